@@ -1,0 +1,51 @@
+# vix_module(<target> [SHARED] [LINKS libs...] [TEST_LINKS libs...])
+#
+# One folder is one library: every *.cpp beside the CMakeLists.txt is a source,
+# every tests/*.cpp goes into one GoogleTest executable <target>_tests.
+# Test suites whose names end in Net, Gui, X11 or E2E get that ctest label,
+# all others the label "unit".
+set(VIX_ALL_LIBRARIES "" CACHE INTERNAL "")
+
+function(vix_module name)
+  cmake_parse_arguments(A "SHARED;NO_PREFIX_LIST" "" "LINKS;TEST_LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(A_SHARED)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(A_LINKS)
+    target_link_libraries(${name} PUBLIC ${A_LINKS})
+  endif()
+  if(NOT A_SHARED)
+    set(VIX_ALL_LIBRARIES ${VIX_ALL_LIBRARIES} ${name} CACHE INTERNAL "")
+  endif()
+  vix_module_tests(${name} ${A_TEST_LINKS})
+endfunction()
+
+function(vix_module_tests name)
+  if(NOT VIX_TESTS)
+    return()
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name}_tests ${tests})
+  target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name}_tests PRIVATE
+    VIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VIX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  set(other "")
+  foreach(label Net Gui X11 E2E)
+    string(TOLOWER ${label} lower)
+    gtest_discover_tests(${name}_tests TEST_FILTER "*${label}.*"
+      DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${lower} TIMEOUT 120)
+    string(APPEND other ":*${label}.*")
+  endforeach()
+  string(SUBSTRING "${other}" 1 -1 other)
+  gtest_discover_tests(${name}_tests TEST_FILTER "-${other}"
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS unit TIMEOUT 120)
+endfunction()

@@ -1,0 +1,295 @@
+#include "platform/runtime/Text.h"
+
+#include <array>
+
+#include "platform/runtime/Error.h"
+
+namespace vix {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// Windows-1252 bytes 0x80..0x9F; the unassigned ones keep their own value.
+constexpr std::array<char16_t, 32> kAnsiHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool isPairEvenUpper(char16_t ch, char16_t first, char16_t last) {
+  return ch >= first && ch <= last;
+}
+
+}  // namespace
+
+Text fromUtf8(std::string_view s) {
+  Text out;
+  out.reserve(s.size());
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if ((c & 0xE0) == 0xC0) {
+      extra = 1, cp = c & 0x1F, minimum = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, cp = c & 0x0F, minimum = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, cp = c & 0x07, minimum = 0x10000;
+    } else {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    bool ok = true;
+    for (int k = 0; k < extra; ++k, ++j) {
+      if (j >= n || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
+    }
+    if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(kReplacement);
+      i = ok ? j : i + 1;
+      if (!ok) {
+        // Skip the continuation bytes that belonged to the broken sequence.
+        while (i < n && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80 && i < j) ++i;
+      }
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i = j;
+  }
+  return out;
+}
+
+std::string toUtf8(TextView t) {
+  std::string out;
+  out.reserve(t.size());
+  for (size_t i = 0; i < t.size(); ++i) {
+    char32_t cp = t[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = kReplacement;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+char16_t ansiToChar(unsigned char b) {
+  if (b >= 0x80 && b <= 0x9F) return kAnsiHigh[b - 0x80];
+  return b;
+}
+
+int charToAnsi(char16_t ch) {
+  if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return ch;
+  for (int i = 0; i < 32; ++i) {
+    if (kAnsiHigh[i] == ch) return 0x80 + i;
+  }
+  return -1;
+}
+
+Text fromAnsi(std::string_view bytes) {
+  Text out(bytes.size(), u'\0');
+  for (size_t i = 0; i < bytes.size(); ++i) out[i] = ansiToChar(static_cast<unsigned char>(bytes[i]));
+  return out;
+}
+
+std::string toAnsi(TextView t) {
+  std::string out(t.size(), '\0');
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char16_t ch = t[i];
+    if (ch < 0x80) {
+      out[i] = static_cast<char>(ch);
+      continue;
+    }
+    const int b = charToAnsi(ch);
+    out[i] = static_cast<char>(b < 0 ? '?' : b);
+  }
+  return out;
+}
+
+char16_t toUpper(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  if (c < 0x100) {
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
+    if (c == 0xFF) return 0x178;
+    return c;  // includes µ and ß
+  }
+  if (c < 0x180) {
+    if (isPairEvenUpper(c, 0x100, 0x137) || isPairEvenUpper(c, 0x14A, 0x177)) {
+      return (c & 1) ? static_cast<char16_t>(c - 1) : c;
+    }
+    if (isPairEvenUpper(c, 0x139, 0x148) || isPairEvenUpper(c, 0x179, 0x17E)) {
+      return (c & 1) ? c : static_cast<char16_t>(c - 1);
+    }
+    return c;
+  }
+  if (c >= 0x370 && c < 0x400) {
+    if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) return static_cast<char16_t>(c - 32);
+    switch (c) {
+      case 0x3C2: return 0x3A3;
+      case 0x3AC: return 0x386;
+      case 0x3AD: return 0x388;
+      case 0x3AE: return 0x389;
+      case 0x3AF: return 0x38A;
+      case 0x3CC: return 0x38C;
+      case 0x3CD: return 0x38E;
+      case 0x3CE: return 0x38F;
+      default: return c;
+    }
+  }
+  if (c >= 0x400 && c < 0x530) {
+    if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 32);
+    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
+    if (isPairEvenUpper(c, 0x460, 0x481) || isPairEvenUpper(c, 0x48A, 0x4BF) ||
+        isPairEvenUpper(c, 0x4D0, 0x52F)) {
+      return (c & 1) ? static_cast<char16_t>(c - 1) : c;
+    }
+    if (isPairEvenUpper(c, 0x4C1, 0x4CE)) return (c & 1) ? c : static_cast<char16_t>(c - 1);
+    if (c == 0x4CF) return 0x4C0;
+    return c;
+  }
+  return c;
+}
+
+char16_t toLower(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  if (c < 0x100) {
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
+    return c;
+  }
+  if (c < 0x180) {
+    if (c == 0x178) return 0xFF;
+    if (isPairEvenUpper(c, 0x100, 0x137) || isPairEvenUpper(c, 0x14A, 0x177)) {
+      return (c & 1) ? c : static_cast<char16_t>(c + 1);
+    }
+    if (isPairEvenUpper(c, 0x139, 0x148) || isPairEvenUpper(c, 0x179, 0x17E)) {
+      return (c & 1) ? static_cast<char16_t>(c + 1) : c;
+    }
+    return c;
+  }
+  if (c >= 0x370 && c < 0x400) {
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return static_cast<char16_t>(c + 32);
+    switch (c) {
+      case 0x386: return 0x3AC;
+      case 0x388: return 0x3AD;
+      case 0x389: return 0x3AE;
+      case 0x38A: return 0x3AF;
+      case 0x38C: return 0x3CC;
+      case 0x38E: return 0x3CD;
+      case 0x38F: return 0x3CE;
+      default: return c;
+    }
+  }
+  if (c >= 0x400 && c < 0x530) {
+    if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 32);
+    if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
+    if (isPairEvenUpper(c, 0x460, 0x481) || isPairEvenUpper(c, 0x48A, 0x4BF) ||
+        isPairEvenUpper(c, 0x4D0, 0x52F)) {
+      return (c & 1) ? c : static_cast<char16_t>(c + 1);
+    }
+    if (isPairEvenUpper(c, 0x4C1, 0x4CE)) return (c & 1) ? static_cast<char16_t>(c + 1) : c;
+    if (c == 0x4C0) return 0x4CF;
+    return c;
+  }
+  return c;
+}
+
+Text upper(TextView t) {
+  Text out(t);
+  for (auto& c : out) c = toUpper(c);
+  return out;
+}
+
+Text lower(TextView t) {
+  Text out(t);
+  for (auto& c : out) c = toLower(c);
+  return out;
+}
+
+int32_t charCode(TextView t) {
+  if (t.empty()) raise(err::kInvalidCall);
+  return t[0];
+}
+
+Text charOf(int32_t code) {
+  if (code < -32768 || code > 65535) raise(err::kInvalidCall);
+  return Text(1, static_cast<char16_t>(code < 0 ? code + 65536 : code));
+}
+
+Text mid(TextView t, int64_t start, int64_t length) {
+  if (start < 1 || length < -1) raise(err::kInvalidCall);
+  if (static_cast<uint64_t>(start) > t.size()) return Text();
+  const size_t from = static_cast<size_t>(start - 1);
+  const size_t rest = t.size() - from;
+  const size_t count = (length < 0 || static_cast<uint64_t>(length) > rest) ? rest : static_cast<size_t>(length);
+  return Text(t.substr(from, count));
+}
+
+Text left(TextView t, int64_t length) {
+  if (length < 0) raise(err::kInvalidCall);
+  return Text(t.substr(0, static_cast<size_t>(std::min<uint64_t>(length, t.size()))));
+}
+
+Text right(TextView t, int64_t length) {
+  if (length < 0) raise(err::kInvalidCall);
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(length, t.size()));
+  return Text(t.substr(t.size() - n));
+}
+
+int64_t inStr(TextView t, TextView part, int64_t start) {
+  if (start < 1) raise(err::kInvalidCall);
+  if (static_cast<uint64_t>(start) > t.size()) return 0;
+  if (part.empty()) return start;
+  const size_t p = t.find(part, static_cast<size_t>(start - 1));
+  return p == TextView::npos ? 0 : static_cast<int64_t>(p) + 1;
+}
+
+Text ltrim(TextView t) {
+  size_t i = 0;
+  while (i < t.size() && t[i] == u' ') ++i;
+  return Text(t.substr(i));
+}
+
+Text rtrim(TextView t) {
+  size_t n = t.size();
+  while (n > 0 && t[n - 1] == u' ') --n;
+  return Text(t.substr(0, n));
+}
+
+Text trim(TextView t) { return rtrim(ltrim(t)); }
+
+}  // namespace vix

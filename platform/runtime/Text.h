@@ -1,0 +1,50 @@
+// Text of the suite: UTF-16 code units, 1-based positions, the Windows-1252 code page
+// through our own table, and one fixed upper/lower case mapping independent of the locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vix {
+
+using Text = std::u16string;
+using TextView = std::u16string_view;
+
+// UTF-8 <-> UTF-16. Invalid or truncated input becomes U+FFFD; nothing throws.
+Text fromUtf8(std::string_view utf8);
+std::string toUtf8(TextView text);
+
+// Windows-1252. Every byte maps to one character and back (the five unassigned bytes
+// to the C1 controls of the same value); a character outside the code page becomes '?'.
+char16_t ansiToChar(unsigned char byte);
+int charToAnsi(char16_t ch);  // -1 when the character has no byte
+Text fromAnsi(std::string_view bytes);
+std::string toAnsi(TextView text);
+
+// One character to one character; never changes a text's length ("ß" and "µ" stay).
+char16_t toUpper(char16_t ch);
+char16_t toLower(char16_t ch);
+Text upper(TextView text);
+Text lower(TextView text);
+
+// The runtime's character functions: code of the first character (error 5 on an empty
+// text), and the character of a code (error 5 outside -32768..65535; negatives wrap).
+int32_t charCode(TextView text);
+Text charOf(int32_t code);
+
+// 1-based helpers with the runtime's bounds rules: a start below 1 or a negative
+// length raises error 5; positions past the end give an empty text.
+Text mid(TextView text, int64_t start, int64_t length = -1);
+Text left(TextView text, int64_t length);
+Text right(TextView text, int64_t length);
+// Position of `part` in `text` from `start` on (binary compare), 0 when absent.
+int64_t inStr(TextView text, TextView part, int64_t start = 1);
+Text trim(TextView text);  // blanks (character 32) only
+Text ltrim(TextView text);
+Text rtrim(TextView text);
+
+// Short literal for tests and messages: u8"..." through UTF-8.
+inline Text T(const char* utf8) { return fromUtf8(utf8); }
+
+}  // namespace vix
