@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "corelib/cls_String.h"
@@ -132,12 +133,9 @@ TEST(StringCut, LengthRefusesNegativeWidthAndEmptyPad) {
   };
   const Case cases[] = {{u"abc", -1, u" "}, {u"", -1, u" "}, {u"ab", 5, u""}};
   for (const auto& c : cases) {
-    try {
-      cut().Length(c.text, c.len, c.part);
-      ADD_FAILURE() << "no error for " << toUtf8(c.text) << " to " << c.len;
-    } catch (const VixError& e) {
-      EXPECT_EQ(e.number(), err::kInvalidCall);
-    }
+    EXPECT_THAT([&] { cut().Length(c.text, c.len, c.part); },
+                testing::Throws<VixError>(testing::Property(&VixError::number, err::kInvalidCall)))
+        << toUtf8(c.text) << " to " << c.len;
   }
 }
 

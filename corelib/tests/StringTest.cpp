@@ -1,6 +1,5 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringASCII.h"
@@ -11,13 +10,8 @@ using namespace vix;
 
 namespace {
 
-int errorNumber(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const VixError& e) {
-    return e.number();
-  }
-  return 0;
+auto raisesInvalidCall() {
+  return testing::Throws<VixError>(testing::Property(&VixError::number, err::kInvalidCall));
 }
 
 }  // namespace
@@ -206,10 +200,10 @@ TEST(String, MatchWildcards) {
 }
 
 TEST(String, StartsBelowOneAreInvalidCalls) {
-  EXPECT_EQ(errorNumber([] { STRING().MATCH(u"abc", u"a*", false, 0); }), err::kInvalidCall);
-  EXPECT_EQ(errorNumber([] { STRING().MATCH(u"", u"*", false, -5); }), err::kInvalidCall);
-  EXPECT_EQ(errorNumber([] { STRING().Count(u"abc", u"a", false, false, 0); }), err::kInvalidCall);
-  EXPECT_EQ(errorNumber([] { STRING().Count(u"abc", u"a", true, false, -1); }), err::kInvalidCall);
+  EXPECT_THAT([] { STRING().MATCH(u"abc", u"a*", false, 0); }, raisesInvalidCall());
+  EXPECT_THAT([] { STRING().MATCH(u"", u"*", false, -5); }, raisesInvalidCall());
+  EXPECT_THAT([] { STRING().Count(u"abc", u"a", false, false, 0); }, raisesInvalidCall());
+  EXPECT_THAT([] { STRING().Count(u"abc", u"a", true, false, -1); }, raisesInvalidCall());
 }
 
 TEST(String, AsciiConstants) {
