@@ -187,7 +187,9 @@ TEST_F(VariantTest, DatesReadOnlyInTheirForms) {
   for (const auto& c : cases) {
     const auto got = parseDate(c.text);
     ASSERT_EQ(got.has_value(), c.serial.has_value()) << toUtf8(c.text);
-    if (got) EXPECT_NEAR(*got, *c.serial, 1e-9) << toUtf8(c.text);
+    if (got) {
+      EXPECT_NEAR(*got, *c.serial, 1e-9) << toUtf8(c.text);
+    }
   }
   EXPECT_EQ(Variant(u"24.12.2026").toDate().serial, christmas);
   EXPECT_EQ(errorOf([] { Variant(u"gestern").toDate(); }), 13);
