@@ -1,0 +1,425 @@
+#include "files/cls_FileTool.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "corelib/cls_StringCut.h"
+#include "corelib/cls_StringURL.h"
+#include "files/DriveInfo.h"
+#include "files/FileAttributes.h"
+#include "files/FileWildcard.h"
+#include "files/LocalClock.h"
+#include "files/TempFolder.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Pump.h"
+#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/DriveMap.h"
+#include "platform/winpath/FolderListing.h"
+#include "platform/winpath/SafeFile.h"
+#include "platform/winpath/WinPath.h"
+
+namespace vix {
+
+namespace {
+
+cls_StringURL& url() {
+  return STRING().URL();
+}
+
+std::string quoted(const Text& name) {
+  return "'" + toUtf8(name) + "'";
+}
+
+// Native path without the trailing "/" that a folder text's backslash leaves.
+std::string nativeFolder(const Text& folderText) {
+  std::string native = folderText.empty() ? winpath::toNative(u".") : winpath::toNative(folderText);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return native;
+}
+
+std::string joinNative(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+bool isLink(const std::string& nativePath) {
+  struct stat st;
+  return lstat(nativePath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The entries of a folder in the suite's order; a folder that cannot be read has none.
+std::vector<winpath::FolderEntry> entriesOf(const std::string& native) {
+  try {
+    return winpath::listFolder(native);
+  } catch (const VixError&) {
+    return {};
+  }
+}
+
+// Subfolders that a walk may enter: real folders, never links to one.
+bool isRealFolder(const std::string& native, const winpath::FolderEntry& entry) {
+  return entry.folder && !isLink(joinNative(native, entry.name));
+}
+
+void hContent(const std::string& native, const Text& folderText, const FileWildcard& pattern,
+              bool pDirectories, bool pCascade, bool pIncludeFullPathes, std::vector<Text>& out) {
+  const std::vector<winpath::FolderEntry> entries = entriesOf(native);
+  for (const winpath::FolderEntry& entry : entries) {
+    if (entry.folder == pDirectories) {
+      Text name = fromUtf8(entry.name);
+      if (pattern.matchesUpper(upper(name))) {
+        if (pDirectories) {
+          out.push_back(url().PATHNORM(folderText + name));
+        } else {
+          out.push_back(pIncludeFullPathes ? folderText + name : std::move(name));
+        }
+      }
+    }
+    if (pCascade) pumpEvents();
+  }
+  if (!pCascade) return;
+  std::vector<const winpath::FolderEntry*> subfolders;
+  for (const winpath::FolderEntry& entry : entries) {
+    pumpEvents();
+    if (isRealFolder(native, entry)) subfolders.push_back(&entry);
+  }
+  for (const winpath::FolderEntry* sub : subfolders) {
+    hContent(joinNative(native, sub->name), url().PATHNORM(folderText + fromUtf8(sub->name)), pattern,
+             pDirectories, true, pIncludeFullPathes, out);
+  }
+  pumpEvents();
+}
+
+// The files (anything but folders) that a name with wildcards in its last part matches.
+std::vector<std::string> matchingFiles(const Text& pFilename) {
+  std::vector<std::string> found;
+  const FileWildcard pattern(url().FILE(pFilename));
+  const std::string native = nativeFolder(url().Path(pFilename));
+  for (const winpath::FolderEntry& entry : entriesOf(native)) {
+    if (!entry.folder && pattern.matches(fromUtf8(entry.name)))
+      found.push_back(joinNative(native, entry.name));
+  }
+  return found;
+}
+
+// The seconds-since-midnight timer in hundredths of a second.
+int64_t timerHundredths() {
+  const LocalMoment now = localNow();
+  return (int64_t(now.hour) * 3600 + now.minute * 60 + now.second) * 100 + now.millisecond / 10;
+}
+
+SupportLibrary& prufile() {
+  static SupportLibrary library("libprufile.so");
+  return library;
+}
+
+// The second instance, through which ACCESS tests for the file.
+cls_FileTool& accessTool() {
+  static cls_FileTool tool;
+  return tool;
+}
+
+}  // namespace
+
+cls_FileTool& FILETOOL() {
+  static cls_FileTool root;
+  return root;
+}
+
+Text cls_FileTool::SHORTNAME(const Text& FILE) {
+  if (!EXISTS(FILE) && !ISPATH(FILE)) raise(err::kInvalidCall, "SHORTNAME");
+  return trim(FILE);
+}
+
+Text cls_FileTool::TEMPDIR() {
+  return url().PATHNORM(temporaryFolder());
+}
+
+Text cls_FileTool::hTempName(const Text& pPrefix) {
+  // One generator for the process, seeded from the timer: two names asked for within the
+  // same hundredth of a second still get different random numbers.
+  static std::minstd_rand generator(static_cast<uint32_t>(timerHundredths() ^ (int64_t(getpid()) << 16)));
+  const Text folder = TEMPDIR();
+  for (;;) {
+    const int64_t random = std::uniform_int_distribution<int64_t>(0, 9999)(generator);
+    Text name = folder + pPrefix + u"-" +
+                fromUtf8(std::to_string(random) + std::to_string(timerHundredths())) + u".kel-tmp";
+    if (!EXISTS(name)) return name;
+  }
+}
+
+Text cls_FileTool::TEMPNAME(const Text& pPrefix) {
+  return hTempName(pPrefix);
+}
+
+Text cls_FileTool::TEMPORARY(const Text& pPrefix) {
+  for (;;) {
+    Text name = hTempName(pPrefix);
+    const std::string native = winpath::toNative(name);
+    // Made exclusively: a name that another process took in the meantime is given up.
+    winpath::UniqueFd fd = winpath::createExclusive(native, 0600);
+    if (!fd) continue;
+    winpath::writeAll(fd.get(), "\r\n", native);
+    return name;
+  }
+}
+
+bool cls_FileTool::DELETE(const Text& pFilename, bool pRaiseErrors) {
+  if (!EXISTS(pFilename)) {
+    if (pRaiseErrors) raiseLibrary("FILE_DO_DELETE", "File " + quoted(pFilename) + " does not exist");
+    return false;
+  }
+  try {
+    if (FileWildcard::hasWildcards(url().FILE(pFilename))) {
+      for (const std::string& native : matchingFiles(pFilename)) ::unlink(native.c_str());
+    } else {
+      ::unlink(winpath::toNative(pFilename).c_str());
+    }
+  } catch (const VixError&) {
+  }
+  if (!EXISTS(pFilename)) return true;
+  if (pRaiseErrors) raiseLibrary("FILE_DO_DELETE", "Could not delete " + quoted(pFilename));
+  return false;
+}
+
+std::vector<Text> cls_FileTool::CONTENT(const Text& pSearchPattern, bool pDirectories, bool pCascade,
+                                        bool pIncludeFullPathes) {
+  std::vector<Text> result(1);
+  const Text folder = url().Path(pSearchPattern);
+  const FileWildcard pattern(url().FILE(pSearchPattern));
+  hContent(nativeFolder(folder), folder, pattern, pDirectories, pCascade, pIncludeFullPathes, result);
+  return result;
+}
+
+bool cls_FileTool::DELTREE(const Text& pDirectory, bool pRaiseErrors) {
+  if (trim(pDirectory).empty()) return false;
+  try {
+    const Text folder = url().PATHNORM(pDirectory);
+    const std::string native = nativeFolder(folder);
+    if (isLink(native)) return false;
+    const std::vector<winpath::FolderEntry> entries = entriesOf(native);
+    for (const winpath::FolderEntry& entry : entries) {
+      if (isRealFolder(native, entry) && !DELTREE(folder + fromUtf8(entry.name) + u"\\", pRaiseErrors))
+        return false;
+    }
+    for (const winpath::FolderEntry& entry : entries) {
+      const std::string path = joinNative(native, entry.name);
+      if (isLink(path)) {
+        // The link goes, whatever it points to; its target lies outside this tree.
+        if (::unlink(path.c_str()) != 0) return false;
+      } else if (!entry.folder && !DELETE(folder + fromUtf8(entry.name), pRaiseErrors)) {
+        return false;
+      }
+    }
+    return ::rmdir(native.c_str()) == 0;
+  } catch (const VixError&) {
+    return false;
+  }
+}
+
+bool cls_FileTool::EXISTS(const Text& pFilename) {
+  try {
+    if (FileWildcard::hasWildcards(url().FILE(pFilename)) && !matchingFiles(pFilename).empty()) return true;
+    struct stat st;
+    return ::stat(winpath::toNative(pFilename).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  } catch (const VixError&) {
+    return false;
+  }
+}
+
+bool cls_FileTool::ISPATH(const Text& pExpression) {
+  // The folder must be one that could be made current: a folder that may be entered.
+  try {
+    const std::string native = winpath::toNative(url().PATHNORM(pExpression));
+    struct stat st;
+    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(native.c_str(), X_OK) == 0;
+  } catch (const VixError&) {
+    return false;
+  }
+}
+
+int32_t cls_FileTool::size(const Text& pFilename) {
+  if (!EXISTS(pFilename)) raiseLibrary("FILE_GET_SIZE", "File " + quoted(pFilename) + " does not exist");
+  const std::string native = winpath::toNative(pFilename);
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0) winpath::raiseFileError(errno, native);
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::min<int64_t>(st.st_size, kMax));
+}
+
+void cls_FileTool::size(const Text& pFilename, int32_t pNewLength) {
+  if (!EXISTS(pFilename)) return;
+  const auto fileCut = prufile().get<void (*)(const char*, int32_t)>("File_Cut");
+  fileCut(winpath::toNative(pFilename).c_str(), pNewLength);
+}
+
+Text cls_FileTool::SEARCH(const Text& pStartDir, const Text& pFile, int32_t pMaxLevel) {
+  if (pMaxLevel == 0) return {};
+  const Text folder = url().PATHNORM(pStartDir);
+  const std::vector<Text> hits = CONTENT(folder + pFile, false, false, true);
+  if (hits.size() > 1) return hits[1];
+  const int32_t next = pMaxLevel < 0 ? -1 : pMaxLevel - 1;
+  const std::string native = nativeFolder(folder);
+  for (const winpath::FolderEntry& entry : entriesOf(native)) {
+    if (!isRealFolder(native, entry)) continue;
+    Text found = SEARCH(folder + fromUtf8(entry.name) + u"\\", pFile, next);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+bool cls_FileTool::MAKEDIR(const Text& pPath, bool pRaiseErrors) {
+  for (size_t i = 0; i < pPath.size(); ++i) {
+    if (pPath[i] != u'\\') continue;
+    const Text level = pPath.substr(0, i + 1);
+    if (level.size() >= 2 && level.compare(level.size() - 2, 2, u":\\") == 0) continue;
+    bool existed = false;
+    try {
+      existed = ISPATH(level);
+      if (!existed) ::mkdir(winpath::toNative(level).c_str(), 0777);
+    } catch (const VixError&) {
+    }
+    if (pRaiseErrors && !existed && !ISPATH(level))
+      raiseLibrary("FILE.MAKEDIR", "Directory could not be created!");
+  }
+  return ISPATH(pPath);
+}
+
+Text cls_FileTool::SIZEFORMAT(double pBytes) {
+  const double bytes = std::trunc(pBytes);
+  if (std::isnan(bytes) || std::fabs(bytes) >= 9.2e18) raise(err::kOverflow, "SIZEFORMAT");
+  int64_t b = static_cast<int64_t>(bytes);
+  if (b > 0 && b / 1024 == 0) b = 1024;
+  const std::string digits = std::to_string(b / 1024);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    grouped += digits[i];
+    if ((digits.size() - 1 - i) % 3 == 0) grouped += '.';
+  }
+  if (!grouped.empty() && grouped.front() == '.') grouped.erase(0, 1);
+  if (!grouped.empty() && grouped.back() == '.') grouped.pop_back();
+  return fromUtf8(grouped) + u" KB";
+}
+
+double cls_FileTool::FREESPACE(const Text& pDrive) {
+  if (pDrive.empty()) return 0;
+  const std::optional<std::string> root = winpath::DriveMap::fromEnvironment().nativeRoot(pDrive[0]);
+  if (!root) return 0;
+  return static_cast<double>(driveinfo::freeBytes(*root).value_or(0));
+}
+
+Text cls_FileTool::hReadWhole(const Text& pFilename, bool pRaiseError) {
+  if (!EXISTS(pFilename)) {
+    if (pRaiseError) raiseLibrary("FILE.READ", "File " + quoted(pFilename) + " does not exist!");
+    return {};
+  }
+  try {
+    const std::string native = winpath::toNative(pFilename);
+    winpath::UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) winpath::raiseFileError(errno, native);
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) winpath::raiseFileError(errno, native);
+      if (n == 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+    }
+    return fromAnsi(bytes);
+  } catch (const VixError&) {
+    if (pRaiseError) raiseLibrary("FILE.READ", "File " + quoted(pFilename) + " could not be read!");
+    return {};
+  }
+}
+
+Text cls_FileTool::READ(const Text& pFilename, const Text& /*pPassword*/, bool pRaiseError) {
+  // The whole file is read as it is stored: a password only keys value lines, which a
+  // whole-file read does not decode.
+  return hReadWhole(pFilename, pRaiseError);
+}
+
+Text cls_FileTool::READBINARY(const Text& pFilename, bool pRaiseError) {
+  return hReadWhole(pFilename, pRaiseError);
+}
+
+bool cls_FileTool::STOREBINARY(const Text& pFile, const Text& pContent, bool pRaiseError) {
+  try {
+    const std::string native = winpath::toNative(pFile);
+    // A read-only file refuses to be written, as it does on Windows, even though its
+    // folder would let a replacement be renamed over it.
+    const std::optional<int32_t> attributes = fileattr::get(native);
+    if (attributes && (*attributes & (fileattr::kReadOnly | fileattr::kDirectory))) {
+      winpath::raiseFileError(EACCES, native);
+    }
+    winpath::replaceFile(native, toAnsi(pContent));
+    return true;
+  } catch (const VixError&) {
+    if (pRaiseError) raiseLibrary("cls_FileTool.STORE", "File could not be stored");
+    return false;
+  }
+}
+
+bool cls_FileTool::ACCESS(const Text& FILE) {
+  if (!accessTool().EXISTS(FILE)) return true;
+  try {
+    const std::string native = winpath::toNative(FILE);
+    const std::optional<int32_t> attributes = fileattr::get(native);
+    if (!attributes || (*attributes & fileattr::kReadOnly)) return false;
+    // Opening for writing and closing at once changes nothing; a running program refuses
+    // it as busy (ETXTBSY), a file without write permission as denied.
+    winpath::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return false;
+    fd.reset();
+    // Renaming needs a folder that may be written and entered; in a sticky folder the file
+    // or the folder must be this user's own.
+    const std::string folder = native.substr(0, std::max<size_t>(native.rfind('/'), 1));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
+    struct stat dir, file;
+    if (::stat(folder.c_str(), &dir) != 0 || ::stat(native.c_str(), &file) != 0) return false;
+    const uid_t me = geteuid();
+    return !(dir.st_mode & S_ISVTX) || me == 0 || dir.st_uid == me || file.st_uid == me;
+  } catch (const VixError&) {
+    return false;
+  }
+}
+
+void cls_FileTool::REMOVEDIR(const Text& pDir) {
+  const Text folder = url().PATHNORM(pDir);
+  for (size_t i = folder.size(); i >= 1; --i) {
+    if (folder[i - 1] != u'\\') continue;
+    const Text level = folder.substr(0, i);
+    if (level == u"\\" || (level.size() >= 2 && level.compare(level.size() - 2, 2, u":\\") == 0)) return;
+    try {
+      const std::string native = nativeFolder(level);
+      if (driveinfo::isMountPoint(native)) return;
+      ::rmdir(native.c_str());
+    } catch (const VixError&) {
+    }
+  }
+}
+
+void cls_FileTool::ATTRIB(const Text& pFile, int32_t pAttr) {
+  try {
+    fileattr::set(winpath::toNative(pFile), pAttr);
+  } catch (const VixError&) {
+  }
+}
+
+int32_t cls_FileTool::DRIVETYPE(const Text& pDrive) {
+  Text drive = pDrive;
+  if (drive.find(u':') == Text::npos) drive += u':';
+  const Text letter = STRING().CUT().FROMFIRST(drive, u":");
+  if (letter.size() != 1) return driveinfo::kNoRoot;
+  const std::optional<std::string> root = winpath::DriveMap::fromEnvironment().nativeRoot(letter[0]);
+  if (!root) return driveinfo::kNoRoot;
+  return driveinfo::driveType(*root);
+}
+
+}  // namespace vix
