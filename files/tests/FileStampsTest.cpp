@@ -1,0 +1,142 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "files/FileLocalTime.h"
+#include "files/cls_FileTool.h"
+#include "files/mdl_FileTool.h"
+#include "files/tests/FileFixture.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Locale.h"
+
+using namespace vix;
+using filetest::ScopedEnv;
+using filetest::ScratchTree;
+namespace fs = std::filesystem;
+
+namespace {
+
+double localDate(int y, int mo, int d, int h, int mi, int s) {
+  return *dateSerial(y, mo, d) + timeSerial(h, mi, s);
+}
+
+std::time_t utc(int y, int mo, int d, int h) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  return timegm(&tm);
+}
+
+// Berlin time with a clock that the test moves between winter and summer.
+class FileStamps : public ScratchTree {
+ protected:
+  void SetUp() override {
+    ScratchTree::SetUp();
+    tzset();
+    setFileTimeClock([this] { return now_; });
+  }
+  void TearDown() override {
+    setFileTimeClock({});
+    tz_.reset();
+    tzset();
+    ScratchTree::TearDown();
+  }
+  // Whether this file system keeps user attributes, which a set creation time needs.
+  bool userAttributes() {
+    file("probe");
+    return setxattr(native("probe").c_str(), "user.vix.probe", "1", 1, 0) == 0 || errno != ENOTSUP;
+  }
+
+  std::unique_ptr<ScopedEnv> tz_ = std::make_unique<ScopedEnv>("TZ", "Europe/Berlin");
+  std::time_t now_ = utc(2024, 1, 15, 12);
+};
+
+}  // namespace
+
+TEST_F(FileStamps, AllThreeSetAndReadBack) {
+  if (!userAttributes())
+    GTEST_SKIP() << "no user extended attributes here: a set creation time cannot be kept";
+  file("f.txt");
+  const double d = localDate(2024, 3, 5, 9, 5, 7);
+  mdl_FileTool::FILEDATESET(win("f.txt"), -1, d);
+  for (int kind : {0, 1, 2}) EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), kind), d) << kind;
+  EXPECT_EQ(FILETOOL().DATETIME(win("f.txt")), d);
+}
+
+TEST_F(FileStamps, OneStampLeavesTheOthersRoundedToTheSecond) {
+  file("f.txt");
+  const struct timespec before[2] = {{1700000000, 700000000}, {1700000100, 900000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, native("f.txt").c_str(), before, 0), 0);
+  const double created = mdl_FileTool::FILEDATE(win("f.txt"), 1);
+
+  const double d = localDate(2024, 3, 5, 9, 5, 7);
+  mdl_FileTool::FILEDATESET(win("f.txt"), 0, d);
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 0), d);
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 1), created);
+  struct stat st;
+  ASSERT_EQ(stat(native("f.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1700000000);
+  EXPECT_EQ(st.st_atim.tv_nsec, 0);
+}
+
+TEST_F(FileStamps, ReadOnlyFileGetsItsStampsAndStaysReadOnly) {
+  file("ro.txt");
+  fs::permissions(native("ro.txt"), fs::perms::owner_read | fs::perms::group_read);
+  const double d = localDate(2020, 12, 24, 18, 0, 0);
+  mdl_FileTool::FILEDATESET(win("ro.txt"), 0, d);
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("ro.txt"), 0), d);
+  EXPECT_EQ(fs::status(native("ro.txt")).permissions(), fs::perms::owner_read | fs::perms::group_read);
+}
+
+TEST_F(FileStamps, WhatGivesTheZeroDate) {
+  file("f.txt");
+  dir("folder");
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 3), 0);
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), -1), 0);
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("folder"), 0), 0);
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("none.txt"), 0), 0);
+  EXPECT_EQ(mdl_FileTool::FILEDATE(u"", 0), 0);
+  try {
+    mdl_FileTool::FILEDATESET(win("none.txt"), -1, 1);
+    ADD_FAILURE() << "a missing file must be reported";
+  } catch (const VixError& e) {
+    EXPECT_EQ(e.number(), err::kFileNotFound);
+  }
+  EXPECT_FALSE(exists("none.txt"));
+}
+
+TEST_F(FileStamps, TheOffsetOfNowAppliesToEveryStamp) {
+  file("f.txt");
+  // Written in winter (UTC+1): 10:00 local is 09:00 UTC, though July itself is summer time.
+  const double july = localDate(2024, 7, 1, 10, 0, 0);
+  mdl_FileTool::FILEDATESET(win("f.txt"), 0, july);
+  struct stat st;
+  ASSERT_EQ(stat(native("f.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, utc(2024, 7, 1, 9));
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 0), july) << "same rules, same value";
+
+  now_ = utc(2024, 7, 15, 12);  // summer (UTC+2)
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 0), localDate(2024, 7, 1, 11, 0, 0));
+  EXPECT_EQ(FILETOOL().DATETIME(win("f.txt")), localDate(2024, 7, 1, 11, 0, 0));
+}
+
+TEST_F(FileStamps, CreationTimeLivesInTheUserAttribute) {
+  if (!userAttributes())
+    GTEST_SKIP() << "no user extended attributes here: a set creation time cannot be kept";
+  file("f.txt");
+  const double d = localDate(2001, 2, 3, 4, 5, 6);
+  mdl_FileTool::FILEDATESET(win("f.txt"), 1, d);
+  char value[32] = {};
+  const ssize_t n =
+      getxattr(native("f.txt").c_str(), mdl_FileTool::kCreationAttribute, value, sizeof value - 1);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(value, n), std::to_string(utcFromLocalDate(d)));
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 1), d);
+  EXPECT_NE(mdl_FileTool::FILEDATE(win("f.txt"), 0), d) << "the modification time is not touched";
+}
