@@ -34,7 +34,10 @@ cls_StringURL& url() {
 }
 
 std::string quoted(const Text& name) {
-  return "'" + toUtf8(name) + "'";
+  std::string text = "'";
+  text += toUtf8(name);
+  text += '\'';
+  return text;
 }
 
 // Native path without the trailing "/" that a folder text's backslash leaves.
@@ -73,11 +76,17 @@ void hContent(const std::string& native, const Text& folderText, const FileWildc
   for (const winpath::FolderEntry& entry : entries) {
     if (entry.folder == pDirectories) {
       Text name = fromUtf8(entry.name);
-      if (pattern.matchesUpper(upper(name))) {
+      if (pattern.matchesAll() || pattern.matchesUpper(upper(name))) {
         if (pDirectories) {
           out.push_back(url().PATHNORM(folderText + name));
+        } else if (pIncludeFullPathes) {
+          Text full;
+          full.reserve(folderText.size() + name.size());
+          full += folderText;
+          full += name;
+          out.push_back(std::move(full));
         } else {
-          out.push_back(pIncludeFullPathes ? folderText + name : std::move(name));
+          out.push_back(std::move(name));
         }
       }
     }

@@ -18,7 +18,10 @@ namespace vix {
 namespace {
 
 std::string missing(const Text& name) {
-  return "File '" + toUtf8(name) + "' does not exist";
+  std::string text = "File '";
+  text += toUtf8(name);
+  text += "' does not exist";
+  return text;
 }
 
 // The modification time of an existing file, in local time to the second.

@@ -1,0 +1,91 @@
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "files/cls_FileTool.h"
+#include "platform/winpath/WinPath.h"
+
+using namespace vix;
+namespace fs = std::filesystem;
+
+namespace {
+
+// 50,000 files in 500 folders (20 top folders of 24 subfolders each, 100 files a folder),
+// with mixed-case names; made once per run and removed when the run ends.
+class Tree {
+ public:
+  Tree() {
+    std::string pattern = (fs::temp_directory_path() / "filetool-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    root_ = pattern;
+    for (int top = 0; top < 20; ++top) {
+      const std::string topFolder = root_ + "/Top" + std::to_string(top);
+      fill(topFolder);
+      for (int sub = 0; sub < 24; ++sub) fill(topFolder + "/sub" + std::to_string(sub) + "Mixed");
+    }
+  }
+  ~Tree() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  const std::string& root() const { return root_; }
+
+ private:
+  static void fill(const std::string& folder) {
+    fs::create_directories(folder);
+    for (int i = 0; i < 100; ++i) {
+      const std::string name =
+          folder + (i % 2 ? "/File" : "/data") + std::to_string(i) + (i % 3 ? ".txt" : ".EXE");
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  std::string root_;
+};
+
+const Tree& tree() {
+  static Tree t;
+  return t;
+}
+
+void ContentCascade50kFiles(benchmark::State& state) {
+  const Text pattern = winpath::toWindows(tree().root()) + u"\\*.*";
+  size_t found = 0;
+  for (auto _ : state) {
+    const std::vector<Text> result = FILETOOL().CONTENT(pattern, false, true, true);
+    found = result.size() - 1;
+    benchmark::DoNotOptimize(result.data());
+  }
+  state.counters["files"] = static_cast<double>(found);
+}
+BENCHMARK(ContentCascade50kFiles)->Unit(benchmark::kMillisecond);
+
+// The yardstick: `find DIR -type f` over the same tree, its output thrown away.
+void FindTypeF50kFiles(benchmark::State& state) {
+  const std::string root = tree().root();
+  for (auto _ : state) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* const argv[] = {const_cast<char*>("find"), const_cast<char*>(root.c_str()),
+                          const_cast<char*>("-type"), const_cast<char*>("f"), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0) {
+      state.SkipWithError("find cannot be started");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+}
+BENCHMARK(FindTypeF50kFiles)->Unit(benchmark::kMillisecond);
+
+}  // namespace
