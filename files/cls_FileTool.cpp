@@ -65,6 +65,12 @@ std::vector<winpath::FolderEntry> entriesOf(const std::string& native) {
   }
 }
 
+// A native name with a backslash cannot be written as Windows path text: a listing leaves
+// it out, since the name it would give would lead to another file.
+bool spellable(const winpath::FolderEntry& entry) {
+  return entry.name.find('\\') == std::string::npos;
+}
+
 // Subfolders that a walk may enter: real folders, never links to one.
 bool isRealFolder(const std::string& native, const winpath::FolderEntry& entry) {
   return entry.folder && !isLink(joinNative(native, entry.name));
@@ -74,7 +80,7 @@ void hContent(const std::string& native, const Text& folderText, const FileWildc
               bool pDirectories, bool pCascade, bool pIncludeFullPathes, std::vector<Text>& out) {
   const std::vector<winpath::FolderEntry> entries = entriesOf(native);
   for (const winpath::FolderEntry& entry : entries) {
-    if (entry.folder == pDirectories) {
+    if (entry.folder == pDirectories && spellable(entry)) {
       Text name = fromUtf8(entry.name);
       if (pattern.matchesAll() || pattern.matchesUpper(upper(name))) {
         if (pDirectories) {
@@ -96,7 +102,7 @@ void hContent(const std::string& native, const Text& folderText, const FileWildc
   std::vector<const winpath::FolderEntry*> subfolders;
   for (const winpath::FolderEntry& entry : entries) {
     pumpEvents();
-    if (isRealFolder(native, entry)) subfolders.push_back(&entry);
+    if (spellable(entry) && isRealFolder(native, entry)) subfolders.push_back(&entry);
   }
   for (const winpath::FolderEntry* sub : subfolders) {
     hContent(joinNative(native, sub->name), url().PATHNORM(folderText + fromUtf8(sub->name)), pattern,
@@ -105,13 +111,27 @@ void hContent(const std::string& native, const Text& folderText, const FileWildc
   pumpEvents();
 }
 
+// Subfolders first, then every other entry; a link goes as a link, whatever it points to,
+// since its target lies outside this tree. The first failure ends the walk.
+bool hDeleteTree(const std::string& native) {
+  const std::vector<winpath::FolderEntry> entries = entriesOf(native);
+  for (const winpath::FolderEntry& entry : entries) {
+    if (isRealFolder(native, entry) && !hDeleteTree(joinNative(native, entry.name))) return false;
+  }
+  for (const winpath::FolderEntry& entry : entries) {
+    const std::string path = joinNative(native, entry.name);
+    if (!isRealFolder(native, entry) && ::unlink(path.c_str()) != 0) return false;
+  }
+  return ::rmdir(native.c_str()) == 0;
+}
+
 // The files (anything but folders) that a name with wildcards in its last part matches.
 std::vector<std::string> matchingFiles(const Text& pFilename) {
   std::vector<std::string> found;
   const FileWildcard pattern(url().FILE(pFilename));
   const std::string native = nativeFolder(url().Path(pFilename));
   for (const winpath::FolderEntry& entry : entriesOf(native)) {
-    if (!entry.folder && pattern.matches(fromUtf8(entry.name)))
+    if (!entry.folder && spellable(entry) && pattern.matches(fromUtf8(entry.name)))
       found.push_back(joinNative(native, entry.name));
   }
   return found;
@@ -206,27 +226,13 @@ std::vector<Text> cls_FileTool::CONTENT(const Text& pSearchPattern, bool pDirect
   return result;
 }
 
-bool cls_FileTool::DELTREE(const Text& pDirectory, bool pRaiseErrors) {
+bool cls_FileTool::DELTREE(const Text& pDirectory, bool /*pRaiseErrors*/) {
+  // Nothing below raises: the tree is removed by native paths, so a name that Windows path
+  // text cannot spell is removed too, and the raise flag has nothing to pass on.
   if (trim(pDirectory).empty()) return false;
   try {
-    const Text folder = url().PATHNORM(pDirectory);
-    const std::string native = nativeFolder(folder);
-    if (isLink(native)) return false;
-    const std::vector<winpath::FolderEntry> entries = entriesOf(native);
-    for (const winpath::FolderEntry& entry : entries) {
-      if (isRealFolder(native, entry) && !DELTREE(folder + fromUtf8(entry.name) + u"\\", pRaiseErrors))
-        return false;
-    }
-    for (const winpath::FolderEntry& entry : entries) {
-      const std::string path = joinNative(native, entry.name);
-      if (isLink(path)) {
-        // The link goes, whatever it points to; its target lies outside this tree.
-        if (::unlink(path.c_str()) != 0) return false;
-      } else if (!entry.folder && !DELETE(folder + fromUtf8(entry.name), pRaiseErrors)) {
-        return false;
-      }
-    }
-    return ::rmdir(native.c_str()) == 0;
+    const std::string native = nativeFolder(url().PATHNORM(pDirectory));
+    return !isLink(native) && hDeleteTree(native);
   } catch (const VixError&) {
     return false;
   }
@@ -276,7 +282,7 @@ Text cls_FileTool::SEARCH(const Text& pStartDir, const Text& pFile, int32_t pMax
   const int32_t next = pMaxLevel < 0 ? -1 : pMaxLevel - 1;
   const std::string native = nativeFolder(folder);
   for (const winpath::FolderEntry& entry : entriesOf(native)) {
-    if (!isRealFolder(native, entry)) continue;
+    if (!spellable(entry) || !isRealFolder(native, entry)) continue;
     Text found = SEARCH(folder + fromUtf8(entry.name) + u"\\", pFile, next);
     if (!found.empty()) return found;
   }

@@ -389,3 +389,14 @@ TEST_F(FileTool, ShortnameOfAnExistingPathIsThePath) {
   EXPECT_THAT([&] { tool.SHORTNAME(win("none")); },
               testing::Throws<VixError>(testing::Property(&VixError::number, err::kInvalidCall)));
 }
+
+TEST_F(FileTool, NamesWithABackslashAreLeftOutOfListingsButGoWithTheTree) {
+  file("n/a\\b.txt");
+  file("n/a/b.txt", "other");
+  dir("n/c\\d");
+  file("n/c\\d/e.txt");
+  EXPECT_EQ(tool.CONTENT(folder("n") + u"*.*", false, true, false), listing({u"b.txt"}));
+  EXPECT_FALSE(tool.DELETE(folder("n") + u"*.tmp", false));
+  EXPECT_TRUE(tool.DELTREE(folder("n")));
+  EXPECT_FALSE(exists("n"));
+}
