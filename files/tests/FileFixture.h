@@ -4,6 +4,7 @@
 // anything outside it.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/WinPath.h"
 
@@ -69,6 +71,14 @@ class ScratchTree : public ::testing::Test {
   std::string root_;
   fs::path previous_;
 };
+
+// The class library's own error with its source and description.
+inline auto raisesLibrary(const std::string& source, const std::string& description) {
+  return testing::Throws<vix::VixError>(
+      testing::AllOf(testing::Property(&vix::VixError::number, vix::err::kLibrary),
+                     testing::Property(&vix::VixError::source, source),
+                     testing::Property(&vix::VixError::description, description)));
+}
 
 // Sets an environment variable for one scope and puts the old value back afterwards.
 class ScopedEnv {

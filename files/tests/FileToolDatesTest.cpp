@@ -11,6 +11,7 @@
 #include "platform/runtime/Locale.h"
 
 using namespace vix;
+using filetest::raisesLibrary;
 using filetest::ScratchTree;
 namespace fs = std::filesystem;
 
@@ -18,12 +19,6 @@ namespace {
 
 constexpr double kSecond = 1.0 / 86400;
 const double kMarch5 = *dateSerial(2024, 3, 5) + timeSerial(9, 5, 7);
-
-auto raisesLibrary(const std::string& source, const std::string& description) {
-  return testing::Throws<VixError>(testing::AllOf(testing::Property(&VixError::number, err::kLibrary),
-                                                  testing::Property(&VixError::source, source),
-                                                  testing::Property(&VixError::description, description)));
-}
 
 class FileToolDates : public ScratchTree {
  protected:

@@ -15,17 +15,12 @@
 #include "platform/runtime/Pump.h"
 
 using namespace vix;
+using filetest::raisesLibrary;
 using filetest::ScopedEnv;
 using filetest::ScratchTree;
 namespace fs = std::filesystem;
 
 namespace {
-
-auto raisesLibrary(const std::string& source, const std::string& description) {
-  return testing::Throws<VixError>(testing::AllOf(testing::Property(&VixError::number, err::kLibrary),
-                                                  testing::Property(&VixError::source, source),
-                                                  testing::Property(&VixError::description, description)));
-}
 
 std::vector<Text> listing(std::initializer_list<Text> entries) {
   std::vector<Text> result{Text()};
