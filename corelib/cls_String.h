@@ -32,8 +32,8 @@ class cls_String {
   Variant REPLACE(Text& pxString, const Text& pSearch, const Text& pReplaceWith, int32_t pMode = 0,
                   bool pUsePatterns = false, bool pResultAsReturn = true);
   Text REVERSE(const Text& prString);
-  int32_t Count(const Text& prString, const Text& prSearch, bool pUsePattern = false, bool pIgnoreCases = false,
-                int32_t pBeginAt = 1);
+  int32_t Count(const Text& prString, const Text& prSearch, bool pUsePattern = false,
+                bool pIgnoreCases = false, int32_t pBeginAt = 1);
   bool MATCH(const Text& prString, const Text& prPattern, bool pIgnoreCases = false, int32_t pStartPos = 1);
 };
 
