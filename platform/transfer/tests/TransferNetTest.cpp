@@ -5,16 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 
 #include "platform/runtime/Pump.h"
 #include "platform/transfer/tests/LoopbackServer.h"
 #include "platform/winpath/SafeFile.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 using namespace vix::transfer;
 using vix::testing::LoopbackServer;
+using vix::testing::readFile;
+using vix::testing::ScratchFolder;
 using vix::testing::SilentListener;
 namespace fs = std::filesystem;
 
@@ -35,13 +36,6 @@ std::string patternBytes(size_t size) {
   std::string body(size, '\0');
   for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>(i & 0xFF);
   return body;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Runs a program with a bounded wait; true when it exited with 0.
@@ -75,9 +69,8 @@ class TransferNet : public ::testing::Test {
                              "HTTPS_PROXY", "FTP_PROXY", "ALL_PROXY"}) {
       unsetenv(name);
     }
-    std::string pattern = (fs::temp_directory_path() / "transfer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = new std::string(pattern);
+    scratch_ = new ScratchFolder("transfer");
+    folder_ = &scratch_->path();
     std::ofstream(*folder_ + "/body.bin", std::ios::binary) << awkwardBody();
     std::ofstream(*folder_ + "/empty.txt", std::ios::binary);
     http_ = new LoopbackServer("loopback_http.py", {*folder_});
@@ -86,8 +79,7 @@ class TransferNet : public ::testing::Test {
   static void TearDownTestSuite() {
     delete http_;
     delete ftp_;
-    if (folder_) fs::remove_all(*folder_);
-    delete folder_;
+    delete scratch_;
   }
   static std::string httpUrl(const std::string& path) { return http_->url("http", path); }
   static std::string ftpUrl(const std::string& path) { return ftp_->url("ftp", path); }
@@ -99,11 +91,13 @@ class TransferNet : public ::testing::Test {
     return options;
   }
 
-  static std::string* folder_;
+  static ScratchFolder* scratch_;
+  static const std::string* folder_;
   static LoopbackServer* http_;
   static LoopbackServer* ftp_;
 };
-std::string* TransferNet::folder_ = nullptr;
+ScratchFolder* TransferNet::scratch_ = nullptr;
+const std::string* TransferNet::folder_ = nullptr;
 LoopbackServer* TransferNet::http_ = nullptr;
 LoopbackServer* TransferNet::ftp_ = nullptr;
 

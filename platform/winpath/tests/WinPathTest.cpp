@@ -9,9 +9,12 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/winpath/FolderListing.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 using namespace vix::winpath;
+using vix::testing::errorNumberOf;
+using vix::testing::ScratchFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,34 +23,20 @@ namespace {
 class WinPathTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "winpath-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern).string();
     oldCwd_ = fs::current_path();
     fs::current_path(root_);
   }
-  void TearDown() override {
-    fs::current_path(oldCwd_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(oldCwd_); }
   void touch(const std::string& relative) {
     fs::create_directories(fs::path(root_ + "/" + relative).parent_path());
     std::ofstream(root_ + "/" + relative) << "x";
   }
   std::string at(const std::string& relative) const { return root_ + "/" + relative; }
 
-  std::string root_;
+  ScratchFolder scratch_{"winpath"};
+  const std::string root_ = scratch_.path();
   fs::path oldCwd_;
 };
-
-int errorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VixError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 }  // namespace
 
