@@ -183,6 +183,15 @@ TEST_F(TransferNet, EveryWaitIsBounded) {
   EXPECT_EQ(r.failure, Failure::Timeout) << r.message;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 
+  // The download window's cancel button works while nothing arrives at all.
+  options = quick();
+  int calls = 0;
+  options.progress = [&calls](const Progress&) { return ++calls < 2; };
+  r = fetch(
+      "http://127.0.0.1:" + std::to_string(silent.port()) + "/", [](std::string_view) { return true; },
+      options);
+  EXPECT_EQ(r.failure, Failure::Cancelled) << r.message;
+
   // A peer that stops sending half way is caught by the stall limit long before the whole wait.
   options = quick();
   options.lowSpeedTime = std::chrono::seconds(1);

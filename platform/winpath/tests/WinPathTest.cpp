@@ -76,16 +76,17 @@ TEST_F(WinPathTree, DotsDrivesAndTheCurrentFolder) {
     Text windows;
     std::string native;
   };
+  const Text hereOnLowerZ = Text(1, u'z') + here.substr(1);
   const Case cases[] = {
       {u"Apps\\Starter\\..\\..\\apps", at("Apps")},
       {u".\\Apps\\.\\starter\\", at("Apps/Starter/")},
       {u"Apps\\..", root_},
       {u"Z:\\..\\..\\tmp", "/tmp"},  // ".." stops at the drive's folder
       {u"Z:\\", "/"},
-      {u"z:" + here.substr(2) + u"\\APPS", at("Apps")},
+      {hereOnLowerZ + u"\\APPS", at("Apps")},
       {u"Z:apps", at("Apps")},                   // relative to the current folder on its own drive
       {here.substr(2) + u"\\apps", at("Apps")},  // "\..." is on the current drive
-      {u"/" + fromUtf8(root_.substr(1)) + u"/APPS/starter", at("Apps/Starter")},  // native value
+      {fromUtf8(root_) + u"/APPS/starter", at("Apps/Starter")},  // native value
   };
   for (const Case& c : cases) EXPECT_EQ(toNative(c.windows, drives), c.native) << toUtf8(c.windows);
 }
