@@ -160,3 +160,15 @@ TEST_F(WinPathTree, ListingIsSortedWithoutRegardToCase) {
   EXPECT_FALSE(lessNoCase(u"a", u"a"));
   EXPECT_EQ(errorNumberOf([&] { listFolder(at("missing")); }), err::kPathNotFound);
 }
+
+TEST_F(WinPathTree, ARemovedCurrentFolderOnlyFailsRelativePaths) {
+  fs::create_directory(at("gone"));
+  fs::current_path(at("gone"));
+  fs::remove(at("gone"));
+  const DriveMap drives;
+  EXPECT_EQ(toNative(u"Z:\\tmp", drives), "/tmp");
+  EXPECT_EQ(toNative(u"/tmp", drives), "/tmp");
+  EXPECT_EQ(errorNumberOf([&] { toNative(u"x", drives); }), err::kPathNotFound);
+  EXPECT_EQ(errorNumberOf([&] { toNative(u"\\x", drives); }), err::kPathNotFound);
+  EXPECT_EQ(errorNumberOf([] { currentFolder(); }), err::kPathNotFound);
+}
