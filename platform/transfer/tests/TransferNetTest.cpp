@@ -73,9 +73,14 @@ class TransferNet : public ::testing::Test {
     folder_ = &scratch_->path();
     std::ofstream(*folder_ + "/body.bin", std::ios::binary) << awkwardBody();
     std::ofstream(*folder_ + "/empty.txt", std::ios::binary);
-    http_ = new LoopbackServer("loopback_http.py", {*folder_});
-    ftp_ = new LoopbackServer("loopback_ftp.py", {*folder_});
+    try {
+      http_ = new LoopbackServer("loopback_http.py", {*folder_});
+      ftp_ = new LoopbackServer("loopback_ftp.py", {*folder_});
+    } catch (const std::exception& e) {
+      problem_ = e.what();
+    }
   }
+  void SetUp() override { ASSERT_TRUE(http_ && ftp_) << "loopback servers did not start: " << problem_; }
   static void TearDownTestSuite() {
     delete http_;
     delete ftp_;
@@ -91,6 +96,7 @@ class TransferNet : public ::testing::Test {
     return options;
   }
 
+  static inline std::string problem_;
   static ScratchFolder* scratch_;
   static const std::string* folder_;
   static LoopbackServer* http_;
