@@ -286,7 +286,7 @@ TEST_F(FileTool, WholeFileErrors) {
   const Text nowhere = win("no/folder/f.bin");
   EXPECT_FALSE(tool.STOREBINARY(nowhere, u"x", false));
   EXPECT_THAT([&] { tool.STOREBINARY(nowhere, u"x"); },
-              raisesLibrary("CLS_FILETOOL.STORE", "File could not be stored"));
+              raisesLibrary("cls_FileTool.STORE", "File could not be stored"));
 
   file("ro.txt", "old");
   fs::permissions(native("ro.txt"), fs::perms::owner_read);
