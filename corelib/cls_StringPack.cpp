@@ -5,6 +5,7 @@
 
 #include "corelib/ClassFactory.h"
 #include "corelib/cls_String.h"
+#include "corelib/cls_StringCode.h"
 #include "corelib/cls_StringParse.h"
 #include "corelib/mdl_Storable.h"
 #include "platform/runtime/Error.h"
@@ -20,35 +21,6 @@ cls_StringPack& cls_String::PACK() {
 namespace {
 
 constexpr char16_t kFieldEnd = 8;
-
-Text hModulate(const Text& prData) {
-  Text out;
-  out.reserve(prData.size());
-  for (char16_t c : prData) {
-    if (c < 32) {
-      out += char16_t(31);
-      out += char16_t(u'A' + c / 16);
-      out += char16_t(u'A' + c % 16);
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-Text hDemodulate(const Text& prData) {
-  Text out;
-  out.reserve(prData.size());
-  for (size_t i = 0; i < prData.size(); ++i) {
-    if (prData[i] == 31 && i + 2 < prData.size()) {
-      out += char16_t(((prData[i + 1] - 65) * 16 + (prData[i + 2] - 65)) & 0xFF);
-      i += 2;
-    } else {
-      out += prData[i];
-    }
-  }
-  return out;
-}
 
 void hAppendField(Text& prText, TextView pField) {
   prText += pField;
@@ -133,12 +105,12 @@ void cls_StringPack::hPack(Text& prText, const Variant& pValue, int pDepth) {
       hObjectContent(pValue.object(), identifier, content);
       hAppendCode(prText, vtObject);
       hAppendField(prText, identifier);
-      hAppendField(prText, hModulate(content));
+      hAppendField(prText, STRING().CODE().MODULATE(content));
       return;
     }
     case vtString:
       hAppendCode(prText, vtString);
-      hAppendField(prText, hModulate(pValue.text()));
+      hAppendField(prText, STRING().CODE().MODULATE(pValue.text()));
       return;
     case vtBoolean:
       hAppendCode(prText, vtBoolean);
@@ -214,16 +186,16 @@ std::optional<Variant> cls_StringPack::hUnpack(Reader& prReader, int pDepth) {
       return Variant(Variant(value).toBool());
     case vtString:
     case vtVariant:
-      return Variant(hDemodulate(value));
+      return Variant(STRING().CODE().DEMODULATE(value));
     case vtByte:
-      return Variant(Variant(hDemodulate(value)).toByte());
+      return Variant(Variant(STRING().CODE().DEMODULATE(value)).toByte());
     case vtError:
       return Variant(Variant(value).toLong());
     case vtDataObject:
       return Variant(value);
     case vtObject: {
       // The content field follows also after Nothing, which writes it empty.
-      Text content = hDemodulate(prReader.next());
+      Text content = STRING().CODE().DEMODULATE(prReader.next());
       if (value == u"Nothing") return Variant::nothing();
       ObjectRef object = ClassFactory::instance().create(value);
       hSetObjectContent(object, content);
