@@ -21,6 +21,7 @@ cls_StringPack& cls_String::PACK() {
 namespace {
 
 constexpr char16_t kFieldEnd = 8;
+constexpr int kOutOfStackSpace = 28;
 
 void hAppendField(Text& prText, TextView pField) {
   prText += pField;
@@ -82,7 +83,7 @@ void cls_StringPack::hPack(Text& prText, const Variant& pValue, int pDepth) {
   if (pValue.isArray()) {
     const VarArray& items = pValue.array();
     if (items.dimensions() != 1) raise(err::kSubscript);
-    if (pDepth >= kMaxDepth) raise(28);
+    if (pDepth >= kMaxDepth) raise(kOutOfStackSpace);
     const Bound b = items.bounds().front();
     hAppendCode(prText, pValue.varType());
     hAppendField(prText, formatInteger(b.lower));
@@ -146,16 +147,25 @@ void cls_StringPack::UNPACK(const Text& prPackage, VarArray& rDATA) {
   std::vector<std::optional<Variant>> values;
   for (int64_t index = 0; index <= upper && reader.cursor < reader.n; ++index)
     values.push_back(hUnpack(reader, 0));
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (values[i]) rDATA.set(static_cast<int32_t>(i), *values[i]);
+  if (rDATA.elementType() == vtVariant) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (values[i]) rDATA.at(static_cast<int32_t>(i)) = std::move(*values[i]);
+    }
+    return;
   }
+  // A typed array converts every value; one that does not convert must leave it as it was.
+  VarArray converted = rDATA;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (values[i]) converted.set(static_cast<int32_t>(i), *values[i]);
+  }
+  rDATA = std::move(converted);
 }
 
 std::optional<Variant> cls_StringPack::hUnpack(Reader& prReader, int pDepth) {
   const int32_t code = hWhole(prReader.next());
   const Text& value = prReader.next();
   if (code >= vtArray) {
-    if (pDepth >= kMaxDepth) raise(28);
+    if (pDepth >= kMaxDepth) raise(kOutOfStackSpace);
     const int32_t lower = hWhole(value);
     const int32_t upper = hWhole(prReader.next());
     const int64_t count = int64_t(upper) - lower + 1;
