@@ -17,7 +17,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/winpath/WinPath.h"
 
-namespace vix::test {
+namespace vix::filetest {
 
 class FileFixture : public ::testing::Test {
  protected:
@@ -64,7 +64,7 @@ class FileFixture : public ::testing::Test {
 };
 
 // The error a call raises: number, source and description; "" when it raises nothing.
-inline std::string errorOf(const std::function<void()>& pCall) {
+inline std::string failureOf(const std::function<void()>& pCall) {
   try {
     pCall();
   } catch (const VixError& e) {
@@ -73,4 +73,4 @@ inline std::string errorOf(const std::function<void()>& pCall) {
   return "";
 }
 
-}  // namespace vix::test
+}  // namespace vix::filetest

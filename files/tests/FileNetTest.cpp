@@ -6,7 +6,7 @@
 #include "platform/transfer/tests/LoopbackServer.h"
 
 using namespace vix;
-using vix::test::errorOf;
+using vix::filetest::failureOf;
 using vix::testing::LoopbackServer;
 using vix::testing::SilentListener;
 
@@ -25,7 +25,7 @@ std::string awkwardBody() {
   return body;
 }
 
-class FileNet : public vix::test::FileFixture {
+class FileNet : public vix::filetest::FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
@@ -88,7 +88,7 @@ TEST_F(FileNet, AFailedFetchLeavesNoCopyAndTheOpenFileAsItWas) {
       fromUtf8("http://127.0.0.1:" + std::to_string(silent.port()) + "/never"),
   };
   for (const Text& url : failing) {
-    EXPECT_EQ(errorOf([&] { f.OPENURL(url, 1); }), kFetchFailed) << toUtf8(url);
+    EXPECT_EQ(failureOf([&] { f.OPENURL(url, 1); }), kFetchFailed) << toUtf8(url);
     EXPECT_TRUE(temporaries().empty());
   }
   f.READLINE(line);
@@ -98,10 +98,10 @@ TEST_F(FileNet, AFailedFetchLeavesNoCopyAndTheOpenFileAsItWas) {
 TEST_F(FileNet, SecureAndOutputAddressesAreLocalPaths) {
   LoopbackServer http("loopback_http.py", {www()});
   cls_File f;
-  EXPECT_THAT(errorOf([&] { f.OPENURL(address(http, "https", "/files/body.bin"), 1); }),
+  EXPECT_THAT(failureOf([&] { f.OPENURL(address(http, "https", "/files/body.bin"), 1); }),
               ::testing::StartsWith("53 "));
   // Writing modes never fetch: the address names a local file, which here cannot be made.
-  EXPECT_NE(errorOf([&] { f.OPENURL(address(http, "http", "/files/body.bin"), 2); }), "");
+  EXPECT_NE(failureOf([&] { f.OPENURL(address(http, "http", "/files/body.bin"), 2); }), "");
   EXPECT_TRUE(temporaries().empty());
 }
 

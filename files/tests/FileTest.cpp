@@ -6,11 +6,11 @@
 
 using namespace vix;
 using ::testing::HasSubstr;
-using vix::test::errorOf;
+using vix::filetest::failureOf;
 
 namespace {
 
-class File : public vix::test::FileFixture {};
+class File : public vix::filetest::FileFixture {};
 
 TEST_F(File, OutputThenInputLineByLine) {
   cls_File f;
@@ -33,7 +33,8 @@ TEST_F(File, OutputThenInputLineByLine) {
   f.READLINE(line);
   EXPECT_EQ(line, T("zweite ä"));
   EXPECT_TRUE(f.ENDOFFILE());
-  EXPECT_EQ(errorOf([&] { f.READLINE(line); }), "4000 FILE_READ_LINE: Can't read from file. Access denied.");
+  EXPECT_EQ(failureOf([&] { f.READLINE(line); }),
+            "4000 FILE_READ_LINE: Can't read from file. Access denied.");
 }
 
 TEST_F(File, LineEndsAreCarriageReturnsWithAnOptionalLineFeed) {
@@ -85,7 +86,7 @@ TEST_F(File, RecordsAndBytesByPosition) {
   f.POSITION(0);  // ignored
   EXPECT_EQ(f.POSITION(), 6);
   Variant past(int32_t(0));
-  EXPECT_EQ(errorOf([&] { f.READBIN(7, past); }),
+  EXPECT_EQ(failureOf([&] { f.READBIN(7, past); }),
             "4000 FILE_READ_BIN: Can't write to file. Access denied or end of file reached.");
   f.CLOSEURL();
   EXPECT_EQ(get("bytes.bin"), "ABcdEFGH");
@@ -100,7 +101,7 @@ TEST_F(File, ReadAllStartsAtTheFirstByteAndDirectReadsStopAtTheEnd) {
   EXPECT_EQ(f.READALL(), fromAnsi(std::string("eins\r\nzwei\r\n\x01\x00", 14)));
   f.POSITION(12);
   EXPECT_EQ(f.READDIRECT(0), u"");
-  EXPECT_EQ(errorOf([&] { f.READDIRECT(5); }),
+  EXPECT_EQ(failureOf([&] { f.READDIRECT(5); }),
             "4000 FILE_READ_DIRECT: Can't write to file. Access denied or end of file reached.");
   EXPECT_EQ(f.READDIRECT(2), u"\n\x01");  // the failed read consumed nothing
 }
@@ -119,7 +120,7 @@ TEST_F(File, ClosedObjectRaisesTheClosedTexts) {
       {[&] { f.READALL(); }, "4000 FILE_READ_ALL: Cant't read from file while file is closed."},
       {[&] { f.POSITION(1); }, "4000 POSITION = : Can't set position while file is closed."},
   };
-  for (const auto& [call, expected] : cases) EXPECT_EQ(errorOf(call), expected);
+  for (const auto& [call, expected] : cases) EXPECT_EQ(failureOf(call), expected);
   EXPECT_EQ(f.size(), 0);
   EXPECT_EQ(f.POSITION(), 0);
   EXPECT_TRUE(f.ENDOFFILE());
@@ -131,13 +132,15 @@ TEST_F(File, OperationsOfAnotherModeFail) {
   put("in.txt", "x\r\n");
   cls_File f;
   f.OPENURL(win("in.txt"), 1);
-  EXPECT_EQ(errorOf([&] { f.STORELINE(u"y"); }), "4000 FILE_STORE_LINE: Can't write to file. Access denied.");
-  EXPECT_EQ(errorOf([&] { f.STOREBIN(1, u"y"); }),
+  EXPECT_EQ(failureOf([&] { f.STORELINE(u"y"); }),
+            "4000 FILE_STORE_LINE: Can't write to file. Access denied.");
+  EXPECT_EQ(failureOf([&] { f.STOREBIN(1, u"y"); }),
             "4000 FILE_STORE_BIN: Can't write to file. Access denied.");
   f.OPENURL(win("out.txt"), 2);
   Text line;
-  EXPECT_EQ(errorOf([&] { f.READLINE(line); }), "4000 FILE_READ_LINE: Can't read from file. Access denied.");
-  EXPECT_EQ(errorOf([&] { f.READALL(); }),
+  EXPECT_EQ(failureOf([&] { f.READLINE(line); }),
+            "4000 FILE_READ_LINE: Can't read from file. Access denied.");
+  EXPECT_EQ(failureOf([&] { f.READALL(); }),
             "4000 FILE_READ_ALL: Can't write to file. Access denied or end of file reached.");
   f.CLOSEURL();
   EXPECT_EQ(get("in.txt"), "x\r\n");
@@ -162,8 +165,8 @@ TEST_F(File, OtherModesDoNothingAndReopeningKeepsLocalFiles) {
 
 TEST_F(File, OpeningFailuresAreTheFileSystemsErrors) {
   cls_File f;
-  EXPECT_THAT(errorOf([&] { f.OPENURL(win("missing.txt"), 1); }), HasSubstr("53 "));
-  EXPECT_THAT(errorOf([&] { f.OPENURL(win("no/such/folder.txt"), 2); }), HasSubstr("76 "));
+  EXPECT_THAT(failureOf([&] { f.OPENURL(win("missing.txt"), 1); }), HasSubstr("53 "));
+  EXPECT_THAT(failureOf([&] { f.OPENURL(win("no/such/folder.txt"), 2); }), HasSubstr("76 "));
   EXPECT_FALSE(f.OPENED());
   // Names are found without regard to case; a new one keeps its case.
   put("Data.TXT", "d\r\n");
@@ -194,7 +197,7 @@ TEST_F(File, AFailedReplacementIsReportedAndKeepsTheOldFile) {
   for (const auto& e : std::filesystem::directory_iterator(scratch_)) {
     if (e.path().filename().string().rfind(".doc.txt", 0) == 0) std::filesystem::remove(e.path());
   }
-  EXPECT_NE(errorOf([&] { f.CLOSEURL(); }), "");
+  EXPECT_NE(failureOf([&] { f.CLOSEURL(); }), "");
   EXPECT_FALSE(f.OPENED());
   EXPECT_EQ(get("doc.txt"), "old");
 }
@@ -203,7 +206,7 @@ TEST_F(File, AWriteThatCannotReachTheDiskIsReportedAtClose) {
   cls_File f;
   f.OPENURL(winpath::toWindows("/dev/full"), 3);
   f.STORELINE(u"lost");
-  EXPECT_THAT(errorOf([&] { f.CLOSEURL(); }), HasSubstr("61 "));
+  EXPECT_THAT(failureOf([&] { f.CLOSEURL(); }), HasSubstr("61 "));
 }
 
 TEST_F(File, TheFileInterfaceIndentsByFourAndStoresEveryElement) {
