@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/winpath/WinPath.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 namespace fs = std::filesystem;
@@ -23,13 +24,9 @@ class TempFolder : public ::testing::Test {
       const char* value = getenv(name);
       saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
     }
-    std::string pattern = (fs::temp_directory_path() / "tempfolder-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    scratch_ = pattern;
   }
   void TearDown() override {
     for (size_t i = 0; i < std::size(kNames); ++i) set(kNames[i], saved_[i]);
-    fs::remove_all(scratch_);
   }
   static void set(const char* name, const std::optional<std::string>& value) {
     if (value) {
@@ -48,7 +45,8 @@ class TempFolder : public ::testing::Test {
 
   static constexpr const char* kNames[] = {"TEMP", "TMPDIR", "XDG_RUNTIME_DIR", "VIX_DRIVES"};
   std::vector<std::optional<std::string>> saved_;
-  std::string scratch_;
+  vix::testing::ScratchFolder folder_{"tempfolder"};
+  const std::string scratch_ = folder_.path();
 };
 
 void expectPrivate(const std::string& folder) {

@@ -33,10 +33,34 @@ void initialiseCurl() {
 struct Job {
   const Sink* sink;
   int64_t cap;
+  const ProgressHandler* progress;
+  CURL* easy = nullptr;
   int64_t received = 0;
   bool tooLarge = false;
   bool sinkFailed = false;
+  bool cancelled = false;
+  Progress last{State::Connecting, 0, -1};
 };
+
+int64_t announcedLength(CURL* easy) {
+  curl_off_t length = -1;
+  curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  return length;
+}
+
+// Tells the progress handler where the transfer stands; false when it asks to stop.
+bool report(Job& job) {
+  job.last = {job.received > 0 ? State::Receiving : State::Connecting, job.received,
+              announcedLength(job.easy)};
+  if (!(*job.progress)(job.last)) job.cancelled = true;
+  return !job.cancelled;
+}
+
+// curl calls this about once a second even while nothing arrives, so a cancel request
+// ends a transfer that is still connecting or has stalled.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return report(*static_cast<Job*>(user)) ? 0 : 1;
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   Job& job = *static_cast<Job*>(user);
@@ -50,6 +74,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return CURL_WRITEFUNC_ERROR;
   }
   job.received += static_cast<int64_t>(n);
+  // Reported per piece: one wait round may carry many megabytes on a fast line.
+  if (*job.progress && !report(job)) return CURL_WRITEFUNC_ERROR;
   return n;
 }
 
@@ -67,6 +93,11 @@ void configure(CURL* easy, const std::string& url, const Options& options, Job& 
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+  if (*job.progress) {
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+  }
 #if LIBCURL_VERSION_NUM >= 0x075500
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
@@ -93,6 +124,7 @@ void configure(CURL* easy, const std::string& url, const Options& options, Job& 
 Failure classify(CURLcode code, const Job& job, long status, bool isHttp) {
   if (job.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return Failure::TooLarge;
   if (job.sinkFailed) return Failure::Write;
+  if (job.cancelled) return Failure::Cancelled;
   switch (code) {
     case CURLE_OK:
       return isHttp && status >= 400 ? Failure::Server : Failure::None;
@@ -129,11 +161,12 @@ Failure classify(CURLcode code, const Job& job, long status, bool isHttp) {
 Result fetch(const std::string& url, const Sink& sink, const Options& options) {
   initialiseCurl();
   Result result;
-  Job job{&sink, std::max<int64_t>(options.maxBodySize, 0)};
+  Job job{&sink, std::max<int64_t>(options.maxBodySize, 0), &options.progress};
   char errorBuffer[CURL_ERROR_SIZE] = "";
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!easy || !multi) raise(err::kOutOfMemory, "TRANSFER", "libcurl could not create a transfer");
+  job.easy = easy.get();
   configure(easy.get(), url, options, job, errorBuffer);
   curl_multi_add_handle(multi.get(), easy.get());
   // Removed before the handles go, whichever way the loop ends (a pumped handler may throw).
@@ -146,16 +179,9 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
   const Clock::time_point deadline = Clock::now() + options.wholeWait;
   CURLcode code = CURLE_OK;
   bool finished = false;
-  Progress last{State::Connecting, 0, -1};
-  auto cancelUnless = [&](bool goOn) {
-    if (goOn) return false;
-    result.failure = Failure::Cancelled;
-    result.message = "The transfer was cancelled";
-    return true;
-  };
-  if (options.progress) cancelUnless(options.progress(last));
+  if (options.progress && !options.progress(job.last)) job.cancelled = true;
 
-  while (result.failure == Failure::None) {
+  while (!job.cancelled) {
     pumpEvents();
     int running = 0;
     const CURLMcode m = curl_multi_perform(multi.get(), &running);
@@ -172,12 +198,6 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
       }
     }
     if (finished) break;
-    if (options.progress && job.received != last.received) {
-      curl_off_t expected = -1;
-      curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-      last = {State::Receiving, job.received, expected};
-      if (cancelUnless(options.progress(last))) break;
-    }
     const Clock::time_point now = Clock::now();
     if (now >= deadline) {
       result.failure = Failure::Timeout;
@@ -192,7 +212,9 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
 
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &result.status);
   result.received = job.received;
-  if (finished) {
+  if (job.cancelled && !finished) {
+    result.failure = Failure::Cancelled;
+  } else if (finished) {
     const char* scheme = nullptr;
     curl_easy_getinfo(easy.get(), CURLINFO_SCHEME, &scheme);
     const bool isHttp = scheme && strncasecmp(scheme, "http", 4) == 0;
@@ -201,14 +223,14 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
       result.message = "HTTP status " + std::to_string(result.status);
     } else if (result.failure == Failure::TooLarge) {
       result.message = "The body is larger than " + std::to_string(options.maxBodySize) + " bytes";
-    } else if (result.failure != Failure::None) {
+    } else if (result.failure != Failure::None && result.failure != Failure::Cancelled) {
       result.message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
     }
   }
+  if (result.failure == Failure::Cancelled) result.message = "The transfer was cancelled";
   if (options.progress) {
-    curl_off_t expected = -1;
-    curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-    options.progress({result.ok() ? State::Complete : State::Failed, job.received, expected});
+    options.progress(
+        {result.ok() ? State::Complete : State::Failed, job.received, announcedLength(easy.get())});
   }
   return result;
 }

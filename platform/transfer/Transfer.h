@@ -18,7 +18,8 @@ struct Progress {
   int64_t received;  // body bytes so far
   int64_t expected;  // announced body length, -1 when unknown
 };
-// Called from the waiting loop whenever the state or the count changes; false cancels.
+// Called at the start, for every piece of the body and about once a second while
+// nothing arrives; false cancels the transfer.
 using ProgressHandler = std::function<bool(const Progress&)>;
 
 struct Options {

@@ -28,8 +28,9 @@ int letterIndex(char16_t letter) {
 
 }  // namespace
 
+// assign(1, ...) rather than = "/": g++ 12 warns falsely (-Wrestrict) on the one-character literal.
 DriveMap::DriveMap() {
-  roots_[25] = "/";
+  roots_[25].assign(1, '/');
 }
 
 DriveMap DriveMap::parse(std::string_view setting) {

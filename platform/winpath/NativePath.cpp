@@ -36,7 +36,7 @@ NormalisedPath normaliseNative(std::string_view absolute) {
     result.path += '/';
     result.path += name;
   }
-  if (result.path.empty()) result.path = "/";
+  if (result.path.empty()) result.path.assign(1, '/');  // not = "/": a false -Wrestrict of g++ 12
   result.trailingSlash = !absolute.empty() && absolute.back() == '/';
   return result;
 }

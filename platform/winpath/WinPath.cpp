@@ -105,20 +105,20 @@ std::string toNative(TextView path, const DriveMap& drives) {
     raise(err::kBadFileName, kSource, "Network paths are not supported: " + utf8);
   }
   const bool trailing = text.back() == '\\';
-  const std::string cwd = currentNativeFolder();
-  const DriveMap::Located here = drives.locate(cwd);
-
   std::string_view rest = text;
   std::optional<char16_t> letter;
   if (path.size() >= 2 && isLetter(path[0]) && path[1] == u':') {
     letter = toUpper(path[0]);
     rest.remove_prefix(2);
   }
-  const char16_t drive = letter.value_or(here.letter);
+  const bool absolute = !rest.empty() && rest.front() == '\\';
+  // Only a path without a drive or without a root depends on the current folder.
+  std::optional<DriveMap::Located> here;
+  if (!letter || !absolute) here = drives.locate(currentNativeFolder());
+  const char16_t drive = letter ? *letter : here->letter;
   const std::optional<std::string> root = drives.nativeRoot(drive);
   if (!root) raise(err::kPathNotFound, kSource, "Drive " + toUtf8(Text(1, drive)) + ": is not mapped");
-  const bool absolute = !rest.empty() && rest.front() == '\\';
-  if (!absolute && drive == here.letter) appendNames(names, here.rest, '/', false);
+  if (!absolute && drive == here->letter) appendNames(names, here->rest, '/', false);
   appendNames(names, rest, '\\', true);
   return resolve(*root, names, trailing);
 }

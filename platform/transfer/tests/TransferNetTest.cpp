@@ -5,16 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 
 #include "platform/runtime/Pump.h"
 #include "platform/transfer/tests/LoopbackServer.h"
 #include "platform/winpath/SafeFile.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 using namespace vix::transfer;
 using vix::testing::LoopbackServer;
+using vix::testing::readFile;
+using vix::testing::ScratchFolder;
 using vix::testing::SilentListener;
 namespace fs = std::filesystem;
 
@@ -35,13 +36,6 @@ std::string patternBytes(size_t size) {
   std::string body(size, '\0');
   for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>(i & 0xFF);
   return body;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Runs a program with a bounded wait; true when it exited with 0.
@@ -75,19 +69,22 @@ class TransferNet : public ::testing::Test {
                              "HTTPS_PROXY", "FTP_PROXY", "ALL_PROXY"}) {
       unsetenv(name);
     }
-    std::string pattern = (fs::temp_directory_path() / "transfer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = new std::string(pattern);
+    scratch_ = new ScratchFolder("transfer");
+    folder_ = &scratch_->path();
     std::ofstream(*folder_ + "/body.bin", std::ios::binary) << awkwardBody();
     std::ofstream(*folder_ + "/empty.txt", std::ios::binary);
-    http_ = new LoopbackServer("loopback_http.py", {*folder_});
-    ftp_ = new LoopbackServer("loopback_ftp.py", {*folder_});
+    try {
+      http_ = new LoopbackServer("loopback_http.py", {*folder_});
+      ftp_ = new LoopbackServer("loopback_ftp.py", {*folder_});
+    } catch (const std::exception& e) {
+      problem_ = e.what();
+    }
   }
+  void SetUp() override { ASSERT_TRUE(http_ && ftp_) << "loopback servers did not start: " << problem_; }
   static void TearDownTestSuite() {
     delete http_;
     delete ftp_;
-    if (folder_) fs::remove_all(*folder_);
-    delete folder_;
+    delete scratch_;
   }
   static std::string httpUrl(const std::string& path) { return http_->url("http", path); }
   static std::string ftpUrl(const std::string& path) { return ftp_->url("ftp", path); }
@@ -99,11 +96,14 @@ class TransferNet : public ::testing::Test {
     return options;
   }
 
-  static std::string* folder_;
+  static inline std::string problem_;
+  static ScratchFolder* scratch_;
+  static const std::string* folder_;
   static LoopbackServer* http_;
   static LoopbackServer* ftp_;
 };
-std::string* TransferNet::folder_ = nullptr;
+ScratchFolder* TransferNet::scratch_ = nullptr;
+const std::string* TransferNet::folder_ = nullptr;
 LoopbackServer* TransferNet::http_ = nullptr;
 LoopbackServer* TransferNet::ftp_ = nullptr;
 
@@ -188,6 +188,15 @@ TEST_F(TransferNet, EveryWaitIsBounded) {
       options);
   EXPECT_EQ(r.failure, Failure::Timeout) << r.message;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+
+  // The download window's cancel button works while nothing arrives at all.
+  options = quick();
+  int calls = 0;
+  options.progress = [&calls](const Progress&) { return ++calls < 2; };
+  r = fetch(
+      "http://127.0.0.1:" + std::to_string(silent.port()) + "/", [](std::string_view) { return true; },
+      options);
+  EXPECT_EQ(r.failure, Failure::Cancelled) << r.message;
 
   // A peer that stops sending half way is caught by the stall limit long before the whole wait.
   options = quick();

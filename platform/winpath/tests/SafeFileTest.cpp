@@ -6,42 +6,24 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/runtime/Error.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 using namespace vix::winpath;
+using vix::testing::errorNumberOf;
+using vix::testing::readFile;
 namespace fs = std::filesystem;
 
 namespace {
 
 class SafeFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "safefile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   size_t entries() { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
-  std::string dir_;
+  vix::testing::ScratchFolder scratch_{"safefile"};
+  const std::string dir_ = scratch_.path();
 };
-
-int errorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VixError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -51,7 +33,7 @@ TEST_F(SafeFile, ExclusiveCreationNeverReusesOrFollows) {
   ASSERT_TRUE(fd);
   writeAll(fd.get(), std::string("a\0\r\nb", 5), path);
   fd.reset();
-  EXPECT_EQ(read(path), std::string("a\0\r\nb", 5));
+  EXPECT_EQ(readFile(path), std::string("a\0\r\nb", 5));
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -71,13 +53,13 @@ TEST_F(SafeFile, ReplacingKeepsTheOldFileUntilCommit) {
   {
     ReplacingFile file(target);
     file.write("half");
-    EXPECT_EQ(read(target), "old");
+    EXPECT_EQ(readFile(target), "old");
   }  // abandoned: as if the program failed half way
-  EXPECT_EQ(read(target), "old");
+  EXPECT_EQ(readFile(target), "old");
   EXPECT_EQ(entries(), 1u);
 
   replaceFile(target, "new\r\n");
-  EXPECT_EQ(read(target), "new\r\n");
+  EXPECT_EQ(readFile(target), "new\r\n");
   struct stat st;
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);

@@ -9,9 +9,12 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/winpath/FolderListing.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 using namespace vix::winpath;
+using vix::testing::errorNumberOf;
+using vix::testing::ScratchFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,34 +23,20 @@ namespace {
 class WinPathTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "winpath-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern).string();
     oldCwd_ = fs::current_path();
     fs::current_path(root_);
   }
-  void TearDown() override {
-    fs::current_path(oldCwd_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::current_path(oldCwd_); }
   void touch(const std::string& relative) {
     fs::create_directories(fs::path(root_ + "/" + relative).parent_path());
     std::ofstream(root_ + "/" + relative) << "x";
   }
   std::string at(const std::string& relative) const { return root_ + "/" + relative; }
 
-  std::string root_;
+  ScratchFolder scratch_{"winpath"};
+  const std::string root_ = scratch_.path();
   fs::path oldCwd_;
 };
-
-int errorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VixError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -87,16 +76,17 @@ TEST_F(WinPathTree, DotsDrivesAndTheCurrentFolder) {
     Text windows;
     std::string native;
   };
+  const Text hereOnLowerZ = Text(1, u'z') + here.substr(1);
   const Case cases[] = {
       {u"Apps\\Starter\\..\\..\\apps", at("Apps")},
       {u".\\Apps\\.\\starter\\", at("Apps/Starter/")},
       {u"Apps\\..", root_},
       {u"Z:\\..\\..\\tmp", "/tmp"},  // ".." stops at the drive's folder
       {u"Z:\\", "/"},
-      {u"z:" + here.substr(2) + u"\\APPS", at("Apps")},
+      {hereOnLowerZ + u"\\APPS", at("Apps")},
       {u"Z:apps", at("Apps")},                   // relative to the current folder on its own drive
       {here.substr(2) + u"\\apps", at("Apps")},  // "\..." is on the current drive
-      {u"/" + fromUtf8(root_.substr(1)) + u"/APPS/starter", at("Apps/Starter")},  // native value
+      {fromUtf8(root_) + u"/APPS/starter", at("Apps/Starter")},  // native value
   };
   for (const Case& c : cases) EXPECT_EQ(toNative(c.windows, drives), c.native) << toUtf8(c.windows);
 }
@@ -169,4 +159,16 @@ TEST_F(WinPathTree, ListingIsSortedWithoutRegardToCase) {
   EXPECT_TRUE(lessNoCase(u"A", u"a"));
   EXPECT_FALSE(lessNoCase(u"a", u"a"));
   EXPECT_EQ(errorNumberOf([&] { listFolder(at("missing")); }), err::kPathNotFound);
+}
+
+TEST_F(WinPathTree, ARemovedCurrentFolderOnlyFailsRelativePaths) {
+  fs::create_directory(at("gone"));
+  fs::current_path(at("gone"));
+  fs::remove(at("gone"));
+  const DriveMap drives;
+  EXPECT_EQ(toNative(u"Z:\\tmp", drives), "/tmp");
+  EXPECT_EQ(toNative(u"/tmp", drives), "/tmp");
+  EXPECT_EQ(errorNumberOf([&] { toNative(u"x", drives); }), err::kPathNotFound);
+  EXPECT_EQ(errorNumberOf([&] { toNative(u"\\x", drives); }), err::kPathNotFound);
+  EXPECT_EQ(errorNumberOf([] { currentFolder(); }), err::kPathNotFound);
 }
