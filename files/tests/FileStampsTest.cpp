@@ -9,13 +9,13 @@
 #include "files/FileLocalTime.h"
 #include "files/cls_FileTool.h"
 #include "files/mdl_FileTool.h"
-#include "files/tests/FileFixture.h"
+#include "files/tests/FileToolFixture.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 
 using namespace vix;
-using filetest::ScopedEnv;
-using filetest::ScratchTree;
+using filetools::ScopedEnv;
+using filetools::ScratchTree;
 namespace fs = std::filesystem;
 
 namespace {

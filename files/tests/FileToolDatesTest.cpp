@@ -5,14 +5,14 @@
 #include "files/cls_FileTool.h"
 #include "files/cls_TimeTDC.h"
 #include "files/mdl_FileTool.h"
-#include "files/tests/FileFixture.h"
+#include "files/tests/FileToolFixture.h"
 #include "files/tests/PeBuilder.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 
 using namespace vix;
-using filetest::raisesLibrary;
-using filetest::ScratchTree;
+using filetools::raisesLibrary;
+using filetools::ScratchTree;
 namespace fs = std::filesystem;
 
 namespace {

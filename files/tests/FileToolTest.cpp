@@ -10,14 +10,14 @@
 #include <regex>
 #include <set>
 
-#include "files/tests/FileFixture.h"
+#include "files/tests/FileToolFixture.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 
 using namespace vix;
-using filetest::raisesLibrary;
-using filetest::ScopedEnv;
-using filetest::ScratchTree;
+using filetools::raisesLibrary;
+using filetools::ScopedEnv;
+using filetools::ScratchTree;
 namespace fs = std::filesystem;
 
 namespace {
