@@ -17,6 +17,7 @@
 #include "files/FileWildcard.h"
 #include "files/LocalClock.h"
 #include "files/TempFolder.h"
+#include "files/cls_File.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/SupportLibrary.h"
@@ -329,51 +330,45 @@ double cls_FileTool::FREESPACE(const Text& pDrive) {
   return static_cast<double>(driveinfo::freeBytes(*root).value_or(0));
 }
 
-Text cls_FileTool::hReadWhole(const Text& pFilename, bool pRaiseError) {
+Text cls_FileTool::hReadWhole(const Text& pFilename, int32_t pOpenMode, const Text& pPassword,
+                              bool pRaiseError) {
   if (!EXISTS(pFilename)) {
     if (pRaiseError) raiseLibrary("FILE.READ", "File " + quoted(pFilename) + " does not exist!");
     return {};
   }
   try {
-    const std::string native = winpath::toNative(pFilename);
-    winpath::UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) winpath::raiseFileError(errno, native);
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) winpath::raiseFileError(errno, native);
-      if (n == 0) break;
-      bytes.append(buf, static_cast<size_t>(n));
-    }
-    return fromAnsi(bytes);
+    cls_File file;
+    file.OPENURL(pFilename, pOpenMode, pPassword, true);
+    Text text = file.READALL();
+    file.CLOSEURL();
+    return text;
   } catch (const VixError&) {
     if (pRaiseError) raiseLibrary("FILE.READ", "File " + quoted(pFilename) + " could not be read!");
     return {};
   }
 }
 
-Text cls_FileTool::READ(const Text& pFilename, const Text& /*pPassword*/, bool pRaiseError) {
-  // The whole file is read as it is stored: a password only keys value lines, which a
-  // whole-file read does not decode.
-  return hReadWhole(pFilename, pRaiseError);
+Text cls_FileTool::READ(const Text& pFilename, const Text& pPassword, bool pRaiseError) {
+  return hReadWhole(pFilename, 1, pPassword, pRaiseError);
 }
 
 Text cls_FileTool::READBINARY(const Text& pFilename, bool pRaiseError) {
-  return hReadWhole(pFilename, pRaiseError);
+  return hReadWhole(pFilename, 5, Text(), pRaiseError);
 }
 
 bool cls_FileTool::STOREBINARY(const Text& pFile, const Text& pContent, bool pRaiseError) {
   try {
+    // The read-only attribute refuses the write for every user, as on Windows, root included.
     const std::string native = winpath::toNative(pFile);
-    // A read-only file refuses to be written, as it does on Windows, even though its
-    // folder would let a replacement be renamed over it.
     const std::optional<int32_t> attributes = fileattr::get(native);
     if (attributes && (*attributes & (fileattr::kReadOnly | fileattr::kDirectory))) {
       winpath::raiseFileError(EACCES, native);
     }
-    winpath::replaceFile(native, toAnsi(pContent));
+    cls_File file;
+    file.OPENURL(pFile, 2, Text(), true);
+    Text content = pContent;
+    file.STOREDIRECT(content);
+    file.CLOSEURL();
     return true;
   } catch (const VixError&) {
     if (pRaiseError) raiseLibrary("cls_FileTool.STORE", "File could not be stored");

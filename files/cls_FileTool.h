@@ -14,6 +14,8 @@
 // - REMOVEDIR stops at a mount point and at the drive root.
 // - ACCESS changes nothing: it asks whether the file may be opened for writing (a running
 //   program refuses with "busy") and whether its folder lets it be renamed.
+// - Whole files are read and written through the file object cls_File, so a stored file
+//   replaces the old one only once it is completely written.
 // - Sizes are 64-bit inside; the 32-bit `size` saturates at 2147483647 instead of wrapping.
 // - Version comparisons compare the three fields in order (6.1.7601 is older than 6.2.0);
 //   VERSION still gives the number (a * 100 + b) * 1000 + c.
@@ -71,7 +73,7 @@ class cls_FileTool {
 
  private:
   Text hTempName(const Text& pPrefix);
-  Text hReadWhole(const Text& pFilename, bool pRaiseError);
+  Text hReadWhole(const Text& pFilename, int32_t pOpenMode, const Text& pPassword, bool pRaiseError);
 };
 
 // The global root, created on first use.

@@ -273,6 +273,10 @@ TEST_F(FileTool, WholeFilesRoundTripEveryByte) {
   EXPECT_EQ(contentOf("copy.bin"), bytes);
   EXPECT_TRUE(tool.STOREBINARY(win("copy.bin"), u"short"));
   EXPECT_EQ(contentOf("copy.bin"), "short");
+  fs::permissions(native("all.bin"), fs::perms::owner_read);
+  EXPECT_EQ(tool.READBINARY(win("all.bin")), read) << "a read-only file can still be read";
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2)
+      << "no temporary is left";
 }
 
 TEST_F(FileTool, WholeFileErrors) {
