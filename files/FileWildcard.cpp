@@ -1,5 +1,6 @@
 #include "files/FileWildcard.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vix {
@@ -11,36 +12,36 @@ constexpr char16_t kDosStar = u'<';  // any characters up to the name's last dot
 constexpr char16_t kDosQm = u'>';    // one character, or none before a dot or at the end
 constexpr char16_t kDosDot = u'"';   // a dot, or nothing at the end of the name
 
-// Whether expression[e..] matches name[n..]; `memo` holds the answers already known.
-bool matchFrom(TextView expr, TextView name, size_t e, size_t n, std::vector<signed char>& memo) {
-  const size_t width = name.size() + 1;
-  signed char& known = memo[e * width + n];
-  if (known >= 0) return known != 0;
-  bool result = false;
-  if (e == expr.size()) {
-    result = n == name.size();
-  } else {
-    const char16_t c = expr[e];
-    if (c == u'*') {
-      for (size_t k = n; k <= name.size() && !result; ++k) result = matchFrom(expr, name, e + 1, k, memo);
-    } else if (c == kDosStar) {
-      const size_t lastDot = name.rfind(u'.');
-      const size_t stop = lastDot == TextView::npos || lastDot < n ? name.size() : lastDot;
-      for (size_t k = n; k <= stop && !result; ++k) result = matchFrom(expr, name, e + 1, k, memo);
-    } else if (c == kDosQm) {
-      if (n < name.size() && name[n] != u'.') result = matchFrom(expr, name, e + 1, n + 1, memo);
-      if (!result && (n == name.size() || name[n] == u'.')) result = matchFrom(expr, name, e + 1, n, memo);
-    } else if (c == kDosDot) {
-      if (n < name.size() && name[n] == u'.') result = matchFrom(expr, name, e + 1, n + 1, memo);
-      if (!result && n == name.size()) result = matchFrom(expr, name, e + 1, n, memo);
-    } else if (c == u'?') {
-      result = n < name.size() && matchFrom(expr, name, e + 1, n + 1, memo);
-    } else {
-      result = n < name.size() && name[n] == c && matchFrom(expr, name, e + 1, n + 1, memo);
-    }
+// A step of the expression that lets the name go on without consuming a character there.
+bool passesEmpty(char16_t c, TextView name, size_t n) {
+  switch (c) {
+    case u'*':
+    case kDosStar:
+      return true;
+    case kDosQm:
+      return n == name.size() || name[n] == u'.';
+    case kDosDot:
+      return n == name.size();
+    default:
+      return false;
   }
-  known = result ? 1 : 0;
-  return result;
+}
+
+// Whether the step takes the character at n; a star stays on itself, any other step moves on.
+bool takes(char16_t c, TextView name, size_t n, size_t lastDot) {
+  switch (c) {
+    case u'*':
+    case u'?':
+      return true;
+    case kDosStar:
+      return n != lastDot;  // never the name's last dot
+    case kDosQm:
+      return name[n] != u'.';
+    case kDosDot:
+      return name[n] == u'.';
+    default:
+      return name[n] == c;
+  }
 }
 
 }  // namespace
@@ -68,8 +69,28 @@ bool FileWildcard::matchesUpper(TextView upperName) const {
   if (all_) return true;
   if (expression_.empty()) return false;
   if (expression_.find_first_of(u"*<>\"?") == Text::npos) return upperName == expression_;
-  std::vector<signed char> memo((expression_.size() + 1) * (upperName.size() + 1), -1);
-  return matchFrom(expression_, upperName, 0, 0, memo);
+  // The expression as an automaton run over the name once: memory grows with the expression
+  // alone and time with the product of both lengths, whatever a pattern holds.
+  const TextView expr = expression_;
+  const size_t lastDot = upperName.rfind(u'.');
+  std::vector<char> now(expr.size() + 1, 0), next(expr.size() + 1, 0);
+  now[0] = 1;
+  for (size_t n = 0;; ++n) {
+    for (size_t e = 0; e < expr.size(); ++e) {
+      if (now[e] && passesEmpty(expr[e], upperName, n)) now[e + 1] = 1;
+    }
+    if (n == upperName.size()) return now[expr.size()] != 0;
+    std::fill(next.begin(), next.end(), 0);
+    bool any = false;
+    for (size_t e = 0; e < expr.size(); ++e) {
+      if (!now[e] || !takes(expr[e], upperName, n, lastDot)) continue;
+      const bool star = expr[e] == u'*' || expr[e] == kDosStar;
+      next[star ? e : e + 1] = 1;
+      any = true;
+    }
+    if (!any) return false;
+    now.swap(next);
+  }
 }
 
 bool FileWildcard::hasWildcards(TextView text) {
