@@ -10,6 +10,7 @@
 #include "files/cls_TimeTDC.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Variant.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
@@ -95,6 +96,7 @@ bool cls_FileTool::UPDATE(const Text& pFileToInstall, const Text& pPossiblyExist
 }
 
 int32_t cls_FileTool::UPTODATEX(double TD1, const Text& pFile2) {
+  TD1 = Variant(TD1).toDate().serial;
   const double d2 = DATETIME(pFile2, true);
   const CivilTime a = civilFromSerial(TD1);
   const CivilTime b = civilFromSerial(d2);

@@ -12,6 +12,7 @@
 #include "files/FileAttributes.h"
 #include "files/FileLocalTime.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Variant.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
@@ -99,6 +100,8 @@ double FILEDATE(const Text& pFile, int32_t pKind) {
 }
 
 void FILEDATESET(const Text& pFile, int32_t pKind, double pDate) {
+  // A value outside the date range is no date: the runtime's overflow error, before anything.
+  pDate = Variant(pDate).toDate().serial;
   const std::string native = winpath::toNative(pFile);
   detail::Stamps stamps = detail::hGetFileTimes(native);
   if (!stamps.read) {

@@ -27,7 +27,8 @@ inline constexpr char kCreationAttribute[] = "user.vix.btime";
 double FILEDATE(const Text& pFile, int32_t pKind);
 // Sets the stamp of kind 0, 1 or 2, or all three for -1; the others keep their values (to the
 // second). A read-only file is made writable for the moment and read-only again afterwards.
-// A missing file fails with the file-not-found error 53; a file that cannot be opened for
+// A value outside the date range fails with the overflow error 6, a missing file with the
+// file-not-found error 53; a file that cannot be opened for
 // writing (a folder, a running program) keeps its stamps.
 void FILEDATESET(const Text& pFile, int32_t pKind, double pDate);
 

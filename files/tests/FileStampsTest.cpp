@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 
 #include "files/FileLocalTime.h"
@@ -109,6 +110,17 @@ TEST_F(FileStamps, WhatGivesTheZeroDate) {
     EXPECT_EQ(e.number(), err::kFileNotFound);
   }
   EXPECT_FALSE(exists("none.txt"));
+
+  const double before = mdl_FileTool::FILEDATE(win("f.txt"), 0);
+  for (double noDate : {1e300, -1e300, std::nan("")}) {
+    try {
+      mdl_FileTool::FILEDATESET(win("f.txt"), -1, noDate);
+      ADD_FAILURE() << noDate << " is no date";
+    } catch (const VixError& e) {
+      EXPECT_EQ(e.number(), err::kOverflow);
+    }
+  }
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 0), before);
 }
 
 TEST_F(FileStamps, TheOffsetOfNowAppliesToEveryStamp) {

@@ -125,4 +125,6 @@ TEST_F(FileToolDates, UptodatexComparesCalendarParts) {
   EXPECT_EQ(tool.UPTODATEX(kMarch5 + 0.4 * kSecond, f), 1) << "below a second the values decide";
   EXPECT_EQ(tool.UPTODATEX(kMarch5 - 0.4 * kSecond, f), -1);
   EXPECT_THROW(tool.UPTODATEX(kMarch5, win("none.txt")), VixError);
+  EXPECT_THAT([&] { tool.UPTODATEX(1e300, f); },
+              testing::Throws<VixError>(testing::Property(&VixError::number, err::kOverflow)));
 }
