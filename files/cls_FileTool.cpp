@@ -77,24 +77,34 @@ bool isRealFolder(const std::string& native, const winpath::FolderEntry& entry) 
   return entry.folder && !isLink(joinNative(native, entry.name));
 }
 
+// Appends a native name as text, without a temporary for the usual plain ASCII name.
+void appendName(Text& text, const std::string& name) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      text += fromUtf8(name);
+      return;
+    }
+  }
+  text.reserve(text.size() + name.size());
+  for (const char c : name) text += static_cast<char16_t>(c);
+}
+
 void hContent(const std::string& native, const Text& folderText, const FileWildcard& pattern,
               bool pDirectories, bool pCascade, bool pIncludeFullPathes, std::vector<Text>& out) {
   const std::vector<winpath::FolderEntry> entries = entriesOf(native);
   for (const winpath::FolderEntry& entry : entries) {
     if (entry.folder == pDirectories && spellable(entry)) {
-      Text name = fromUtf8(entry.name);
-      if (pattern.matchesAll() || pattern.matchesUpper(upper(name))) {
-        if (pDirectories) {
-          out.push_back(url().PATHNORM(folderText + name));
-        } else if (pIncludeFullPathes) {
-          Text full;
-          full.reserve(folderText.size() + name.size());
-          full += folderText;
-          full += name;
-          out.push_back(std::move(full));
-        } else {
-          out.push_back(std::move(name));
-        }
+      if (pattern.matchesAll()) {
+        // The common case of a whole listing: the entry goes straight after its folder.
+        Text& taken = out.emplace_back();
+        taken.reserve(folderText.size() + entry.name.size() + 1);
+        if (pDirectories || pIncludeFullPathes) taken = folderText;
+        appendName(taken, entry.name);
+        if (pDirectories) taken += u'\\';
+      } else if (Text name = fromUtf8(entry.name); pattern.matchesUpper(upper(name))) {
+        out.push_back(pDirectories         ? url().PATHNORM(folderText + name)
+                      : pIncludeFullPathes ? folderText + name
+                                           : std::move(name));
       }
     }
     if (pCascade) pumpEvents();
