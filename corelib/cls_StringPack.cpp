@@ -5,6 +5,7 @@
 
 #include "corelib/ClassFactory.h"
 #include "corelib/cls_String.h"
+#include "corelib/cls_StringCode.h"
 #include "corelib/cls_StringParse.h"
 #include "corelib/mdl_Storable.h"
 #include "platform/runtime/Error.h"
@@ -20,35 +21,7 @@ cls_StringPack& cls_String::PACK() {
 namespace {
 
 constexpr char16_t kFieldEnd = 8;
-
-Text hModulate(const Text& prData) {
-  Text out;
-  out.reserve(prData.size());
-  for (char16_t c : prData) {
-    if (c < 32) {
-      out += char16_t(31);
-      out += char16_t(u'A' + c / 16);
-      out += char16_t(u'A' + c % 16);
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-Text hDemodulate(const Text& prData) {
-  Text out;
-  out.reserve(prData.size());
-  for (size_t i = 0; i < prData.size(); ++i) {
-    if (prData[i] == 31 && i + 2 < prData.size()) {
-      out += char16_t(((prData[i + 1] - 65) * 16 + (prData[i + 2] - 65)) & 0xFF);
-      i += 2;
-    } else {
-      out += prData[i];
-    }
-  }
-  return out;
-}
+constexpr int kOutOfStackSpace = 28;
 
 void hAppendField(Text& prText, TextView pField) {
   prText += pField;
@@ -74,11 +47,7 @@ int32_t hWhole(const Text& pField) {
   return static_cast<int32_t>(value);
 }
 
-// The code of an error value, taken from the runtime's text for it ("Error 5").
-Text hErrorCode(const Variant& pValue) {
-  const Text text = pValue.toText();
-  return text.substr(text.rfind(u' ') + 1);
-}
+Text hErrorCode(const Variant& pValue) { return formatInteger(pValue.errorCode()); }
 
 }  // namespace
 
@@ -110,7 +79,7 @@ void cls_StringPack::hPack(Text& prText, const Variant& pValue, int pDepth) {
   if (pValue.isArray()) {
     const VarArray& items = pValue.array();
     if (items.dimensions() != 1) raise(err::kSubscript);
-    if (pDepth >= kMaxDepth) raise(28);
+    if (pDepth >= kMaxDepth) raise(kOutOfStackSpace);
     const Bound b = items.bounds().front();
     hAppendCode(prText, pValue.varType());
     hAppendField(prText, formatInteger(b.lower));
@@ -133,12 +102,12 @@ void cls_StringPack::hPack(Text& prText, const Variant& pValue, int pDepth) {
       hObjectContent(pValue.object(), identifier, content);
       hAppendCode(prText, vtObject);
       hAppendField(prText, identifier);
-      hAppendField(prText, hModulate(content));
+      hAppendField(prText, STRING().CODE().MODULATE(content));
       return;
     }
     case vtString:
       hAppendCode(prText, vtString);
-      hAppendField(prText, hModulate(pValue.text()));
+      hAppendField(prText, STRING().CODE().MODULATE(pValue.text()));
       return;
     case vtBoolean:
       hAppendCode(prText, vtBoolean);
@@ -174,16 +143,25 @@ void cls_StringPack::UNPACK(const Text& prPackage, VarArray& rDATA) {
   std::vector<std::optional<Variant>> values;
   for (int64_t index = 0; index <= upper && reader.cursor < reader.n; ++index)
     values.push_back(hUnpack(reader, 0));
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (values[i]) rDATA.set(static_cast<int32_t>(i), *values[i]);
+  if (rDATA.elementType() == vtVariant) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (values[i]) rDATA.at(static_cast<int32_t>(i)) = std::move(*values[i]);
+    }
+    return;
   }
+  // A typed array converts every value; one that does not convert must leave it as it was.
+  VarArray converted = rDATA;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (values[i]) converted.set(static_cast<int32_t>(i), *values[i]);
+  }
+  rDATA = std::move(converted);
 }
 
 std::optional<Variant> cls_StringPack::hUnpack(Reader& prReader, int pDepth) {
   const int32_t code = hWhole(prReader.next());
   const Text& value = prReader.next();
   if (code >= vtArray) {
-    if (pDepth >= kMaxDepth) raise(28);
+    if (pDepth >= kMaxDepth) raise(kOutOfStackSpace);
     const int32_t lower = hWhole(value);
     const int32_t upper = hWhole(prReader.next());
     const int64_t count = int64_t(upper) - lower + 1;
@@ -214,16 +192,16 @@ std::optional<Variant> cls_StringPack::hUnpack(Reader& prReader, int pDepth) {
       return Variant(Variant(value).toBool());
     case vtString:
     case vtVariant:
-      return Variant(hDemodulate(value));
+      return Variant(STRING().CODE().DEMODULATE(value));
     case vtByte:
-      return Variant(Variant(hDemodulate(value)).toByte());
+      return Variant(Variant(STRING().CODE().DEMODULATE(value)).toByte());
     case vtError:
       return Variant(Variant(value).toLong());
     case vtDataObject:
       return Variant(value);
     case vtObject: {
       // The content field follows also after Nothing, which writes it empty.
-      Text content = hDemodulate(prReader.next());
+      Text content = STRING().CODE().DEMODULATE(prReader.next());
       if (value == u"Nothing") return Variant::nothing();
       ObjectRef object = ClassFactory::instance().create(value);
       hSetObjectContent(object, content);

@@ -17,6 +17,8 @@ int openFlags(FileChannel::Mode pMode) {
   switch (pMode) {
     case FileChannel::Mode::Input:
       return O_RDONLY;
+    case FileChannel::Mode::Append:
+      return O_WRONLY | O_CREAT;
     default:
       return O_RDWR | O_CREAT;
   }

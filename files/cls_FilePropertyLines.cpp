@@ -52,8 +52,8 @@ void cls_File::hReadPropertyArray(Text& rName, Variant& rValue, const Text& pNam
   READPROPERTY(upperName, upperValue, pRaiseError);
   const int32_t upper = upperValue.toLong();
   const int64_t count = upper < lower ? 0 : int64_t(upper) - lower + 1;
-  // Every item takes a line of at least "a=;" and its end.
-  if (count > (channel_->size() - channel_->offset()) / 4) {
+  // Every item takes at least one line, and every line at least one byte.
+  if (count > channel_->size() - channel_->offset()) {
     throw EndReached(err::kLibrary, "FILE_READ_LINE", "Can't read from file. Access denied.");
   }
   rName = pName.substr(0, pName.rfind(u'.'));

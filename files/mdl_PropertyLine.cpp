@@ -26,7 +26,10 @@ Text inLocale(Text pNumber) {
 }
 
 Text quoted(const Text& pText) {
-  return u"\"" + STRING().CODE().MODULATE(pText) + u"\";";
+  Text out(1, u'"');
+  out += STRING().CODE().MODULATE(pText);
+  out += u"\";";
+  return out;
 }
 
 // Digits only, at most 9 of them (a date or time field); -1 otherwise.

@@ -10,7 +10,9 @@
 namespace {
 
 // Exactly n bytes on the heap, so that the sanitizer reports the first byte written past them.
-std::unique_ptr<uint8_t[]> buffer(int32_t n) { return std::make_unique<uint8_t[]>(static_cast<size_t>(n)); }
+std::unique_ptr<uint8_t[]> buffer(int32_t n) {
+  return std::make_unique<uint8_t[]>(static_cast<size_t>(n));
+}
 
 void check(bool pCondition) {
   if (!pCondition) std::abort();

@@ -43,32 +43,33 @@ const uint8_t* termBlock(int32_t pBlock) {
   return known;
 }
 
-// One step of either direction. `prev` is the previous plain byte p (the sum uses 2 * p and
-// the key byte at 2 * p mod m); keyAtPrev holds that key byte for every p, so the loop needs
-// no division.
+// One step of either direction. The part of the sum that depends on the previous plain byte
+// p (2 * p and the key byte at 2 * p mod m) is looked up in a table made once per call, so
+// the loop needs no division and a deciphered byte feeds the next one through one look-up.
 struct CipherState {
   const uint8_t* key;
   int32_t keyLength;
   int32_t keyIndex = 0;  // i mod m
-  uint8_t prev = 0;
-  uint8_t keyAtPrev[256];
+  uint8_t prevTerm = 0;  // for p = 0 before the first byte
+  uint8_t prevTerms[256];
 
   CipherState(const uint8_t* pKey, int32_t pKeyLength) : key(pKey), keyLength(pKeyLength) {
-    for (int32_t p = 0; p < 256; ++p) keyAtPrev[p] = pKey[(2 * p) % pKeyLength];
+    for (int32_t p = 0; p < 256; ++p) prevTerms[p] = static_cast<uint8_t>(2 * p + pKey[(2 * p) % pKeyLength]);
+    prevTerm = prevTerms[0];
   }
   uint8_t mask(uint8_t pTerm) {
-    const uint32_t sum = 2u * prev + key[keyIndex] + keyAtPrev[prev] + pTerm;
+    const auto sum = static_cast<uint8_t>(prevTerm + key[keyIndex] + pTerm);
     if (++keyIndex == keyLength) keyIndex = 0;
-    return static_cast<uint8_t>(sum);
+    return sum;
   }
   uint8_t encode(uint8_t pPlain, uint8_t pTerm) {
     const auto c = static_cast<uint8_t>(pPlain + mask(pTerm));
-    prev = pPlain;
+    prevTerm = prevTerms[pPlain];
     return c;
   }
   uint8_t decode(uint8_t pCipher, uint8_t pTerm) {
     const auto p = static_cast<uint8_t>(pCipher - mask(pTerm));
-    prev = p;
+    prevTerm = prevTerms[p];
     return p;
   }
 };

@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -32,6 +33,21 @@ void walkModulated(const uint8_t* pInput, int32_t pLength, Sink& prSink) {
   }
 }
 
+// The high bit of every byte of the word that is below 32, exactly (no carry between bytes).
+uint64_t controlMask(uint64_t pWord) {
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  constexpr uint64_t kLift = 0x6060606060606060u;  // 32 + 0x60 reaches the high bit
+  return ~(((pWord & ~kHigh) + kLift) | pWord) & kHigh;
+}
+
+// Writes the escape of a byte below 32 and returns the position after it.
+uint8_t* escapeByte(uint8_t pByte, uint8_t* pcOut) {
+  pcOut[0] = kEscape;
+  pcOut[1] = static_cast<uint8_t>(kFirstLetter + (pByte >> 4));
+  pcOut[2] = static_cast<uint8_t>(kFirstLetter + (pByte & 15));
+  return pcOut + 3;
+}
+
 struct CountingSink {
   int32_t count = 0;
   void run(const uint8_t*, std::ptrdiff_t pSize) { count += static_cast<int32_t>(pSize); }
@@ -62,13 +78,39 @@ int32_t Code_Modulate_Len(const uint8_t* pInput, int32_t pLength) {
 void Code_Modulate(const uint8_t* pInput, int32_t pLength, uint8_t* pcOutput) {
   if (!pInput || !pcOutput || pLength <= 0) return;
   uint8_t* out = pcOutput;
-  for (int32_t i = 0; i < pLength; ++i) {
+  int32_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time while at least eight more follow: then the output has room past
+    // this word's part, so whole words may be stored and the surplus is overwritten later.
+    for (; i + 16 <= pLength; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, pInput + i, 8);
+      uint64_t controls = controlMask(word);
+      if (!controls) {
+        std::memcpy(out, &word, 8);
+        out += 8;
+        continue;
+      }
+      int32_t start = 0;  // first byte of the word not yet written
+      do {
+        const int32_t k = std::countr_zero(controls) >> 3;
+        const uint64_t rest = word >> (8 * start);
+        std::memcpy(out, &rest, 8);
+        out = escapeByte(pInput[i + k], out + (k - start));
+        start = k + 1;
+        controls &= controls - 1;
+      } while (controls);
+      if (start < 8) {
+        const uint64_t rest = word >> (8 * start);
+        std::memcpy(out, &rest, 8);
+        out += 8 - start;
+      }
+    }
+  }
+  for (; i < pLength; ++i) {
     const uint8_t b = pInput[i];
     if (b < 32) {
-      out[0] = kEscape;
-      out[1] = static_cast<uint8_t>(kFirstLetter + (b >> 4));
-      out[2] = static_cast<uint8_t>(kFirstLetter + (b & 15));
-      out += 3;
+      out = escapeByte(b, out);
     } else {
       *out++ = b;
     }

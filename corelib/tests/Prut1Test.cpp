@@ -117,6 +117,30 @@ TEST(Prut1, EveryByteModulatesAndComesBack) {
   EXPECT_EQ(exports().demodulated(modulated), all);
 }
 
+TEST(Prut1, ModulateMatchesTheByteWiseRuleAtEveryLengthAndSpacing) {
+  // Whole words of plain bytes are copied at once; control bytes at every offset of a word,
+  // in runs and at the very end must come out as escapes, and nothing is written past the end.
+  std::mt19937 random(99);
+  for (int length = 0; length <= 70; ++length) {
+    for (int percent : {0, 5, 30, 100}) {
+      Bytes in(static_cast<size_t>(length));
+      for (auto& b : in)
+        b = static_cast<uint8_t>(int(random() % 100) < percent ? random() % 32 : 32 + random() % 224);
+      Bytes expected;
+      for (uint8_t b : in) {
+        if (b < 32) {
+          expected.insert(expected.end(),
+                          {31, static_cast<uint8_t>('A' + b / 16), static_cast<uint8_t>('A' + b % 16)});
+        } else {
+          expected.push_back(b);
+        }
+      }
+      ASSERT_EQ(hex(exports().modulated(in)), hex(expected)) << hex(in);
+      ASSERT_EQ(exports().demodulated(expected), in);
+    }
+  }
+}
+
 TEST(Prut1, DemodulateOfMalformedInputStaysInBounds) {
   struct Case {
     std::string in;

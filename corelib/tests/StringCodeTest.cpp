@@ -11,14 +11,11 @@
 #include "platform/runtime/Error.h"
 
 using namespace vix;
+using namespace std::string_view_literals;
 
 namespace {
 
 constexpr char16_t kEsc = 31;
-
-Text esc(const char16_t* pLetters) {
-  return Text(1, kEsc) + pLetters;
-}
 
 Text allAnsiCharacters() {
   Text all;
@@ -62,14 +59,27 @@ TEST(StringCode, ModulationTable) {
     Text modulated;
   };
   const Case cases[] = {
-      {u"a\r\tb", u"a" + esc(u"AN") + esc(u"AJ") + u"b"},
-      {Text(1, u'\0'), esc(u"AA")},
-      {u"\b", esc(u"AI")},
-      {u"\x10", esc(u"BA")},
-      {Text(1, kEsc), esc(u"BP")},
+      {u"a\r\tb",
+       u"a\x1F"
+       u"AN\x1F"
+       u"AJb"},
+      {Text(u"\0"sv),
+       u"\x1F"
+       u"AA"},
+      {u"\b",
+       u"\x1F"
+       u"AI"},
+      {u"\x10",
+       u"\x1F"
+       u"BA"},
+      {u"\x1F",
+       u"\x1F"
+       u"BP"},
       {u"", u""},
       {u"Grüße, ohne Steuerzeichen", u"Grüße, ohne Steuerzeichen"},
-      {u"€ und ÿ\n", u"€ und ÿ" + esc(u"AK")},
+      {u"€ und ÿ\n",
+       u"€ und ÿ\x1F"
+       u"AK"},
   };
   cls_StringCode& code = STRING().CODE();
   for (const auto& c : cases) {
@@ -83,8 +93,13 @@ TEST(StringCode, ModulationTable) {
 
 TEST(StringCode, DemodulateTakesLettersAsTheyCome) {
   cls_StringCode& code = STRING().CODE();
-  EXPECT_EQ(code.DEMODULATE(esc(u"ba")), u"0");
-  EXPECT_EQ(code.DEMODULATE(u"x" + esc(u"A")), u"x" + esc(u"A"));  // cut off: kept as it stands
+  EXPECT_EQ(code.DEMODULATE(u"\x1F"
+                            u"ba"),
+            u"0");
+  EXPECT_EQ(code.DEMODULATE(u"x\x1F"
+                            u"A"),
+            u"x\x1F"
+            u"A");  // cut off: kept as it stands
 }
 
 TEST(StringCode, CharactersOutsideTheCodePage) {
@@ -93,7 +108,9 @@ TEST(StringCode, CharactersOutsideTheCodePage) {
   EXPECT_EQ(code.MODULATE(u"Жук"), u"Жук");
   EXPECT_EQ(code.DEMODULATE(u"Жук"), u"Жук");
   // Through the library they become "?".
-  EXPECT_EQ(code.MODULATE(u"Ж\r"), u"?" + esc(u"AN"));
+  EXPECT_EQ(code.MODULATE(u"Ж\r"),
+            u"?\x1F"
+            u"AN");
   EXPECT_EQ(code.HEXCODE(u"Ж€"), u"3F80");
   EXPECT_EQ(code.DECRYPT(code.CRYPT(u"Жук€")), u"???€");
   EXPECT_EQ(code.CRYPT(u"text", u"Ж"), code.CRYPT(u"text", u"?"));
@@ -123,8 +140,7 @@ TEST(StringCode, HexTable) {
 TEST(StringCode, CipherRoundTrips) {
   Text longText;
   for (int i = 0; i < 300; ++i) longText += u"Zeile " + fromUtf8(std::to_string(i)) + u"\r\n";
-  const Text texts[] = {u"", u"a", u"\r\n\t\b" + Text(1, u'\0') + Text(1, kEsc), allAnsiCharacters(),
-                        longText};
+  const Text texts[] = {u"", u"a", Text(u"\r\n\t\b\0\x1F"sv), allAnsiCharacters(), longText};
   const Text passwords[] = {u"", u"k", u"QOMIR", u"Passwort mit Ümlaut und einer Länge über dem Text"};
   cls_StringCode& code = STRING().CODE();
   for (const Text& t : texts) {
@@ -158,7 +174,7 @@ TEST(StringCode, CipherKnownAnswerWithTheDefaultKey) {
   KeyVariable restore;
   unsetenv("VIX_CODE_KEY");
   cls_StringCode code;
-  const Text plain = u"Vix suite: Grüße\r\n" + Text(1, u'\0') + u"ÿ" + Text(1, kEsc);
+  const Text plain(u"Vix suite: Grüße\r\n\0ÿ\x1F"sv);
   const Text cipher = code.CRYPT(plain);
   EXPECT_EQ(code.HEXCODE(cipher), u"33257F43CF3DFBC6C19F65932E1F414EFA1F414E83A68A97E7");
   EXPECT_EQ(cipher, code.CRYPT(plain, u"QOMIR"));

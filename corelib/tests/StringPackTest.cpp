@@ -332,3 +332,12 @@ TEST_F(StringPack, TargetMustStartAtZero) {
   VarArray never;
   EXPECT_EQ(errorOf([&] { pack.UNPACK(fields({u"3", u"1"}), never); }), err::kSubscript);
 }
+
+TEST_F(StringPack, TypedTargetsConvertOrStayAsTheyWere) {
+  VarArray numbers = VarArray::vector(0, 1, vtLong);
+  pack.UNPACK(fields({u"8", u"12", u"5", u"2,5"}), numbers);
+  EXPECT_EQ(numbers.at(0), Variant(12));
+  EXPECT_EQ(numbers.at(1), Variant(2));
+  EXPECT_EQ(errorOf([&] { pack.UNPACK(fields({u"3", u"7", u"8", u"x"}), numbers); }), err::kTypeMismatch);
+  EXPECT_EQ(numbers.at(0), Variant(12));
+}

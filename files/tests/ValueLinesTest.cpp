@@ -134,6 +134,14 @@ TEST_F(ValueLines, EveryTypeRoundTripsWithAndWithoutPassword) {
   }
 }
 
+TEST_F(ValueLines, BoundsArePrintedAsNumbersWithTheirSign) {
+  store(VarArray::of({Variant(VarArray::vector(-3, -4))}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{" 8204 ", "-3 ", "-4 "}));
+  const Variant empty = read(1).at(0);
+  EXPECT_EQ(empty.array().lbound(), -3);
+  EXPECT_EQ(empty.array().size(), 0u);
+}
+
 TEST_F(ValueLines, ErrorValuesReadBackAsNumbersAndNullCannotBeWritten) {
   store(VarArray::of({Variant(ErrorValue{5})}));
   EXPECT_EQ(read(1).at(0), Variant(int32_t(5)));
