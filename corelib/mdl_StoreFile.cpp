@@ -27,10 +27,17 @@ std::unique_ptr<tmp_StoreFile> openStoreFile(const Text& pFile, int32_t pOpenMod
   return opener(pFile, pOpenMode, pPassword);
 }
 
-bool hSaveStorable(tmp_Data& pObject, const Text& pFile, const Text& pPW) {
+namespace {
+
+// Opens the file, lets the object write or read itself and closes; any failure is false.
+bool hThroughFile(tmp_Data& pObject, const Text& pFile, int32_t pOpenMode, const Text& pPW) {
   try {
-    const auto file = openStoreFile(pFile, kModeWrite, pPW);
-    pObject.Data().STORE(file->FILEIO());
+    const auto file = openStoreFile(pFile, pOpenMode, pPW);
+    if (pOpenMode == kModeWrite) {
+      pObject.Data().STORE(file->FILEIO());
+    } else {
+      pObject.Data().READ(file->FILEIO());
+    }
     file->CLOSEURL();
     return true;
   } catch (const std::exception&) {
@@ -40,15 +47,14 @@ bool hSaveStorable(tmp_Data& pObject, const Text& pFile, const Text& pPW) {
   }
 }
 
+}  // namespace
+
+bool hSaveStorable(tmp_Data& pObject, const Text& pFile, const Text& pPW) {
+  return hThroughFile(pObject, pFile, kModeWrite, pPW);
+}
+
 bool hLoadStorable(tmp_Data& pObject, const Text& pFile, const Text& pPW) {
-  try {
-    const auto file = openStoreFile(pFile, kModeRead, pPW);
-    pObject.Data().READ(file->FILEIO());
-    file->CLOSEURL();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return hThroughFile(pObject, pFile, kModeRead, pPW);
 }
 
 }  // namespace vix

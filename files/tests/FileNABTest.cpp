@@ -194,14 +194,32 @@ TEST_F(FileNAB, HandWrittenFilesRead) {
             "4000 READPROPERTY: No property in this line");
 }
 
-TEST_F(FileNAB, AHexBlockWithoutItsEndFails) {
-  put("cut.nab", "hex H {\r\n  0102\r\n");
-  cls_FileNAB nab;
-  nab.OPENURL(win("cut.nab"), 1);
-  Item item;
-  nab.READNEXT(item.type, item.section, item.name, item.value);
-  EXPECT_EQ(failureOf([&] { nab.READNEXT(item.type, item.section, item.name, item.value); }),
-            "4000 FILE_READ_LINE: Can't read from file. Access denied.");
+TEST_F(FileNAB, ReadingFailsAtTheBrokenItem) {
+  constexpr char kEnd[] = "4000 FILE_READ_LINE: Can't read from file. Access denied.";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string failure;
+  } cases[] = {
+      {"a hex block without its end", "hex H {\r\n  0102\r\n", kEnd},
+      {"an array larger than the file can hold",
+       "properties A {\r\n    a.LBound = 0;\r\n    a.UBound = 99999999;\r\n    a.Item[0] = 1;\r\n};\r\n",
+       kEnd},
+      {"a line that is no property", "properties A {\r\n    a = 1\r\n};\r\n",
+       "4000 READPROPERTY: No property in this line"},
+      {"a line without a name or value", "properties A {\r\n    a;\r\n};\r\n",
+       "4000 READPROPERTY: No property in this line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("bad.nab", c.text);
+    cls_FileNAB nab;
+    nab.OPENURL(win("bad.nab"), 1);
+    Item item;
+    nab.READNEXT(item.type, item.section, item.name, item.value);
+    EXPECT_FALSE(item.section.empty());
+    EXPECT_EQ(failureOf([&] { nab.READNEXT(item.type, item.section, item.name, item.value); }), c.failure);
+  }
 }
 
 TEST_F(FileNAB, PropertiesOfEveryKind) {
@@ -221,15 +239,6 @@ TEST_F(FileNAB, PropertiesOfEveryKind) {
   for (size_t i = 0; i < properties.size(); ++i) {
     EXPECT_EQ(items[i + 1], (Item{0, u"Values", properties[i].first, properties[i].second}));
   }
-
-  put("big.nab",
-      "properties A {\r\n    a.LBound = 0;\r\n    a.UBound = 99999999;\r\n    a.Item[0] = 1;\r\n};\r\n");
-  cls_FileNAB nab;
-  nab.OPENURL(win("big.nab"), 1);
-  Item item;
-  nab.READNEXT(item.type, item.section, item.name, item.value);
-  EXPECT_EQ(failureOf([&] { nab.READNEXT(item.type, item.section, item.name, item.value); }),
-            "4000 FILE_READ_LINE: Can't read from file. Access denied.");
 }
 
 TEST_F(FileNAB, SectionRules) {
