@@ -215,6 +215,24 @@ TEST_F(TimeTDC, DistanceAndComparison) {
   expectError([&] { calc.DISTANCE(direct(0, -2147483647), direct(0, 2)); }, err::kOverflow);
 }
 
+TEST_F(TimeTDC, ExtremePartsWorkOrOverflow) {
+  const int32_t extremes[] = {-2147483647 - 1, -2147483647, -86400000, -1, 0, 1, 86400000, 2147483647};
+  for (const int32_t m : extremes) {
+    for (const int32_t d : extremes) {
+      const Text t = direct(m, d);
+      for (const auto& f : std::initializer_list<std::function<void()>>{
+               [&] { tdc.CORRECT(t); }, [&] { tdc.INFO(t, 3); }, [&] { tdc.INFO(t, 3, true); },
+               [&] { calc.DISTANCE(t, direct(d, m)); }, [&] { tdc.COMPARE(t, direct(0, 0)); }}) {
+        try {
+          f();
+        } catch (const VixError& e) {
+          EXPECT_EQ(e.number(), err::kOverflow) << m << " " << d;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TimeTDC, BetweenWithAndWithoutBorders) {
   const Text b1 = create.SPECIFIC(2024, 1, 1), b2 = create.SPECIFIC(2024, 12, 31);
   const Text inside = create.SPECIFIC(2024, 6, 1), outside = create.SPECIFIC(2025, 1, 1);
