@@ -8,6 +8,7 @@
 #include "files/cls_Time.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 namespace chr = std::chrono;
@@ -223,11 +224,8 @@ TEST_F(TimeTDC, ExtremePartsWorkOrOverflow) {
       for (const auto& f : std::initializer_list<std::function<void()>>{
                [&] { tdc.CORRECT(t); }, [&] { tdc.INFO(t, 3); }, [&] { tdc.INFO(t, 3, true); },
                [&] { calc.DISTANCE(t, direct(d, m)); }, [&] { tdc.COMPARE(t, direct(0, 0)); }}) {
-        try {
-          f();
-        } catch (const VixError& e) {
-          EXPECT_EQ(e.number(), err::kOverflow) << m << " " << d;
-        }
+        const int error = vix::testing::errorNumberOf(f);
+        EXPECT_TRUE(error == 0 || error == err::kOverflow) << m << " " << d;
       }
     }
   }
