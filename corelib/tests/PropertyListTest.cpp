@@ -6,6 +6,8 @@
 #include "corelib/cls_Database.h"
 #include "corelib/cls_Property.h"
 #include "corelib/cls_PropertyList.h"
+#include "corelib/cls_String.h"
+#include "corelib/cls_StringPack.h"
 #include "corelib/tests/StorableFakes.h"
 
 using namespace vix;
@@ -186,10 +188,30 @@ TEST_F(PropertyList, PropertyPackageAndCopy) {
 
 TEST_F(PropertyList, BrokenPackagesChangeNothing) {
   list.add(u"kept", Variant(int32_t(1)));
+  auto pack = [](Variant pItems) {
+    VarArray pair = VarArray::of({Variant(u"name"), std::move(pItems)});
+    return STRING().PACK().PACK(pair);
+  };
+  VarArray fromOne = VarArray::vector(1, 1);
+  fromOne.at(1) = Variant(ObjectRef(std::make_shared<cls_Property>()));
+  VarArray holdsList = VarArray::vector(0, 1);
+  holdsList.at(1) = Variant(ObjectRef(std::make_shared<cls_PropertyList>()));
   cls_Database other;
-  other.NAME = u"wrong class";
-  // A database's package has no property array where the list expects one.
-  Text package = other.Data().PACKAGE();
-  EXPECT_NE(errorOf([&] { list.Data().PACKAGE(package); }), 0);
-  EXPECT_THAT(namesOf(list), ::testing::ElementsAre(u"kept"));
+  const struct {
+    const char* what;
+    Text package;
+    int error;
+  } cases[] = {
+      {"entries that do not start at slot 0", pack(Variant(fromOne)), err::kSubscript},
+      {"an entry of another class", pack(Variant(holdsList)), err::kTypeMismatch},
+      {"no entry array", pack(Variant(u"text")), err::kTypeMismatch},
+      {"a database's package", other.Data().PACKAGE(), err::kTypeMismatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Text package = c.package;
+    EXPECT_EQ(errorOf([&] { list.Data().PACKAGE(package); }), c.error);
+    EXPECT_THAT(namesOf(list), ::testing::ElementsAre(u"kept"));
+    EXPECT_TRUE(list.NAME().empty());
+  }
 }
