@@ -1,13 +1,17 @@
 #include "corelib/ClassFactory.h"
 
+#include "corelib/cls_Database.h"
+#include "corelib/cls_Property.h"
+#include "corelib/cls_PropertyList.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/SupportLibrary.h"
 
 namespace vix {
 
 void registerLibraryClasses(ClassFactory& pFactory) {
-  // No storable class of the library exists yet; the lists and property lists join here.
-  (void)pFactory;
+  pFactory.add(u"cls_Property", [] { return ObjectRef(std::make_shared<cls_Property>()); });
+  pFactory.add(u"cls_PropertyList", [] { return ObjectRef(std::make_shared<cls_PropertyList>()); });
+  pFactory.add(u"cls_Database", [] { return ObjectRef(std::make_shared<cls_Database>()); });
 }
 
 ClassFactory& ClassFactory::instance() {

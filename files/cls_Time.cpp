@@ -1,5 +1,6 @@
 #include "files/cls_Time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>

@@ -1,14 +1,13 @@
 #include "files/PeVersion.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "files/tests/PeBuilder.h"
 #include "platform/runtime/Error.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 using namespace vix::pe;
@@ -80,12 +79,8 @@ TEST(PeVersion, NarrowKeyAndTheLargerReading) {
 
 TEST(PeVersion, OverflowingNumbersRaiseErrorSix) {
   for (const char* text : {"99999999999", "30000.0.0", "21474.83.648"}) {
-    try {
-      numberOf(petest::imageWithVersion(text));
-      ADD_FAILURE() << text;
-    } catch (const VixError& e) {
-      EXPECT_EQ(e.number(), err::kOverflow) << text;
-    }
+    EXPECT_EQ(vix::testing::errorNumberOf([&] { numberOf(petest::imageWithVersion(text)); }), err::kOverflow)
+        << text;
   }
   EXPECT_EQ(numberOf(petest::imageWithVersion("21474.83.647")), 2147483647);
 }
@@ -159,21 +154,18 @@ TEST(PeVersion, EveryDamagedByteIsHandled) {
     for (const uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(0x80)}) {
       Bytes copy = full;
       copy[at] = value;
-      try {
-        numberOf(copy);
-      } catch (const VixError& e) {
-        EXPECT_EQ(e.number(), err::kOverflow) << at;
-      }
+      const int error = vix::testing::errorNumberOf([&] { numberOf(copy); });
+      EXPECT_TRUE(error == 0 || error == err::kOverflow) << at;
     }
   }
 }
 
 TEST(PeVersion, FilesOnDisk) {
-  const auto folder = std::filesystem::temp_directory_path() / ("vix-peversion-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const vix::testing::ScratchFolder scratch("vix-peversion");
+  const std::filesystem::path folder = scratch.path();
   const auto write = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(folder / name, std::ios::binary) << bytes;
-    return (folder / name).string();
+    std::ofstream(scratch.at(name), std::ios::binary) << bytes;
+    return scratch.at(name);
   };
   const Bytes image = petest::imageWithVersion("2.5.12");
   const std::string exe = write("tool.exe", std::string(image.begin(), image.end()));
@@ -184,5 +176,4 @@ TEST(PeVersion, FilesOnDisk) {
   EXPECT_EQ(fileVersionNumber((folder / "missing.exe").string()), 0);
   EXPECT_EQ(fileVersionNumber(folder.string()), 0);
   EXPECT_EQ(fileVersion((folder / "missing.exe").string()), VersionFields{});
-  std::filesystem::remove_all(folder);
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +7,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 namespace fs = std::filesystem;
@@ -29,20 +29,13 @@ SupportLibrary& prufile() {
 
 class FileCut : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("vix-filecut-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
   std::string file(const std::string& name, const std::string& content) {
-    std::ofstream(folder / name, std::ios::binary) << content;
-    return (folder / name).string();
+    std::ofstream(scratch.at(name), std::ios::binary) << content;
+    return scratch.at(name);
   }
-  static std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path folder;
+  static std::string contentOf(const std::string& path) { return vix::testing::readFile(path); }
+  vix::testing::ScratchFolder scratch{"vix-filecut"};
+  fs::path folder{scratch.path()};
   FileCutFunction cut = prufile().get<FileCutFunction>("File_Cut");
 };
 }  // namespace
@@ -62,18 +55,8 @@ TEST(SupportLibs, PrutimePortsTouchNothing) {
 }
 
 TEST(SupportLibs, OnlyTheNamedFunctionsAreExported) {
-  try {
-    prutime().function("File_Cut");
-    ADD_FAILURE();
-  } catch (const VixError& e) {
-    EXPECT_EQ(e.number(), err::kNoEntryPoint);
-  }
-  try {
-    prufile().function("Port_Delay");
-    ADD_FAILURE();
-  } catch (const VixError& e) {
-    EXPECT_EQ(e.number(), err::kNoEntryPoint);
-  }
+  EXPECT_EQ(vix::testing::errorNumberOf([] { prutime().function("File_Cut"); }), err::kNoEntryPoint);
+  EXPECT_EQ(vix::testing::errorNumberOf([] { prufile().function("Port_Delay"); }), err::kNoEntryPoint);
 }
 
 TEST_F(FileCut, ShortensAndLengthensKeepingTheContent) {

@@ -8,6 +8,7 @@
 #include "files/cls_Time.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 namespace chr = std::chrono;
@@ -213,6 +214,21 @@ TEST_F(TimeTDC, DistanceAndComparison) {
   EXPECT_FALSE(tdc.EQUAL(oneDay, dayOfMillis));
   EXPECT_TRUE(tdc.EQUAL(oneDay, direct(0, 1)));
   expectError([&] { calc.DISTANCE(direct(0, -2147483647), direct(0, 2)); }, err::kOverflow);
+}
+
+TEST_F(TimeTDC, ExtremePartsWorkOrOverflow) {
+  const int32_t extremes[] = {-2147483647 - 1, -2147483647, -86400000, -1, 0, 1, 86400000, 2147483647};
+  for (const int32_t m : extremes) {
+    for (const int32_t d : extremes) {
+      const Text t = direct(m, d);
+      for (const auto& f : std::initializer_list<std::function<void()>>{
+               [&] { tdc.CORRECT(t); }, [&] { tdc.INFO(t, 3); }, [&] { tdc.INFO(t, 3, true); },
+               [&] { calc.DISTANCE(t, direct(d, m)); }, [&] { tdc.COMPARE(t, direct(0, 0)); }}) {
+        const int error = vix::testing::errorNumberOf(f);
+        EXPECT_TRUE(error == 0 || error == err::kOverflow) << m << " " << d;
+      }
+    }
+  }
 }
 
 TEST_F(TimeTDC, BetweenWithAndWithoutBorders) {

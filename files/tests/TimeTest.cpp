@@ -10,6 +10,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Pump.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
 using Clock = std::chrono::steady_clock;
@@ -47,12 +48,7 @@ double secondsSince(Clock::time_point start) {
 }
 
 void expectOverflow(const std::function<void()>& f, const char* what) {
-  try {
-    f();
-    ADD_FAILURE() << what << ": no error";
-  } catch (const VixError& e) {
-    EXPECT_EQ(e.number(), err::kOverflow) << what;
-  }
+  EXPECT_EQ(vix::testing::errorNumberOf(f), err::kOverflow) << what;
 }
 }  // namespace
 
