@@ -13,7 +13,12 @@
 //   and so does DELTREE of the empty name, which would otherwise empty the current folder.
 // - REMOVEDIR stops at a mount point and at the drive root.
 // - ACCESS changes nothing: it asks whether the file may be opened for writing (a running
-//   program refuses with "busy") and whether its folder lets it be renamed.
+//   program refuses with "busy"), whether it is read-only, and whether its folder lets it be
+//   renamed. Nothing is renamed or deleted for the question, so a file named "*.CAS" is
+//   answered like any other.
+// - Read-only is the owner's missing write permission (FileAttributes.h); it refuses ACCESS
+//   and STOREBINARY for every user, root included. Hidden and system have no native form.
+// - DELETE, like the runtime's Kill, takes wildcards in the name's last part.
 // - Whole files are read and written through the file object cls_File, so a stored file
 //   replaces the old one only once it is completely written.
 // - Sizes are 64-bit inside; the 32-bit `size` saturates at 2147483647 instead of wrapping.

@@ -6,6 +6,8 @@
 // without it the file system's birth time counts, and without that the modification time.
 // Where the file system takes no user attributes, a set creation time is not kept. Local time
 // is reached through the conversion of FileLocalTime.h, with the offset from UTC of now.
+// Linux opens files without share modes, so a file that another program holds open still
+// gives and takes its stamps; a running program cannot be opened for writing and keeps them.
 #pragma once
 
 #include <cstdint>
