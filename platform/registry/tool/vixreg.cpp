@@ -1,0 +1,425 @@
+// vixreg: look at and repair the registry store from a shell, with the command syntax of the
+// Windows `reg` command (query, add, delete, import, export). Exit status 0 or 1.
+//
+// There is no interactive prompt when standard input is not a terminal: what `reg` would ask
+// about (overwriting a value or a file, deleting) then needs /f or /y, so a script never waits.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/registry/RegFile.h"
+#include "platform/registry/Registry.h"
+
+using namespace vix;
+using namespace vix::registry;
+
+namespace {
+
+constexpr const char* kUsage =
+    "vixreg query KEY [/v NAME | /ve] [/s]\n"
+    "vixreg add KEY [/v NAME | /ve] [/t TYPE] [/d DATA] [/f]\n"
+    "vixreg delete KEY [/v NAME | /ve | /va] [/f]\n"
+    "vixreg import FILE\n"
+    "vixreg export KEY FILE [/y]\n"
+    "KEY begins with HKCU, HKLM, HKCR or HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT.\n"
+    "TYPE is REG_SZ (default), REG_EXPAND_SZ, REG_MULTI_SZ (strings separated by \\0), REG_DWORD,\n"
+    "REG_QWORD, REG_BINARY or REG_NONE (hexadecimal digits).\n";
+
+struct Failure {
+  std::string message;
+};
+
+[[noreturn]] void fail(std::string message) {
+  throw Failure{std::move(message)};
+}
+[[noreturn]] void syntax() {
+  fail("Invalid syntax. Type \"vixreg /?\" for usage.");
+}
+
+void check(int32_t rc) {
+  if (rc != kSuccess) fail(resultMessage(rc));
+}
+
+std::string out(TextView text) {
+  return toUtf8(text);
+}
+
+struct Options {
+  std::vector<std::string> positional;
+  bool hasName = false;  // /v or /ve
+  Text name;
+  bool allValues = false;  // /va
+  bool recurse = false;    // /s
+  bool force = false;      // /f or /y
+  std::string type = "REG_SZ";
+  bool hasData = false;
+  std::string data;
+};
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+Options parse(const std::vector<std::string>& args, const std::string& allowed) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || (a[0] != '/' && a[0] != '-')) {
+      o.positional.push_back(a);
+      continue;
+    }
+    const std::string opt = lowerAscii(a.substr(1));
+    if (allowed.find(" " + opt + " ") == std::string::npos) syntax();
+    auto next = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) syntax();
+      return args[++i];
+    };
+    if (opt == "v" || opt == "ve") {
+      if (o.hasName || o.allValues) syntax();
+      o.hasName = true;
+      if (opt == "v") o.name = fromUtf8(next());
+    } else if (opt == "va") {
+      if (o.hasName) syntax();
+      o.allValues = true;
+    } else if (opt == "s") {
+      o.recurse = true;
+    } else if (opt == "f" || opt == "y") {
+      o.force = true;
+    } else if (opt == "t") {
+      o.type = next();
+    } else if (opt == "d") {
+      o.hasData = true;
+      o.data = next();
+    }
+  }
+  return o;
+}
+
+// A question `reg` would ask; answered "no" when nobody can answer it.
+bool confirm(const std::string& question) {
+  if (!::isatty(0)) return false;
+  std::cerr << question << " (Yes/No)? " << std::flush;
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'j' || answer[0] == 'J');
+}
+
+void parseKey(const std::string& arg, HKEY* hive, Text* subKey) {
+  if (!parseKeyText(fromUtf8(arg), hive, subKey)) fail("Invalid key name: " + arg);
+}
+
+Text keyPath(HKEY hive, const Text& subKey) {
+  return subKey.empty() ? hiveName(hive) : hiveName(hive) + u"\\" + subKey;
+}
+
+std::string typeName(uint32_t type) {
+  static const char* const kNames[] = {"REG_NONE",
+                                       "REG_SZ",
+                                       "REG_EXPAND_SZ",
+                                       "REG_BINARY",
+                                       "REG_DWORD",
+                                       "REG_DWORD_BIG_ENDIAN",
+                                       "REG_LINK",
+                                       "REG_MULTI_SZ",
+                                       "REG_RESOURCE_LIST",
+                                       "REG_FULL_RESOURCE_DESCRIPTOR",
+                                       "REG_RESOURCE_REQUIREMENTS_LIST",
+                                       "REG_QWORD"};
+  if (type < std::size(kNames)) return kNames[type];
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "REG_0x%X", type);
+  return buf;
+}
+
+std::string hexDigits(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char b : bytes) {
+    s.push_back(kDigits[b >> 4]);
+    s.push_back(kDigits[b & 15]);
+  }
+  return s;
+}
+
+std::string shownData(uint32_t type, const std::string& data) {
+  switch (type) {
+    case kRegSz:
+    case kRegExpandSz:
+      return out(dataText(data));
+    case kRegMultiSz: {
+      std::string s;
+      for (const Text& part : dataMultiString(data)) s += (s.empty() ? "" : "\\0") + out(part);
+      return s;
+    }
+    case kRegDword:
+    case kRegQword:
+      if (data.size() == (type == kRegDword ? 4u : 8u)) {
+        uint64_t v = 0;
+        for (size_t i = data.size(); i-- > 0;) v = v << 8 | static_cast<unsigned char>(data[i]);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
+        return buf;
+      }
+      return hexDigits(data);
+    default:
+      return hexDigits(data);
+  }
+}
+
+void printValue(const ValueEntry& v) {
+  std::cout << "    " << (v.name.empty() ? std::string("(Standard)") : out(v.name)) << "    "
+            << typeName(v.type) << "    " << shownData(v.type, v.data) << "\n";
+}
+
+// Prints one key (and with /s every key below it); true when something matched.
+bool queryKey(Registry& reg, HKEY key, const Text& path, const Options& o) {
+  std::vector<ValueEntry> values;
+  check(reg.listValues(key, &values));
+  std::vector<Text> children;
+  check(reg.listKeys(key, &children));
+  bool matched = false;
+  std::vector<const ValueEntry*> shown;
+  for (const ValueEntry& v : values)
+    if (!o.hasName || upper(v.name) == upper(o.name)) shown.push_back(&v);
+  if (!o.hasName || !shown.empty()) {
+    matched = true;
+    std::cout << out(path) << "\n";
+    for (const ValueEntry* v : shown) printValue(*v);
+    std::cout << "\n";
+    if (!o.recurse && !o.hasName) {
+      for (const Text& child : children) std::cout << out(path) << "\\" << out(child) << "\n";
+    }
+  }
+  if (o.recurse) {
+    for (const Text& child : children) {
+      HKEY sub = 0;
+      if (reg.openKey(key, child, &sub) != kSuccess) continue;  // gone meanwhile
+      try {
+        matched = queryKey(reg, sub, path + u"\\" + child, o) || matched;
+      } catch (...) {
+        reg.closeKey(sub);
+        throw;
+      }
+      reg.closeKey(sub);
+    }
+  }
+  return matched;
+}
+
+int cmdQuery(Registry& reg, const std::vector<std::string>& args) {
+  const Options o = parse(args, " v ve s ");
+  if (o.positional.size() != 1) syntax();
+  HKEY hive = 0;
+  Text subKey;
+  parseKey(o.positional[0], &hive, &subKey);
+  HKEY key = 0;
+  check(reg.openKey(hive, subKey, &key));
+  bool matched = false;
+  try {
+    matched = queryKey(reg, key, keyPath(hive, subKey), o);
+  } catch (...) {
+    reg.closeKey(key);
+    throw;
+  }
+  reg.closeKey(key);
+  if (!matched) fail(resultMessage(kFileNotFound));
+  return 0;
+}
+
+bool parseNumber(const std::string& s, uint64_t max, uint64_t* value) {
+  if (s.empty()) return false;
+  size_t i = 0;
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    i = 2;
+  }
+  uint64_t v = 0;
+  for (; i < s.size(); ++i) {
+    int d;
+    const char c = s[i];
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
+    if (v > (max - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return false;
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+  }
+  *value = v;
+  return true;
+}
+
+void typedData(const Options& o, uint32_t* type, std::string* data) {
+  const std::string t = lowerAscii(o.type);
+  if (t == "reg_sz" || t == "reg_expand_sz") {
+    *type = t == "reg_sz" ? kRegSz : kRegExpandSz;
+    *data = stringData(fromUtf8(o.data));
+  } else if (t == "reg_multi_sz") {
+    *type = kRegMultiSz;
+    std::vector<Text> parts;
+    size_t start = 0;
+    while (o.hasData && !o.data.empty()) {
+      const size_t end = o.data.find("\\0", start);
+      const std::string part =
+          o.data.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (part.empty()) fail("REG_MULTI_SZ data cannot hold an empty string.");
+      parts.push_back(fromUtf8(part));
+      if (end == std::string::npos) break;
+      start = end + 2;
+    }
+    *data = multiStringData(parts);
+  } else if (t == "reg_dword" || t == "reg_qword") {
+    const bool dword = t == "reg_dword";
+    uint64_t v = 0;
+    if (!parseNumber(o.hasData ? o.data : "0", dword ? 0xFFFFFFFFull : ~0ull, &v))
+      fail("The data is not a number of type " + o.type + ".");
+    *type = dword ? kRegDword : kRegQword;
+    *data = dword ? dwordData(static_cast<uint32_t>(v)) : qwordData(v);
+  } else if (t == "reg_binary" || t == "reg_none") {
+    *type = t == "reg_binary" ? kRegBinary : kRegNone;
+    if (o.data.size() % 2) fail("Binary data needs an even number of hexadecimal digits.");
+    data->clear();
+    for (size_t i = 0; i < o.data.size(); i += 2) {
+      uint64_t v = 0;
+      if (!parseNumber("0x" + o.data.substr(i, 2), 0xFF, &v))
+        fail("Binary data holds something other than hexadecimal digits.");
+      data->push_back(static_cast<char>(v));
+    }
+  } else {
+    fail("Unknown type: " + o.type);
+  }
+}
+
+int cmdAdd(Registry& reg, const std::vector<std::string>& args) {
+  const Options o = parse(args, " v ve t d f ");
+  if (o.positional.size() != 1) syntax();
+  HKEY hive = 0;
+  Text subKey;
+  parseKey(o.positional[0], &hive, &subKey);
+  uint32_t type = 0;
+  std::string data;
+  if (o.hasName) typedData(o, &type, &data);
+  HKEY key = 0;
+  check(reg.createKey(hive, subKey, &key));
+  int32_t rc = kSuccess;
+  if (o.hasName) {
+    const bool exists = reg.queryValue(key, o.name, nullptr, static_cast<std::string*>(nullptr)) == kSuccess;
+    if (exists && !o.force &&
+        !confirm("Value " + (o.name.empty() ? std::string("(Standard)") : out(o.name)) +
+                 " exists, overwrite")) {
+      reg.closeKey(key);
+      fail("The value exists; give /f to overwrite it.");
+    }
+    rc = reg.setValue(key, o.name, type, data);
+  }
+  reg.closeKey(key);
+  check(rc);
+  std::cout << resultMessage(kSuccess) << "\n";
+  return 0;
+}
+
+int cmdDelete(Registry& reg, const std::vector<std::string>& args) {
+  const Options o = parse(args, " v ve va f ");
+  if (o.positional.size() != 1) syntax();
+  HKEY hive = 0;
+  Text subKey;
+  parseKey(o.positional[0], &hive, &subKey);
+  const Text path = keyPath(hive, subKey);
+  if (!o.hasName && !o.allValues) {
+    if (subKey.empty()) fail("A hive root cannot be deleted.");
+    HKEY key = 0;
+    check(reg.openKey(hive, subKey, &key));
+    reg.closeKey(key);
+    if (!o.force && !confirm("Permanently delete the registry key " + out(path)))
+      fail("Deleting needs /f when nobody can confirm it.");
+    check(reg.deleteTree(hive, subKey));
+  } else {
+    HKEY key = 0;
+    check(reg.openKey(hive, subKey, &key));
+    int32_t rc = kSuccess;
+    if (!o.force &&
+        !confirm(o.allValues ? "Delete all values of " + out(path) : "Delete the registry value")) {
+      reg.closeKey(key);
+      fail("Deleting needs /f when nobody can confirm it.");
+    }
+    if (o.allValues) {
+      std::vector<ValueEntry> values;
+      rc = reg.listValues(key, &values);
+      for (const ValueEntry& v : values) {
+        if (rc != kSuccess) break;
+        rc = reg.deleteValue(key, v.name);
+        if (rc == kFileNotFound) rc = kSuccess;  // deleted meanwhile
+      }
+    } else {
+      rc = reg.deleteValue(key, o.name);
+    }
+    reg.closeKey(key);
+    check(rc);
+  }
+  std::cout << resultMessage(kSuccess) << "\n";
+  return 0;
+}
+
+int cmdImport(Registry& reg, const std::vector<std::string>& args) {
+  const Options o = parse(args, " ");
+  if (o.positional.size() != 1) syntax();
+  const ImportResult r = importRegFile(reg, o.positional[0]);
+  if (!r.ok)
+    fail(o.positional[0] + (r.line ? ", line " + std::to_string(r.line) : std::string()) + ": " + r.message);
+  std::cout << resultMessage(kSuccess) << "\n";
+  return 0;
+}
+
+int cmdExport(Registry& reg, const std::vector<std::string>& args) {
+  const Options o = parse(args, " y ");
+  if (o.positional.size() != 2) syntax();
+  HKEY hive = 0;
+  Text subKey;
+  parseKey(o.positional[0], &hive, &subKey);
+  const std::string& file = o.positional[1];
+  if (!o.force && ::access(file.c_str(), F_OK) == 0 &&
+      !confirm("File " + file + " already exists. Overwrite"))
+    fail("The file exists; give /y to overwrite it.");
+  std::string error;
+  if (!exportRegFile(reg, keyPath(hive, subKey), RegFormat::kVersion5, file, &error)) fail(error);
+  std::cout << resultMessage(kSuccess) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.empty()) syntax();
+    const std::string command = lowerAscii(args[0]);
+    if (command == "/?" || command == "-?" || command == "/h" || command == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    args.erase(args.begin());
+    Registry& reg = Registry::instance();
+    if (command == "query") return cmdQuery(reg, args);
+    if (command == "add") return cmdAdd(reg, args);
+    if (command == "delete") return cmdDelete(reg, args);
+    if (command == "import") return cmdImport(reg, args);
+    if (command == "export") return cmdExport(reg, args);
+    fail("Unknown command: " + command);
+  } catch (const Failure& f) {
+    std::cerr << "ERROR: " << f.message << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "ERROR: " << e.what() << "\n";
+    return 1;
+  }
+}
