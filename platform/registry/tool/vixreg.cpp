@@ -70,7 +70,10 @@ Options parse(const std::vector<std::string>& args, const std::string& allowed) 
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.size() < 2 || (a[0] != '/' && a[0] != '-')) {
+    // A native path ("/tmp/x.reg") is no option: options are short and have one slash.
+    const bool option =
+        a.size() >= 2 && a.size() <= 4 && (a[0] == '/' || a[0] == '-') && a.find('/', 1) == std::string::npos;
+    if (!option) {
       o.positional.push_back(a);
       continue;
     }
