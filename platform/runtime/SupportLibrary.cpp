@@ -47,7 +47,8 @@ void* SupportLibrary::function(const char* name) {
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
       const char* why = dlerror();
-      raise(err::kFileNotFound, "VIX", "File not found: " + fileName_ + (why ? std::string(" (") + why + ")" : ""));
+      raise(err::kFileNotFound, "VIX",
+            "File not found: " + fileName_ + (why ? std::string(" (") + why + ")" : ""));
     }
   }
   dlerror();

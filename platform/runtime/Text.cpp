@@ -160,15 +160,24 @@ char16_t toUpper(char16_t c) {
   if (c >= 0x370 && c < 0x400) {
     if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) return static_cast<char16_t>(c - 32);
     switch (c) {
-      case 0x3C2: return 0x3A3;
-      case 0x3AC: return 0x386;
-      case 0x3AD: return 0x388;
-      case 0x3AE: return 0x389;
-      case 0x3AF: return 0x38A;
-      case 0x3CC: return 0x38C;
-      case 0x3CD: return 0x38E;
-      case 0x3CE: return 0x38F;
-      default: return c;
+      case 0x3C2:
+        return 0x3A3;
+      case 0x3AC:
+        return 0x386;
+      case 0x3AD:
+        return 0x388;
+      case 0x3AE:
+        return 0x389;
+      case 0x3AF:
+        return 0x38A;
+      case 0x3CC:
+        return 0x38C;
+      case 0x3CD:
+        return 0x38E;
+      case 0x3CE:
+        return 0x38F;
+      default:
+        return c;
     }
   }
   if (c >= 0x400 && c < 0x530) {
@@ -204,14 +213,22 @@ char16_t toLower(char16_t c) {
   if (c >= 0x370 && c < 0x400) {
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return static_cast<char16_t>(c + 32);
     switch (c) {
-      case 0x386: return 0x3AC;
-      case 0x388: return 0x3AD;
-      case 0x389: return 0x3AE;
-      case 0x38A: return 0x3AF;
-      case 0x38C: return 0x3CC;
-      case 0x38E: return 0x3CD;
-      case 0x38F: return 0x3CE;
-      default: return c;
+      case 0x386:
+        return 0x3AC;
+      case 0x388:
+        return 0x3AD;
+      case 0x389:
+        return 0x3AE;
+      case 0x38A:
+        return 0x3AF;
+      case 0x38C:
+        return 0x3CC;
+      case 0x38E:
+        return 0x3CD;
+      case 0x38F:
+        return 0x3CE;
+      default:
+        return c;
     }
   }
   if (c >= 0x400 && c < 0x530) {
@@ -255,7 +272,8 @@ Text mid(TextView t, int64_t start, int64_t length) {
   if (static_cast<uint64_t>(start) > t.size()) return Text();
   const size_t from = static_cast<size_t>(start - 1);
   const size_t rest = t.size() - from;
-  const size_t count = (length < 0 || static_cast<uint64_t>(length) > rest) ? rest : static_cast<size_t>(length);
+  const size_t count =
+      (length < 0 || static_cast<uint64_t>(length) > rest) ? rest : static_cast<size_t>(length);
   return Text(t.substr(from, count));
 }
 
@@ -290,6 +308,8 @@ Text rtrim(TextView t) {
   return Text(t.substr(0, n));
 }
 
-Text trim(TextView t) { return rtrim(ltrim(t)); }
+Text trim(TextView t) {
+  return rtrim(ltrim(t));
+}
 
 }  // namespace vix

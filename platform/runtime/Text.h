@@ -45,6 +45,8 @@ Text ltrim(TextView text);
 Text rtrim(TextView text);
 
 // Short literal for tests and messages: u8"..." through UTF-8.
-inline Text T(const char* utf8) { return fromUtf8(utf8); }
+inline Text T(const char* utf8) {
+  return fromUtf8(utf8);
+}
 
 }  // namespace vix

@@ -100,7 +100,7 @@ class VarArray {
   const std::vector<Bound>& bounds() const { return bounds_; }
   int32_t lbound(int dimension = 1) const;  // error 9 for a dimension it lacks
   int32_t ubound(int dimension = 1) const;
-  size_t size() const { return items_.size(); }
+  size_t size() const;
 
   // Element access by index (first dimension) or one index per dimension; error 9 outside.
   Variant& at(int32_t index);
@@ -143,8 +143,7 @@ class Variant {
   Variant(TextView v) : v_(Text(v)) {}
   Variant(ObjectRef v) : v_(std::move(v)) {}
   template <class T>
-    requires std::is_base_of_v<Object, T>
-  Variant(std::shared_ptr<T> v) : v_(ObjectRef(std::move(v))) {}
+  requires std::is_base_of_v<Object, T> Variant(std::shared_ptr<T> v) : v_(ObjectRef(std::move(v))) {}
   Variant(ErrorValue v) : v_(v) {}
   Variant(bool v) : v_(v) {}
   Variant(Decimal v) : v_(v) {}
@@ -202,8 +201,8 @@ class Variant {
     bool operator==(const NullTag&) const = default;
   };
   using ArrayRef = std::shared_ptr<VarArray>;
-  std::variant<std::monostate, NullTag, int16_t, int32_t, float, double, Currency, DateValue, Text,
-               ObjectRef, ErrorValue, bool, Decimal, uint8_t, ArrayRef>
+  std::variant<std::monostate, NullTag, int16_t, int32_t, float, double, Currency, DateValue, Text, ObjectRef,
+               ErrorValue, bool, Decimal, uint8_t, ArrayRef>
       v_;
 };
 

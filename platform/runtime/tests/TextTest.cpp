@@ -15,11 +15,14 @@ TEST(Text, Utf8RoundTripAndInvalidInput) {
     Text out;
   };
   const Case cases[] = {
-      {"\xC3", u"\xFFFD"},              // truncated sequence
-      {"a\xFF" "b", u"a\xFFFD" "b"},    // byte that never starts a sequence
-      {"\xC0\xAF", u"\xFFFD"},          // overlong form
-      {"\xED\xA0\x80", u"\xFFFD"},      // encoded surrogate
-      {"\xE2\x82", u"\xFFFD"},          // cut inside a three-byte sequence
+      {"\xC3", u"\xFFFD"},  // truncated sequence
+      {"a\xFF"
+       "b",
+       u"a\xFFFD"
+       "b"},                        // byte that never starts a sequence
+      {"\xC0\xAF", u"\xFFFD"},      // overlong form
+      {"\xED\xA0\x80", u"\xFFFD"},  // encoded surrogate
+      {"\xE2\x82", u"\xFFFD"},      // cut inside a three-byte sequence
   };
   for (const auto& c : cases) EXPECT_EQ(fromUtf8(c.in), c.out) << c.in;
   EXPECT_EQ(toUtf8(Text(1, char16_t(0xD800))), "\xEF\xBF\xBD");  // lone surrogate
