@@ -47,7 +47,7 @@ std::string folderOf(const std::string& path) {
 }
 
 void bindText(sqlite3_stmt* st, int index, TextView text) {
-  const std::string utf8 = toUtf8(text);
+  const std::string utf8 = toUtf8(text);  // the same text as storedName()
   sqlite3_bind_text(st, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
@@ -80,8 +80,15 @@ struct Use {
 
 }  // namespace
 
+Text storedName(TextView name) {
+  // SQLite keeps UTF-8: a lone surrogate would come back as U+FFFD, so it is one already.
+  for (char16_t c : name)
+    if (c >= 0xD800 && c <= 0xDFFF) return fromUtf8(toUtf8(name));
+  return Text(name);
+}
+
 std::string foldedKey(TextView name) {
-  const Text up = upper(name);
+  const Text up = upper(storedName(name));
   std::string out;
   out.reserve(up.size() * 2);
   for (char16_t c : up) {

@@ -81,6 +81,8 @@ class Database {
   std::vector<std::pair<const char*, sqlite3_stmt*>> statements_;
 };
 
+// A name as the store keeps it (lone surrogates become U+FFFD).
+Text storedName(TextView name);
 // Folded form of a name: vix::upper() as UTF-16 big-endian bytes, so that the byte order of
 // SQLite's BLOB comparison is the code-unit order of the upper-cased names.
 std::string foldedKey(TextView name);
