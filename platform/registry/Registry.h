@@ -17,7 +17,8 @@
 //   synchronous=FULL), so another process sees it with its next call. A store that stays locked
 //   longer than the busy timeout answers kBusy; nothing waits without a bound. Writers that find
 //   another process waiting step aside for a moment after their commit, so two busy writers take
-//   turns instead of one of them running into the timeout.
+//   turns instead of one of them running into the timeout (a waiter says so with a shared flock
+//   on the file "<store>-wait" beside the database).
 // - The machine store is opened read-only when its file or folder is not writable for this
 //   process: access(W_OK) says so, or the file or folder carries no write permission bit at all
 //   (mode bits are checked explicitly, so "chmod a-w" works for root too), or the options ask for
