@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -330,6 +331,42 @@ int32_t Database::findChild(int64_t parent, const std::string& folded, int64_t* 
   return kSuccess;
 }
 
+template <typename Body>
+int32_t Database::readKey(int64_t key, int32_t emptyResult, Body body) {
+  if (int32_t rc = ensureOpen()) return rc;
+  if (missing_) return key == kRootId ? emptyResult : kKeyDeleted;
+  if (int32_t rc = begin(false)) return rc;
+  int32_t result = body();
+  // Only when nothing was found does it matter whether the key itself is gone.
+  if (result == emptyResult) {
+    bool exists = false;
+    if (int32_t rc = keyExists(key, &exists))
+      result = rc;
+    else if (!exists)
+      result = kKeyDeleted;
+  }
+  rollback();
+  return result;
+}
+
+template <typename Body>
+int32_t Database::writeKey(int64_t key, Body body) {
+  if (int32_t rc = ensureOpen()) return rc;
+  if (readOnly_ || missing_) return kAccessDenied;
+  if (int32_t rc = begin(true)) return rc;
+  bool exists = false;
+  int32_t result = keyExists(key, &exists);
+  if (result == kSuccess && !exists) result = kKeyDeleted;
+  if (result == kSuccess) result = body();
+  if (result) {
+    rollback();
+    return result;
+  }
+  if (int32_t rc = commit()) return rc;
+  yieldToWaiters();
+  return kSuccess;
+}
+
 int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool create, int64_t* id) {
   if (int32_t rc = ensureOpen()) return rc;
   if (missing_) {
@@ -371,244 +408,138 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
     return kSuccess;
   }
   if (!create) return kFileNotFound;
-  if (readOnly_) return kAccessDenied;
-
-  if (int32_t brc = begin(true)) return brc;
-  rc = lookup(&found, &at);  // another process may have made some levels meanwhile
-  for (size_t i = found; rc == kSuccess && i < folded.size(); ++i) {
-    sqlite3_stmt* st = prepare("INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3)");
-    if (!st) {
-      rc = kRegistryIoFailed;
-      break;
+  rc = writeKey(from, [&]() -> int32_t {
+    int32_t made = lookup(&found, &at);  // another process may have made some levels meanwhile
+    for (size_t i = found; made == kSuccess && i < folded.size(); ++i) {
+      sqlite3_stmt* st = prepare("INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3)");
+      if (!st) return kRegistryIoFailed;
+      Use use{st};
+      sqlite3_bind_int64(st, 1, at);
+      bindText(st, 2, components[i]);
+      bindBlob(st, 3, folded[i]);
+      const int step = sqlite3_step(st);
+      if (step != SQLITE_DONE) return fail(step);
+      at = sqlite3_last_insert_rowid(db_);
     }
-    Use use{st};
-    sqlite3_bind_int64(st, 1, at);
-    bindText(st, 2, components[i]);
-    bindBlob(st, 3, folded[i]);
-    const int src = sqlite3_step(st);
-    if (src != SQLITE_DONE) {
-      rc = fail(src);
-      break;
-    }
-    at = sqlite3_last_insert_rowid(db_);
-  }
-  if (rc) {
-    rollback();
-    return rc;
-  }
-  if (int32_t crc = commit()) return crc;
-  yieldToWaiters();
+    return made;
+  });
+  if (rc) return rc;
   *id = at;
   return kSuccess;
 }
 
 int32_t Database::getValue(int64_t key, TextView name, uint32_t* type, std::string* data) {
-  if (int32_t rc = ensureOpen()) return rc;
-  if (missing_) return key == kRootId ? kFileNotFound : kKeyDeleted;
-  sqlite3_stmt* st = prepare("SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2");
-  if (!st) return kRegistryIoFailed;
-  if (int32_t rc = begin(false)) return rc;
-  int32_t result = kSuccess;
-  {
+  return readKey(key, kFileNotFound, [&]() -> int32_t {
+    sqlite3_stmt* st = prepare("SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2");
+    if (!st) return kRegistryIoFailed;
     Use use{st};
     sqlite3_bind_int64(st, 1, key);
     bindBlob(st, 2, foldedKey(name));
     const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-      if (type) *type = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
-      if (data) *data = columnBlob(st, 1);
-    } else if (rc == SQLITE_DONE) {
-      result = kFileNotFound;
-    } else {
-      result = fail(rc);
-    }
-  }
-  if (result == kFileNotFound) {
-    bool exists = false;
-    if (int32_t rc = keyExists(key, &exists))
-      result = rc;
-    else if (!exists)
-      result = kKeyDeleted;
-  }
-  rollback();
-  return result;
+    if (rc == SQLITE_DONE) return kFileNotFound;
+    if (rc != SQLITE_ROW) return fail(rc);
+    if (type) *type = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+    if (data) *data = columnBlob(st, 1);
+    return kSuccess;
+  });
 }
 
 int32_t Database::setValue(int64_t key, TextView name, uint32_t type, std::string_view data) {
-  if (int32_t rc = ensureOpen()) return rc;
-  if (readOnly_ || missing_) return kAccessDenied;
-  if (int32_t rc = begin(true)) return rc;
-  bool exists = false;
-  int32_t result = keyExists(key, &exists);
-  if (result == kSuccess && !exists) result = kKeyDeleted;
-  if (result == kSuccess) {
+  return writeKey(key, [&]() -> int32_t {
     // An existing value keeps the case of its name.
     sqlite3_stmt* st = prepare(
         "INSERT INTO vals(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
         "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
-    if (!st) {
-      result = kRegistryIoFailed;
-    } else {
-      Use use{st};
-      sqlite3_bind_int64(st, 1, key);
-      bindText(st, 2, name);
-      bindBlob(st, 3, foldedKey(name));
-      sqlite3_bind_int64(st, 4, type);
-      bindBlob(st, 5, data);
-      const int rc = sqlite3_step(st);
-      if (rc != SQLITE_DONE) result = fail(rc);
-    }
-  }
-  if (result) {
-    rollback();
-    return result;
-  }
-  if (int32_t rc = commit()) return rc;
-  yieldToWaiters();
-  return kSuccess;
+    if (!st) return kRegistryIoFailed;
+    Use use{st};
+    sqlite3_bind_int64(st, 1, key);
+    bindText(st, 2, name);
+    bindBlob(st, 3, foldedKey(name));
+    sqlite3_bind_int64(st, 4, type);
+    bindBlob(st, 5, data);
+    const int rc = sqlite3_step(st);
+    return rc == SQLITE_DONE ? kSuccess : fail(rc);
+  });
 }
 
 int32_t Database::deleteValue(int64_t key, TextView name) {
-  if (int32_t rc = ensureOpen()) return rc;
-  if (missing_) return key == kRootId ? kFileNotFound : kKeyDeleted;
-  if (readOnly_) {
-    // Windows checks the access right before it looks for the value.
-    return kAccessDenied;
-  }
-  if (int32_t rc = begin(true)) return rc;
-  bool exists = false;
-  int32_t result = keyExists(key, &exists);
-  if (result == kSuccess && !exists) result = kKeyDeleted;
-  if (result == kSuccess) {
+  // Windows checks the access right before it looks for the value: writeKey refuses first.
+  return writeKey(key, [&]() -> int32_t {
     sqlite3_stmt* st = prepare("DELETE FROM vals WHERE key = ?1 AND folded = ?2");
-    if (!st) {
-      result = kRegistryIoFailed;
-    } else {
-      Use use{st};
-      sqlite3_bind_int64(st, 1, key);
-      bindBlob(st, 2, foldedKey(name));
-      const int rc = sqlite3_step(st);
-      if (rc != SQLITE_DONE)
-        result = fail(rc);
-      else if (sqlite3_changes(db_) == 0)
-        result = kFileNotFound;
-    }
-  }
-  if (result) {
-    rollback();
-    return result;
-  }
-  if (int32_t rc = commit()) return rc;
-  yieldToWaiters();
-  return kSuccess;
+    if (!st) return kRegistryIoFailed;
+    Use use{st};
+    sqlite3_bind_int64(st, 1, key);
+    bindBlob(st, 2, foldedKey(name));
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) return fail(rc);
+    return sqlite3_changes(db_) == 0 ? kFileNotFound : kSuccess;
+  });
 }
 
-int32_t Database::enumKey(int64_t key, uint32_t index, Text* name) {
-  if (int32_t rc = ensureOpen()) return rc;
-  if (missing_) return key == kRootId ? kNoMoreItems : kKeyDeleted;
-  sqlite3_stmt* st = prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
-  if (!st) return kRegistryIoFailed;
-  if (int32_t rc = begin(false)) return rc;
-  int32_t result = kSuccess;
-  {
+// The row at `index` of a key's children or values (`sql` binds the key and the offset).
+template <typename Row>
+int32_t Database::rowAt(int64_t key, uint32_t index, const char* sql, Row row) {
+  return readKey(key, kNoMoreItems, [&]() -> int32_t {
+    sqlite3_stmt* st = prepare(sql);
+    if (!st) return kRegistryIoFailed;
     Use use{st};
     sqlite3_bind_int64(st, 1, key);
     sqlite3_bind_int64(st, 2, index);
     const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW)
-      *name = columnText(st, 0);
-    else if (rc == SQLITE_DONE)
-      result = kNoMoreItems;
-    else
-      result = fail(rc);
-  }
-  if (result == kNoMoreItems) {
-    bool exists = false;
-    if (int32_t rc = keyExists(key, &exists))
-      result = rc;
-    else if (!exists)
-      result = kKeyDeleted;
-  }
-  rollback();
-  return result;
+    if (rc == SQLITE_DONE) return kNoMoreItems;
+    if (rc != SQLITE_ROW) return fail(rc);
+    row(st);
+    return kSuccess;
+  });
+}
+
+// Every row of a key's children or values (`sql` binds the key).
+template <typename Row>
+int32_t Database::allRows(int64_t key, const char* sql, Row row) {
+  bool any = false;
+  const int32_t rc = readKey(key, kNoMoreItems, [&]() -> int32_t {
+    sqlite3_stmt* st = prepare(sql);
+    if (!st) return kRegistryIoFailed;
+    Use use{st};
+    sqlite3_bind_int64(st, 1, key);
+    int step;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+      row(st);
+      any = true;
+    }
+    if (step != SQLITE_DONE) return fail(step);
+    return any ? kSuccess : kNoMoreItems;
+  });
+  return rc == kNoMoreItems ? kSuccess : rc;
+}
+
+namespace {
+ValueEntry valueRow(sqlite3_stmt* st) {
+  return {columnText(st, 0), static_cast<uint32_t>(sqlite3_column_int64(st, 1)), columnBlob(st, 2)};
+}
+}  // namespace
+
+int32_t Database::enumKey(int64_t key, uint32_t index, Text* name) {
+  return rowAt(key, index, "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
+               [&](sqlite3_stmt* st) { *name = columnText(st, 0); });
 }
 
 int32_t Database::enumValue(int64_t key, uint32_t index, ValueEntry* entry) {
-  if (int32_t rc = ensureOpen()) return rc;
-  if (missing_) return key == kRootId ? kNoMoreItems : kKeyDeleted;
-  sqlite3_stmt* st =
-      prepare("SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
-  if (!st) return kRegistryIoFailed;
-  if (int32_t rc = begin(false)) return rc;
-  int32_t result = kSuccess;
-  {
-    Use use{st};
-    sqlite3_bind_int64(st, 1, key);
-    sqlite3_bind_int64(st, 2, index);
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-      entry->name = columnText(st, 0);
-      entry->type = static_cast<uint32_t>(sqlite3_column_int64(st, 1));
-      entry->data = columnBlob(st, 2);
-    } else if (rc == SQLITE_DONE) {
-      result = kNoMoreItems;
-    } else {
-      result = fail(rc);
-    }
-  }
-  if (result == kNoMoreItems) {
-    bool exists = false;
-    if (int32_t rc = keyExists(key, &exists))
-      result = rc;
-    else if (!exists)
-      result = kKeyDeleted;
-  }
-  rollback();
-  return result;
+  return rowAt(key, index,
+               "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
+               [&](sqlite3_stmt* st) { *entry = valueRow(st); });
 }
 
 int32_t Database::listKeys(int64_t key, std::vector<Text>* names) {
   names->clear();
-  if (int32_t rc = ensureOpen()) return rc;
-  if (missing_) return key == kRootId ? kSuccess : kKeyDeleted;
-  sqlite3_stmt* st = prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY folded");
-  if (!st) return kRegistryIoFailed;
-  if (int32_t rc = begin(false)) return rc;
-  bool exists = false;
-  int32_t result = keyExists(key, &exists);
-  if (result == kSuccess && !exists) result = kKeyDeleted;
-  if (result == kSuccess) {
-    Use use{st};
-    sqlite3_bind_int64(st, 1, key);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) names->push_back(columnText(st, 0));
-    if (rc != SQLITE_DONE) result = fail(rc);
-  }
-  rollback();
-  return result;
+  return allRows(key, "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded",
+                 [&](sqlite3_stmt* st) { names->push_back(columnText(st, 0)); });
 }
 
 int32_t Database::listValues(int64_t key, std::vector<ValueEntry>* values) {
   values->clear();
-  if (int32_t rc = ensureOpen()) return rc;
-  if (missing_) return key == kRootId ? kSuccess : kKeyDeleted;
-  sqlite3_stmt* st = prepare("SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded");
-  if (!st) return kRegistryIoFailed;
-  if (int32_t rc = begin(false)) return rc;
-  bool exists = false;
-  int32_t result = keyExists(key, &exists);
-  if (result == kSuccess && !exists) result = kKeyDeleted;
-  if (result == kSuccess) {
-    Use use{st};
-    sqlite3_bind_int64(st, 1, key);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-      values->push_back(
-          {columnText(st, 0), static_cast<uint32_t>(sqlite3_column_int64(st, 1)), columnBlob(st, 2)});
-    if (rc != SQLITE_DONE) result = fail(rc);
-  }
-  rollback();
-  return result;
+  return allRows(key, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded",
+                 [&](sqlite3_stmt* st) { values->push_back(valueRow(st)); });
 }
 
 std::vector<int64_t> Database::protectedIds(bool machine) {
@@ -621,61 +552,39 @@ std::vector<int64_t> Database::protectedIds(bool machine) {
 }
 
 int32_t Database::deleteKey(int64_t id, bool tree, const std::vector<int64_t>& protectedIds) {
-  if (int32_t rc = ensureOpen()) return rc;
-  for (int64_t p : protectedIds)
-    if (p == id) return kAccessDenied;
-  if (missing_ || readOnly_) return kAccessDenied;
-  if (int32_t rc = begin(true)) return rc;
-  int32_t result = kSuccess;
-  bool exists = false;
-  result = keyExists(id, &exists);
-  if (result == kSuccess && !exists) result = kFileNotFound;
-  std::vector<int64_t> doomed{id};
-  // Breadth first: every key below, checked against the protected ones.
-  for (size_t i = 0; result == kSuccess && i < doomed.size(); ++i) {
-    sqlite3_stmt* st = prepare("SELECT id FROM keys WHERE parent = ?1");
-    if (!st) {
-      result = kRegistryIoFailed;
-      break;
-    }
-    Use use{st};
-    sqlite3_bind_int64(st, 1, doomed[i]);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      if (!tree) {
-        result = kAccessDenied;  // RegDeleteKey refuses a key with sub-keys
-        break;
-      }
-      const int64_t child = sqlite3_column_int64(st, 0);
-      for (int64_t p : protectedIds)
-        if (p == child) result = kAccessDenied;
-      doomed.push_back(child);
-    }
-    if (result == kSuccess && rc != SQLITE_DONE) result = fail(rc);
-  }
-  for (size_t i = 0; result == kSuccess && i < doomed.size(); ++i) {
-    for (const char* sql : {"DELETE FROM vals WHERE key = ?1", "DELETE FROM keys WHERE id = ?1"}) {
-      sqlite3_stmt* st = prepare(sql);
-      if (!st) {
-        result = kRegistryIoFailed;
-        break;
-      }
+  const auto isProtected = [&](int64_t key) {
+    return std::find(protectedIds.begin(), protectedIds.end(), key) != protectedIds.end();
+  };
+  if (isProtected(id)) return kAccessDenied;
+  const int32_t rc = writeKey(id, [&]() -> int32_t {
+    std::vector<int64_t> doomed{id};
+    // Breadth first: every key below, checked against the protected ones.
+    for (size_t i = 0; i < doomed.size(); ++i) {
+      sqlite3_stmt* st = prepare("SELECT id FROM keys WHERE parent = ?1");
+      if (!st) return kRegistryIoFailed;
       Use use{st};
       sqlite3_bind_int64(st, 1, doomed[i]);
-      const int rc = sqlite3_step(st);
-      if (rc != SQLITE_DONE) {
-        result = fail(rc);
-        break;
+      int step;
+      while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+        const int64_t child = sqlite3_column_int64(st, 0);
+        if (!tree || isProtected(child)) return kAccessDenied;  // RegDeleteKey refuses a key with sub-keys
+        doomed.push_back(child);
+      }
+      if (step != SQLITE_DONE) return fail(step);
+    }
+    for (int64_t key : doomed) {
+      for (const char* sql : {"DELETE FROM vals WHERE key = ?1", "DELETE FROM keys WHERE id = ?1"}) {
+        sqlite3_stmt* st = prepare(sql);
+        if (!st) return kRegistryIoFailed;
+        Use use{st};
+        sqlite3_bind_int64(st, 1, key);
+        const int step = sqlite3_step(st);
+        if (step != SQLITE_DONE) return fail(step);
       }
     }
-  }
-  if (result) {
-    rollback();
-    return result;
-  }
-  if (int32_t rc = commit()) return rc;
-  yieldToWaiters();
-  return kSuccess;
+    return kSuccess;
+  });
+  return rc == kKeyDeleted ? kFileNotFound : rc;  // deleted meanwhile by another process
 }
 
 }  // namespace vix::registry

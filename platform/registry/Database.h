@@ -59,6 +59,17 @@ class Database {
   void rollback();
   void endWaiting();
   void yieldToWaiters();
+  // One read transaction around `body` on the rows of `key`; `emptyResult` is what `body`
+  // answers when it finds nothing (then a deleted key answers kKeyDeleted instead).
+  template <typename Body>
+  int32_t readKey(int64_t key, int32_t emptyResult, Body body);
+  // One committed write transaction around `body` on an existing `key`.
+  template <typename Body>
+  int32_t writeKey(int64_t key, Body body);
+  template <typename Row>
+  int32_t rowAt(int64_t key, uint32_t index, const char* sql, Row row);
+  template <typename Row>
+  int32_t allRows(int64_t key, const char* sql, Row row);
   int32_t keyExists(int64_t id, bool* exists);
   int32_t findChild(int64_t parent, const std::string& folded, int64_t* id);
   sqlite3_stmt* prepare(const char* sql);

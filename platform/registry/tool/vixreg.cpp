@@ -113,9 +113,37 @@ bool confirm(const std::string& question) {
   return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'j' || answer[0] == 'J');
 }
 
-void parseKey(const std::string& arg, HKEY* hive, Text* subKey) {
-  if (!parseKeyText(fromUtf8(arg), hive, subKey)) fail("Invalid key name: " + arg);
+struct Target {
+  HKEY hive = 0;
+  Text subKey;
+};
+
+// The command's options, with exactly `positionals` plain arguments, the first one a key.
+Options parseCommand(const std::vector<std::string>& args, const std::string& allowed, size_t positionals,
+                     Target* target) {
+  Options o = parse(args, allowed);
+  if (o.positional.size() != positionals) syntax();
+  if (target && !parseKeyText(fromUtf8(o.positional[0]), &target->hive, &target->subKey))
+    fail("Invalid key name: " + o.positional[0]);
+  return o;
 }
+
+// An open key, closed when it goes out of scope.
+class OpenKey {
+ public:
+  OpenKey(Registry& reg, HKEY parent, const Text& subKey, bool create) : reg_(reg) {
+    check(create ? reg.createKey(parent, subKey, &key_) : reg.openKey(parent, subKey, &key_));
+  }
+  OpenKey(Registry& reg, HKEY opened) : reg_(reg), key_(opened) {}
+  ~OpenKey() { reg_.closeKey(key_); }
+  OpenKey(const OpenKey&) = delete;
+  OpenKey& operator=(const OpenKey&) = delete;
+  operator HKEY() const { return key_; }
+
+ private:
+  Registry& reg_;
+  HKEY key_ = 0;
+};
 
 Text keyPath(HKEY hive, const Text& subKey) {
   return subKey.empty() ? hiveName(hive) : hiveName(hive) + u"\\" + subKey;
@@ -203,35 +231,18 @@ bool queryKey(Registry& reg, HKEY key, const Text& path, const Options& o) {
     for (const Text& child : children) {
       HKEY sub = 0;
       if (reg.openKey(key, child, &sub) != kSuccess) continue;  // gone meanwhile
-      try {
-        matched = queryKey(reg, sub, path + u"\\" + child, o) || matched;
-      } catch (...) {
-        reg.closeKey(sub);
-        throw;
-      }
-      reg.closeKey(sub);
+      const OpenKey open(reg, sub);
+      matched = queryKey(reg, open, path + u"\\" + child, o) || matched;
     }
   }
   return matched;
 }
 
 int cmdQuery(Registry& reg, const std::vector<std::string>& args) {
-  const Options o = parse(args, " v ve s ");
-  if (o.positional.size() != 1) syntax();
-  HKEY hive = 0;
-  Text subKey;
-  parseKey(o.positional[0], &hive, &subKey);
-  HKEY key = 0;
-  check(reg.openKey(hive, subKey, &key));
-  bool matched = false;
-  try {
-    matched = queryKey(reg, key, keyPath(hive, subKey), o);
-  } catch (...) {
-    reg.closeKey(key);
-    throw;
-  }
-  reg.closeKey(key);
-  if (!matched) fail(resultMessage(kFileNotFound));
+  Target t;
+  const Options o = parseCommand(args, " v ve s ", 1, &t);
+  const OpenKey key(reg, t.hive, t.subKey, false);
+  if (!queryKey(reg, key, keyPath(t.hive, t.subKey), o)) fail(resultMessage(kFileNotFound));
   return 0;
 }
 
@@ -303,100 +314,74 @@ void typedData(const Options& o, uint32_t* type, std::string* data) {
   }
 }
 
+int done() {
+  std::cout << resultMessage(kSuccess) << "\n";
+  return 0;
+}
+
 int cmdAdd(Registry& reg, const std::vector<std::string>& args) {
-  const Options o = parse(args, " v ve t d f ");
-  if (o.positional.size() != 1) syntax();
-  HKEY hive = 0;
-  Text subKey;
-  parseKey(o.positional[0], &hive, &subKey);
+  Target t;
+  const Options o = parseCommand(args, " v ve t d f ", 1, &t);
   uint32_t type = 0;
   std::string data;
   if (o.hasName) typedData(o, &type, &data);
-  HKEY key = 0;
-  check(reg.createKey(hive, subKey, &key));
-  int32_t rc = kSuccess;
+  const OpenKey key(reg, t.hive, t.subKey, true);
   if (o.hasName) {
     const bool exists = reg.queryValue(key, o.name, nullptr, static_cast<std::string*>(nullptr)) == kSuccess;
-    if (exists && !o.force &&
-        !confirm("Value " + (o.name.empty() ? std::string("(Standard)") : out(o.name)) +
-                 " exists, overwrite")) {
-      reg.closeKey(key);
+    const std::string shown = o.name.empty() ? std::string("(Standard)") : out(o.name);
+    if (exists && !o.force && !confirm("Value " + shown + " exists, overwrite"))
       fail("The value exists; give /f to overwrite it.");
-    }
-    rc = reg.setValue(key, o.name, type, data);
+    check(reg.setValue(key, o.name, type, data));
   }
-  reg.closeKey(key);
-  check(rc);
-  std::cout << resultMessage(kSuccess) << "\n";
-  return 0;
+  return done();
 }
 
 int cmdDelete(Registry& reg, const std::vector<std::string>& args) {
-  const Options o = parse(args, " v ve va f ");
-  if (o.positional.size() != 1) syntax();
-  HKEY hive = 0;
-  Text subKey;
-  parseKey(o.positional[0], &hive, &subKey);
-  const Text path = keyPath(hive, subKey);
+  Target t;
+  const Options o = parseCommand(args, " v ve va f ", 1, &t);
+  const Text path = keyPath(t.hive, t.subKey);
   if (!o.hasName && !o.allValues) {
-    if (subKey.empty()) fail("A hive root cannot be deleted.");
-    HKEY key = 0;
-    check(reg.openKey(hive, subKey, &key));
-    reg.closeKey(key);
+    if (t.subKey.empty()) fail("A hive root cannot be deleted.");
+    { const OpenKey exists(reg, t.hive, t.subKey, false); }
     if (!o.force && !confirm("Permanently delete the registry key " + out(path)))
       fail("Deleting needs /f when nobody can confirm it.");
-    check(reg.deleteTree(hive, subKey));
-  } else {
-    HKEY key = 0;
-    check(reg.openKey(hive, subKey, &key));
-    int32_t rc = kSuccess;
-    if (!o.force &&
-        !confirm(o.allValues ? "Delete all values of " + out(path) : "Delete the registry value")) {
-      reg.closeKey(key);
-      fail("Deleting needs /f when nobody can confirm it.");
-    }
-    if (o.allValues) {
-      std::vector<ValueEntry> values;
-      rc = reg.listValues(key, &values);
-      for (const ValueEntry& v : values) {
-        if (rc != kSuccess) break;
-        rc = reg.deleteValue(key, v.name);
-        if (rc == kFileNotFound) rc = kSuccess;  // deleted meanwhile
-      }
-    } else {
-      rc = reg.deleteValue(key, o.name);
-    }
-    reg.closeKey(key);
-    check(rc);
+    check(reg.deleteTree(t.hive, t.subKey));
+    return done();
   }
-  std::cout << resultMessage(kSuccess) << "\n";
-  return 0;
+  const OpenKey key(reg, t.hive, t.subKey, false);
+  if (!o.force && !confirm(o.allValues ? "Delete all values of " + out(path) : "Delete the registry value"))
+    fail("Deleting needs /f when nobody can confirm it.");
+  if (!o.allValues) {
+    check(reg.deleteValue(key, o.name));
+    return done();
+  }
+  std::vector<ValueEntry> values;
+  check(reg.listValues(key, &values));
+  for (const ValueEntry& v : values) {
+    const int32_t rc = reg.deleteValue(key, v.name);
+    if (rc != kFileNotFound) check(rc);  // one deleted meanwhile is fine
+  }
+  return done();
 }
 
 int cmdImport(Registry& reg, const std::vector<std::string>& args) {
-  const Options o = parse(args, " ");
-  if (o.positional.size() != 1) syntax();
+  const Options o = parseCommand(args, " ", 1, nullptr);
   const ImportResult r = importRegFile(reg, o.positional[0]);
   if (!r.ok)
     fail(o.positional[0] + (r.line ? ", line " + std::to_string(r.line) : std::string()) + ": " + r.message);
-  std::cout << resultMessage(kSuccess) << "\n";
-  return 0;
+  return done();
 }
 
 int cmdExport(Registry& reg, const std::vector<std::string>& args) {
-  const Options o = parse(args, " y ");
-  if (o.positional.size() != 2) syntax();
-  HKEY hive = 0;
-  Text subKey;
-  parseKey(o.positional[0], &hive, &subKey);
+  Target t;
+  const Options o = parseCommand(args, " y ", 2, &t);
   const std::string& file = o.positional[1];
   if (!o.force && ::access(file.c_str(), F_OK) == 0 &&
       !confirm("File " + file + " already exists. Overwrite"))
     fail("The file exists; give /y to overwrite it.");
   std::string error;
-  if (!exportRegFile(reg, keyPath(hive, subKey), RegFormat::kVersion5, file, &error)) fail(error);
-  std::cout << resultMessage(kSuccess) << "\n";
-  return 0;
+  if (!exportRegFile(reg, keyPath(t.hive, t.subKey), RegFormat::kVersion5, file, &error)) fail(error);
+  return done();
 }
 
 }  // namespace
