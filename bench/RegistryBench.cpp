@@ -35,7 +35,7 @@ class BenchStore {
       for (int i = 0; i < kKeys; ++i) {
         HKEY key = 0;
         reg.createKey(kCurrentUser, keyPath(i), &key);
-        reg.setValue(key, u"Value", kRegSz, stringData(fromUtf8("text of key " + std::to_string(i))));
+        reg.setValue(key, u"Value", kRegSz, stringData(u"text of key " + fromUtf8(std::to_string(i))));
         reg.closeKey(key);
       }
     }

@@ -40,6 +40,15 @@ std::vector<int> runChildren(int count, const std::function<int(int)>& body) {
   return statuses;
 }
 
+// "p0_17": the value name of one writer's value.
+Text writerValue(const char* prefix, int child, int i) {
+  std::string name(prefix);
+  name += std::to_string(child);
+  name += '_';
+  name += std::to_string(i);
+  return fromUtf8(name);
+}
+
 std::string readQuitNow(Registry& reg) {
   HKEY key = 0;
   if (reg.createKey(kCurrentUser, u"Software\\Morvane\\Config", &key) != kSuccess) return "(no key)";
@@ -84,7 +93,7 @@ TEST(RegistryProcesses, TwoWritersOfAThousandValuesEachLoseNone) {
     if (reg.createKey(kCurrentUser, u"Software\\Load", &key) != kSuccess) return 2;
     int failures = 0;
     for (int i = 0; i < kValues; ++i) {
-      const Text name = fromUtf8("p" + std::to_string(child) + "_" + std::to_string(i));
+      const Text name = writerValue("p", child, i);
       if (reg.setValue(key, name, kRegDword, dwordData(static_cast<uint32_t>(i))) != kSuccess) ++failures;
     }
     return failures == 0 ? 0 : 1;
@@ -100,9 +109,7 @@ TEST(RegistryProcesses, TwoWritersOfAThousandValuesEachLoseNone) {
   for (int child = 0; child < 2; ++child) {
     for (int i = 0; i < kValues; i += 97) {
       std::string data;
-      ASSERT_EQ(reg->queryValue(key, fromUtf8("P" + std::to_string(child) + "_" + std::to_string(i)), nullptr,
-                                &data),
-                kSuccess);
+      ASSERT_EQ(reg->queryValue(key, writerValue("P", child, i), nullptr, &data), kSuccess);
       EXPECT_EQ(data, dwordData(static_cast<uint32_t>(i)));
     }
   }
