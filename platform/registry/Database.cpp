@@ -170,7 +170,9 @@ void Database::yieldToWaiters() {
 
 int32_t Database::ensureOpen() {
   if (opened_) return kSuccess;
-  if (missing_) return kSuccess;
+  // A store that was missing (or empty and read-only) is looked for again on every call: the
+  // process that makes it may be at work right now.
+  missing_ = false;
   int flags = SQLITE_OPEN_NOMUTEX;
   std::string name = path_;
   if (inMemory_) {

@@ -264,6 +264,18 @@ TEST(Registry, ReadOnlyOrMissingMachineStoreRefusesWritesWithoutFallback) {
     EXPECT_NE(::stat(o.machineFile.c_str(), &st), 0);
     EXPECT_EQ(reg.createKey(kCurrentUser, u"Software", &key), kSuccess);
   }
+  {
+    // A read-only view of a store not made yet sees it as soon as a writer has made it.
+    TempStore later;
+    StoreOptions o = later.options();
+    o.machineReadOnly = true;
+    Registry viewer(o);
+    HKEY key = 0;
+    EXPECT_EQ(viewer.openKey(kLocalMachine, u"Software", &key), kFileNotFound);
+    Registry writer(later.options());
+    ASSERT_EQ(writer.createKey(kLocalMachine, u"Software", &key), kSuccess);
+    EXPECT_EQ(viewer.openKey(kLocalMachine, u"Software", &key), kSuccess);
+  }
 }
 
 TEST(Registry, BusyStoreIsAnOrdinaryFailureWithinTheTimeout) {
