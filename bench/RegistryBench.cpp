@@ -1,5 +1,6 @@
 // The registry store on 10,000 keys: reads the way the class library's registry root reads
-// (create-open, query into a 1000-byte buffer, close) and committed writes (synchronous=FULL).
+// (create-open, query into a 1000-byte buffer, close) and committed writes (synchronous=FULL),
+// directly and through the registry root REGISTRY.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "corelib/cls_Registry.h"
 #include "platform/registry/Registry.h"
 
 using namespace vix;
@@ -40,6 +42,9 @@ class BenchStore {
       }
     }
     registry_ = std::make_unique<Registry>(options_);
+    // The registry root works on the process's registry: the same files.
+    ::setenv("VIX_REGISTRY_DIR", dir_.c_str(), 1);
+    Registry::resetInstance();
   }
   ~BenchStore() {
     registry_.reset();
@@ -104,5 +109,33 @@ void BM_RegistryEnumerateKeys(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
 BENCHMARK(BM_RegistryEnumerateKeys)->Unit(benchmark::kMillisecond);
+
+// The class library's registry root on the same store (through the process's registry).
+void BM_RegistryRootStringRead(benchmark::State& state) {
+  store();
+  cls_RegistryRead& read = REGISTRY().READ();
+  int i = 0;
+  for (auto _ : state) {
+    const Text text = read.STRINGVAL(HKEY_CURRENT_USER, keyPath(i) + u"\\Value", u"missing");
+    if (text == u"missing") state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(text.data());
+    i = (i + 7919) % kKeys;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RegistryRootStringRead);
+
+void BM_RegistryRootStringWrite(benchmark::State& state) {
+  store();
+  cls_RegistryStore& write = REGISTRY().STORE();
+  int i = 0;
+  for (auto _ : state) {
+    if (!write.STRINGVAL(HKEY_CURRENT_USER, keyPath(i) + u"\\Stamp", u"2026-12-15 06:00:00"))
+      state.SkipWithError("write failed");
+    i = (i + 7919) % kKeys;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RegistryRootStringWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
