@@ -1,0 +1,406 @@
+// The logic that the text list and the integer list share: a 1-based growable item array
+// with spare slots, the rule word (unique, sorted up or down), capacity, sorting and removal.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "corelib/mdl_Random.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Variant.h"
+
+namespace vix {
+
+// Rule bits of both lists. Bit 2 and every other bit have no effect.
+namespace listrule {
+inline constexpr int32_t kUnique = 1;
+inline constexpr int32_t kAscending = 4;
+inline constexpr int32_t kEmptyAllowed = 8;  // text list only
+inline constexpr int32_t kDescending = 16;   // wins over kAscending
+}  // namespace listrule
+
+// Membership and first position of every search key among items 1..Count. The lists
+// compare by key (an upper-cased text, a number) on every add, find and removal, so a
+// scan per call would make building a unique list quadratic. Counts are kept in step
+// with every change; positions are kept in step by appends and removals and dropped
+// when items shift (insertion, sorted placement, sorting), to be rebuilt by the next
+// search that needs them.
+template <class Key>
+class cls_ListIndex {
+ public:
+  void clear() {
+    map_.clear();
+    positionsValid_ = true;
+  }
+  void added(const Key& pKey, int32_t pPos) {
+    Entry& e = map_[pKey];
+    ++e.count;
+    if (positionsValid_)
+      e.positions.insert(std::upper_bound(e.positions.begin(), e.positions.end(), pPos), pPos);
+  }
+  void dropped(const Key& pKey, int32_t pPos) {
+    auto it = map_.find(pKey);
+    if (it == map_.end()) return;
+    if (--it->second.count <= 0) {
+      map_.erase(it);
+      return;
+    }
+    if (positionsValid_) hErase(it->second.positions, pPos);
+  }
+  void relocated(const Key& pKey, int32_t pFrom, int32_t pTo) {
+    if (!positionsValid_) return;
+    auto it = map_.find(pKey);
+    if (it == map_.end()) return;
+    auto& v = it->second.positions;
+    hErase(v, pFrom);
+    v.insert(std::upper_bound(v.begin(), v.end(), pTo), pTo);
+  }
+  void shifted() { positionsValid_ = false; }
+  bool contains(const Key& pKey) const { return map_.find(pKey) != map_.end(); }
+  // First position of the key, or -1; pKeyAt(i) gives the key of item i for a rebuild.
+  template <class KeyAt>
+  int32_t first(const Key& pKey, int32_t pCount, KeyAt pKeyAt) {
+    auto it = map_.find(pKey);
+    if (it == map_.end()) return -1;
+    if (!positionsValid_) {
+      for (auto& [k, e] : map_) e.positions.clear();
+      for (int32_t i = 1; i <= pCount; ++i) map_[pKeyAt(i)].positions.push_back(i);
+      positionsValid_ = true;
+      it = map_.find(pKey);
+    }
+    return it->second.positions.empty() ? -1 : it->second.positions.front();
+  }
+
+ private:
+  struct Entry {
+    int32_t count = 0;
+    std::vector<int32_t> positions;  // ascending
+  };
+  static void hErase(std::vector<int32_t>& v, int32_t pPos) {
+    auto at = std::lower_bound(v.begin(), v.end(), pPos);
+    if (at != v.end() && *at == pPos) v.erase(at);
+  }
+  std::unordered_map<Key, Entry> map_;
+  bool positionsValid_ = true;
+};
+
+// The shared list. Derived is the list class; Items describes the item type:
+//   Item, Key, static Key key(const Item&),
+//   static bool prepare(Item&, int32_t rule)  (trims or refuses a new item for add and INSERT).
+// Slot 0 is a spare slot that is not an item; slots above Count are spare capacity and
+// keep the values of removed items until the array shrinks.
+template <class Derived, class Items>
+class cls_ListCore {
+ public:
+  using Item = typename Items::Item;
+  using Key = typename Items::Key;
+
+  int32_t RULE;
+
+  int32_t buffer() const { return buffer_; }
+  // A negative step would leave the array shorter than the count after a growth.
+  void buffer(int32_t pNew) {
+    if (pNew < 0) raise(err::kInvalidCall, "BUFFER", "The growth step must not be negative");
+    buffer_ = pNew;
+  }
+
+  int32_t MAX() {
+    if (max_ < count_) max_ = count_;
+    return max_;
+  }
+  void MAX(int32_t pNewValue) {
+    if (pNewValue < count_) return;
+    hResize(pNewValue);
+  }
+
+  Item ITEM(int32_t pIndex) const {
+    if (pIndex < 0 || pIndex > count_) return Item{};
+    return hSlot(pIndex);
+  }
+  void ITEM(int32_t pIndex, const Item& pNewValue) {
+    if (pIndex < 0 || pIndex > count_) return;
+    if (pIndex == 0) {
+      hSlot(0) = pNewValue;
+      return;
+    }
+    hReplace(pIndex, pNewValue);
+    hSortIn(pIndex);
+  }
+
+  bool EXISTS(const Item& pItem) const { return index_.contains(Items::key(pItem)); }
+  bool CONTAINS(const Item& pItem) const { return EXISTS(pItem); }
+  int32_t FIND(const Item& pItem) const {
+    return index_.first(Items::key(pItem), count_, [this](int32_t i) { return Items::key(hSlot(i)); });
+  }
+
+  int32_t Count() const { return count_; }
+
+  // The last item fills the hole; index 0 removes the last item into the spare slot.
+  bool REMOVE(int32_t pIndex) {
+    if (pIndex < 0 || pIndex > count_ || count_ == 0) return false;
+    if (pIndex == 0) {
+      index_.dropped(Items::key(hSlot(count_)), count_);
+      hSlot(0) = hSlot(count_);
+    } else {
+      index_.dropped(Items::key(hSlot(pIndex)), pIndex);
+      if (pIndex < count_) {
+        index_.relocated(Items::key(hSlot(count_)), count_, pIndex);
+        hSlot(pIndex) = hSlot(count_);
+      }
+    }
+    --count_;
+    hShrink();
+    if (pIndex >= 1 && pIndex <= count_) hSortIn(pIndex);
+    return true;
+  }
+
+  // Later items move up; index 0 moves item 1 into the spare slot.
+  bool REMOVEKEEPORDER(int32_t pIndex) {
+    if (pIndex < 0 || pIndex > count_ || count_ == 0) return false;
+    const int32_t gone = pIndex == 0 ? 1 : pIndex;
+    index_.dropped(Items::key(hSlot(gone)), gone);
+    if (pIndex < count_) {
+      hCheckCount();
+      std::move(items_.begin() + pIndex + 1, items_.begin() + count_, items_.begin() + pIndex);
+      // The last source slot is copied, not moved: it stays behind as a spare slot.
+      items_[count_ - 1] = items_[count_];
+      if (gone < count_) index_.shifted();
+    }
+    --count_;
+    hShrink();
+    return true;
+  }
+
+  void add(Item pItem) {
+    if (!Items::prepare(pItem, RULE)) return;
+    if ((RULE & listrule::kUnique) && EXISTS(pItem)) return;
+    hAppend(std::move(pItem));
+    hSortIn(count_);
+  }
+
+  void INSERT(Item pItem, int32_t pIndex) {
+    if (!Items::prepare(pItem, RULE)) return;
+    if ((RULE & listrule::kUnique) && EXISTS(pItem)) REMOVECNT(pItem);
+    if (pIndex < 1) pIndex = 1;
+    if (pIndex > count_ || hSorted()) {
+      add(std::move(pItem));
+      return;
+    }
+    hGrow();
+    hCheckCount();
+    std::move_backward(items_.begin() + pIndex, items_.begin() + count_, items_.begin() + count_ + 1);
+    index_.shifted();
+    index_.added(Items::key(pItem), pIndex);
+    items_[pIndex] = std::move(pItem);
+  }
+
+  // pCollection must be a list of this class: error 91 for no object, 13 for another class.
+  void MERGE(const Object* pCollection) {
+    const Derived& other = hSameClass(pCollection);
+    const int32_t n = other.Count();
+    for (int32_t i = 1; i <= n; ++i) add(other.ITEM(i));
+  }
+
+  Text INFO() { return self().list(u"", u", ", u""); }
+
+  void CLEAR() {
+    items_.assign(1, Item{});
+    max_ = count_ = buffer_ = 0;
+    index_.clear();
+  }
+
+  bool REMOVECNT(const Item& pItem) {
+    bool removed = false;
+    for (int32_t at = FIND(pItem); at != -1; at = FIND(pItem)) removed = REMOVE(at) || removed;
+    return removed;
+  }
+
+  // Equal items are identical in the list's order, so any correct sort gives the order
+  // the exchange sort of the original gave.
+  void SORT(bool pAscending = true) {
+    if (count_ < 2) return;
+    hCheckCount();
+    auto first = items_.begin() + 1, last = items_.begin() + count_ + 1;
+    if (pAscending)
+      std::sort(first, last);
+    else
+      std::sort(first, last, std::greater<Item>());
+    index_.shifted();
+  }
+
+  void CUT(int32_t pMax) {
+    if (pMax > count_) return;
+    const int32_t n = std::max(pMax, 0);
+    for (int32_t i = count_; i > n; --i) index_.dropped(Items::key(hSlot(i)), i);
+    count_ = n;
+    hResize(n);
+  }
+
+  // Draws from a pool of positions; r = n is drawn twice as often as the others, and the
+  // list takes the new list's content with its empty id, as it always has.
+  void SORTRANDOM() {
+    Derived fresh;
+    fresh.RULE = RULE;
+    std::vector<int32_t> pool(count_);
+    for (int32_t i = 0; i < count_; ++i) pool[i] = i + 1;
+    while (!pool.empty()) {
+      const int32_t n = static_cast<int32_t>(pool.size());
+      const int32_t r = hDraw(n + 1, n);
+      fresh.add(hSlot(pool[r - 1]));
+      pool[r - 1] = pool.back();
+      pool.pop_back();
+    }
+    self().hTakeShuffled(fresh);
+  }
+
+  // On an empty list the spare slot is returned.
+  Item ITEMRANDOM() const { return hSlot(hDraw(count_ + 1, count_)); }
+
+  Item ITEMFIRST() const { return count_ > 0 ? hSlot(1) : Item{}; }
+  Item ITEMLAST() const { return count_ > 0 ? hSlot(count_) : Item{}; }
+  void ITEMFIRST(const Item& pNewVal) {
+    if (count_ > 0) hReplace(1, pNewVal);
+  }
+  void ITEMLAST(const Item& pNewVal) {
+    if (count_ > 0) hReplace(count_, pNewVal);
+  }
+
+  void DIFFERENCE(const Object* pCol) {
+    const Derived& other = hSameClass(pCol);
+    const int32_t n = other.Count();
+    for (int32_t i = 1; i <= n; ++i) REMOVECNT(other.ITEM(i));
+  }
+
+ protected:
+  explicit cls_ListCore(int32_t pRule) : RULE(pRule) {}
+
+  // Checked slot access: a slot outside the array is an error 9, never memory outside it.
+  Item& hSlot(int32_t i) {
+    if (i < 0 || static_cast<size_t>(i) >= items_.size()) raise(err::kSubscript);
+    return items_[i];
+  }
+  const Item& hSlot(int32_t i) const {
+    if (i < 0 || static_cast<size_t>(i) >= items_.size()) raise(err::kSubscript);
+    return items_[i];
+  }
+
+  // Appends without any rule, growing by the step when the capacity is exceeded.
+  void hAppend(Item pItem) {
+    hGrow();
+    index_.added(Items::key(pItem), count_);
+    hSlot(count_) = std::move(pItem);
+  }
+
+  // Replaces the whole content: slots 0..pMax with pCount items. Callers have checked
+  // 0 <= pCount <= pMax == slots.size() - 1.
+  void hReplaceContent(std::vector<Item> pSlots, int32_t pCount) {
+    items_ = std::move(pSlots);
+    max_ = static_cast<int32_t>(items_.size()) - 1;
+    count_ = pCount;
+    hRebuildIndex();
+  }
+  // A fresh array of pCount empty items (the items filled one by one with hFill).
+  void hReset(int32_t pCount) { hReplaceContent(std::vector<Item>(static_cast<size_t>(pCount) + 1), pCount); }
+  void hFill(int32_t i, Item pItem) {
+    index_.dropped(Items::key(hSlot(i)), i);
+    index_.added(Items::key(pItem), i);
+    hSlot(i) = std::move(pItem);
+  }
+  const std::vector<Item>& hSlots() const { return items_; }
+  // Content of another list: its rule, count and items 1..count, MAX = count.
+  void hCopyContent(const Derived& pOther) {
+    RULE = pOther.RULE;
+    const int32_t n = pOther.Count();
+    std::vector<Item> slots(static_cast<size_t>(n) + 1);
+    for (int32_t i = 1; i <= n; ++i) slots[i] = pOther.ITEM(i);
+    hReplaceContent(std::move(slots), n);
+  }
+  const Derived& hSameClass(const Object* pOther) const {
+    if (!pOther) raise(err::kObjectNotSet);
+    auto* other = dynamic_cast<const Derived*>(pOther);
+    if (!other) raise(err::kTypeMismatch);
+    return *other;
+  }
+  // The sized array without spare capacity, as list and CUT leave it.
+  void hTrimToCount() { hResize(count_); }
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+  bool hSorted() const { return RULE & (listrule::kAscending | listrule::kDescending); }
+
+  // r = whole part of u * pSpan, plus 1, raised to 1 and then lowered to pHigh.
+  static int32_t hDraw(int32_t pSpan, int32_t pHigh) {
+    const double scaled = RND() * pSpan;
+    int64_t r = 1;
+    if (scaled >= 1.0) r = scaled >= double(INT32_MAX) ? INT32_MAX : static_cast<int64_t>(scaled) + 1;
+    return static_cast<int32_t>(std::min<int64_t>(r, pHigh));
+  }
+
+  void hReplace(int32_t i, const Item& pNewValue) {
+    index_.dropped(Items::key(hSlot(i)), i);
+    index_.added(Items::key(pNewValue), i);
+    hSlot(i) = pNewValue;
+  }
+
+  // Guards the raw ranges below in the same way as hSlot guards one slot.
+  void hCheckCount() const {
+    if (count_ < 0 || static_cast<size_t>(count_) >= items_.size()) raise(err::kSubscript);
+  }
+
+  void hResize(int32_t pMax) {
+    items_.resize(static_cast<size_t>(pMax) + 1);
+    max_ = pMax;
+  }
+  void hGrow() {
+    if (count_ >= max_) {
+      const int64_t newMax = int64_t(count_) + 1 + buffer_;
+      if (newMax > INT32_MAX) raise(err::kOverflow);
+      hResize(static_cast<int32_t>(newMax));
+    }
+    ++count_;
+  }
+  void hShrink() {
+    if (count_ < int64_t(max_) - buffer_) hResize(count_);
+  }
+
+  // Takes the item at p out and puts it back before the first remaining item, from item 1
+  // on, that sorts after it (greater ascending, smaller descending), else at the end.
+  void hSortIn(int32_t p) {
+    if (!hSorted() || p < 1 || p > count_) return;
+    const bool descending = RULE & listrule::kDescending;
+    const Item& x = hSlot(p);
+    int32_t k = 1;
+    for (; k <= count_; ++k) {
+      if (k == p) continue;
+      const Item& y = items_[k];
+      if (descending ? y < x : x < y) break;
+    }
+    auto at = items_.begin();
+    if (k < p) {
+      std::rotate(at + k, at + p, at + p + 1);
+    } else if (k - 1 > p) {
+      std::rotate(at + p, at + p + 1, at + k);
+    } else {
+      return;
+    }
+    index_.shifted();
+  }
+
+  void hRebuildIndex() {
+    index_.clear();
+    for (int32_t i = 1; i <= count_; ++i) index_.added(Items::key(items_[i]), i);
+  }
+
+  std::vector<Item> items_ = std::vector<Item>(1);
+  int32_t max_ = 0;
+  int32_t buffer_ = 10;
+  int32_t count_ = 0;
+  mutable cls_ListIndex<Key> index_;
+};
+
+}  // namespace vix
