@@ -37,13 +37,14 @@ void cls_CollectionInt::FILLRANGE(const Variant& pStart, const Variant& pEnd, in
 void cls_CollectionInt::IMPORTQUICK(const Text& pData, const Text& pSeperatorChar) {
   Text sep = pSeperatorChar;
   if (sep.empty()) {
-    sep = u",";
-    for (const char16_t* candidate : {u"\r", u"\t", u"/", u";"}) {
+    char16_t chosen = u',';
+    for (char16_t candidate : {u'\r', u'\t', u'/', u';'}) {
       if (pData.find(candidate) != Text::npos) {
-        sep = candidate;
+        chosen = candidate;
         break;
       }
     }
+    sep.assign(1, chosen);
   }
   if (pData.empty()) {
     hReset(0);

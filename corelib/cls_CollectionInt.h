@@ -10,7 +10,16 @@ namespace vix {
 struct LongListItems {
   using Item = int32_t;
   using Key = int32_t;
+  using Hash = std::hash<int32_t>;
+  using Equal = std::equal_to<int32_t>;
   static Key key(int32_t pLong) { return pLong; }
+  static int32_t probe(int32_t pLong) { return pLong; }
+  static void sort(int32_t* pFirst, int32_t* pLast, bool pAscending) {
+    if (pAscending)
+      std::sort(pFirst, pLast);
+    else
+      std::sort(pFirst, pLast, std::greater<int32_t>());
+  }
   static bool prepare(int32_t&, int32_t) { return true; }
 };
 

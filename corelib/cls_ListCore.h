@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "corelib/cls_ListIndex.h"
 #include "corelib/mdl_Random.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Text.h"
@@ -24,74 +24,11 @@ inline constexpr int32_t kEmptyAllowed = 8;  // text list only
 inline constexpr int32_t kDescending = 16;   // wins over kAscending
 }  // namespace listrule
 
-// Membership and first position of every search key among items 1..Count. The lists
-// compare by key (an upper-cased text, a number) on every add, find and removal, so a
-// scan per call would make building a unique list quadratic. Counts are kept in step
-// with every change; positions are kept in step by appends and removals and dropped
-// when items shift (insertion, sorted placement, sorting), to be rebuilt by the next
-// search that needs them.
-template <class Key>
-class cls_ListIndex {
- public:
-  void clear() {
-    map_.clear();
-    positionsValid_ = true;
-  }
-  void added(const Key& pKey, int32_t pPos) {
-    Entry& e = map_[pKey];
-    ++e.count;
-    if (positionsValid_)
-      e.positions.insert(std::upper_bound(e.positions.begin(), e.positions.end(), pPos), pPos);
-  }
-  void dropped(const Key& pKey, int32_t pPos) {
-    auto it = map_.find(pKey);
-    if (it == map_.end()) return;
-    if (--it->second.count <= 0) {
-      map_.erase(it);
-      return;
-    }
-    if (positionsValid_) hErase(it->second.positions, pPos);
-  }
-  void relocated(const Key& pKey, int32_t pFrom, int32_t pTo) {
-    if (!positionsValid_) return;
-    auto it = map_.find(pKey);
-    if (it == map_.end()) return;
-    auto& v = it->second.positions;
-    hErase(v, pFrom);
-    v.insert(std::upper_bound(v.begin(), v.end(), pTo), pTo);
-  }
-  void shifted() { positionsValid_ = false; }
-  bool contains(const Key& pKey) const { return map_.find(pKey) != map_.end(); }
-  // First position of the key, or -1; pKeyAt(i) gives the key of item i for a rebuild.
-  template <class KeyAt>
-  int32_t first(const Key& pKey, int32_t pCount, KeyAt pKeyAt) {
-    auto it = map_.find(pKey);
-    if (it == map_.end()) return -1;
-    if (!positionsValid_) {
-      for (auto& [k, e] : map_) e.positions.clear();
-      for (int32_t i = 1; i <= pCount; ++i) map_[pKeyAt(i)].positions.push_back(i);
-      positionsValid_ = true;
-      it = map_.find(pKey);
-    }
-    return it->second.positions.empty() ? -1 : it->second.positions.front();
-  }
-
- private:
-  struct Entry {
-    int32_t count = 0;
-    std::vector<int32_t> positions;  // ascending
-  };
-  static void hErase(std::vector<int32_t>& v, int32_t pPos) {
-    auto at = std::lower_bound(v.begin(), v.end(), pPos);
-    if (at != v.end() && *at == pPos) v.erase(at);
-  }
-  std::unordered_map<Key, Entry> map_;
-  bool positionsValid_ = true;
-};
-
 // The shared list. Derived is the list class; Items describes the item type:
-//   Item, Key, static Key key(const Item&),
-//   static bool prepare(Item&, int32_t rule)  (trims or refuses a new item for add and INSERT).
+//   Item, Key, static Key key(const Item&), Hash and Equal over keys, static probe(const Item&)
+//   giving what Hash and Equal also take in place of a key,
+//   static bool prepare(Item&, int32_t rule)  (trims or refuses a new item for add and INSERT),
+//   static void sort(Item* first, Item* last, bool ascending).
 // Slot 0 is a spare slot that is not an item; slots above Count are spare capacity and
 // keep the values of removed items until the array shrinks.
 template <class Derived, class Items>
@@ -132,10 +69,10 @@ class cls_ListCore {
     hSortIn(pIndex);
   }
 
-  bool EXISTS(const Item& pItem) const { return index_.contains(Items::key(pItem)); }
+  bool EXISTS(const Item& pItem) const { return index_.contains(Items::probe(pItem)); }
   bool CONTAINS(const Item& pItem) const { return EXISTS(pItem); }
   int32_t FIND(const Item& pItem) const {
-    return index_.first(Items::key(pItem), count_, [this](int32_t i) { return Items::key(hSlot(i)); });
+    return index_.first(Items::probe(pItem), count_, [this](int32_t i) { return Items::probe(hSlot(i)); });
   }
 
   int32_t Count() const { return count_; }
@@ -144,12 +81,12 @@ class cls_ListCore {
   bool REMOVE(int32_t pIndex) {
     if (pIndex < 0 || pIndex > count_ || count_ == 0) return false;
     if (pIndex == 0) {
-      index_.dropped(Items::key(hSlot(count_)), count_);
+      index_.dropped(Items::probe(hSlot(count_)), count_);
       hSlot(0) = hSlot(count_);
     } else {
-      index_.dropped(Items::key(hSlot(pIndex)), pIndex);
+      index_.dropped(Items::probe(hSlot(pIndex)), pIndex);
       if (pIndex < count_) {
-        index_.relocated(Items::key(hSlot(count_)), count_, pIndex);
+        index_.relocated(Items::probe(hSlot(count_)), count_, pIndex);
         hSlot(pIndex) = hSlot(count_);
       }
     }
@@ -163,7 +100,7 @@ class cls_ListCore {
   bool REMOVEKEEPORDER(int32_t pIndex) {
     if (pIndex < 0 || pIndex > count_ || count_ == 0) return false;
     const int32_t gone = pIndex == 0 ? 1 : pIndex;
-    index_.dropped(Items::key(hSlot(gone)), gone);
+    index_.dropped(Items::probe(hSlot(gone)), gone);
     if (pIndex < count_) {
       hCheckCount();
       std::move(items_.begin() + pIndex + 1, items_.begin() + count_, items_.begin() + pIndex);
@@ -225,18 +162,14 @@ class cls_ListCore {
   void SORT(bool pAscending = true) {
     if (count_ < 2) return;
     hCheckCount();
-    auto first = items_.begin() + 1, last = items_.begin() + count_ + 1;
-    if (pAscending)
-      std::sort(first, last);
-    else
-      std::sort(first, last, std::greater<Item>());
+    Items::sort(items_.data() + 1, items_.data() + count_ + 1, pAscending);
     index_.shifted();
   }
 
   void CUT(int32_t pMax) {
     if (pMax > count_) return;
     const int32_t n = std::max(pMax, 0);
-    for (int32_t i = count_; i > n; --i) index_.dropped(Items::key(hSlot(i)), i);
+    for (int32_t i = count_; i > n; --i) index_.dropped(Items::probe(hSlot(i)), i);
     count_ = n;
     hResize(n);
   }
@@ -307,7 +240,7 @@ class cls_ListCore {
   // A fresh array of pCount empty items (the items filled one by one with hFill).
   void hReset(int32_t pCount) { hReplaceContent(std::vector<Item>(static_cast<size_t>(pCount) + 1), pCount); }
   void hFill(int32_t i, Item pItem) {
-    index_.dropped(Items::key(hSlot(i)), i);
+    index_.dropped(Items::probe(hSlot(i)), i);
     index_.added(Items::key(pItem), i);
     hSlot(i) = std::move(pItem);
   }
@@ -342,7 +275,7 @@ class cls_ListCore {
   }
 
   void hReplace(int32_t i, const Item& pNewValue) {
-    index_.dropped(Items::key(hSlot(i)), i);
+    index_.dropped(Items::probe(hSlot(i)), i);
     index_.added(Items::key(pNewValue), i);
     hSlot(i) = pNewValue;
   }
@@ -400,7 +333,7 @@ class cls_ListCore {
   int32_t max_ = 0;
   int32_t buffer_ = 10;
   int32_t count_ = 0;
-  mutable cls_ListIndex<Key> index_;
+  mutable cls_ListIndex<Items> index_;
 };
 
 }  // namespace vix
