@@ -55,6 +55,7 @@ void BM_ListSort(benchmark::State& state) {
 }
 BENCHMARK(BM_ListSort)->Unit(benchmark::kMillisecond);
 
+// Present items in a scattered order, as a search for outside names meets them.
 void BM_ListFind(benchmark::State& state) {
   cls_Collection c;
   for (const Text& t : sample()) c.add(t);
@@ -65,6 +66,17 @@ void BM_ListFind(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListFind);
+
+void BM_ListFindInOrder(benchmark::State& state) {
+  cls_Collection c;
+  for (const Text& t : sample()) c.add(t);
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.FIND(sample()[i]));
+    i = (i + 1) % sample().size();
+  }
+}
+BENCHMARK(BM_ListFindInOrder);
 
 void BM_ListFindAbsent(benchmark::State& state) {
   cls_Collection c;
@@ -84,24 +96,4 @@ void BM_IntListAddUnique(benchmark::State& state) {
 }
 BENCHMARK(BM_IntListAddUnique)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-namespace {
-void BM_TouchProbe(benchmark::State& state) {
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::hash<Text>()(sample()[i]));
-    i = (i + 7919) % sample().size();
-  }
-}
-BENCHMARK(BM_TouchProbe);
-void BM_ListFindSeq(benchmark::State& state) {
-  cls_Collection c;
-  for (const Text& t : sample()) c.add(t);
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(c.FIND(sample()[i]));
-    i = (i + 1) % sample().size();
-  }
-}
-BENCHMARK(BM_ListFindSeq);
 }  // namespace

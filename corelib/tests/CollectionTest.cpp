@@ -332,6 +332,12 @@ TEST(Collection, SortByCodeUnit) {
   EXPECT_EQ(c.FIND(u"AB"), 3);
 }
 
+TEST(Collection, SortComparesWholeCodeUnits) {
+  cls_Collection c = make(1, {u"\u0200", u"\u01FF", u"\u00FF", u"\u0100", u"\uFFFF", u"", u"z"});
+  c.SORT();
+  EXPECT_EQ(itemsOf(c), (Texts{u"", u"z", u"\u00FF", u"\u0100", u"\u01FF", u"\u0200", u"\uFFFF"}));
+}
+
 TEST(Collection, ListAndInfo) {
   cls_Collection c = make(1, {u"a", u"b"});
   EXPECT_EQ(c.list(u"[", u"|", u"]"), u"[a|b]");
