@@ -1,6 +1,7 @@
 #include "platform/runtime/Locale.h"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,20 +29,19 @@ bool isDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
 
-// printf output (ASCII) into Text, with the profile's decimal separator.
-Text localized(const char* s) {
-  const char16_t dec = LocaleProfile::current().decimal;
-  Text out;
-  for (; *s; ++s) out.push_back(*s == '.' ? dec : static_cast<char16_t>(*s));
-  return out;
-}
-
-// "%.15G" output, with the exponent as the runtime writes it ("1E+20", "1,5E-07").
+// Shortest of plain and exponent form at the given significant digits, the exponent as the
+// runtime writes it ("1E+20", "1,5E-07").
 Text formatSignificant(double value, int digits) {
   if (value == 0) return u"0";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*G", digits, value);
-  return localized(buf);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+  const char16_t dec = LocaleProfile::current().decimal;
+  Text out;
+  out.reserve(static_cast<size_t>(res.ptr - buf));
+  for (const char* c = buf; c != res.ptr; ++c) {
+    out.push_back(*c == '.' ? dec : (*c == 'e' ? u'E' : static_cast<char16_t>(*c)));
+  }
+  return out;
 }
 
 }  // namespace

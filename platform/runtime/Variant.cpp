@@ -542,7 +542,10 @@ std::string debugString(const Variant& v) {
   if (v.isArray()) {
     const VarArray& a = v.array();
     std::string s = "Array(" + std::to_string(v.varType()) + ")[";
-    for (size_t i = 0; i < a.size(); ++i) s += (i ? ", " : "") + debugString(a.items()[i]);
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (i) s += ", ";
+      s += debugString(a.items()[i]);
+    }
     return s + "]";
   }
   if (v.isNull()) return "Null";

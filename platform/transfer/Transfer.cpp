@@ -1,0 +1,268 @@
+#include "platform/transfer/Transfer.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Pump.h"
+#include "platform/winpath/SafeFile.h"
+
+#ifndef CURL_WRITEFUNC_ERROR
+#define CURL_WRITEFUNC_ERROR 0  // before curl 7.87 any short count stops the transfer
+#endif
+
+namespace vix::transfer {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the system keeps its hashed certificate authorities; kept in use when an extra CA
+// file replaces curl's default bundle.
+constexpr char kSystemCaPath[] = "/etc/ssl/certs";
+constexpr char kAllowedSchemes[] = "http,https,ftp";
+
+void initialiseCurl() {
+  static const CURLcode once = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (once != CURLE_OK) raise(err::kCannotCreate, "TRANSFER", "libcurl could not be initialised");
+}
+
+struct Job {
+  const Sink* sink;
+  int64_t cap;
+  const ProgressHandler* progress;
+  CURL* easy = nullptr;
+  int64_t received = 0;
+  bool tooLarge = false;
+  bool sinkFailed = false;
+  bool cancelled = false;
+  Progress last{State::Connecting, 0, -1};
+};
+
+int64_t announcedLength(CURL* easy) {
+  curl_off_t length = -1;
+  curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  return length;
+}
+
+// Tells the progress handler where the transfer stands; false when it asks to stop.
+bool report(Job& job) {
+  job.last = {job.received > 0 ? State::Receiving : State::Connecting, job.received,
+              announcedLength(job.easy)};
+  if (!(*job.progress)(job.last)) job.cancelled = true;
+  return !job.cancelled;
+}
+
+// curl calls this about once a second even while nothing arrives, so a cancel request
+// ends a transfer that is still connecting or has stalled.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return report(*static_cast<Job*>(user)) ? 0 : 1;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  Job& job = *static_cast<Job*>(user);
+  const size_t n = size * count;
+  if (static_cast<int64_t>(n) > job.cap - job.received) {
+    job.tooLarge = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  if (!(*job.sink)(std::string_view(data, n))) {
+    job.sinkFailed = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  job.received += static_cast<int64_t>(n);
+  // Reported per piece: one wait round may carry many megabytes on a fast line.
+  if (*job.progress && !report(job)) return CURL_WRITEFUNC_ERROR;
+  return n;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+void configure(CURL* easy, const std::string& url, const Options& options, Job& job, char* errorBuffer) {
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+  if (*job.progress) {
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+  }
+#if LIBCURL_VERSION_NUM >= 0x075500
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
+#else
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS | CURLPROTO_FTP));
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS | CURLPROTO_FTP));
+#endif
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options.maxRedirects);
+  // A failing status ends the transfer before any error page reaches the receiver.
+  curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodySize));
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.extraCaFile.empty()) {
+    curl_easy_setopt(easy, CURLOPT_CAINFO, options.extraCaFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAPATH, kSystemCaPath);
+  }
+}
+
+Failure classify(CURLcode code, const Job& job, long status, bool isHttp) {
+  if (job.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return Failure::TooLarge;
+  if (job.sinkFailed) return Failure::Write;
+  if (job.cancelled) return Failure::Cancelled;
+  switch (code) {
+    case CURLE_OK:
+      return isHttp && status >= 400 ? Failure::Server : Failure::None;
+    case CURLE_URL_MALFORMAT:
+      return Failure::BadAddress;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return Failure::Refused;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      return Failure::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Failure::Timeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+      return Failure::Certificate;
+    case CURLE_HTTP_RETURNED_ERROR:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_LOGIN_DENIED:
+      return Failure::Server;
+    case CURLE_WRITE_ERROR:
+      return Failure::Write;
+    default:
+      return Failure::Other;
+  }
+}
+
+}  // namespace
+
+Result fetch(const std::string& url, const Sink& sink, const Options& options) {
+  initialiseCurl();
+  Result result;
+  Job job{&sink, std::max<int64_t>(options.maxBodySize, 0), &options.progress};
+  char errorBuffer[CURL_ERROR_SIZE] = "";
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi) raise(err::kOutOfMemory, "TRANSFER", "libcurl could not create a transfer");
+  job.easy = easy.get();
+  configure(easy.get(), url, options, job, errorBuffer);
+  curl_multi_add_handle(multi.get(), easy.get());
+  // Removed before the handles go, whichever way the loop ends (a pumped handler may throw).
+  struct Detach {
+    CURLM* multi;
+    CURL* easy;
+    ~Detach() { curl_multi_remove_handle(multi, easy); }
+  } detach{multi.get(), easy.get()};
+
+  const Clock::time_point deadline = Clock::now() + options.wholeWait;
+  CURLcode code = CURLE_OK;
+  bool finished = false;
+  if (options.progress && !options.progress(job.last)) job.cancelled = true;
+
+  while (!job.cancelled) {
+    pumpEvents();
+    int running = 0;
+    const CURLMcode m = curl_multi_perform(multi.get(), &running);
+    if (m != CURLM_OK) {
+      result.failure = Failure::Other;
+      result.message = curl_multi_strerror(m);
+      break;
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+      if (msg->msg == CURLMSG_DONE) {
+        code = msg->data.result;
+        finished = true;
+      }
+    }
+    if (finished) break;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      result.failure = Failure::Timeout;
+      result.message = "The whole wait of the transfer ran out";
+      break;
+    }
+    // Wakes at once when data arrives, and at the latest after one pump round.
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    const int wait = static_cast<int>(std::clamp<int64_t>(remaining.count(), 1, 10));
+    curl_multi_poll(multi.get(), nullptr, 0, wait, nullptr);
+  }
+
+  curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &result.status);
+  result.received = job.received;
+  if (job.cancelled && !finished) {
+    result.failure = Failure::Cancelled;
+  } else if (finished) {
+    const char* scheme = nullptr;
+    curl_easy_getinfo(easy.get(), CURLINFO_SCHEME, &scheme);
+    const bool isHttp = scheme && strncasecmp(scheme, "http", 4) == 0;
+    result.failure = classify(code, job, result.status, isHttp);
+    if (result.failure == Failure::Server && isHttp && result.status >= 400) {
+      result.message = "HTTP status " + std::to_string(result.status);
+    } else if (result.failure == Failure::TooLarge) {
+      result.message = "The body is larger than " + std::to_string(options.maxBodySize) + " bytes";
+    } else if (result.failure != Failure::None && result.failure != Failure::Cancelled) {
+      result.message = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    }
+  }
+  if (result.failure == Failure::Cancelled) result.message = "The transfer was cancelled";
+  if (options.progress) {
+    options.progress(
+        {result.ok() ? State::Complete : State::Failed, job.received, announcedLength(easy.get())});
+  }
+  return result;
+}
+
+Result fetchToMemory(const std::string& url, std::string& body, const Options& options) {
+  body.clear();
+  return fetch(
+      url,
+      [&body](std::string_view piece) {
+        body.append(piece);
+        return true;
+      },
+      options);
+}
+
+Result fetchToFd(const std::string& url, int fd, const Options& options) {
+  const std::string name = "descriptor " + std::to_string(fd);
+  std::string problem;
+  Result result = fetch(
+      url,
+      [fd, &name, &problem](std::string_view piece) {
+        try {
+          winpath::writeAll(fd, piece, name);
+          return true;
+        } catch (const VixError& e) {
+          problem = e.description();
+          return false;
+        }
+      },
+      options);
+  if (result.failure == Failure::Write && !problem.empty()) result.message = problem;
+  return result;
+}
+
+}  // namespace vix::transfer

@@ -1,0 +1,72 @@
+// HTTP, HTTPS and FTP downloads through libcurl's multi interface, run while the program's
+// events are pumped: bounded in connect time, stall time and whole wait, redirects only to
+// http, https or ftp, a capped body, certificates always verified, HTTP 400 and up a failure.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vix::transfer {
+
+enum class State { Connecting, Receiving, Complete, Failed };
+
+struct Progress {
+  State state;
+  int64_t received;  // body bytes so far
+  int64_t expected;  // announced body length, -1 when unknown
+};
+// Called at the start, for every piece of the body and about once a second while
+// nothing arrives; false cancels the transfer.
+using ProgressHandler = std::function<bool(const Progress&)>;
+
+struct Options {
+  std::chrono::milliseconds connectTimeout{std::chrono::seconds(15)};
+  // A transfer slower than lowSpeedBytes per second for lowSpeedTime has stalled.
+  long lowSpeedBytes = 1;
+  std::chrono::seconds lowSpeedTime{30};
+  // The bound on the whole wait, however the peer behaves.
+  std::chrono::milliseconds wholeWait{std::chrono::minutes(30)};
+  // Bodies larger than this fail; the default is the largest size a file object can report.
+  int64_t maxBodySize = INT32_MAX;
+  long maxRedirects = 10;
+  // Trusted in addition to the system's certificate authorities (PEM). Verification of
+  // the peer and of its host name is never switched off.
+  std::string extraCaFile;
+  ProgressHandler progress;
+};
+
+enum class Failure {
+  None,
+  BadAddress,   // malformed address
+  Refused,      // a scheme other than http, https or ftp, also as a redirect target
+  Connect,      // name not resolved, connection refused
+  Timeout,      // connect time, stall or the whole wait exceeded
+  Certificate,  // the peer's certificate or host name did not verify
+  Server,       // HTTP status 400 or above, an FTP file missing or refused
+  TooLarge,     // the body exceeds maxBodySize
+  Write,        // the receiver could not take the body
+  Cancelled,    // the progress handler asked to stop
+  Other,
+};
+
+struct Result {
+  Failure failure = Failure::None;
+  long status = 0;  // the last HTTP status or FTP reply code
+  int64_t received = 0;
+  std::string message;  // English, for diagnostics
+  bool ok() const { return failure == Failure::None; }
+};
+
+// Receives the body piece by piece; false stops the transfer as a write failure.
+using Sink = std::function<bool(std::string_view)>;
+
+Result fetch(const std::string& url, const Sink& sink, const Options& options = {});
+// The body into `body`, which is emptied first and holds what arrived even on failure.
+Result fetchToMemory(const std::string& url, std::string& body, const Options& options = {});
+// The body written at the descriptor's position, byte for byte.
+Result fetchToFd(const std::string& url, int fd, const Options& options = {});
+
+}  // namespace vix::transfer

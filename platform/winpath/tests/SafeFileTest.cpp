@@ -1,0 +1,72 @@
+#include "platform/winpath/SafeFile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/runtime/Error.h"
+#include "platform/winpath/tests/TestFiles.h"
+
+using namespace vix;
+using namespace vix::winpath;
+using vix::testing::errorNumberOf;
+using vix::testing::readFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SafeFile : public ::testing::Test {
+ protected:
+  size_t entries() { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+  vix::testing::ScratchFolder scratch_{"safefile"};
+  const std::string dir_ = scratch_.path();
+};
+
+}  // namespace
+
+TEST_F(SafeFile, ExclusiveCreationNeverReusesOrFollows) {
+  const std::string path = dir_ + "/pru_inet_1.tmp";
+  UniqueFd fd = createExclusive(path);
+  ASSERT_TRUE(fd);
+  writeAll(fd.get(), std::string("a\0\r\nb", 5), path);
+  fd.reset();
+  EXPECT_EQ(readFile(path), std::string("a\0\r\nb", 5));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(createExclusive(path));  // the name is taken: the caller picks another
+
+  // A planted link, even a dangling one, counts as a taken name and is never followed.
+  fs::create_symlink(dir_ + "/victim", dir_ + "/planted");
+  EXPECT_FALSE(createExclusive(dir_ + "/planted"));
+  EXPECT_FALSE(fs::exists(dir_ + "/victim"));
+  EXPECT_EQ(errorNumberOf([&] { createExclusive(dir_ + "/missing/x"); }), err::kPathNotFound);
+}
+
+TEST_F(SafeFile, ReplacingKeepsTheOldFileUntilCommit) {
+  const std::string target = dir_ + "/list.txt";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  {
+    ReplacingFile file(target);
+    file.write("half");
+    EXPECT_EQ(readFile(target), "old");
+  }  // abandoned: as if the program failed half way
+  EXPECT_EQ(readFile(target), "old");
+  EXPECT_EQ(entries(), 1u);
+
+  replaceFile(target, "new\r\n");
+  EXPECT_EQ(readFile(target), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(entries(), 1u);
+
+  replaceFile(dir_ + "/fresh.bin", "");
+  EXPECT_TRUE(fs::exists(dir_ + "/fresh.bin"));
+  EXPECT_EQ(errorNumberOf([&] { replaceFile(dir_ + "/missing/x", "y"); }), err::kPathNotFound);
+  EXPECT_EQ(errorNumberOf([&] { replaceFile(dir_ + "/", "y"); }), 75);
+}

@@ -1,0 +1,10 @@
+#include "winui/cls_API.h"
+
+namespace vix {
+
+cls_API& API() {
+  static cls_API root;
+  return root;
+}
+
+}  // namespace vix
