@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "corelib/cls_String.h"
+
 namespace vix {
 
 void TextListItems::sort(Text* pFirst, Text* pLast, bool pAscending) {
@@ -52,6 +54,22 @@ Text cls_Collection::list(const Text& pPre, const Text& pSeperator, const Text& 
     joined += hSlot(i);
   }
   return pPre + joined + pPost;
+}
+
+int32_t cls_Collection::REMOVEPATTERN(const Text& pPattern, bool pIgnoreCases, bool pKeepOrder) {
+  int32_t removed = 0;
+  for (int32_t i = 1; i <= Count();) {
+    if (!STRING().MATCH(hSlot(i), pPattern, pIgnoreCases, 1)) {
+      ++i;
+      continue;
+    }
+    if (pKeepOrder)
+      REMOVEKEEPORDER(i);
+    else
+      REMOVE(i);
+    ++removed;
+  }
+  return removed;
 }
 
 void cls_Collection::hTakeShuffled(const cls_Collection& pFresh) {

@@ -67,6 +67,10 @@ class cls_Collection : public Object, public cls_ListCore<cls_Collection, TextLi
   // Joins the items; stores the empty text into the spare slot and drops spare capacity.
   Text list(const Text& pPre = {}, const Text& pSeperator = {}, const Text& pPost = {});
 
+  // Removes every item that matches the wildcard pattern (MATCH of the string root from
+  // position 1); returns how many went. A removal examines the same position again.
+  int32_t REMOVEPATTERN(const Text& pPattern, bool pIgnoreCases = true, bool pKeepOrder = false);
+
  private:
   friend class cls_ListCore<cls_Collection, TextListItems>;
   void hTakeShuffled(const cls_Collection& pFresh);

@@ -386,6 +386,27 @@ TEST(Collection, MergeAndDifferenceCheckTheOtherObject) {
   EXPECT_EQ(itemsOf(c), Texts{u"a"});
 }
 
+TEST(Collection, RemovePattern) {
+  struct Case {
+    Text pattern;
+    bool ignoreCases, keepOrder;
+    int32_t removed;
+    Texts expected;
+  } cases[] = {
+      {u"a*", true, false, 2, {u"cat", u"bee"}},  // cat fills Apple's hole, bee then ant's
+      {u"a*", false, false, 1, {u"Apple", u"cat", u"bee"}},
+      {u"a*", true, true, 2, {u"bee", u"cat"}},
+      {u"*e", true, true, 1, {u"ant", u"bee", u"cat"}},  // bee: the run after * matches its first e only
+      {u"?", true, false, 0, {u"Apple", u"ant", u"bee", u"cat"}},
+      {u"*", true, false, 4, {}},
+  };
+  for (const auto& tc : cases) {
+    cls_Collection c = make(1, {u"Apple", u"ant", u"bee", u"cat"});
+    EXPECT_EQ(c.REMOVEPATTERN(tc.pattern, tc.ignoreCases, tc.keepOrder), tc.removed) << toUtf8(tc.pattern);
+    EXPECT_EQ(itemsOf(c), tc.expected) << toUtf8(tc.pattern) << tc.ignoreCases << tc.keepOrder;
+  }
+}
+
 TEST(Collection, ItemRandom) {
   cls_Collection e;
   EXPECT_EQ(e.ITEMRANDOM(), u"");
