@@ -55,28 +55,19 @@ void BM_ListSort(benchmark::State& state) {
 }
 BENCHMARK(BM_ListSort)->Unit(benchmark::kMillisecond);
 
-// Present items in a scattered order, as a search for outside names meets them.
+// Present items, searched in list order (argument 1) and scattered (a large prime step),
+// as a search for outside names meets them.
 void BM_ListFind(benchmark::State& state) {
   cls_Collection c;
   for (const Text& t : sample()) c.add(t);
+  const size_t step = static_cast<size_t>(state.range(0));
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(c.FIND(sample()[i]));
-    i = (i + 7919) % sample().size();
+    i = (i + step) % sample().size();
   }
 }
-BENCHMARK(BM_ListFind);
-
-void BM_ListFindInOrder(benchmark::State& state) {
-  cls_Collection c;
-  for (const Text& t : sample()) c.add(t);
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(c.FIND(sample()[i]));
-    i = (i + 1) % sample().size();
-  }
-}
-BENCHMARK(BM_ListFindInOrder);
+BENCHMARK(BM_ListFind)->Arg(1)->Arg(7919);
 
 void BM_ListFindAbsent(benchmark::State& state) {
   cls_Collection c;

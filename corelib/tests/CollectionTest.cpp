@@ -145,12 +145,16 @@ TEST(Collection, MaxWriteAndBuffer) {
   EXPECT_EQ(c.MAX(), 6);
 }
 
-TEST(Collection, NegativeBufferIsRefused) {
+TEST(Collection, GrowthStepLimits) {
   cls_Collection c;
   EXPECT_EQ(errorOf([&] { c.buffer(-1); }), err::kInvalidCall);
   EXPECT_EQ(c.buffer(), 10);
   c.buffer(0);
   c.add(u"a");
+  EXPECT_EQ(c.MAX(), 1);
+  c.buffer(INT32_MAX);  // Count + buffer beyond the 32-bit range
+  EXPECT_EQ(errorOf([&] { c.add(u"b"); }), err::kOverflow);
+  EXPECT_EQ(itemsOf(c), Texts{u"a"});
   EXPECT_EQ(c.MAX(), 1);
 }
 
