@@ -1,12 +1,9 @@
 #include "platform/runtime/Error.h"
 
-#include <cctype>
-
 namespace vix {
 
 VixError::VixError(int number, std::string source, std::string description)
     : number_(number), source_(std::move(source)), description_(std::move(description)) {
-  for (auto& c : source_) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   what_ = source_ + " (" + std::to_string(number_) + "): " + description_;
 }
 

@@ -1,5 +1,5 @@
-// The one failure type of the suite: a number, an upper-case source code and an English
-// description. Runtime errors keep their classic numbers; the class library's carry 4000.
+// The one failure type of the suite: a number, a source code as the suite writes it
+// ("FILE_READ_LINE") and an English description; the class library's errors carry 4000.
 #pragma once
 
 #include <exception>

@@ -16,6 +16,27 @@ constexpr std::array<char16_t, 32> kAnsiHigh = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The code page both ways as tables, so that a conversion costs one look-up per character
+// and no branch on the data.
+constexpr std::array<char16_t, 256> kAnsiToChar = [] {
+  std::array<char16_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[b] = b >= 0x80 && b <= 0x9F ? kAnsiHigh[b - 0x80] : static_cast<char16_t>(b);
+  }
+  return table;
+}();
+
+// '?' for a character that has no byte.
+constexpr std::array<unsigned char, 65536> kCharToAnsi = [] {
+  std::array<unsigned char, 65536> table{};
+  for (auto& b : table) b = '?';
+  for (int b = 0; b < 256; ++b) {
+    if (b < 0x80 || b >= 0xA0) table[b] = static_cast<unsigned char>(b);
+  }
+  for (int i = 0; i < 32; ++i) table[kAnsiHigh[i]] = static_cast<unsigned char>(0x80 + i);
+  return table;
+}();
+
 bool isPairEvenUpper(char16_t ch, char16_t first, char16_t last) {
   return ch >= first && ch <= last;
 }
@@ -123,21 +144,18 @@ int charToAnsi(char16_t ch) {
 
 Text fromAnsi(std::string_view bytes) {
   Text out(bytes.size(), u'\0');
-  for (size_t i = 0; i < bytes.size(); ++i) out[i] = ansiToChar(static_cast<unsigned char>(bytes[i]));
+  char16_t* chars = out.data();
+  for (size_t i = 0; i < bytes.size(); ++i) chars[i] = kAnsiToChar[static_cast<unsigned char>(bytes[i])];
   return out;
 }
 
 std::string toAnsi(TextView t) {
   std::string out(t.size(), '\0');
-  for (size_t i = 0; i < t.size(); ++i) {
-    const char16_t ch = t[i];
-    if (ch < 0x80) {
-      out[i] = static_cast<char>(ch);
-      continue;
-    }
-    const int b = charToAnsi(ch);
-    out[i] = static_cast<char>(b < 0 ? '?' : b);
-  }
+  // Through raw pointers: a store through the string's operator[] may alias its own buffer
+  // pointer, which would be reloaded for every character.
+  const char16_t* in = t.data();
+  char* bytes = out.data();
+  for (size_t i = 0; i < t.size(); ++i) bytes[i] = static_cast<char>(kCharToAnsi[in[i]]);
   return out;
 }
 

@@ -1,0 +1,67 @@
+#include "corelib/ClassFactory.h"
+
+#include "platform/runtime/Error.h"
+#include "platform/runtime/SupportLibrary.h"
+
+namespace vix {
+
+void registerLibraryClasses(ClassFactory& pFactory) {
+  // No storable class of the library exists yet; the lists and property lists join here.
+  (void)pFactory;
+}
+
+ClassFactory& ClassFactory::instance() {
+  static ClassFactory factory;
+  return factory;
+}
+
+ClassFactory::ClassFactory() : programName_(fromUtf8(vix::programName())) {
+  registerLibraryClasses(*this);
+}
+
+void ClassFactory::add(const Text& pClassName, Creator pCreate) {
+  for (auto& entry : classes_) {
+    if (entry.name == pClassName) {
+      entry.create = pCreate;
+      return;
+    }
+  }
+  classes_.push_back({pClassName, upper(pClassName), pCreate});
+}
+
+void ClassFactory::setProgramName(const Text& pName) {
+  programName_ = pName.empty() ? fromUtf8(vix::programName()) : pName;
+}
+
+Text ClassFactory::classIdentifier(TextView pClassName) const {
+  Text identifier = programName_;
+  identifier += u'.';
+  identifier += pClassName;
+  return identifier;
+}
+
+ClassFactory::Creator ClassFactory::hFind(TextView pClassIdentifier) const {
+  for (const auto& entry : classes_) {
+    if (classIdentifier(entry.name) == pClassIdentifier) return entry.create;
+  }
+  const size_t point = pClassIdentifier.rfind(u'.');
+  const Text className =
+      upper(point == TextView::npos ? pClassIdentifier : pClassIdentifier.substr(point + 1));
+  if (className.empty()) return nullptr;
+  for (const auto& entry : classes_) {
+    if (entry.upperName == className) return entry.create;
+  }
+  return nullptr;
+}
+
+bool ClassFactory::knows(TextView pClassIdentifier) const {
+  return hFind(pClassIdentifier) != nullptr;
+}
+
+ObjectRef ClassFactory::create(TextView pClassIdentifier) const {
+  const Creator creator = hFind(pClassIdentifier);
+  if (!creator) raise(err::kCannotCreate);
+  return creator();
+}
+
+}  // namespace vix

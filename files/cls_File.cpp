@@ -1,0 +1,345 @@
+#include "files/cls_File.h"
+
+#include <unistd.h>
+
+#include <bitset>
+#include <cstring>
+#include <random>
+
+#include "files/FileChannel.h"
+#include "files/TempFolder.h"
+#include "files/cls_ResourceFile.h"
+#include "platform/winpath/SafeFile.h"
+#include "platform/winpath/WinPath.h"
+
+namespace vix {
+
+namespace {
+
+constexpr int32_t kRecordLength = 128;
+
+constexpr char kWriteClosed[] = "Can't write to file while file is closed.";
+constexpr char kWriteFailed[] = "Can't write to file. Access denied.";
+constexpr char kReadClosed[] = "Can't read from file while file is closed.";
+constexpr char kReadFailed[] = "Can't read from file. Access denied.";
+constexpr char kDirectFailed[] = "Can't write to file. Access denied or end of file reached.";
+
+// The runtime's file numbers 1 to 511, shared by every file object of the process.
+std::bitset<512> gUsedNumbers;
+
+int16_t takeFileNumber() {
+  for (int16_t n = 1; n < 512; ++n) {
+    if (!gUsedNumbers[n]) {
+      gUsedNumbers[n] = true;
+      return n;
+    }
+  }
+  raise(67);  // too many files
+}
+
+bool hasPrefix(const Text& pName, TextView pPrefix) {
+  return pName.size() >= pPrefix.size() && upper(TextView(pName).substr(0, pPrefix.size())) == pPrefix;
+}
+
+using Mode = FileChannel::Mode;
+
+bool modeIn(const FileChannel& pChannel, std::initializer_list<Mode> pModes) {
+  for (Mode m : pModes) {
+    if (pChannel.mode() == m) return true;
+  }
+  return false;
+}
+
+// Runs one operation and turns any failure into the operation's own error.
+template <class F>
+auto guarded(const char* pSource, const char* pFailure, F&& pWork) {
+  try {
+    return pWork();
+  } catch (...) {
+    raiseLibrary(pSource, pFailure);
+  }
+}
+
+int32_t checked32(int64_t pValue) {
+  if (pValue > INT32_MAX) raise(err::kOverflow);
+  return static_cast<int32_t>(pValue);
+}
+
+}  // namespace
+
+cls_File::cls_File() = default;
+
+cls_File::Nesting::Nesting(int& pDepth) : depth_(pDepth) {
+  if (depth_ >= 64) raise(28);  // out of stack space
+  ++depth_;
+}
+
+cls_File::~cls_File() {
+  hClose(false);
+}
+
+Text cls_File::hFetchUrl(const Text& pName, bool& pcFetched) {
+  pcFetched = false;
+  if (!hasPrefix(pName, u"HTTP://") && !hasPrefix(pName, u"FTP://")) return pName;
+
+  Text folder = temporaryFolder();
+  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+  static std::mt19937 random{std::random_device{}()};
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  Text name;
+  std::string native;
+  winpath::UniqueFd fd;
+  // The number space is small; a folder full of old copies must not make this loop forever.
+  for (int attempt = 0; attempt < 20000 && !fd; ++attempt) {
+    const int number = static_cast<int>(uniform(random) * 10000.0) % 10000;
+    name = folder + u"pru_inet_" + fromUtf8(std::to_string(number)) + u".tmp";
+    native = winpath::toNative(name);
+    fd = winpath::createExclusive(native);
+  }
+  if (!fd) raiseLibrary("FILE_OPEN_xxx", "Can't get internet file");
+
+  cls_ResourceFile& form = ResourceFile();
+  form.INET_DONE = false;
+  form.INET_ERROR = false;
+  form.INET_FILE = name;
+  const bool ok = form.GET(pName, fd.get());
+  const bool closed = ::close(fd.release()) == 0;
+  if (!ok || !closed) {
+    ::unlink(native.c_str());
+    raiseLibrary("FILE_OPEN_xxx", "Can't get internet file");
+  }
+  pcFetched = true;
+  return name;
+}
+
+bool cls_File::OPENURL(const Text& pFilename, int32_t pOpenMode, const Text& pPassword, bool pRaiseError) {
+  (void)pRaiseError;  // every failure reaches the caller
+  if (pOpenMode < 1 || pOpenMode > 5) return true;
+  const auto mode = static_cast<Mode>(pOpenMode);
+  bool fetched = false;
+  const Text path = (mode == Mode::Input || mode == Mode::Binary) ? hFetchUrl(pFilename, fetched) : pFilename;
+  auto dropCopy = [&] {
+    if (fetched) ::unlink(winpath::toNative(path).c_str());
+  };
+  PASSWORD(pPassword, true);
+  try {
+    hClose(true);
+    auto channel = std::make_unique<FileChannel>(winpath::toNative(path), mode);
+    const int16_t number = takeFileNumber();
+    channel_ = std::move(channel);
+    fileNumber_ = number;
+  } catch (...) {
+    dropCopy();
+    throw;
+  }
+  filename_ = path;
+  downloaded_ = fetched;
+  return true;
+}
+
+void cls_File::hClose(bool pReport) {
+  if (fileNumber_ == 0) return;
+  std::exception_ptr failure;
+  try {
+    channel_->close();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  channel_.reset();
+  gUsedNumbers[fileNumber_] = false;
+  fileNumber_ = 0;
+  if (downloaded_) {
+    try {
+      ::unlink(winpath::toNative(filename_).c_str());
+    } catch (...) {
+      // A copy that cannot be named any more cannot be deleted either; closing goes on.
+    }
+    downloaded_ = false;
+  }
+  if (failure && pReport) std::rethrow_exception(failure);
+}
+
+void cls_File::CLOSEURL() {
+  hClose(true);
+}
+
+void cls_File::PASSWORD(const Text& pNewPassword, bool pMorphing) {
+  password_ = pNewPassword;
+  morphing_ = pMorphing;
+}
+
+bool cls_File::OPENED() const {
+  return fileNumber_ > 0;
+}
+
+FileChannel& cls_File::hChannel(const char* pSource, const char* pClosedText) {
+  if (!channel_) raiseLibrary(pSource, pClosedText);
+  return *channel_;
+}
+
+int32_t cls_File::size() {
+  return channel_ ? checked32(channel_->size()) : 0;
+}
+
+bool cls_File::ENDOFFILE() {
+  return channel_ ? channel_->atEnd() : true;
+}
+
+int32_t cls_File::POSITION() {
+  if (!channel_) return 0;
+  const int64_t offset = channel_->offset();
+  return checked32(channel_->mode() == Mode::Random ? offset / kRecordLength + 1 : offset + 1);
+}
+
+int64_t cls_File::hByteOffset(int32_t pPos) const {
+  const int64_t index = int64_t(pPos) - 1;
+  return channel_->mode() == Mode::Random ? index * kRecordLength : index;
+}
+
+void cls_File::POSITION(int32_t pPos) {
+  FileChannel& channel = hChannel("POSITION = ", "Can't set position while file is closed.");
+  if (pPos <= 0) return;
+  channel.seek(hByteOffset(pPos));
+}
+
+void cls_File::STOREDIRECT(Text& rDATA) {
+  FileChannel& channel = hChannel("FILE_STORE_DIRECT", kWriteClosed);
+  guarded("FILE_STORE_DIRECT", kWriteFailed, [&] {
+    if (!modeIn(channel, {Mode::Output, Mode::Append, Mode::Binary})) raise(err::kBadFileMode);
+    channel.write(toAnsi(rDATA));
+  });
+}
+
+void cls_File::STORELINE(const Text& rDATA) {
+  FileChannel& channel = hChannel("FILE_STORE_LINE", kWriteClosed);
+  guarded("FILE_STORE_LINE", kWriteFailed, [&] {
+    if (!modeIn(channel, {Mode::Output, Mode::Append, Mode::Binary})) raise(err::kBadFileMode);
+    std::string bytes = toAnsi(rDATA);
+    bytes += "\r\n";
+    channel.write(bytes);
+  });
+}
+
+void cls_File::STOREBIN(int32_t pPos, const Text& rDATA) {
+  FileChannel& channel = hChannel("FILE_STORE_BIN", kWriteClosed);
+  guarded("FILE_STORE_BIN", kWriteFailed, [&] {
+    if (!modeIn(channel, {Mode::Random, Mode::Binary})) raise(err::kBadFileMode);
+    if (pPos <= 0) raise(63);  // bad record number
+    channel.seek(hByteOffset(pPos));
+    channel.write(toAnsi(rDATA));
+  });
+}
+
+void cls_File::READLINE(Text& rDATA) {
+  FileChannel& channel = hChannel("FILE_READ_LINE", kReadClosed);
+  std::string line;
+  const bool read = guarded("FILE_READ_LINE", kReadFailed, [&] {
+    if (!modeIn(channel, {Mode::Input, Mode::Binary})) raise(err::kBadFileMode);
+    return channel.readLine(line);
+  });
+  if (!read) throw EndReached(err::kLibrary, "FILE_READ_LINE", kReadFailed);
+  rDATA = fromAnsi(line);
+}
+
+Text cls_File::READDIRECT(int32_t pLen) {
+  FileChannel& channel = hChannel("FILE_READ_DIRECT", kReadClosed);
+  return guarded("FILE_READ_DIRECT", kDirectFailed, [&] {
+    if (!modeIn(channel, {Mode::Input, Mode::Binary})) raise(err::kBadFileMode);
+    if (pLen < 0) raise(err::kInvalidCall);
+    std::string bytes;
+    if (!channel.read(static_cast<size_t>(pLen), bytes)) raise(err::kInputPastEnd);
+    return fromAnsi(bytes);
+  });
+}
+
+Text cls_File::READALL() {
+  FileChannel& channel = hChannel("FILE_READ_ALL", "Cant't read from file while file is closed.");
+  return guarded("FILE_READ_ALL", kDirectFailed, [&] {
+    if (!modeIn(channel, {Mode::Input, Mode::Binary})) raise(err::kBadFileMode);
+    channel.seek(0);
+    std::string bytes;
+    if (!channel.read(static_cast<size_t>(channel.size()), bytes)) raise(err::kInputPastEnd);
+    return fromAnsi(bytes);
+  });
+}
+
+namespace {
+
+// Little-endian bytes of a fixed-size value, as the runtime lays numbers out in a file.
+template <class T>
+T fromBytes(const std::string& pBytes) {
+  T value;
+  std::memcpy(&value, pBytes.data(), sizeof value);
+  return value;
+}
+
+size_t binarySize(const Variant& pValue) {
+  switch (pValue.varType()) {
+    case vtInteger:
+    case vtBoolean:
+      return 2;
+    case vtLong:
+    case vtSingle:
+      return 4;
+    case vtDouble:
+    case vtCurrency:
+    case vtDate:
+      return 8;
+    case vtByte:
+      return 1;
+    case vtString:
+      return pValue.text().size();
+    case vtEmpty:
+      return 0;
+    default:
+      raise(err::kTypeMismatch);
+  }
+}
+
+}  // namespace
+
+Text cls_File::READBIN(int32_t pPos, Variant& rDATA) {
+  FileChannel& channel = hChannel("FILE_READ_BIN", kReadClosed);
+  guarded("FILE_READ_BIN", kDirectFailed, [&] {
+    if (!modeIn(channel, {Mode::Random, Mode::Binary})) raise(err::kBadFileMode);
+    if (pPos <= 0) raise(63);
+    const size_t count = binarySize(rDATA);
+    channel.seek(hByteOffset(pPos));
+    std::string bytes;
+    if (!channel.read(count, bytes)) raise(err::kInputPastEnd);
+    switch (rDATA.varType()) {
+      case vtInteger:
+        rDATA = Variant(fromBytes<int16_t>(bytes));
+        break;
+      case vtBoolean:
+        rDATA = Variant(fromBytes<int16_t>(bytes) != 0);
+        break;
+      case vtLong:
+        rDATA = Variant(fromBytes<int32_t>(bytes));
+        break;
+      case vtSingle:
+        rDATA = Variant(fromBytes<float>(bytes));
+        break;
+      case vtDouble:
+        rDATA = Variant(fromBytes<double>(bytes));
+        break;
+      case vtCurrency:
+        rDATA = Variant(Currency{fromBytes<int64_t>(bytes)});
+        break;
+      case vtDate:
+        rDATA = Variant::date(fromBytes<double>(bytes));
+        break;
+      case vtByte:
+        rDATA = Variant(static_cast<uint8_t>(bytes[0]));
+        break;
+      case vtString:
+        rDATA = Variant(fromAnsi(bytes));
+        break;
+      default:
+        break;
+    }
+  });
+  return Text();
+}
+
+}  // namespace vix

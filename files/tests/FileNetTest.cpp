@@ -1,0 +1,108 @@
+#include <filesystem>
+
+#include "files/cls_File.h"
+#include "files/cls_ResourceFile.h"
+#include "files/tests/FileFixture.h"
+#include "platform/transfer/tests/LoopbackServer.h"
+
+using namespace vix;
+using vix::filetest::failureOf;
+using vix::testing::LoopbackServer;
+using vix::testing::SilentListener;
+
+namespace {
+
+// The runtime keeps every source in upper case.
+constexpr char kFetchFailed[] = "4000 FILE_OPEN_XXX: Can't get internet file";
+
+// Every byte value, line ends and NULs among them.
+std::string awkwardBody() {
+  std::string body;
+  for (int round = 0; round < 8; ++round) {
+    for (int b = 0; b < 256; ++b) body += static_cast<char>(b);
+    body += "\r\n\n\r";
+  }
+  return body;
+}
+
+class FileNet : public vix::filetest::FileFixture {
+ protected:
+  void SetUp() override {
+    FileFixture::SetUp();
+    std::filesystem::create_directory(scratch_ / "www");
+    std::ofstream(scratch_ / "www" / "body.bin", std::ios::binary) << awkwardBody();
+    saved_ = ResourceFile().OPTIONS();
+    ResourceFile().OPTIONS().connectTimeout = std::chrono::seconds(5);
+    ResourceFile().OPTIONS().lowSpeedTime = std::chrono::seconds(1);
+    ResourceFile().OPTIONS().wholeWait = std::chrono::seconds(3);
+  }
+  void TearDown() override {
+    ResourceFile().OPTIONS() = saved_;
+    FileFixture::TearDown();
+  }
+  Text address(const LoopbackServer& pServer, const std::string& pScheme, const std::string& pPath) {
+    return fromUtf8(pServer.url(pScheme, pPath));
+  }
+  std::string www() const { return (scratch_ / "www").string(); }
+
+  transfer::Options saved_;
+};
+
+TEST_F(FileNet, HttpBodyArrivesByteForByteInACopyThatClosingDeletes) {
+  LoopbackServer http("loopback_http.py", {www()});
+  cls_File f;
+  f.OPENURL(address(http, "http", "/files/body.bin"), 1);
+  EXPECT_EQ(toAnsi(f.READALL()), awkwardBody());
+  const auto copies = temporaries();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_THAT(copies[0], ::testing::MatchesRegex("pru_inet_[0-9]+\\.tmp"));
+  f.CLOSEURL();
+  EXPECT_TRUE(temporaries().empty());
+}
+
+TEST_F(FileNet, FtpInCapitalsInBinaryModeAndReopeningDeletesTheCopy) {
+  LoopbackServer ftp("loopback_ftp.py", {www()});
+  put("local.txt", "l\r\n");
+  cls_File f;
+  f.OPENURL(address(ftp, "FTP", "/body.bin"), 5);
+  EXPECT_EQ(toAnsi(f.READALL()), awkwardBody());
+  EXPECT_EQ(temporaries().size(), 1u);
+  f.OPENURL(win("local.txt"), 1);
+  EXPECT_TRUE(temporaries().empty());
+  f.CLOSEURL();
+  EXPECT_EQ(get("local.txt"), "l\r\n");
+}
+
+TEST_F(FileNet, AFailedFetchLeavesNoCopyAndTheOpenFileAsItWas) {
+  LoopbackServer http("loopback_http.py", {www()});
+  SilentListener silent;
+  put("local.txt", "one\r\ntwo\r\n");
+  cls_File f;
+  f.OPENURL(win("local.txt"), 1, u"pw");
+  Text line;
+  f.READLINE(line);
+  const Text failing[] = {
+      address(http, "HTTP", "/files/missing.bin"),
+      address(http, "http", "/status/500"),
+      address(http, "http", "/redirect?to=file:///etc/passwd"),
+      fromUtf8("http://127.0.0.1:" + std::to_string(silent.port()) + "/never"),
+  };
+  for (const Text& url : failing) {
+    EXPECT_EQ(failureOf([&] { f.OPENURL(url, 1); }), kFetchFailed) << toUtf8(url);
+    EXPECT_TRUE(temporaries().empty());
+  }
+  f.READLINE(line);
+  EXPECT_EQ(line, u"two");
+}
+
+TEST_F(FileNet, SecureAndOutputAddressesAreLocalPaths) {
+  LoopbackServer http("loopback_http.py", {www()});
+  cls_File f;
+  EXPECT_THAT(failureOf([&] { f.OPENURL(address(http, "https", "/files/body.bin"), 1); }),
+              ::testing::StartsWith("53 "));
+  // Writing modes never fetch: the address names a local file, which here cannot be made.
+  EXPECT_NE(failureOf([&] { f.OPENURL(address(http, "http", "/files/body.bin"), 2); }), "");
+  EXPECT_TRUE(temporaries().empty());
+}
+
+}  // namespace
