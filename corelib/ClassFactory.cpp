@@ -1,13 +1,15 @@
 #include "corelib/ClassFactory.h"
 
+#include "corelib/cls_Collection.h"
+#include "corelib/cls_CollectionInt.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/SupportLibrary.h"
 
 namespace vix {
 
 void registerLibraryClasses(ClassFactory& pFactory) {
-  // No storable class of the library exists yet; the lists and property lists join here.
-  (void)pFactory;
+  pFactory.add(u"cls_Collection", [] { return ObjectRef(std::make_shared<cls_Collection>()); });
+  pFactory.add(u"cls_CollectionInt", [] { return ObjectRef(std::make_shared<cls_CollectionInt>()); });
 }
 
 ClassFactory& ClassFactory::instance() {

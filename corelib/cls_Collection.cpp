@@ -38,7 +38,7 @@ void TextListItems::sort(Text* pFirst, Text* pLast, bool pAscending) {
   std::move(sorted.begin(), sorted.end(), pFirst);
 }
 
-cls_Collection::cls_Collection() : cls_ListCore(1) {}
+cls_Collection::cls_Collection() : cls_ListCore(1, u"cls_Collection") {}
 
 void cls_Collection::ADDQUICK(const Text& prText) {
   hAppend(prText);
@@ -70,10 +70,6 @@ int32_t cls_Collection::REMOVEPATTERN(const Text& pPattern, bool pIgnoreCases, b
     ++removed;
   }
   return removed;
-}
-
-void cls_Collection::hTakeShuffled(const cls_Collection& pFresh) {
-  hCopyContent(pFresh);
 }
 
 }  // namespace vix

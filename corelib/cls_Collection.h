@@ -45,6 +45,8 @@ struct TextListItems {
     }
     bool operator()(const Text& k, const Probe& p) const { return (*this)(p, k); }
   };
+  static constexpr VarType kVarType = vtString;
+  static Text fromVariant(const Variant& pValue) { return pValue.toText(); }
   static Key key(const Text& pText) { return upper(pText); }
   static Probe probe(const Text& pText) { return Probe{pText}; }
   // By code unit; equal texts are identical, so the order is the one any sort gives.
@@ -56,7 +58,7 @@ struct TextListItems {
   }
 };
 
-class cls_Collection : public Object, public cls_ListCore<cls_Collection, TextListItems> {
+class cls_Collection : public cls_ListCore<cls_Collection, TextListItems> {
  public:
   cls_Collection();
   Text className() const override { return u"cls_Collection"; }
@@ -70,10 +72,6 @@ class cls_Collection : public Object, public cls_ListCore<cls_Collection, TextLi
   // Removes every item that matches the wildcard pattern (MATCH of the string root from
   // position 1); returns how many went. A removal examines the same position again.
   int32_t REMOVEPATTERN(const Text& pPattern, bool pIgnoreCases = true, bool pKeepOrder = false);
-
- private:
-  friend class cls_ListCore<cls_Collection, TextListItems>;
-  void hTakeShuffled(const cls_Collection& pFresh);
 };
 
 }  // namespace vix

@@ -4,7 +4,7 @@
 
 namespace vix {
 
-cls_CollectionInt::cls_CollectionInt() : cls_ListCore(2) {}
+cls_CollectionInt::cls_CollectionInt() : cls_ListCore(2, u"cls_CollectionInt") {}
 
 void cls_CollectionInt::ADDUQICK(int32_t pLong) {
   hAppend(pLong);
@@ -71,10 +71,6 @@ void cls_CollectionInt::IMPORTQUICK(const Text& pData, const Text& pSeperatorCha
     const auto [from, length] = parts[i - 1];
     hFill(i, Variant(val(data.substr(from, length))).toLong());
   }
-}
-
-void cls_CollectionInt::hTakeShuffled(const cls_CollectionInt& pFresh) {
-  hCopyContent(pFresh);
 }
 
 }  // namespace vix

@@ -12,6 +12,9 @@ struct LongListItems {
   using Key = int32_t;
   using Hash = std::hash<int32_t>;
   using Equal = std::equal_to<int32_t>;
+  static constexpr VarType kVarType = vtLong;
+  // Numbers rounded half to even, numeric text accepted, error 6 outside the 32-bit range.
+  static int32_t fromVariant(const Variant& pValue) { return pValue.toLong(); }
   static Key key(int32_t pLong) { return pLong; }
   static int32_t probe(int32_t pLong) { return pLong; }
   static void sort(int32_t* pFirst, int32_t* pLast, bool pAscending) {
@@ -23,7 +26,7 @@ struct LongListItems {
   static bool prepare(int32_t&, int32_t) { return true; }
 };
 
-class cls_CollectionInt : public Object, public cls_ListCore<cls_CollectionInt, LongListItems> {
+class cls_CollectionInt : public cls_ListCore<cls_CollectionInt, LongListItems> {
  public:
   cls_CollectionInt();
   Text className() const override { return u"cls_CollectionInt"; }
@@ -41,10 +44,6 @@ class cls_CollectionInt : public Object, public cls_ListCore<cls_CollectionInt, 
   // Replaces the content by the numbers of a separated text. Without a separator the
   // first of carriage return, tab, "/", ";" that occurs is used, else ",".
   void IMPORTQUICK(const Text& pData, const Text& pSeperatorChar = {});
-
- private:
-  friend class cls_ListCore<cls_CollectionInt, LongListItems>;
-  void hTakeShuffled(const cls_CollectionInt& pFresh);
 };
 
 }  // namespace vix

@@ -8,8 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "corelib/ClassFactory.h"
 #include "corelib/cls_ListIndex.h"
+#include "corelib/cls_String.h"
+#include "corelib/cls_StringPack.h"
+#include "corelib/int_Data.h"
 #include "corelib/mdl_Random.h"
+#include "corelib/tmp_Data.h"
+#include "corelib/tmp_FileIO.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
@@ -28,16 +34,22 @@ inline constexpr int32_t kDescending = 16;   // wins over kAscending
 //   Item, Key, static Key key(const Item&), Hash and Equal over keys, static probe(const Item&)
 //   giving what Hash and Equal also take in place of a key,
 //   static bool prepare(Item&, int32_t rule)  (trims or refuses a new item for add and INSERT),
-//   static void sort(Item* first, Item* last, bool ascending).
+//   static void sort(Item* first, Item* last, bool ascending),
+//   kVarType (the stored type of an item), static Item fromVariant(const Variant&).
 // Slot 0 is a spare slot that is not an item; slots above Count are spare capacity and
 // keep the values of removed items until the array shrinks.
+//
+// Both lists are storable objects: they answer their data delegate's events with the list
+// file values, the package and the copy, and spawn a new list of their own class.
 template <class Derived, class Items>
-class cls_ListCore {
+class cls_ListCore : public tmp_Data, public int_DataEvents {
  public:
   using Item = typename Items::Item;
   using Key = typename Items::Key;
 
   int32_t RULE;
+
+  int_Data& Data() override { return data_; }
 
   int32_t buffer() const { return buffer_; }
   // A negative step would leave the array shorter than the count after a growth.
@@ -177,7 +189,8 @@ class cls_ListCore {
   // Draws from a pool of positions; r = n is drawn twice as often as the others, and the
   // list takes the new list's content with its empty id, as it always has.
   void SORTRANDOM() {
-    Derived fresh;
+    auto made = std::make_shared<Derived>();
+    Derived& fresh = *made;
     fresh.RULE = RULE;
     std::vector<int32_t> pool(count_);
     for (int32_t i = 0; i < count_; ++i) pool[i] = i + 1;
@@ -188,7 +201,7 @@ class cls_ListCore {
       pool[r - 1] = pool.back();
       pool.pop_back();
     }
-    self().hTakeShuffled(fresh);
+    data_.COPY(made);
   }
 
   // On an empty list the spare slot is returned.
@@ -210,7 +223,76 @@ class cls_ListCore {
   }
 
  protected:
-  explicit cls_ListCore(int32_t pRule) : RULE(pRule) {}
+  cls_ListCore(int32_t pRule, const char16_t* pClassName) : RULE(pRule) {
+    data_.ACTIVEX(ClassFactory::instance().classIdentifier(pClassName));
+  }
+
+  // The list file: "1.1", the id, RULE, Count and the items, one stored value each.
+  void DATA_DataStore(tmp_FileIO& pFile) override {
+    VarArray values = VarArray::vector(0, 3 + count_);
+    values.at(0) = Variant(u"1.1");
+    values.at(1) = data_.id();
+    values.at(2) = Variant(RULE);
+    values.at(3) = Variant(count_);
+    for (int32_t i = 1; i <= count_; ++i) values.at(3 + i) = Variant(hSlot(i));
+    pFile.STORE(values);
+  }
+
+  // Versions "1.0" to "1.1" are read; "1.0" has no rule field. What was read before a
+  // failure stays: once the count is known the list has that many items, those not yet
+  // read empty. Loaded items bypass the rules.
+  void DATA_DataRead(tmp_FileIO& pFile) override {
+    const Text version = upper(pFile.READFNC().toText());
+    if (version < u"1.0" || version > u"1.1") return;
+    data_.id(pFile.READFNC());
+    RULE = version >= u"1.1" ? pFile.READFNC().toLong() : 1;
+    const int32_t n = pFile.READFNC().toLong();
+    if (n < 0) raise(err::kSubscript);
+    hReset(n);
+    for (int32_t i = 1; i <= n; ++i) hFill(i, Items::fromVariant(pFile.READFNC()));
+  }
+
+  void DATA_DataCopy(const ObjectRef& pOther, bool& pcDone) override {
+    Derived& other = const_cast<Derived&>(hSameClass(pOther.get()));
+    data_.id(other.Data().id());
+    hCopyContent(other);
+    pcDone = true;
+  }
+
+  // The package: the id, the whole item array (spare slots as they stand), RULE, MAX, Count.
+  void DATA_DataPACK(Text& pcPackage) override {
+    VarArray items = VarArray::vector(0, max_, Items::kVarType);
+    for (int32_t i = 0; i <= max_; ++i) items.at(i) = Variant(hSlot(i));
+    VarArray values = VarArray::vector(0, 4);
+    values.at(0) = data_.id();
+    values.at(1) = Variant(std::move(items));
+    values.at(2) = Variant(RULE);
+    values.at(3) = Variant(max_);
+    values.at(4) = Variant(count_);
+    pcPackage = STRING().PACK().PACK(values);
+  }
+
+  // A package whose Count, MAX and array bounds do not agree is refused with error 9
+  // before anything changes; the id always comes back as text.
+  void DATA_DataUnpack(Text& prPackage) override {
+    VarArray values = VarArray::vector(0, 4);
+    STRING().PACK().UNPACK(prPackage, values);
+    const Text id = values.at(0).toText();
+    if (!values.at(1).isArray()) raise(err::kTypeMismatch);
+    const VarArray& items = values.at(1).array();
+    const int32_t rule = values.at(2).toLong();
+    const int32_t max = values.at(3).toLong();
+    const int32_t count = values.at(4).toLong();
+    if (items.dimensions() != 1 || items.lbound() != 0 || items.ubound() != max || count < 0 || count > max)
+      raise(err::kSubscript);
+    std::vector<Item> slots(static_cast<size_t>(max) + 1);
+    for (int32_t i = 0; i <= max; ++i) slots[i] = Items::fromVariant(items.at(i));
+    RULE = rule;
+    hReplaceContent(std::move(slots), count);
+    data_.id(Variant(id));
+  }
+
+  void DATA_DataSpawn(DataRef& pcNewInstance) override { pcNewInstance = std::make_shared<Derived>(); }
 
   // Checked slot access: a slot outside the array is an error 9, never memory outside it.
   Item& hSlot(int32_t i) {
@@ -264,6 +346,7 @@ class cls_ListCore {
 
  private:
   Derived& self() { return static_cast<Derived&>(*this); }
+  int_Data data_{*this};
   bool hSorted() const { return RULE & (listrule::kAscending | listrule::kDescending); }
 
   // r = whole part of u * pSpan, plus 1, raised to 1 and then lowered to pHigh.

@@ -5,35 +5,18 @@
 #include <functional>
 
 #include "corelib/mdl_Random.h"
+#include "corelib/tests/ListFixtures.h"
+#include "corelib/tests/StorableFakes.h"
 #include "platform/runtime/Error.h"
 
 using namespace vix;
+using vix::test::errorOf;
+using vix::test::fill;
+using vix::test::itemsOf;
 
 namespace {
 
 using Longs = std::vector<int32_t>;
-
-cls_CollectionInt make(int32_t rule, const Longs& items) {
-  cls_CollectionInt c;
-  c.RULE = rule;
-  for (int32_t v : items) c.ADDUQICK(v);
-  return c;
-}
-
-Longs itemsOf(const cls_CollectionInt& c) {
-  Longs out;
-  for (int32_t i = 1; i <= c.Count(); ++i) out.push_back(c.ITEM(i));
-  return out;
-}
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VixError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -62,7 +45,8 @@ TEST(CollectionInt, NewListHasRuleTwoAndZeros) {
 }
 
 TEST(CollectionInt, SharedBehaviourWithNumbers) {
-  cls_CollectionInt c = make(2, {1, 2, 3, 4});
+  cls_CollectionInt c;
+  fill(c, 2, {1, 2, 3, 4});
   EXPECT_EQ(c.MAX(), 11);
   EXPECT_TRUE(c.REMOVE(0));
   EXPECT_EQ(c.ITEM(0), 4);
@@ -91,8 +75,10 @@ TEST(CollectionInt, SharedBehaviourWithNumbers) {
 }
 
 TEST(CollectionInt, MergeAndDifferenceTakeIntegerLists) {
-  cls_CollectionInt c = make(1, {1, 2});
-  cls_CollectionInt other = make(2, {2, 3, 3});
+  cls_CollectionInt c;
+  fill(c, 1, {1, 2});
+  cls_CollectionInt other;
+  fill(other, 2, {2, 3, 3});
   c.MERGE(&other);
   EXPECT_EQ(itemsOf(c), (Longs{1, 2, 3}));
   c.DIFFERENCE(&other);
@@ -106,7 +92,8 @@ TEST(CollectionInt, MergeAndDifferenceTakeIntegerLists) {
 }
 
 TEST(CollectionInt, ListWritesDecimalTextsWithoutSideEffects) {
-  cls_CollectionInt c = make(2, {3, -1});
+  cls_CollectionInt c;
+  fill(c, 2, {3, -1});
   c.ITEM(0, 9);
   EXPECT_EQ(c.list(u"(", u";", u")"), u"(3;-1)");
   EXPECT_EQ(c.INFO(), u"3, -1");
@@ -133,7 +120,8 @@ TEST(CollectionInt, FillRange) {
       {INT32_MIN + 1, INT32_MIN, -1, {INT32_MIN + 1, INT32_MIN}},
   };
   for (const auto& tc : cases) {
-    cls_CollectionInt c = make(5, {9, 9});
+    cls_CollectionInt c;
+    fill(c, 5, {9, 9});
     c.buffer(4);
     c.FILLRANGE(tc.start, tc.end, tc.interval);
     EXPECT_EQ(itemsOf(c), tc.expected) << tc.start << " " << tc.end << " " << tc.interval;
@@ -155,7 +143,8 @@ TEST(CollectionInt, FillRangeFailsBeforeAnyChange) {
       {INT32_MIN, INT32_MAX, 1, err::kOverflow},  // more items than a count can hold
   };
   for (const auto& tc : cases) {
-    cls_CollectionInt c = make(2, {9, 8});
+    cls_CollectionInt c;
+    fill(c, 2, {9, 8});
     EXPECT_EQ(errorOf([&] { c.FILLRANGE(tc.start, tc.end, tc.interval); }), tc.error);
     EXPECT_EQ(itemsOf(c), (Longs{9, 8}));
   }
@@ -182,7 +171,8 @@ TEST(CollectionInt, ImportQuick) {
       {u"42", u"", {42}},
   };
   for (const auto& tc : cases) {
-    cls_CollectionInt c = make(5, {9});
+    cls_CollectionInt c;
+    fill(c, 5, {9});
     c.IMPORTQUICK(tc.data, tc.separator);
     EXPECT_EQ(itemsOf(c), tc.expected) << testing::PrintToString(toUtf8(tc.data));
     EXPECT_EQ(c.MAX(), c.Count());
@@ -191,7 +181,8 @@ TEST(CollectionInt, ImportQuick) {
 }
 
 TEST(CollectionInt, ImportQuickOverflowKeepsWhatWasRead) {
-  cls_CollectionInt c = make(2, {9});
+  cls_CollectionInt c;
+  fill(c, 2, {9});
   EXPECT_EQ(errorOf([&] { c.IMPORTQUICK(u"1,2,3000000000,4"); }), err::kOverflow);
   EXPECT_EQ(itemsOf(c), (Longs{1, 2, 0, 0}));
   EXPECT_EQ(c.MAX(), 4);
@@ -200,7 +191,8 @@ TEST(CollectionInt, ImportQuickOverflowKeepsWhatWasRead) {
 }
 
 TEST(CollectionInt, SortRandomMakesAnIntegerListUnderTheRule) {
-  cls_CollectionInt c = make(1, {4, 4, 5, 6});
+  cls_CollectionInt c;
+  fill(c, 1, {4, 4, 5, 6});
   RandomSourceOverride last([] { return 0.999; });  // always r = n
   c.SORTRANDOM();
   // pool 1,2,3,4: takes 4 (6), then 3 (5), then 2 (4), then 1 (4, a duplicate)

@@ -7,36 +7,19 @@
 #include <random>
 
 #include "corelib/mdl_Random.h"
+#include "corelib/tests/ListFixtures.h"
+#include "corelib/tests/StorableFakes.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 
 using namespace vix;
+using vix::test::errorOf;
+using vix::test::fill;
+using vix::test::itemsOf;
 
 namespace {
 
 using Texts = std::vector<Text>;
-
-cls_Collection make(int32_t rule, const Texts& items) {
-  cls_Collection c;
-  c.RULE = rule;
-  for (const Text& t : items) c.ADDQUICK(t);
-  return c;
-}
-
-Texts itemsOf(const cls_Collection& c) {
-  Texts out;
-  for (int32_t i = 1; i <= c.Count(); ++i) out.push_back(c.ITEM(i));
-  return out;
-}
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const VixError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // Draws the given numbers one after another.
 std::function<double()> draws(std::deque<double> values) {
@@ -101,7 +84,8 @@ TEST(Collection, FindExistsAndContainsIgnoreCase) {
 }
 
 TEST(Collection, FindReturnsTheFirstOfEqualItems) {
-  cls_Collection c = make(0, {u"x", u"b", u"B", u"c", u"b"});
+  cls_Collection c;
+  fill(c, 0, {u"x", u"b", u"B", u"c", u"b"});
   EXPECT_EQ(c.FIND(u"b"), 2);
   c.REMOVE(2);  // the last b fills the hole
   EXPECT_EQ(c.FIND(u"b"), 2);
@@ -129,7 +113,8 @@ TEST(Collection, CapacityGrowsByTheStepAndShrinksPastIt) {
 }
 
 TEST(Collection, MaxWriteAndBuffer) {
-  cls_Collection c = make(1, {u"a", u"b", u"c"});
+  cls_Collection c;
+  fill(c, 1, {u"a", u"b", u"c"});
   EXPECT_EQ(c.MAX(), 11);
   c.MAX(2);  // below the count: ignored
   EXPECT_EQ(c.MAX(), 11);
@@ -159,7 +144,8 @@ TEST(Collection, GrowthStepLimits) {
 }
 
 TEST(Collection, ClearResetsCapacityAndBufferButKeepsTheRule) {
-  cls_Collection c = make(9, {u"a", u"b"});
+  cls_Collection c;
+  fill(c, 9, {u"a", u"b"});
   c.CLEAR();
   EXPECT_EQ(c.Count(), 0);
   EXPECT_EQ(c.MAX(), 0);
@@ -182,7 +168,8 @@ TEST(Collection, Cut) {
   } cases[] = {
       {1, {u"a"}, 1}, {3, {u"a", u"b", u"c"}, 3}, {5, {u"a", u"b", u"c"}, 11}, {0, {}, 0}, {-3, {}, 0}};
   for (const auto& tc : cases) {
-    cls_Collection c = make(1, {u"a", u"b", u"c"});
+    cls_Collection c;
+    fill(c, 1, {u"a", u"b", u"c"});
     c.CUT(tc.max);
     EXPECT_EQ(itemsOf(c), tc.expected) << tc.max;
     EXPECT_EQ(c.MAX(), tc.capacity) << tc.max;
@@ -204,7 +191,8 @@ TEST(Collection, RemoveAndRemoveKeepOrder) {
       {false, 5, false, {u"a", u"b", u"c", u"d"}, u""}, {true, -1, false, {u"a", u"b", u"c", u"d"}, u""},
   };
   for (const auto& tc : cases) {
-    cls_Collection c = make(1, {u"a", u"b", u"c", u"d"});
+    cls_Collection c;
+    fill(c, 1, {u"a", u"b", u"c", u"d"});
     EXPECT_EQ(tc.keepOrder ? c.REMOVEKEEPORDER(tc.index) : c.REMOVE(tc.index), tc.result) << tc.index;
     EXPECT_EQ(itemsOf(c), tc.expected) << tc.keepOrder << " " << tc.index;
     EXPECT_EQ(c.ITEM(0), tc.spare) << tc.keepOrder << " " << tc.index;
@@ -222,7 +210,8 @@ TEST(Collection, RemoveOnAnEmptyListReturnsFalse) {
 
 TEST(Collection, RemoveLastOfOneItemIntoTheSpareSlot) {
   for (bool keepOrder : {false, true}) {
-    cls_Collection c = make(1, {u"a"});
+    cls_Collection c;
+    fill(c, 1, {u"a"});
     EXPECT_TRUE(keepOrder ? c.REMOVEKEEPORDER(0) : c.REMOVE(0));
     EXPECT_EQ(c.Count(), 0);
     EXPECT_EQ(c.ITEM(0), u"a");
@@ -251,7 +240,8 @@ TEST(Collection, InsertUnderTheRules) {
       {5, u"B", 1, {u"B", u"a", u"c", u"d"}},          // b removed (d placed behind c), then B sorted in
   };
   for (const auto& tc : cases) {
-    cls_Collection c = make(tc.rule, {u"a", u"b", u"c", u"d"});
+    cls_Collection c;
+    fill(c, tc.rule, {u"a", u"b", u"c", u"d"});
     c.INSERT(tc.text, tc.index);
     EXPECT_EQ(itemsOf(c), tc.expected) << "rule " << tc.rule << " at " << tc.index;
   }
@@ -276,7 +266,8 @@ TEST(Collection, SortedPlacementOnAdd) {
 }
 
 TEST(Collection, SortedPlacementPutsANewItemBehindEqualOnesAndLongerAfterPrefix) {
-  cls_Collection c = make(4, {u"a", u"ab", u"b"});
+  cls_Collection c;
+  fill(c, 4, {u"a", u"ab", u"b"});
   c.RULE = 12;
   c.add(u"ab");
   c.add(u"a");
@@ -284,13 +275,15 @@ TEST(Collection, SortedPlacementPutsANewItemBehindEqualOnesAndLongerAfterPrefix)
 }
 
 TEST(Collection, SortedPlacementOnItemWriteAndRemove) {
-  cls_Collection c = make(4, {u"a", u"c", u"e"});
+  cls_Collection c;
+  fill(c, 4, {u"a", u"c", u"e"});
   c.ITEM(1, u"d");
   EXPECT_EQ(itemsOf(c), (Texts{u"c", u"d", u"e"}));
   c.ITEM(2, u" a");  // stored unchanged
   EXPECT_EQ(itemsOf(c), (Texts{u" a", u"c", u"e"}));
 
-  cls_Collection r = make(4, {u"a", u"c", u"e"});
+  cls_Collection r;
+  fill(r, 4, {u"a", u"c", u"e"});
   r.REMOVE(1);
   EXPECT_EQ(itemsOf(r), (Texts{u"c", u"e"}));
   r.ITEMFIRST(u"z");
@@ -302,7 +295,8 @@ TEST(Collection, SortedPlacementOnItemWriteAndRemove) {
 }
 
 TEST(Collection, ItemOutsideTheRangeDoesNothing) {
-  cls_Collection c = make(1, {u"a"});
+  cls_Collection c;
+  fill(c, 1, {u"a"});
   c.ITEM(2, u"x");
   c.ITEM(-1, u"x");
   EXPECT_EQ(itemsOf(c), Texts{u"a"});
@@ -319,7 +313,8 @@ TEST(Collection, ItemOutsideTheRangeDoesNothing) {
 }
 
 TEST(Collection, WritingTheRuleChangesNothingPresent) {
-  cls_Collection c = make(0, {u"b", u"a", u"b"});
+  cls_Collection c;
+  fill(c, 0, {u"b", u"a", u"b"});
   c.RULE = 5;
   EXPECT_EQ(itemsOf(c), (Texts{u"b", u"a", u"b"}));
   c.add(u"c");
@@ -327,7 +322,8 @@ TEST(Collection, WritingTheRuleChangesNothingPresent) {
 }
 
 TEST(Collection, SortByCodeUnit) {
-  cls_Collection c = make(1, {u"b", u"a", u"B", u"ab", u"ä", u"a"});
+  cls_Collection c;
+  fill(c, 1, {u"b", u"a", u"B", u"ab", u"ä", u"a"});
   c.SORT();
   EXPECT_EQ(itemsOf(c), (Texts{u"B", u"a", u"a", u"ab", u"b", u"ä"}));
   c.SORT(false);
@@ -337,13 +333,15 @@ TEST(Collection, SortByCodeUnit) {
 }
 
 TEST(Collection, SortComparesWholeCodeUnits) {
-  cls_Collection c = make(1, {u"\u0200", u"\u01FF", u"\u00FF", u"\u0100", u"\uFFFF", u"", u"z"});
+  cls_Collection c;
+  fill(c, 1, {u"\u0200", u"\u01FF", u"\u00FF", u"\u0100", u"\uFFFF", u"", u"z"});
   c.SORT();
   EXPECT_EQ(itemsOf(c), (Texts{u"", u"z", u"\u00FF", u"\u0100", u"\u01FF", u"\u0200", u"\uFFFF"}));
 }
 
 TEST(Collection, ListAndInfo) {
-  cls_Collection c = make(1, {u"a", u"b"});
+  cls_Collection c;
+  fill(c, 1, {u"a", u"b"});
   EXPECT_EQ(c.list(u"[", u"|", u"]"), u"[a|b]");
   EXPECT_EQ(c.INFO(), u"a, b");
   EXPECT_EQ(c.MAX(), c.Count());
@@ -355,25 +353,31 @@ TEST(Collection, ListAndInfo) {
 }
 
 TEST(Collection, RemoveCntAndDifference) {
-  cls_Collection c = make(0, {u"a", u"B", u"b", u"c", u"b"});
+  cls_Collection c;
+  fill(c, 0, {u"a", u"B", u"b", u"c", u"b"});
   EXPECT_TRUE(c.REMOVECNT(u"b"));
   EXPECT_EQ(itemsOf(c), (Texts{u"a", u"c"}));
   EXPECT_FALSE(c.REMOVECNT(u"b"));
 
-  cls_Collection d = make(0, {u"a", u"b", u"C", u"a", u"d"});
-  cls_Collection other = make(0, {u"A", u"c", u"x"});
+  cls_Collection d;
+  fill(d, 0, {u"a", u"b", u"C", u"a", u"d"});
+  cls_Collection other;
+  fill(other, 0, {u"A", u"c", u"x"});
   d.DIFFERENCE(&other);
   EXPECT_EQ(itemsOf(d), (Texts{u"d", u"b"}));
   EXPECT_EQ(itemsOf(other), (Texts{u"A", u"c", u"x"}));
 }
 
 TEST(Collection, MergeAddsUnderThisListsRules) {
-  cls_Collection c = make(5, {u"b"});
-  cls_Collection other = make(0, {u" c", u"B", u"a", u""});
+  cls_Collection c;
+  fill(c, 5, {u"b"});
+  cls_Collection other;
+  fill(other, 0, {u" c", u"B", u"a", u""});
   c.MERGE(&other);
   EXPECT_EQ(itemsOf(c), (Texts{u"a", u"b", u"c"}));
 
-  cls_Collection self = make(0, {u"x", u"y"});
+  cls_Collection self;
+  fill(self, 0, {u"x", u"y"});
   self.MERGE(&self);
   EXPECT_EQ(itemsOf(self), (Texts{u"x", u"y", u"x", u"y"}));
 }
@@ -382,7 +386,8 @@ TEST(Collection, MergeAndDifferenceCheckTheOtherObject) {
   struct Other : Object {
     Text className() const override { return u"cls_Other"; }
   } stranger;
-  cls_Collection c = make(1, {u"a"});
+  cls_Collection c;
+  fill(c, 1, {u"a"});
   EXPECT_EQ(errorOf([&] { c.MERGE(nullptr); }), err::kObjectNotSet);
   EXPECT_EQ(errorOf([&] { c.MERGE(&stranger); }), err::kTypeMismatch);
   EXPECT_EQ(errorOf([&] { c.DIFFERENCE(nullptr); }), err::kObjectNotSet);
@@ -405,7 +410,8 @@ TEST(Collection, RemovePattern) {
       {u"*", true, false, 4, {}},
   };
   for (const auto& tc : cases) {
-    cls_Collection c = make(1, {u"Apple", u"ant", u"bee", u"cat"});
+    cls_Collection c;
+    fill(c, 1, {u"Apple", u"ant", u"bee", u"cat"});
     EXPECT_EQ(c.REMOVEPATTERN(tc.pattern, tc.ignoreCases, tc.keepOrder), tc.removed) << toUtf8(tc.pattern);
     EXPECT_EQ(itemsOf(c), tc.expected) << toUtf8(tc.pattern) << tc.ignoreCases << tc.keepOrder;
   }
@@ -414,12 +420,14 @@ TEST(Collection, RemovePattern) {
 TEST(Collection, ItemRandom) {
   cls_Collection e;
   EXPECT_EQ(e.ITEMRANDOM(), u"");
-  cls_Collection one = make(1, {u"only"});
+  cls_Collection one;
+  fill(one, 1, {u"only"});
   for (double u : {0.0, 0.5, 0.999}) {
     RandomSourceOverride fixed([u] { return u; });
     EXPECT_EQ(one.ITEMRANDOM(), u"only");
   }
-  cls_Collection c = make(1, {u"a", u"b", u"c"});
+  cls_Collection c;
+  fill(c, 1, {u"a", u"b", u"c"});
   // r = whole part of u * (Count + 1) + 1, lowered to Count: the last item is twice as likely.
   struct Case {
     double u;
@@ -444,7 +452,8 @@ TEST(Collection, SortRandomDrawsFromThePositionPool) {
       {{0.3, 0.4, 0.0}, {u"b", u"c", u"a"}},
   };
   for (const auto& tc : cases) {
-    cls_Collection c = make(1, {u"a", u"b", u"c"});
+    cls_Collection c;
+    fill(c, 1, {u"a", u"b", u"c"});
     RandomSourceOverride fixed(draws(tc.draws));
     c.SORTRANDOM();
     EXPECT_EQ(itemsOf(c), tc.expected);
@@ -453,7 +462,8 @@ TEST(Collection, SortRandomDrawsFromThePositionPool) {
 }
 
 TEST(Collection, SortRandomAppliesTheRulesAndKeepsTheBuffer) {
-  cls_Collection c = make(5, {u"b", u"a", u"A", u" ", u"c"});
+  cls_Collection c;
+  fill(c, 5, {u"b", u"a", u"A", u" ", u"c"});
   c.buffer(3);
   RandomSourceOverride first([] { return 0.0; });  // draws b, c, " ", A, a
   c.SORTRANDOM();
