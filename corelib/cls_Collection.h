@@ -66,6 +66,12 @@ class cls_Collection : public cls_ListCore<cls_Collection, TextListItems> {
   // Appends without any rule: no trimming, no uniqueness, no sorted placement.
   void ADDQUICK(const Text& prText);
 
+  // The list file of format "1.1" (value lines, enciphered under a password). False when the
+  // file cannot be opened, written or read; a file of another version loads nothing and
+  // gives True. Defined with the file object (files/cls_CollectionFile.cpp).
+  bool LOAD(const Text& pFile, const Text& pPW = {});
+  bool SAVE(const Text& pFile, const Text& pPW = {});
+
   // Joins the items; stores the empty text into the spare slot and drops spare capacity.
   Text list(const Text& pPre = {}, const Text& pSeperator = {}, const Text& pPost = {});
 

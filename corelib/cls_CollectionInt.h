@@ -34,6 +34,12 @@ class cls_CollectionInt : public cls_ListCore<cls_CollectionInt, LongListItems> 
   // Appends without any rule. The name is the one the library has always exported.
   void ADDUQICK(int32_t pLong);
 
+  // The list file of format "1.1" (value lines, enciphered under a password). False when the
+  // file cannot be opened, written or read; a file of another version loads nothing and
+  // gives True. Defined with the file object (files/cls_CollectionFile.cpp).
+  bool LOAD(const Text& pFile, const Text& pPW = {});
+  bool SAVE(const Text& pFile, const Text& pPW = {});
+
   // Decimal texts of the items; unlike the text list it changes nothing.
   Text list(const Text& pPre = {}, const Text& pSeperator = {}, const Text& pPost = {}) const;
 

@@ -240,7 +240,8 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
 
   // Versions "1.0" to "1.1" are read; "1.0" has no rule field. What was read before a
   // failure stays: once the count is known the list has that many items, those not yet
-  // read empty. Loaded items bypass the rules.
+  // read empty. A count the rest of the file cannot hold fails before the array is made.
+  // Loaded items bypass the rules.
   void DATA_DataRead(tmp_FileIO& pFile) override {
     const Text version = upper(pFile.READFNC().toText());
     if (version < u"1.0" || version > u"1.1") return;
@@ -248,6 +249,9 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
     RULE = version >= u"1.1" ? pFile.READFNC().toLong() : 1;
     const int32_t n = pFile.READFNC().toLong();
     if (n < 0) raise(err::kSubscript);
+    // Every item takes a type line and a value line of at least one byte each.
+    const int64_t left = pFile.bytesLeft();
+    if (left >= 0 && n > left / 2) raise(err::kInputPastEnd);
     hReset(n);
     for (int32_t i = 1; i <= n; ++i) hFill(i, Items::fromVariant(pFile.READFNC()));
   }
