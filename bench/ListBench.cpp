@@ -1,11 +1,16 @@
-// Speed of the text list on 100,000 items: building a unique list, sorting, searching.
+// Speed of the text list on 100,000 items: building a unique list, sorting, searching, and
+// saving and loading the list file under a password.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "corelib/cls_Collection.h"
 #include "corelib/cls_CollectionInt.h"
 #include "platform/runtime/Locale.h"
+#include "platform/winpath/WinPath.h"
 
 using namespace vix;
 
@@ -86,5 +91,45 @@ void BM_IntListAddUnique(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IntListAddUnique)->Unit(benchmark::kMillisecond);
+
+// A scratch folder for the list file, removed when the benchmark ends.
+class ScratchList {
+ public:
+  ScratchList() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "listbench-XXXXXX").string();
+    if (mkdtemp(pattern.data())) folder_ = pattern;
+  }
+  ~ScratchList() {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+  Text file() const { return winpath::toWindows((folder_ / "bench.lst").string()); }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+void BM_ListSaveWithPassword(benchmark::State& state) {
+  ScratchList scratch;
+  cls_Collection c;
+  for (const Text& t : sample()) c.ADDQUICK(t);
+  for (auto _ : state) {
+    if (!c.SAVE(scratch.file(), u"geheim")) state.SkipWithError("SAVE failed");
+  }
+}
+BENCHMARK(BM_ListSaveWithPassword)->Unit(benchmark::kMillisecond);
+
+void BM_ListLoadWithPassword(benchmark::State& state) {
+  ScratchList scratch;
+  {
+    cls_Collection c;
+    for (const Text& t : sample()) c.ADDQUICK(t);
+    if (!c.SAVE(scratch.file(), u"geheim")) state.SkipWithError("SAVE failed");
+  }
+  for (auto _ : state) {
+    cls_Collection c;
+    if (!c.LOAD(scratch.file(), u"geheim") || c.Count() != kItems) state.SkipWithError("LOAD failed");
+  }
+}
+BENCHMARK(BM_ListLoadWithPassword)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,7 +47,7 @@ void cls_CollectionInt::IMPORTQUICK(const Text& pData, const Text& pSeperatorCha
     sep.assign(1, chosen);
   }
   if (pData.empty()) {
-    hReset(0);
+    hRefill(0, [](int32_t) { return 0; });
     return;
   }
   // The split of separator + text: part 0 is empty, parts 1..k are the items.
@@ -63,14 +63,12 @@ void cls_CollectionInt::IMPORTQUICK(const Text& pData, const Text& pSeperatorCha
   }
   if (parts.size() > size_t(INT32_MAX)) raise(err::kOverflow);
   const int32_t k = static_cast<int32_t>(parts.size());
-  // Count and capacity stand before the first number is read: an overflow part-way leaves
-  // the numbers read so far and zeros for the rest.
-  hReset(k);
+  // An overflow part-way leaves the numbers read so far and zeros for the rest.
   const TextView data(pData);
-  for (int32_t i = 1; i <= k; ++i) {
+  hRefill(k, [&](int32_t i) {
     const auto [from, length] = parts[i - 1];
-    hFill(i, Variant(val(data.substr(from, length))).toLong());
-  }
+    return Variant(val(data.substr(from, length))).toLong();
+  });
 }
 
 }  // namespace vix

@@ -83,9 +83,7 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
 
   bool EXISTS(const Item& pItem) const { return index_.contains(Items::probe(pItem)); }
   bool CONTAINS(const Item& pItem) const { return EXISTS(pItem); }
-  int32_t FIND(const Item& pItem) const {
-    return index_.first(Items::probe(pItem), count_, [this](int32_t i) { return Items::probe(hSlot(i)); });
-  }
+  int32_t FIND(const Item& pItem) const { return index_.first(Items::probe(pItem), count_, hProber()); }
 
   int32_t Count() const { return count_; }
 
@@ -93,10 +91,10 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
   bool REMOVE(int32_t pIndex) {
     if (pIndex < 0 || pIndex > count_ || count_ == 0) return false;
     if (pIndex == 0) {
-      index_.dropped(Items::probe(hSlot(count_)), count_);
+      hDrop(count_);
       hSlot(0) = hSlot(count_);
     } else {
-      index_.dropped(Items::probe(hSlot(pIndex)), pIndex);
+      hDrop(pIndex);
       if (pIndex < count_) {
         index_.relocated(Items::probe(hSlot(count_)), count_, pIndex);
         hSlot(pIndex) = hSlot(count_);
@@ -112,7 +110,7 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
   bool REMOVEKEEPORDER(int32_t pIndex) {
     if (pIndex < 0 || pIndex > count_ || count_ == 0) return false;
     const int32_t gone = pIndex == 0 ? 1 : pIndex;
-    index_.dropped(Items::probe(hSlot(gone)), gone);
+    hDrop(gone);
     if (pIndex < count_) {
       hCheckCount();
       std::move(items_.begin() + pIndex + 1, items_.begin() + count_, items_.begin() + pIndex);
@@ -181,7 +179,7 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
   void CUT(int32_t pMax) {
     if (pMax > count_) return;
     const int32_t n = std::max(pMax, 0);
-    for (int32_t i = count_; i > n; --i) index_.dropped(Items::probe(hSlot(i)), i);
+    for (int32_t i = count_; i > n; --i) hDrop(i);
     count_ = n;
     hResize(n);
   }
@@ -252,8 +250,7 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
     // Every item takes a type line and a value line of at least one byte each.
     const int64_t left = pFile.bytesLeft();
     if (left >= 0 && n > left / 2) raise(err::kInputPastEnd);
-    hReset(n);
-    for (int32_t i = 1; i <= n; ++i) hFill(i, Items::fromVariant(pFile.READFNC()));
+    hRefill(n, [&](int32_t) { return Items::fromVariant(pFile.READFNC()); });
   }
 
   void DATA_DataCopy(const ObjectRef& pOther, bool& pcDone) override {
@@ -323,12 +320,19 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
     count_ = pCount;
     hRebuildIndex();
   }
-  // A fresh array of pCount empty items (the items filled one by one with hFill).
-  void hReset(int32_t pCount) { hReplaceContent(std::vector<Item>(static_cast<size_t>(pCount) + 1), pCount); }
-  void hFill(int32_t i, Item pItem) {
-    index_.dropped(Items::probe(hSlot(i)), i);
-    index_.added(Items::key(pItem), i);
-    hSlot(i) = std::move(pItem);
+  // Replaces the content by pCount items, item i made by pMake(i) in order. When pMake fails
+  // part-way the list still takes the count, with the items made so far and empty ones for
+  // the rest, and the error goes on to the caller.
+  template <class Make>
+  void hRefill(int32_t pCount, Make pMake) {
+    std::vector<Item> slots(static_cast<size_t>(pCount) + 1);
+    try {
+      for (int32_t i = 1; i <= pCount; ++i) slots[i] = pMake(i);
+    } catch (...) {
+      hReplaceContent(std::move(slots), pCount);
+      throw;
+    }
+    hReplaceContent(std::move(slots), pCount);
   }
   const std::vector<Item>& hSlots() const { return items_; }
   // Content of another list: its rule, count and items 1..count, MAX = count.
@@ -350,6 +354,11 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
 
  private:
   Derived& self() { return static_cast<Derived&>(*this); }
+  auto hProber() const {
+    return [this](int32_t i) { return Items::probe(hSlot(i)); };
+  }
+  // Item i leaves the index, before its slot changes.
+  void hDrop(int32_t i) { index_.dropped(Items::probe(hSlot(i)), i, count_, hProber()); }
   int_Data data_{*this};
   bool hSorted() const { return RULE & (listrule::kAscending | listrule::kDescending); }
 
@@ -362,7 +371,7 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
   }
 
   void hReplace(int32_t i, const Item& pNewValue) {
-    index_.dropped(Items::probe(hSlot(i)), i);
+    hDrop(i);
     index_.added(Items::key(pNewValue), i);
     hSlot(i) = pNewValue;
   }

@@ -2,21 +2,21 @@
 // occurs and where first, so that the unique rule and FIND need no scan of the items.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace vix {
 
-// Counts are kept in step with every change; positions are kept in step by appends and
-// removals and dropped when items shift (insertion, sorted placement, sorting), to be
-// rebuilt by the next search that needs them. Lookups take a probe (Items::probe) so
-// that a search does not have to build the key first.
+// Counts are kept in step with every change. First positions are kept in step by appends,
+// replacements and removals (when the first occurrence goes, the items after it are scanned
+// for the next one) and dropped when items shift (insertion, sorted placement, sorting), to
+// be rebuilt by the next search that needs them. Lookups take a probe (Items::probe) so that
+// a search does not have to build the key first; pProbeAt(i) probes item i.
 //
-// The table is open addressing with linear probing over slots that hold the key, its
-// full hash and its positions, so a lookup touches one slot and, on a hash match, the
-// key's text: a search in a large list costs a few cache misses, not a walk through a
+// The table is open addressing with linear probing over slots that hold the key, its full
+// hash, its count and first position, so a lookup touches one slot and, on a hash match,
+// the key's text: a search in a large list costs a few cache misses, not a walk through a
 // chain of nodes.
 template <class Items>
 class cls_ListIndex {
@@ -40,15 +40,15 @@ class cls_ListIndex {
       s.count = 0;
       s.first = pPos;
       s.key = std::move(pKey);
-      s.rest.clear();
       ++used_;
     }
     Slot& s = slots_[at];
-    if (++s.count > 1 && positionsValid_) s.insert(pPos);
+    if (++s.count > 1 && positionsValid_ && pPos < s.first) s.first = pPos;
   }
 
-  template <class Probe>
-  void dropped(const Probe& pProbe, int32_t pPos) {
+  // Item pPos leaves; items pPos + 1..pLast are as they stand.
+  template <class Probe, class ProbeAt>
+  void dropped(const Probe& pProbe, int32_t pPos, int32_t pLast, ProbeAt pProbeAt) {
     const int64_t at = hFind(pProbe, hHash(pProbe));
     if (at < 0) return;
     Slot& s = slots_[at];
@@ -56,16 +56,25 @@ class cls_ListIndex {
       hErase(at);
       return;
     }
-    if (positionsValid_) s.erase(pPos);
+    if (!positionsValid_ || s.first != pPos) return;
+    s.first = -1;
+    for (int32_t i = pPos + 1; i <= pLast; ++i) {
+      if (typename Items::Equal()(s.key, pProbeAt(i))) {
+        s.first = i;
+        break;
+      }
+    }
+    if (s.first < 0) positionsValid_ = false;  // cannot happen while the counts are right
   }
 
+  // The item at pFrom now stands at pTo.
   template <class Probe>
   void relocated(const Probe& pProbe, int32_t pFrom, int32_t pTo) {
     if (!positionsValid_) return;
     const int64_t at = hFind(pProbe, hHash(pProbe));
     if (at < 0) return;
-    slots_[at].erase(pFrom);
-    slots_[at].insert(pTo);
+    Slot& s = slots_[at];
+    if (s.first == pFrom || pTo < s.first) s.first = pTo;
   }
 
   void shifted() { positionsValid_ = false; }
@@ -81,17 +90,11 @@ class cls_ListIndex {
     const int64_t at = hFind(pProbe, hHash(pProbe));
     if (at < 0) return -1;
     if (!positionsValid_) {
-      for (Slot& s : slots_) {
-        s.first = -1;
-        s.rest.clear();
-      }
+      for (Slot& s : slots_) s.first = -1;
       for (int32_t i = 1; i <= pCount; ++i) {
         const auto& p = pProbeAt(i);
         Slot& s = slots_[hFind(p, hHash(p))];
-        if (s.first < 0)
-          s.first = i;
-        else
-          s.rest.push_back(i);
+        if (s.first < 0) s.first = i;
       }
       positionsValid_ = true;
     }
@@ -99,29 +102,12 @@ class cls_ListIndex {
   }
 
  private:
-  // One key with its count and positions: the smallest inline (most keys occur once),
-  // the others ascending beside it. A count of 0 marks a free slot.
+  // One key with its count and first position. A count of 0 marks a free slot.
   struct Slot {
     uint64_t hash = 0;
     int32_t count = 0;
     int32_t first = -1;
     Key key{};
-    std::vector<int32_t> rest;
-
-    void insert(int32_t pPos) {
-      if (pPos < first) std::swap(pPos, first);
-      rest.insert(std::upper_bound(rest.begin(), rest.end(), pPos), pPos);
-    }
-    void erase(int32_t pPos) {
-      if (pPos == first) {
-        if (rest.empty()) return;
-        first = rest.front();
-        rest.erase(rest.begin());
-        return;
-      }
-      auto at = std::lower_bound(rest.begin(), rest.end(), pPos);
-      if (at != rest.end() && *at == pPos) rest.erase(at);
-    }
   };
 
   size_t hMask() const { return slots_.size() - 1; }
@@ -177,7 +163,7 @@ class cls_ListIndex {
       hole = j;
     }
     slots_[hole].count = 0;
-    slots_[hole].rest.clear();
+    slots_[hole].key = Key{};
     --used_;
   }
 
