@@ -401,8 +401,9 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
   // on, that sorts after it (greater ascending, smaller descending), else at the end.
   void hSortIn(int32_t p) {
     if (!hSorted() || p < 1 || p > count_) return;
+    hCheckCount();
     const bool descending = RULE & listrule::kDescending;
-    const Item& x = hSlot(p);
+    const Item& x = items_[p];
     int32_t k = 1;
     for (; k <= count_; ++k) {
       if (k == p) continue;
