@@ -334,7 +334,6 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
     }
     hReplaceContent(std::move(slots), pCount);
   }
-  const std::vector<Item>& hSlots() const { return items_; }
   // Content of another list: its rule, count and items 1..count, MAX = count.
   void hCopyContent(const Derived& pOther) {
     RULE = pOther.RULE;
@@ -359,7 +358,6 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
   }
   // Item i leaves the index, before its slot changes.
   void hDrop(int32_t i) { index_.dropped(Items::probe(hSlot(i)), i, count_, hProber()); }
-  int_Data data_{*this};
   bool hSorted() const { return RULE & (listrule::kAscending | listrule::kDescending); }
 
   // r = whole part of u * pSpan, plus 1, raised to 1 and then lowered to pHigh.
@@ -426,6 +424,7 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
     for (int32_t i = 1; i <= count_; ++i) index_.added(Items::key(items_[i]), i);
   }
 
+  int_Data data_{*this};
   std::vector<Item> items_ = std::vector<Item>(1);
   int32_t max_ = 0;
   int32_t buffer_ = 10;
