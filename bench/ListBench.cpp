@@ -9,6 +9,7 @@
 
 #include "corelib/cls_Collection.h"
 #include "corelib/cls_CollectionInt.h"
+#include "files/StoreFile.h"
 #include "platform/runtime/Locale.h"
 #include "platform/winpath/WinPath.h"
 
@@ -96,6 +97,7 @@ BENCHMARK(BM_IntListAddUnique)->Unit(benchmark::kMillisecond);
 class ScratchList {
  public:
   ScratchList() {
+    registerStoreFiles();
     std::string pattern = (std::filesystem::temp_directory_path() / "listbench-XXXXXX").string();
     if (mkdtemp(pattern.data())) folder_ = pattern;
   }

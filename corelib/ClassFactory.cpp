@@ -2,6 +2,9 @@
 
 #include "corelib/cls_Collection.h"
 #include "corelib/cls_CollectionInt.h"
+#include "corelib/cls_Database.h"
+#include "corelib/cls_Property.h"
+#include "corelib/cls_PropertyList.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/SupportLibrary.h"
 
@@ -10,6 +13,9 @@ namespace vix {
 void registerLibraryClasses(ClassFactory& pFactory) {
   pFactory.add(u"cls_Collection", [] { return ObjectRef(std::make_shared<cls_Collection>()); });
   pFactory.add(u"cls_CollectionInt", [] { return ObjectRef(std::make_shared<cls_CollectionInt>()); });
+  pFactory.add(u"cls_Property", [] { return ObjectRef(std::make_shared<cls_Property>()); });
+  pFactory.add(u"cls_PropertyList", [] { return ObjectRef(std::make_shared<cls_PropertyList>()); });
+  pFactory.add(u"cls_Database", [] { return ObjectRef(std::make_shared<cls_Database>()); });
 }
 
 ClassFactory& ClassFactory::instance() {

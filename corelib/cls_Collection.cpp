@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corelib/cls_String.h"
+#include "corelib/mdl_StoreFile.h"
 
 namespace vix {
 
@@ -39,6 +40,14 @@ void TextListItems::sort(Text* pFirst, Text* pLast, bool pAscending) {
 }
 
 cls_Collection::cls_Collection() : cls_ListCore(1, u"cls_Collection") {}
+
+bool cls_Collection::LOAD(const Text& pFile, const Text& pPW) {
+  return hLoadStorable(*this, pFile, pPW);
+}
+
+bool cls_Collection::SAVE(const Text& pFile, const Text& pPW) {
+  return hSaveStorable(*this, pFile, pPW);
+}
 
 void cls_Collection::ADDQUICK(const Text& prText) {
   hAppend(prText);

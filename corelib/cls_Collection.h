@@ -68,7 +68,8 @@ class cls_Collection : public cls_ListCore<cls_Collection, TextListItems> {
 
   // The list file of format "1.1" (value lines, enciphered under a password). False when the
   // file cannot be opened, written or read; a file of another version loads nothing and
-  // gives True. Defined with the file object (files/cls_CollectionFile.cpp).
+  // gives True. A failed save keeps the previous file. Needs the file module's opener
+  // (registerStoreFiles).
   bool LOAD(const Text& pFile, const Text& pPW = {});
   bool SAVE(const Text& pFile, const Text& pPW = {});
 

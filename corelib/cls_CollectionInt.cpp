@@ -1,10 +1,19 @@
 #include "corelib/cls_CollectionInt.h"
 
+#include "corelib/mdl_StoreFile.h"
 #include "platform/runtime/Locale.h"
 
 namespace vix {
 
 cls_CollectionInt::cls_CollectionInt() : cls_ListCore(2, u"cls_CollectionInt") {}
+
+bool cls_CollectionInt::LOAD(const Text& pFile, const Text& pPW) {
+  return hLoadStorable(*this, pFile, pPW);
+}
+
+bool cls_CollectionInt::SAVE(const Text& pFile, const Text& pPW) {
+  return hSaveStorable(*this, pFile, pPW);
+}
 
 void cls_CollectionInt::ADDUQICK(int32_t pLong) {
   hAppend(pLong);

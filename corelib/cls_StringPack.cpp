@@ -47,11 +47,7 @@ int32_t hWhole(const Text& pField) {
   return static_cast<int32_t>(value);
 }
 
-// The code of an error value, taken from the runtime's text for it ("Error 5").
-Text hErrorCode(const Variant& pValue) {
-  const Text text = pValue.toText();
-  return text.substr(text.rfind(u' ') + 1);
-}
+Text hErrorCode(const Variant& pValue) { return formatInteger(pValue.errorCode()); }
 
 }  // namespace
 

@@ -13,7 +13,7 @@ using vix::testing::SilentListener;
 namespace {
 
 // The runtime keeps every source in upper case.
-constexpr char kFetchFailed[] = "4000 FILE_OPEN_XXX: Can't get internet file";
+constexpr char kFetchFailed[] = "4000 FILE_OPEN_xxx: Can't get internet file";
 
 // Every byte value, line ends and NULs among them.
 std::string awkwardBody() {

@@ -9,6 +9,7 @@
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringCode.h"
 #include "corelib/tests/ListFixtures.h"
+#include "files/StoreFile.h"
 #include "files/cls_File.h"
 #include "files/tests/FileFixture.h"
 #include "platform/runtime/Locale.h"
@@ -26,6 +27,7 @@ class ListFile : public vix::filetest::FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
+    registerStoreFiles();
     LocaleProfile::use(LocaleProfile::german());
   }
   // The names in the scratch folder, so a test sees what a save leaves behind.

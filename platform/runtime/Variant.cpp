@@ -263,6 +263,11 @@ const ObjectRef& Variant::object() const {
   return std::get<ObjectRef>(v_);
 }
 
+int32_t Variant::errorCode() const {
+  if (v_.index() != sError) raise(err::kTypeMismatch);
+  return std::get<ErrorValue>(v_).code;
+}
+
 const VarArray& Variant::array() const {
   if (!isArray()) raise(err::kTypeMismatch);
   return *std::get<ArrayRef>(v_);

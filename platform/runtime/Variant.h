@@ -176,6 +176,7 @@ class Variant {
   const ObjectRef& object() const;
   const VarArray& array() const;
   VarArray& array();  // copy-on-write: other copies keep their elements
+  int32_t errorCode() const;  // the code of an error value
 
   // The runtime's conversion functions (CStr, CInt, CLng, CSng, CDbl, CCur, CDate,
   // CBool, CByte, CDec) in the locale profile. Errors: 13 type mismatch, 6 overflow,
