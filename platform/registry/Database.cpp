@@ -1,0 +1,592 @@
+#include "platform/registry/Database.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "platform/registry/Registry.h"
+
+namespace vix::registry {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr auto kWaitPoll = std::chrono::milliseconds(1);
+// Longer than a waiter's poll, so that the waiter finds the store free.
+constexpr auto kStepAside = std::chrono::milliseconds(2);
+
+bool hasWriteBits(const struct stat& st) {
+  return (st.st_mode & 0222) != 0;
+}
+
+// Writable for this process: access() for the credentials, the mode bits for root (which
+// access() always lets through).
+bool pathWritable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return hasWriteBits(st) && ::access(path.c_str(), W_OK) == 0;
+}
+
+// mkdir -p; levels that exist keep their mode.
+void makeFolders(const std::string& folder, unsigned mode) {
+  for (size_t pos = 1; pos <= folder.size(); ++pos) {
+    if (pos == folder.size() || folder[pos] == '/') ::mkdir(folder.substr(0, pos).c_str(), mode);
+  }
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void bindText(sqlite3_stmt* st, int index, TextView text) {
+  const std::string utf8 = toUtf8(text);  // the same text as storedName()
+  sqlite3_bind_text(st, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void bindBlob(sqlite3_stmt* st, int index, std::string_view bytes) {
+  // A zero-length blob, not NULL: the column is NOT NULL.
+  sqlite3_bind_blob(st, index, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()),
+                    SQLITE_TRANSIENT);
+}
+
+Text columnText(sqlite3_stmt* st, int column) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+  return p ? fromUtf8(std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st, column)))) : Text();
+}
+
+std::string columnBlob(sqlite3_stmt* st, int column) {
+  const auto* p = static_cast<const char*>(sqlite3_column_blob(st, column));
+  return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, column))) : std::string();
+}
+
+// Resets a cached statement when the call is done with it.
+struct Use {
+  sqlite3_stmt* st;
+  ~Use() {
+    if (st) {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+    }
+  }
+};
+
+}  // namespace
+
+Text storedName(TextView name) {
+  // SQLite keeps UTF-8: a lone surrogate would come back as U+FFFD, so it is one already.
+  for (char16_t c : name)
+    if (c >= 0xD800 && c <= 0xDFFF) return fromUtf8(toUtf8(name));
+  return Text(name);
+}
+
+std::string foldedKey(TextView name) {
+  const Text up = upper(storedName(name));
+  std::string out;
+  out.reserve(up.size() * 2);
+  for (char16_t c : up) {
+    out.push_back(static_cast<char>(c >> 8));
+    out.push_back(static_cast<char>(c & 0xFF));
+  }
+  return out;
+}
+
+Database::Database(std::string path, bool readOnly, int busyTimeoutMs, bool durable, bool inMemory,
+                   unsigned fileMode, unsigned folderMode)
+    : path_(std::move(path)),
+      readOnly_(readOnly),
+      busyTimeoutMs_(busyTimeoutMs),
+      durable_(durable),
+      inMemory_(inMemory),
+      fileMode_(fileMode),
+      folderMode_(folderMode) {}
+
+Database::~Database() {
+  for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+  if (db_) sqlite3_close(db_);
+  if (waitFd_ >= 0) ::close(waitFd_);
+}
+
+void Database::abandon() {
+  statements_.clear();
+  db_ = nullptr;
+  waitFd_ = -1;  // the descriptor is shared with the parent; closing it here would drop nothing of ours
+}
+
+int32_t Database::fail(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return kBusy;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return kAccessDenied;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_SCHEMA:
+      return kBadDb;
+    default:
+      return kRegistryIoFailed;
+  }
+}
+
+int Database::busyHandler(void* self, int count) {
+  auto* d = static_cast<Database*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) {
+    d->busySince_ = now;
+    // Tell the writer that holds the store that someone waits (see yieldToWaiters).
+    if (d->waitFd_ >= 0 && !d->waiting_ && ::flock(d->waitFd_, LOCK_SH | LOCK_NB) == 0) d->waiting_ = true;
+  }
+  if (now - d->busySince_ >= std::chrono::milliseconds(d->busyTimeoutMs_)) return 0;
+  std::this_thread::sleep_for(kWaitPoll);
+  return 1;
+}
+
+void Database::endWaiting() {
+  if (waiting_) {
+    ::flock(waitFd_, LOCK_UN);
+    waiting_ = false;
+  }
+}
+
+void Database::yieldToWaiters() {
+  if (waitFd_ < 0) return;
+  if (::flock(waitFd_, LOCK_EX | LOCK_NB) == 0) {
+    ::flock(waitFd_, LOCK_UN);
+    return;
+  }
+  if (errno == EWOULDBLOCK) std::this_thread::sleep_for(kStepAside);
+}
+
+int32_t Database::ensureOpen() {
+  if (opened_) return kSuccess;
+  // A store that was missing (or empty and read-only) is looked for again on every call: the
+  // process that makes it may be at work right now.
+  missing_ = false;
+  int flags = SQLITE_OPEN_NOMUTEX;
+  std::string name = path_;
+  if (inMemory_) {
+    name = ":memory:";
+    flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  } else {
+    const std::string folder = folderOf(path_);
+    if (folderMode_ != 0) makeFolders(folder, folderMode_);
+    struct stat st {};
+    const bool exists = ::lstat(path_.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return kRegistryIoFailed;  // never follow a link to elsewhere
+    if (!pathWritable(folder) || (exists && !pathWritable(path_))) readOnly_ = true;
+    if (!exists) {
+      if (readOnly_) {
+        missing_ = true;
+        return kSuccess;
+      }
+      // Made here so that the mode is ours (SQLite gives its journal the same mode).
+      const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode_);
+      if (fd >= 0) {
+        ::close(fd);
+      } else if (errno != EEXIST) {
+        return kRegistryIoFailed;
+      }
+    }
+    flags |= readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    flags |= SQLITE_OPEN_NOFOLLOW;
+    if (waitFd_ < 0) {
+      const std::string waitPath = path_ + "-wait";
+      waitFd_ = ::open(waitPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, fileMode_);
+      if (waitFd_ < 0) waitFd_ = ::open(waitPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
+  }
+  if (!db_) {
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      return fail(rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_handler(db_, &Database::busyHandler, this);
+    sqlite3_exec(db_, durable_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF", nullptr, nullptr,
+                 nullptr);
+    sqlite3_exec(db_, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+  }
+  const int32_t rc = createSchema();
+  endWaiting();
+  if (rc == kSuccess) opened_ = true;
+  return rc;
+}
+
+int32_t Database::createSchema() {
+  // The version is read first, so that a read-only or already made store costs no write lock.
+  int version = -1;
+  {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return fail(rc);
+  }
+  if (version == kSchemaVersion) return kSuccess;
+  if (version > kSchemaVersion) return kBadDb;
+  if (readOnly_) {
+    // An empty file that nobody may write: an empty hive.
+    missing_ = true;
+    return kSuccess;
+  }
+  // Two processes may start at once: the schema is made under the write lock and only when
+  // the version still says it is missing.
+  static const char* const kSchema =
+      "CREATE TABLE IF NOT EXISTS keys("
+      " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " parent INTEGER NOT NULL,"
+      " name TEXT NOT NULL,"
+      " folded BLOB NOT NULL,"
+      " UNIQUE(parent, folded));"
+      "CREATE TABLE IF NOT EXISTS vals("
+      " key INTEGER NOT NULL,"
+      " name TEXT NOT NULL,"
+      " folded BLOB NOT NULL,"
+      " type INTEGER NOT NULL,"
+      " data BLOB NOT NULL,"
+      " PRIMARY KEY(key, folded)) WITHOUT ROWID;"
+      "INSERT OR IGNORE INTO keys(id, parent, name, folded) VALUES(1, 0, '', x'');"
+      "PRAGMA user_version=1;";
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc);
+  rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return fail(rc);
+  }
+  return kSuccess;
+}
+
+bool Database::writable() {
+  return ensureOpen() == kSuccess && !readOnly_ && !missing_;
+}
+
+sqlite3_stmt* Database::prepare(const char* sql) {
+  for (auto& [text, st] : statements_)
+    if (text == sql) return st;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  statements_.emplace_back(sql, st);
+  return st;
+}
+
+int32_t Database::begin(bool write) {
+  const int rc = sqlite3_exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+  endWaiting();
+  return rc == SQLITE_OK ? kSuccess : fail(rc);
+}
+
+int32_t Database::commit() {
+  const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  endWaiting();
+  if (rc != SQLITE_OK) {
+    rollback();
+    return fail(rc);
+  }
+  return kSuccess;
+}
+
+void Database::rollback() {
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  endWaiting();
+}
+
+int32_t Database::keyExists(int64_t id, bool* exists) {
+  sqlite3_stmt* st = prepare("SELECT 1 FROM keys WHERE id = ?1");
+  if (!st) return kRegistryIoFailed;
+  Use use{st};
+  sqlite3_bind_int64(st, 1, id);
+  const int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
+  *exists = rc == SQLITE_ROW;
+  return kSuccess;
+}
+
+int32_t Database::findChild(int64_t parent, const std::string& folded, int64_t* id) {
+  sqlite3_stmt* st = prepare("SELECT id FROM keys WHERE parent = ?1 AND folded = ?2");
+  if (!st) return kRegistryIoFailed;
+  Use use{st};
+  sqlite3_bind_int64(st, 1, parent);
+  bindBlob(st, 2, folded);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return kFileNotFound;
+  if (rc != SQLITE_ROW) return fail(rc);
+  *id = sqlite3_column_int64(st, 0);
+  return kSuccess;
+}
+
+template <typename Body>
+int32_t Database::readKey(int64_t key, int32_t emptyResult, Body body) {
+  if (int32_t rc = ensureOpen()) return rc;
+  if (missing_) return key == kRootId ? emptyResult : kKeyDeleted;
+  if (int32_t rc = begin(false)) return rc;
+  int32_t result = body();
+  // Only when nothing was found does it matter whether the key itself is gone.
+  if (result == emptyResult) {
+    bool exists = false;
+    if (int32_t rc = keyExists(key, &exists))
+      result = rc;
+    else if (!exists)
+      result = kKeyDeleted;
+  }
+  rollback();
+  return result;
+}
+
+template <typename Body>
+int32_t Database::writeKey(int64_t key, Body body) {
+  if (int32_t rc = ensureOpen()) return rc;
+  if (readOnly_ || missing_) return kAccessDenied;
+  if (int32_t rc = begin(true)) return rc;
+  bool exists = false;
+  int32_t result = keyExists(key, &exists);
+  if (result == kSuccess && !exists) result = kKeyDeleted;
+  if (result == kSuccess) result = body();
+  if (result) {
+    rollback();
+    return result;
+  }
+  if (int32_t rc = commit()) return rc;
+  yieldToWaiters();
+  return kSuccess;
+}
+
+int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool create, int64_t* id) {
+  if (int32_t rc = ensureOpen()) return rc;
+  if (missing_) {
+    if (create && !components.empty()) return kAccessDenied;
+    if (from != kRootId) return kKeyDeleted;
+    if (!components.empty()) return kFileNotFound;
+    *id = kRootId;
+    return kSuccess;
+  }
+  std::vector<std::string> folded;
+  folded.reserve(components.size());
+  for (const Text& c : components) folded.push_back(foldedKey(c));
+
+  auto lookup = [&](size_t* found, int64_t* at) -> int32_t {
+    bool exists = false;
+    if (int32_t rc = keyExists(from, &exists)) return rc;
+    if (!exists) return kKeyDeleted;
+    *at = from;
+    *found = 0;
+    for (; *found < folded.size(); ++*found) {
+      int64_t child = 0;
+      const int32_t rc = findChild(*at, folded[*found], &child);
+      if (rc == kFileNotFound) return kSuccess;
+      if (rc) return rc;
+      *at = child;
+    }
+    return kSuccess;
+  };
+
+  // Reading first, under a shared lock only: opening an existing key takes no write lock.
+  size_t found = 0;
+  int64_t at = 0;
+  if (int32_t rc = begin(false)) return rc;
+  int32_t rc = lookup(&found, &at);
+  rollback();
+  if (rc) return rc;
+  if (found == folded.size()) {
+    *id = at;
+    return kSuccess;
+  }
+  if (!create) return kFileNotFound;
+  rc = writeKey(from, [&]() -> int32_t {
+    int32_t made = lookup(&found, &at);  // another process may have made some levels meanwhile
+    for (size_t i = found; made == kSuccess && i < folded.size(); ++i) {
+      sqlite3_stmt* st = prepare("INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3)");
+      if (!st) return kRegistryIoFailed;
+      Use use{st};
+      sqlite3_bind_int64(st, 1, at);
+      bindText(st, 2, components[i]);
+      bindBlob(st, 3, folded[i]);
+      const int step = sqlite3_step(st);
+      if (step != SQLITE_DONE) return fail(step);
+      at = sqlite3_last_insert_rowid(db_);
+    }
+    return made;
+  });
+  if (rc) return rc;
+  *id = at;
+  return kSuccess;
+}
+
+int32_t Database::getValue(int64_t key, TextView name, uint32_t* type, std::string* data) {
+  return readKey(key, kFileNotFound, [&]() -> int32_t {
+    sqlite3_stmt* st = prepare("SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2");
+    if (!st) return kRegistryIoFailed;
+    Use use{st};
+    sqlite3_bind_int64(st, 1, key);
+    bindBlob(st, 2, foldedKey(name));
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) return kFileNotFound;
+    if (rc != SQLITE_ROW) return fail(rc);
+    if (type) *type = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+    if (data) *data = columnBlob(st, 1);
+    return kSuccess;
+  });
+}
+
+int32_t Database::setValue(int64_t key, TextView name, uint32_t type, std::string_view data) {
+  return writeKey(key, [&]() -> int32_t {
+    // An existing value keeps the case of its name.
+    sqlite3_stmt* st = prepare(
+        "INSERT INTO vals(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
+    if (!st) return kRegistryIoFailed;
+    Use use{st};
+    sqlite3_bind_int64(st, 1, key);
+    bindText(st, 2, name);
+    bindBlob(st, 3, foldedKey(name));
+    sqlite3_bind_int64(st, 4, type);
+    bindBlob(st, 5, data);
+    const int rc = sqlite3_step(st);
+    return rc == SQLITE_DONE ? kSuccess : fail(rc);
+  });
+}
+
+int32_t Database::deleteValue(int64_t key, TextView name) {
+  // Windows checks the access right before it looks for the value: writeKey refuses first.
+  return writeKey(key, [&]() -> int32_t {
+    sqlite3_stmt* st = prepare("DELETE FROM vals WHERE key = ?1 AND folded = ?2");
+    if (!st) return kRegistryIoFailed;
+    Use use{st};
+    sqlite3_bind_int64(st, 1, key);
+    bindBlob(st, 2, foldedKey(name));
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) return fail(rc);
+    return sqlite3_changes(db_) == 0 ? kFileNotFound : kSuccess;
+  });
+}
+
+// The row at `index` of a key's children or values (`sql` binds the key and the offset).
+template <typename Row>
+int32_t Database::rowAt(int64_t key, uint32_t index, const char* sql, Row row) {
+  return readKey(key, kNoMoreItems, [&]() -> int32_t {
+    sqlite3_stmt* st = prepare(sql);
+    if (!st) return kRegistryIoFailed;
+    Use use{st};
+    sqlite3_bind_int64(st, 1, key);
+    sqlite3_bind_int64(st, 2, index);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) return kNoMoreItems;
+    if (rc != SQLITE_ROW) return fail(rc);
+    row(st);
+    return kSuccess;
+  });
+}
+
+// Every row of a key's children or values (`sql` binds the key).
+template <typename Row>
+int32_t Database::allRows(int64_t key, const char* sql, Row row) {
+  bool any = false;
+  const int32_t rc = readKey(key, kNoMoreItems, [&]() -> int32_t {
+    sqlite3_stmt* st = prepare(sql);
+    if (!st) return kRegistryIoFailed;
+    Use use{st};
+    sqlite3_bind_int64(st, 1, key);
+    int step;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+      row(st);
+      any = true;
+    }
+    if (step != SQLITE_DONE) return fail(step);
+    return any ? kSuccess : kNoMoreItems;
+  });
+  return rc == kNoMoreItems ? kSuccess : rc;
+}
+
+namespace {
+ValueEntry valueRow(sqlite3_stmt* st) {
+  return {columnText(st, 0), static_cast<uint32_t>(sqlite3_column_int64(st, 1)), columnBlob(st, 2)};
+}
+}  // namespace
+
+int32_t Database::enumKey(int64_t key, uint32_t index, Text* name) {
+  return rowAt(key, index, "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
+               [&](sqlite3_stmt* st) { *name = columnText(st, 0); });
+}
+
+int32_t Database::enumValue(int64_t key, uint32_t index, ValueEntry* entry) {
+  return rowAt(key, index,
+               "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
+               [&](sqlite3_stmt* st) { *entry = valueRow(st); });
+}
+
+int32_t Database::listKeys(int64_t key, std::vector<Text>* names) {
+  names->clear();
+  return allRows(key, "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded",
+                 [&](sqlite3_stmt* st) { names->push_back(columnText(st, 0)); });
+}
+
+int32_t Database::listValues(int64_t key, std::vector<ValueEntry>* values) {
+  values->clear();
+  return allRows(key, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded",
+                 [&](sqlite3_stmt* st) { values->push_back(valueRow(st)); });
+}
+
+std::vector<int64_t> Database::protectedIds(bool machine) {
+  std::vector<int64_t> ids{kRootId};
+  if (!machine || ensureOpen() != kSuccess || missing_) return ids;
+  int64_t id = 0;
+  if (walk(kRootId, {u"Software"}, false, &id) == kSuccess) ids.push_back(id);
+  if (walk(kRootId, {u"Software", u"Classes"}, false, &id) == kSuccess) ids.push_back(id);
+  return ids;
+}
+
+int32_t Database::deleteKey(int64_t id, bool tree, const std::vector<int64_t>& protectedIds) {
+  const auto isProtected = [&](int64_t key) {
+    return std::find(protectedIds.begin(), protectedIds.end(), key) != protectedIds.end();
+  };
+  if (isProtected(id)) return kAccessDenied;
+  const int32_t rc = writeKey(id, [&]() -> int32_t {
+    std::vector<int64_t> doomed{id};
+    // Breadth first: every key below, checked against the protected ones.
+    for (size_t i = 0; i < doomed.size(); ++i) {
+      sqlite3_stmt* st = prepare("SELECT id FROM keys WHERE parent = ?1");
+      if (!st) return kRegistryIoFailed;
+      Use use{st};
+      sqlite3_bind_int64(st, 1, doomed[i]);
+      int step;
+      while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+        const int64_t child = sqlite3_column_int64(st, 0);
+        if (!tree || isProtected(child)) return kAccessDenied;  // RegDeleteKey refuses a key with sub-keys
+        doomed.push_back(child);
+      }
+      if (step != SQLITE_DONE) return fail(step);
+    }
+    for (int64_t key : doomed) {
+      for (const char* sql : {"DELETE FROM vals WHERE key = ?1", "DELETE FROM keys WHERE id = ?1"}) {
+        sqlite3_stmt* st = prepare(sql);
+        if (!st) return kRegistryIoFailed;
+        Use use{st};
+        sqlite3_bind_int64(st, 1, key);
+        const int step = sqlite3_step(st);
+        if (step != SQLITE_DONE) return fail(step);
+      }
+    }
+    return kSuccess;
+  });
+  return rc == kKeyDeleted ? kFileNotFound : rc;  // deleted meanwhile by another process
+}
+
+}  // namespace vix::registry

@@ -1,0 +1,101 @@
+// One hive's SQLite file: keys as rows with a parent, values as typed byte rows, every call one
+// transaction. Used by Registry only; key rows are addressed by id, names by their folded form.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/Text.h"
+
+namespace vix::registry {
+
+struct ValueEntry;
+
+class Database {
+ public:
+  static constexpr int64_t kRootId = 1;
+
+  // `fileMode` for a file made here; `folderMode` 0 when a missing folder is not to be made.
+  Database(std::string path, bool readOnly, int busyTimeoutMs, bool durable, bool inMemory, unsigned fileMode,
+           unsigned folderMode);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Leaves the connection open without closing it: a forked child must not touch the SQLite
+  // state that belongs to its parent.
+  void abandon();
+
+  bool writable();
+
+  // Walks `components` from `from`; with `create` the missing levels are made in one
+  // transaction. kFileNotFound when a level is missing, kKeyDeleted when `from` is gone.
+  int32_t walk(int64_t from, const std::vector<Text>& components, bool create, int64_t* id);
+  int32_t getValue(int64_t key, TextView name, uint32_t* type, std::string* data);
+  int32_t setValue(int64_t key, TextView name, uint32_t type, std::string_view data);
+  int32_t deleteValue(int64_t key, TextView name);
+  int32_t enumKey(int64_t key, uint32_t index, Text* name);
+  int32_t enumValue(int64_t key, uint32_t index, ValueEntry* entry);
+  int32_t listKeys(int64_t key, std::vector<Text>* names);
+  int32_t listValues(int64_t key, std::vector<ValueEntry>* values);
+  // Deletes `id` (with everything below it when `tree`); ids in `protectedIds` and their
+  // ancestors are refused.
+  int32_t deleteKey(int64_t id, bool tree, const std::vector<int64_t>& protectedIds);
+  // The ids that cannot be deleted: the root, and for the machine store Software and
+  // Software\Classes when they exist.
+  std::vector<int64_t> protectedIds(bool machine);
+
+ private:
+  class Statement;
+  int32_t ensureOpen();
+  int32_t createSchema();
+  int32_t begin(bool write);
+  int32_t commit();
+  void rollback();
+  void endWaiting();
+  void yieldToWaiters();
+  // One read transaction around `body` on the rows of `key`; `emptyResult` is what `body`
+  // answers when it finds nothing (then a deleted key answers kKeyDeleted instead).
+  template <typename Body>
+  int32_t readKey(int64_t key, int32_t emptyResult, Body body);
+  // One committed write transaction around `body` on an existing `key`.
+  template <typename Body>
+  int32_t writeKey(int64_t key, Body body);
+  template <typename Row>
+  int32_t rowAt(int64_t key, uint32_t index, const char* sql, Row row);
+  template <typename Row>
+  int32_t allRows(int64_t key, const char* sql, Row row);
+  int32_t keyExists(int64_t id, bool* exists);
+  int32_t findChild(int64_t parent, const std::string& folded, int64_t* id);
+  sqlite3_stmt* prepare(const char* sql);
+  int32_t fail(int rc);
+  static int busyHandler(void* self, int count);
+
+  std::string path_;
+  bool readOnly_;
+  int busyTimeoutMs_;
+  bool durable_;
+  bool inMemory_;
+  unsigned fileMode_;
+  unsigned folderMode_;
+  sqlite3* db_ = nullptr;
+  bool opened_ = false;
+  bool missing_ = false;  // no file and none can be made: an empty hive
+  int waitFd_ = -1;
+  bool waiting_ = false;
+  std::chrono::steady_clock::time_point busySince_;
+  std::vector<std::pair<const char*, sqlite3_stmt*>> statements_;
+};
+
+// A name as the store keeps it (lone surrogates become U+FFFD).
+Text storedName(TextView name);
+// Folded form of a name: vix::upper() as UTF-16 big-endian bytes, so that the byte order of
+// SQLite's BLOB comparison is the code-unit order of the upper-cased names.
+std::string foldedKey(TextView name);
+
+}  // namespace vix::registry

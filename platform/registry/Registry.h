@@ -1,0 +1,175 @@
+// The registry store that every program of the suite shares: one SQLite database for the user
+// hive (HKCU) and one for the machine hive (HKLM; HKCR is HKLM\Software\Classes), behind calls
+// shaped like the Win32 registry functions and answering their result codes.
+//
+// Decisions of this store:
+// - Names of keys and values are Text, kept as given (case-preserving) and compared through a
+//   folded column made with vix::upper(), our fixed one-to-one case mapping; SQLite's NOCASE is
+//   never used because it folds only ASCII. Enumeration runs in the order of the folded names
+//   (UTF-16 code units), index by index. A key name holds at most 255 characters, a value name
+//   at most 16383; a key path has no empty component except that one trailing backslash is
+//   ignored (anything else answers kBadPathname).
+// - Data are bytes as the ANSI calls see them. REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ hold
+//   Windows-1252 bytes with their terminating NUL(s), exactly what RegQueryValueExA hands back;
+//   the stored type is never checked against the bytes. The Text helpers below (stringData,
+//   dataText, ...) convert at that boundary, so vixreg and .reg files see real characters.
+// - Every write is one committed transaction (BEGIN IMMEDIATE, default rollback journal,
+//   synchronous=FULL), so another process sees it with its next call. A store that stays locked
+//   longer than the busy timeout answers kBusy; nothing waits without a bound. Writers that find
+//   another process waiting step aside for a moment after their commit, so two busy writers take
+//   turns instead of one of them running into the timeout (a waiter says so with a shared flock
+//   on the file "<store>-wait" beside the database).
+// - The machine store is opened read-only when its file or folder is not writable for this
+//   process: access(W_OK) says so, or the file or folder carries no write permission bit at all
+//   (mode bits are checked explicitly, so "chmod a-w" works for root too), or the options ask for
+//   it. A machine store that is missing and cannot be made is an empty hive. Either way writes
+//   answer kAccessDenied; there is never a fallback to a user-writable file.
+// - A hive root cannot be deleted (kAccessDenied); in the machine store that covers "Software"
+//   and "Software\Classes" too, because the classes hive lives there.
+// - A handle of a key that was deleted (by this or another process) answers kKeyDeleted.
+// - After fork() a child must not share its parent's SQLite connections: a Registry notices the
+//   changed process id and opens its own connections (the parent's ones are left alone).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/Text.h"
+
+namespace vix::registry {
+
+using HKEY = uint32_t;
+inline constexpr HKEY kClassesRoot = 0x80000000u;
+inline constexpr HKEY kCurrentUser = 0x80000001u;
+inline constexpr HKEY kLocalMachine = 0x80000002u;
+
+// Result codes (Win32 numbers).
+inline constexpr int32_t kSuccess = 0;
+inline constexpr int32_t kFileNotFound = 2;
+inline constexpr int32_t kAccessDenied = 5;
+inline constexpr int32_t kInvalidHandle = 6;
+inline constexpr int32_t kInvalidParameter = 87;
+inline constexpr int32_t kBadPathname = 161;
+inline constexpr int32_t kBusy = 170;
+inline constexpr int32_t kMoreData = 234;
+inline constexpr int32_t kNoMoreItems = 259;
+inline constexpr int32_t kBadDb = 1009;  // the store file is damaged or of a newer schema
+inline constexpr int32_t kKeyDeleted = 1018;
+inline constexpr int32_t kRegistryIoFailed = 1016;  // the store could not be read or written
+
+// Value types.
+inline constexpr uint32_t kRegNone = 0;
+inline constexpr uint32_t kRegSz = 1;
+inline constexpr uint32_t kRegExpandSz = 2;
+inline constexpr uint32_t kRegBinary = 3;
+inline constexpr uint32_t kRegDword = 4;
+inline constexpr uint32_t kRegMultiSz = 7;
+inline constexpr uint32_t kRegQword = 11;
+
+inline constexpr size_t kMaxKeyNameLength = 255;
+inline constexpr size_t kMaxValueNameLength = 16383;
+
+struct StoreOptions {
+  std::string userFile;     // native path of the user database
+  std::string machineFile;  // native path of the machine database
+  bool machineReadOnly = false;
+  // A missing machine folder is made only when this is set (VIX_REGISTRY_DIR, or root for the
+  // default /var/lib/vix/registry/); otherwise a missing machine store stays an empty hive.
+  bool createMachineFolder = true;
+  int busyTimeoutMs = 2000;
+  // Off only for throw-away stores (fuzzing, filling a benchmark store): synchronous=OFF.
+  bool durable = true;
+  // Both hives in private in-memory databases (fuzzing); the files are ignored.
+  bool inMemory = false;
+
+  // VIX_REGISTRY_DIR (user.db and machine.db in it), else $XDG_CONFIG_HOME/vix/registry/user.db
+  // (default ~/.config) and /var/lib/vix/registry/machine.db.
+  static StoreOptions fromEnvironment();
+};
+
+class Database;
+
+struct ValueEntry {
+  Text name;
+  uint32_t type = 0;
+  std::string data;
+};
+
+class Registry {
+ public:
+  explicit Registry(StoreOptions options);
+  ~Registry();
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  // The process's registry, made from the environment on first use.
+  static Registry& instance();
+  // Forgets the process's registry so that the next instance() reads the environment again
+  // (tests that switch VIX_REGISTRY_DIR). Open handles of the old one become invalid.
+  static void resetInstance();
+
+  // RegCreateKey: opens the key, creating every missing level in one transaction.
+  int32_t createKey(HKEY key, TextView subKey, HKEY* result);
+  // RegOpenKey: opens an existing key (kFileNotFound otherwise).
+  int32_t openKey(HKEY key, TextView subKey, HKEY* result);
+  int32_t closeKey(HKEY key);
+
+  // RegQueryValueEx. `data` may be null to ask for the size; *size is in/out: the buffer size on
+  // entry, the stored size on return (also with kMoreData, when the buffer is too small).
+  int32_t queryValue(HKEY key, TextView name, uint32_t* type, uint8_t* data, uint32_t* size);
+  // The whole value at once.
+  int32_t queryValue(HKEY key, TextView name, uint32_t* type, std::string* data);
+  int32_t setValue(HKEY key, TextView name, uint32_t type, std::string_view data);
+  int32_t deleteValue(HKEY key, TextView name);
+
+  // RegEnumKeyEx / RegEnumValue by index in folded-name order; kNoMoreItems past the end.
+  int32_t enumKey(HKEY key, uint32_t index, Text* name);
+  int32_t enumValue(HKEY key, uint32_t index, Text* name, uint32_t* type = nullptr,
+                    std::string* data = nullptr);
+
+  // RegDeleteKey: the key must exist and have no sub-keys; an empty subKey names `key` itself.
+  int32_t deleteKey(HKEY key, TextView subKey);
+  // The key with everything below it, in one transaction (vixreg delete, "[-key]").
+  int32_t deleteTree(HKEY key, TextView subKey);
+
+  // Every sub-key name or value of a key in enumeration order, in one read each (export, query).
+  int32_t listKeys(HKEY key, std::vector<Text>* names);
+  int32_t listValues(HKEY key, std::vector<ValueEntry>* values);
+
+ private:
+  struct Resolved;
+  struct Handle {
+    int scope;   // 0 user, 1 machine
+    int64_t id;  // key row
+  };
+  int32_t resolve(HKEY key, bool create, Resolved* out);
+  int32_t openOrCreate(HKEY key, TextView subKey, bool create, HKEY* result);
+  int32_t deleteImpl(HKEY key, TextView subKey, bool tree);
+  Database* database(int scope);
+  void checkProcess();
+
+  StoreOptions options_;
+  std::unique_ptr<Database> databases_[2];
+  long pid_;
+  std::mutex mutex_;
+  std::map<HKEY, Handle> handles_;
+  HKEY nextHandle_ = 0x100;
+};
+
+// Conversions between Text and the stored bytes of the string types.
+std::string stringData(TextView text);                        // ANSI bytes and one NUL
+Text dataText(std::string_view data);                         // up to the first NUL
+std::string multiStringData(const std::vector<Text>& parts);  // each with its NUL, one NUL more
+std::vector<Text> dataMultiString(std::string_view data);     // the strings before the empty one
+std::string dwordData(uint32_t value);
+std::string qwordData(uint64_t value);
+
+// Result code as text for messages ("The system cannot find the file specified.").
+std::string resultMessage(int32_t code);
+
+}  // namespace vix::registry

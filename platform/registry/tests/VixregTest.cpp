@@ -1,0 +1,221 @@
+// The built vixreg program, run on a store in a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/registry/RegFile.h"
+#include "platform/registry/tests/RunProcess.h"
+#include "platform/registry/tests/TempStore.h"
+
+using namespace vix;
+using namespace vix::registry;
+using namespace vix::registry::testing;
+
+namespace {
+
+constexpr const char* kDone = "The operation completed successfully.\n";
+constexpr const char* kNotFound =
+    "ERROR: The system was unable to find the specified registry key or value.\n";
+
+class Vixreg : public ::testing::Test {
+ protected:
+  ProcessResult run(const std::vector<std::string>& args) {
+    return runProcess(vixregPath(), args, {{"VIX_REGISTRY_DIR", store.dir()}});
+  }
+  // Runs and expects success with the usual message.
+  void ok(const std::vector<std::string>& args) {
+    const ProcessResult r = run(args);
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    EXPECT_EQ(r.out, kDone);
+    EXPECT_EQ(r.err, "");
+  }
+  std::string readFile(const std::string& name) {
+    std::ifstream f(store.path(name), std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream f(store.path(name), std::ios::binary);
+    f << bytes;
+  }
+
+  TempStore store;
+};
+
+}  // namespace
+
+TEST_F(Vixreg, AddThenQueryShowsEveryTypeAsTheWindowsCommandDoes) {
+  const std::string key = "HKCU\\Software\\Morvane\\Config";
+  ok({"add", key, "/ve", "/d", "Standardwert"});
+  ok({"add", key, "/v", "QuitNow", "/d", "2026-12-15 06:00:00"});
+  ok({"add", key, "/v", "Expand", "/t", "REG_EXPAND_SZ", "/d", "%TEMP%\\x"});
+  ok({"add", key, "/v", "Dword", "/t", "REG_DWORD", "/d", "31"});
+  ok({"add", key, "/v", "Hex", "/t", "reg_dword", "/d", "0xFFFFFFFF"});
+  ok({"add", key, "/v", "Qword", "/t", "REG_QWORD", "/d", "0x100000000"});
+  ok({"add", key, "/v", "Bin", "/t", "REG_BINARY", "/d", "00ff1a"});
+  ok({"add", key, "/v", "Multi", "/t", "REG_MULTI_SZ", "/d", "eins\\0zwei\\0drei"});
+  ok({"add", key, "/v", "Umlaut", "/d", "Köln"});
+  ok({"add", key + "\\Sub", "/v", "x", "/d", "1"});
+
+  ProcessResult r = run({"query", "hkcu\\software\\morvane\\config"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "HKEY_CURRENT_USER\\software\\morvane\\config\n"
+            "    (Standard)    REG_SZ    Standardwert\n"
+            "    Bin    REG_BINARY    00FF1A\n"
+            "    Dword    REG_DWORD    0x1f\n"
+            "    Expand    REG_EXPAND_SZ    %TEMP%\\x\n"
+            "    Hex    REG_DWORD    0xffffffff\n"
+            "    Multi    REG_MULTI_SZ    eins\\0zwei\\0drei\n"
+            "    QuitNow    REG_SZ    2026-12-15 06:00:00\n"
+            "    Qword    REG_QWORD    0x100000000\n"
+            "    Umlaut    REG_SZ    Köln\n"
+            "\n"
+            "HKEY_CURRENT_USER\\software\\morvane\\config\\Sub\n");
+  r = run({"query", "HKEY_CURRENT_USER\\Software\\Morvane", "/s"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, r.out.find("    (Standard)")),
+            "HKEY_CURRENT_USER\\Software\\Morvane\n\nHKEY_CURRENT_USER\\Software\\Morvane\\Config\n");
+  EXPECT_NE(r.out.find("\nHKEY_CURRENT_USER\\Software\\Morvane\\Config\\Sub\n    x    REG_SZ    1\n\n"),
+            std::string::npos);
+
+  r = run({"query", key, "/v", "quitnow"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "HKEY_CURRENT_USER\\Software\\Morvane\\Config\n    QuitNow    REG_SZ    2026-12-15 06:00:00\n\n");
+  r = run({"query", key, "/ve"});
+  EXPECT_EQ(r.out,
+            "HKEY_CURRENT_USER\\Software\\Morvane\\Config\n    (Standard)    REG_SZ    Standardwert\n\n");
+  r = run({"query", "HKCU\\Software", "/v", "x", "/s"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "HKEY_CURRENT_USER\\Software\\Morvane\\Config\\Sub\n    x    REG_SZ    1\n\n");
+
+  // The stored bytes are those of the ANSI calls.
+  Registry reg(store.options());
+  HKEY k = 0;
+  ASSERT_EQ(reg.openKey(kCurrentUser, u"Software\\Morvane\\Config", &k), kSuccess);
+  std::string data;
+  uint32_t type = 0;
+  ASSERT_EQ(reg.queryValue(k, u"Umlaut", &type, &data), kSuccess);
+  EXPECT_EQ(data, std::string("K\xF6ln\0", 5));
+  ASSERT_EQ(reg.queryValue(k, u"Multi", &type, &data), kSuccess);
+  EXPECT_EQ(data, std::string("eins\0zwei\0drei\0\0", 16));
+}
+
+TEST_F(Vixreg, FailuresExitWithOneAndSayWhy) {
+  ok({"add", "HKCU\\Software\\X", "/v", "v", "/d", "1"});
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{}, "ERROR: Invalid syntax. Type \"vixreg /?\" for usage.\n"},
+      {{"frobnicate"}, "ERROR: Unknown command: frobnicate\n"},
+      {{"query"}, "ERROR: Invalid syntax. Type \"vixreg /?\" for usage.\n"},
+      {{"query", "HKCU", "/x"}, "ERROR: Invalid syntax. Type \"vixreg /?\" for usage.\n"},
+      {{"query", "HKCU", "/v"}, "ERROR: Invalid syntax. Type \"vixreg /?\" for usage.\n"},
+      {{"query", "HKCU", "/v", "a", "/ve"}, "ERROR: Invalid syntax. Type \"vixreg /?\" for usage.\n"},
+      {{"query", "HKXX\\Software"}, "ERROR: Invalid key name: HKXX\\Software\n"},
+      {{"query", "HKCU\\Software\\Nobody"}, kNotFound},
+      {{"query", "HKCU\\Software\\X", "/v", "nothing"}, kNotFound},
+      {{"add", "HKCU\\Software\\X", "/v", "v", "/d", "2"},
+       "ERROR: The value exists; give /f to overwrite it.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "d", "/t", "REG_DWORD", "/d", "4294967296"},
+       "ERROR: The data is not a number of type REG_DWORD.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "d", "/t", "REG_DWORD", "/d", "12ab"},
+       "ERROR: The data is not a number of type REG_DWORD.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "b", "/t", "REG_BINARY", "/d", "abc"},
+       "ERROR: Binary data needs an even number of hexadecimal digits.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "b", "/t", "REG_BINARY", "/d", "zz"},
+       "ERROR: Binary data holds something other than hexadecimal digits.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "b", "/t", "REG_FOO"}, "ERROR: Unknown type: REG_FOO\n"},
+      {{"add", "HKCU\\Software\\\\X"}, "ERROR: The specified path is invalid.\n"},
+      {{"delete", "HKCU", "/f"}, "ERROR: A hive root cannot be deleted.\n"},
+      {{"delete", "HKLM\\Software", "/f"},
+       "ERROR: The system was unable to find the specified registry key or value.\n"},
+      {{"delete", "HKCU\\Software\\X"}, "ERROR: Deleting needs /f when nobody can confirm it.\n"},
+      {{"delete", "HKCU\\Software\\Nobody", "/f"}, kNotFound},
+      {{"delete", "HKCU\\Software\\X", "/v", "nothing", "/f"}, kNotFound},
+      {{"import", store.path("missing.reg")},
+       "ERROR: " + store.path("missing.reg") + ": The file cannot be opened: No such file or directory\n"},
+      {{"export", "HKCU\\Software\\Nobody", store.path("x.reg")}, kNotFound},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run(c.args);
+    const std::string what =
+        c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_EQ(r.err, c.err) << what;
+    EXPECT_EQ(r.out, "") << what;
+  }
+  // Nothing of it changed the value.
+  const ProcessResult r = run({"query", "HKCU\\Software\\X", "/v", "v"});
+  EXPECT_EQ(r.out, "HKEY_CURRENT_USER\\Software\\X\n    v    REG_SZ    1\n\n");
+  EXPECT_EQ(run({"/?"}).status, 0);
+}
+
+TEST_F(Vixreg, DeleteValuesAndTrees) {
+  ok({"add", "HKCU\\Software\\D\\A\\B", "/v", "deep", "/d", "1"});
+  ok({"add", "HKCU\\Software\\D", "/v", "one", "/d", "1"});
+  ok({"add", "HKCU\\Software\\D", "/v", "two", "/d", "2"});
+  ok({"add", "HKCU\\Software\\D", "/ve", "/d", "std"});
+  ok({"delete", "HKCU\\Software\\D", "/v", "ONE", "/f"});
+  ok({"delete", "HKCU\\Software\\D", "/ve", "/f"});
+  ProcessResult r = run({"query", "HKCU\\Software\\D"});
+  EXPECT_EQ(r.out,
+            "HKEY_CURRENT_USER\\Software\\D\n    two    REG_SZ    2\n\nHKEY_CURRENT_USER\\Software\\D\\A\n");
+  ok({"add", "HKCU\\Software\\D", "/v", "three", "/d", "3"});
+  ok({"delete", "HKCU\\Software\\D", "/va", "/f"});
+  r = run({"query", "HKCU\\Software\\D"});
+  EXPECT_EQ(r.out, "HKEY_CURRENT_USER\\Software\\D\n\nHKEY_CURRENT_USER\\Software\\D\\A\n");
+  ok({"delete", "HKCU\\Software\\D", "/f"});
+  EXPECT_EQ(run({"query", "HKCU\\Software\\D\\A\\B"}).status, 1);
+  EXPECT_EQ(run({"query", "HKCU\\Software"}).out, "HKEY_CURRENT_USER\\Software\n\n");
+}
+
+TEST_F(Vixreg, ExportAndImportFiles) {
+  ok({"add", "HKCU\\Software\\E", "/v", "s", "/d", "Grüße \"x\""});
+  ok({"add", "HKCU\\Software\\E\\Sub", "/v", "n", "/t", "REG_DWORD", "/d", "5"});
+  const std::string file = store.path("e.reg");
+  ok({"export", "HKCU\\Software\\E", file});
+  const std::string exported = readFile("e.reg");
+  EXPECT_EQ(exported.substr(0, 4), std::string("\xFF\xFEW\0", 4));
+  ProcessResult r = run({"export", "HKCU\\Software\\E", file});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: The file exists; give /y to overwrite it.\n");
+  ok({"export", "HKCU\\Software\\E", file, "/y"});
+  EXPECT_EQ(readFile("e.reg"), exported);
+
+  ok({"delete", "HKCU\\Software\\E", "/f"});
+  ok({"import", file});
+  r = run({"query", "HKCU\\Software\\E", "/s"});
+  EXPECT_EQ(r.out,
+            "HKEY_CURRENT_USER\\Software\\E\n    s    REG_SZ    Grüße \"x\"\n\n"
+            "HKEY_CURRENT_USER\\Software\\E\\Sub\n    n    REG_DWORD    0x5\n\n");
+
+  writeFile("bad.reg",
+            "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Bad]\n\"a\"=\"1\"\n\"b\"=dword:xyz\n\"c\"=\"3\"\n");
+  r = run({"import", store.path("bad.reg")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: " + store.path("bad.reg") +
+                       ", line 4: The dword data is not a hexadecimal number of at most 8 digits.\n");
+  r = run({"query", "HKCU\\Software\\Bad"});
+  EXPECT_EQ(r.out, "HKEY_CURRENT_USER\\Software\\Bad\n    a    REG_SZ    1\n\n");
+}
+
+TEST_F(Vixreg, ReadOnlyMachineStoreRefusesWrites) {
+  ok({"add", "HKLM\\Software\\Morvane\\Core", "/v", "Path", "/d", "Z:\\Core"});
+  ASSERT_EQ(::chmod(store.path("machine.db").c_str(), 0444), 0);
+  ProcessResult r = run({"add", "HKLM\\Software\\Morvane\\Core", "/v", "Path", "/d", "other", "/f"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: Access is denied.\n");
+  r = run({"add", "HKCR\\.vix"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: Access is denied.\n");
+  r = run({"query", "HKLM\\Software\\Morvane\\Core"});
+  EXPECT_EQ(r.out, "HKEY_LOCAL_MACHINE\\Software\\Morvane\\Core\n    Path    REG_SZ    Z:\\Core\n\n");
+  ok({"add", "HKCU\\Software\\Morvane\\Core", "/v", "Path", "/d", "mine"});  // the user hive still works
+}
