@@ -1,5 +1,7 @@
 #include "corelib/ClassFactory.h"
 
+#include "corelib/cls_Collection.h"
+#include "corelib/cls_CollectionInt.h"
 #include "corelib/cls_Database.h"
 #include "corelib/cls_Property.h"
 #include "corelib/cls_PropertyList.h"
@@ -9,6 +11,8 @@
 namespace vix {
 
 void registerLibraryClasses(ClassFactory& pFactory) {
+  pFactory.add(u"cls_Collection", [] { return ObjectRef(std::make_shared<cls_Collection>()); });
+  pFactory.add(u"cls_CollectionInt", [] { return ObjectRef(std::make_shared<cls_CollectionInt>()); });
   pFactory.add(u"cls_Property", [] { return ObjectRef(std::make_shared<cls_Property>()); });
   pFactory.add(u"cls_PropertyList", [] { return ObjectRef(std::make_shared<cls_PropertyList>()); });
   pFactory.add(u"cls_Database", [] { return ObjectRef(std::make_shared<cls_Database>()); });

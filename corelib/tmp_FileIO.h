@@ -40,6 +40,11 @@ class tmp_FileIO {
   virtual Variant READFNC() = 0;
   // Parses one property line into its name and value.
   virtual void READPROPERTY(Text& rName, Variant& rValue, bool pRaiseError = false) = 0;
+
+  // Not a member of the original interface: how many bytes are left to read, or -1 when the
+  // implementation cannot tell. Readers check a count taken from a file against it before
+  // they allocate for it.
+  virtual int64_t bytesLeft() { return -1; }
 };
 
 }  // namespace vix

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cstring>
 #include <random>
@@ -194,6 +195,10 @@ int32_t cls_File::POSITION() {
 int64_t cls_File::hByteOffset(int32_t pPos) const {
   const int64_t index = int64_t(pPos) - 1;
   return channel_->mode() == Mode::Random ? index * kRecordLength : index;
+}
+
+int64_t cls_File::hBytesLeft() const {
+  return channel_ ? std::max<int64_t>(0, channel_->size() - channel_->offset()) : 0;
 }
 
 void cls_File::POSITION(int32_t pPos) {

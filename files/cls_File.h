@@ -109,6 +109,7 @@ class cls_File {
     Text READDIRECT(int32_t pLen) override { return owner_.READDIRECT(pLen); }
     void READ(VarArray& rDATA) override { owner_.READ(rDATA); }
     Variant READFNC() override { return owner_.READFNC(); }
+    int64_t bytesLeft() override { return owner_.hBytesLeft(); }
     void READPROPERTY(Text& rName, Variant& rValue, bool pRaiseError) override {
       owner_.READPROPERTY(rName, rValue, pRaiseError);
     }
@@ -121,6 +122,7 @@ class cls_File {
   void hClose(bool pReport);
   FileChannel& hChannel(const char* pSource, const char* pClosedText);
   int64_t hByteOffset(int32_t pPos) const;
+  int64_t hBytesLeft() const;
 
   // Value lines.
   void hStoreValue(const Variant& pValue);

@@ -1,0 +1,210 @@
+// The list file of format "1.1" through SAVE and LOAD, byte for byte, with and without a
+// password, and the lists as objects inside value lines.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "corelib/cls_Collection.h"
+#include "corelib/cls_CollectionInt.h"
+#include "corelib/cls_String.h"
+#include "corelib/cls_StringCode.h"
+#include "corelib/tests/ListFixtures.h"
+#include "files/StoreFile.h"
+#include "files/cls_File.h"
+#include "files/tests/FileFixture.h"
+#include "platform/runtime/Locale.h"
+
+using namespace vix;
+using vix::test::fill;
+using vix::test::itemsOf;
+
+namespace {
+
+using Texts = std::vector<Text>;
+using Longs = std::vector<int32_t>;
+
+class ListFile : public vix::filetest::FileFixture {
+ protected:
+  void SetUp() override {
+    FileFixture::SetUp();
+    registerStoreFiles();
+    LocaleProfile::use(LocaleProfile::german());
+  }
+  // The names in the scratch folder, so a test sees what a save leaves behind.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_))
+      if (entry.is_regular_file()) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+// The lines of a value-line file: type lines plain, the others as given.
+std::string lines(std::initializer_list<std::string> pLines) {
+  std::string out;
+  for (const std::string& l : pLines) out += l + "\r\n";
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ListFile, TextListFileByteForByte) {
+  cls_Collection c;
+  fill(c, 5, {u"a", u"b\tc"});
+  c.Data().id(Variant(u"L"));
+  ASSERT_TRUE(c.SAVE(win("t.lst")));
+  EXPECT_EQ(get("t.lst"), lines({" 8 ", "1.1", " 8 ", "L", " 3 ", "5", " 3 ", "2", " 8 ", "a", " 8 ",
+                                 "b\x1f"
+                                 "AJc"}));
+
+  cls_Collection back;
+  back.buffer(3);
+  ASSERT_TRUE(back.LOAD(win("t.lst")));
+  EXPECT_EQ(itemsOf(back), (Texts{u"a", u"b\tc"}));
+  EXPECT_EQ(back.RULE, 5);
+  EXPECT_EQ(back.Data().id(), Variant(u"L"));
+  EXPECT_EQ(back.MAX(), 2);
+  EXPECT_EQ(back.buffer(), 3);
+}
+
+TEST_F(ListFile, IntegerListFileAndAnEmptyId) {
+  cls_CollectionInt n;
+  fill(n, 2, {7, -1});
+  ASSERT_TRUE(n.SAVE(win("n.lst")));
+  EXPECT_EQ(get("n.lst"), lines({" 8 ", "1.1", " 0 ", "", " 3 ", "2", " 3 ", "2", " 3 ", "7", " 3 ", "-1"}));
+  cls_CollectionInt back;
+  ASSERT_TRUE(back.LOAD(win("n.lst")));
+  EXPECT_EQ(itemsOf(back), (Longs{7, -1}));
+  EXPECT_TRUE(back.Data().id().isEmpty());
+}
+
+TEST_F(ListFile, UnderAPasswordEveryValueHasItsOwnKey) {
+  const Text password = u"geheim";
+  cls_Collection c;
+  fill(c, 1, {u"x", u"y"});
+  c.Data().id(Variant(int32_t(12)));
+  ASSERT_TRUE(c.SAVE(win("p.lst"), password));
+  cls_StringCode& code = STRING().CODE();
+  std::vector<Text> keys{password};
+  for (int i = 0; i < 6; ++i) keys.push_back(code.DEMODULATE(code.CRYPT(keys.back(), keys.back())));
+  const auto crypt = [&](const char16_t* plain, int key) { return toAnsi(code.CRYPT(plain, keys[key])); };
+  EXPECT_EQ(get("p.lst"), lines({" 8 ", crypt(u"1.1", 1), " 3 ", crypt(u"12", 2), " 3 ", crypt(u"1", 3),
+                                 " 3 ", crypt(u"2", 4), " 8 ", crypt(u"x", 5), " 8 ", crypt(u"y", 6)}));
+
+  cls_Collection back;
+  ASSERT_TRUE(back.LOAD(win("p.lst"), password));
+  EXPECT_EQ(itemsOf(back), (Texts{u"x", u"y"}));
+  EXPECT_EQ(back.Data().id(), Variant(int32_t(12)));
+
+  // Another password reads another version text: nothing is loaded, as for a foreign version.
+  cls_Collection other;
+  fill(other, 1, {u"mine"});
+  EXPECT_TRUE(other.LOAD(win("p.lst"), u"falsch"));
+  EXPECT_EQ(itemsOf(other), Texts{u"mine"});
+}
+
+TEST_F(ListFile, OlderAndForeignVersions) {
+  put("old.lst", lines({" 8 ", "1.0", " 8 ", "alt", " 3 ", "2", " 8 ", "p", " 8 ", "q"}));
+  put("new.lst", lines({" 8 ", "2.0", " 8 ", "neu", " 3 ", "0", " 3 ", "0"}));
+  cls_Collection c;
+  c.RULE = 20;
+  ASSERT_TRUE(c.LOAD(win("old.lst")));
+  EXPECT_EQ(itemsOf(c), (Texts{u"p", u"q"}));
+  EXPECT_EQ(c.RULE, 1);
+  EXPECT_EQ(c.Data().id(), Variant(u"alt"));
+
+  cls_CollectionInt n;
+  put("old-int.lst", lines({" 8 ", "1.0", " 0 ", "", " 3 ", "1", " 5 ", "2,5"}));
+  ASSERT_TRUE(n.LOAD(win("old-int.lst")));
+  EXPECT_EQ(n.RULE, 1);  // not the integer list's default 2
+  EXPECT_EQ(itemsOf(n), Longs{2});
+
+  ASSERT_TRUE(c.LOAD(win("new.lst")));
+  EXPECT_EQ(itemsOf(c), (Texts{u"p", u"q"}));
+  EXPECT_EQ(c.Data().id(), Variant(u"alt"));
+}
+
+TEST_F(ListFile, APartialLoadKeepsWhatWasRead) {
+  put("cut.lst", lines({" 8 ", "1.1", " 8 ", "id", " 3 ", "4", " 3 ", "3", " 8 ", "first", " 8 ", "second"}) +
+                     " 8 \r\n");
+  cls_Collection c;
+  fill(c, 1, {u"old"});
+  EXPECT_FALSE(c.LOAD(win("cut.lst")));
+  EXPECT_EQ(itemsOf(c), (Texts{u"first", u"second", u""}));
+  EXPECT_EQ(c.RULE, 4);
+  EXPECT_EQ(c.Data().id(), Variant(u"id"));
+  EXPECT_EQ(c.MAX(), 3);
+}
+
+TEST_F(ListFile, ACountTheFileCannotHoldFailsBeforeTheArrayIsMade) {
+  put("huge.lst", lines({" 8 ", "1.1", " 8 ", "id", " 3 ", "1", " 3 ", "2000000000", " 8 ", "a"}));
+  cls_Collection c;
+  fill(c, 1, {u"old"});
+  EXPECT_FALSE(c.LOAD(win("huge.lst")));
+  EXPECT_EQ(itemsOf(c), Texts{u"old"});
+  EXPECT_EQ(c.MAX(), 11);
+}
+
+TEST_F(ListFile, AFailedSaveKeepsThePreviousFile) {
+  cls_Collection c;
+  fill(c, 1, {u"good"});
+  ASSERT_TRUE(c.SAVE(win("keep.lst")));
+  ::chmod(native("keep.lst").c_str(), 0640);
+  const std::string before = get("keep.lst");
+
+  cls_Collection broken;
+  fill(broken, 1, {u"bad"});
+  broken.Data().id(Variant::null());  // a null value cannot be written
+  EXPECT_FALSE(broken.SAVE(win("keep.lst")));
+  EXPECT_EQ(get("keep.lst"), before);
+  EXPECT_EQ(names(), std::vector<std::string>{"keep.lst"});
+
+  fill(c, 1, {u"better"});
+  ASSERT_TRUE(c.SAVE(win("keep.lst")));
+  struct stat st;
+  ASSERT_EQ(::stat(native("keep.lst").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's mode stays
+  EXPECT_EQ(names(), std::vector<std::string>{"keep.lst"});
+}
+
+TEST_F(ListFile, FilesThatCannotBeOpenedGiveFalse) {
+  cls_Collection c;
+  fill(c, 1, {u"a"});
+  EXPECT_FALSE(c.SAVE(win("missing/x.lst")));
+  EXPECT_FALSE(c.LOAD(win("absent.lst")));
+  EXPECT_EQ(itemsOf(c), Texts{u"a"});
+  put("garbage.lst", " 3 \r\nabc\r\n");
+  EXPECT_FALSE(c.LOAD(win("garbage.lst")));
+  EXPECT_EQ(itemsOf(c), Texts{u"a"});
+}
+
+TEST_F(ListFile, ListsInsideValueLinesAreRebuiltByTheirClass) {
+  auto texts = std::make_shared<cls_Collection>();
+  fill(*texts, 9, {u"", u"z"});
+  texts->Data().id(Variant(u"T"));
+  auto longs = std::make_shared<cls_CollectionInt>();
+  fill(*longs, 1, {3});
+  for (const Text& password : {Text(), Text(u"pw")}) {
+    {
+      cls_File f;
+      f.OPENURL(win("v.txt"), 2, password);
+      VarArray values = VarArray::of({Variant(ObjectRef(texts)), Variant(ObjectRef(longs))});
+      f.STORE(values);
+      f.CLOSEURL();
+    }
+    cls_File f;
+    f.OPENURL(win("v.txt"), 1, password);
+    VarArray back = VarArray::vector(0, 1);
+    f.READ(back);
+    f.CLOSEURL();
+    auto* t = dynamic_cast<cls_Collection*>(back.at(0).object().get());
+    auto* n = dynamic_cast<cls_CollectionInt*>(back.at(1).object().get());
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(itemsOf(*t), (Texts{u"", u"z"}));
+    EXPECT_EQ(t->RULE, 9);
+    EXPECT_EQ(t->Data().id(), Variant(u"T"));
+    EXPECT_EQ(itemsOf(*n), Longs{3});
+  }
+}
