@@ -256,7 +256,12 @@ Variant cls_TimeTDC::CORRECT(const Text& pTDC) {
 Text cls_TimeTDC::INFO(const Text& pTDC, int32_t pFormat, bool pRelative) {
   if (pFormat == 0) {
     const Parts p = tdctext::unpack(pTDC);
-    return u"[" + decimal(p.milli) + u"]:[" + decimal(p.days) + u"]";
+    Text out = u"[";
+    out += decimal(p.milli);
+    out += u"]:[";
+    out += decimal(p.days);
+    out += u']';
+    return out;
   }
   if (pFormat < 1 || pFormat > 3) return Text();
   const Fields f = fullOf(pTDC, pRelative);

@@ -1,3 +1,7 @@
+// g++ 12 in release builds misreads the deliberate aliasing of input and output below as
+// an overlapping copy.
+#pragma GCC diagnostic ignored "-Wrestrict"
+
 #include "corelib/cls_StringParse.h"
 
 #include <gtest/gtest.h>

@@ -562,7 +562,13 @@ std::string debugString(const Variant& v) {
   } catch (const VixError&) {
     s = "?";
   }
-  return "(" + std::to_string(v.varType()) + ")" + (v.isText() ? "\"" + s + "\"" : s);
+  std::string out = "(";
+  out += std::to_string(v.varType());
+  out += ')';
+  if (v.isText()) out += '"';
+  out += s;
+  if (v.isText()) out += '"';
+  return out;
 }
 
 std::ostream& operator<<(std::ostream& os, const Variant& v) {
