@@ -154,6 +154,42 @@ TEST_F(FileTool, DeltreeRemovesAWholeTreeAndRaisesNothing) {
   EXPECT_FALSE(tool.DELTREE(win("t")));
 }
 
+TEST_F(FileTool, DeltreeEndsAtTheFirstEntryThatCannotGo) {
+  file("t/a/x.txt");
+  file("t/b/y.txt");
+  file("t/c.txt");
+  // A folder that cannot be listed cannot be emptied.
+  fs::permissions(native("t/b"), fs::perms::owner_write | fs::perms::owner_exec);
+  const int rc = asOrdinaryUser([&] {
+    if (tool.DELTREE(win("t"))) return 1;
+    if (tool.DELTREE(win("t"), false)) return 2;
+    return 0;
+  });
+  EXPECT_EQ(rc, 0) << "false, and nothing raised";
+  EXPECT_FALSE(exists("t/a")) << "what came before the failure is gone";
+  EXPECT_TRUE(exists("t/b/y.txt"));
+  EXPECT_TRUE(exists("t/c.txt")) << "files come after the subfolders";
+}
+
+TEST_F(FileTool, DeleteOfAFileThatStaysRaisesItsSecondError) {
+  file("locked/f.txt");
+  fs::permissions(native("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+  const Text name = win("locked/f.txt");
+  const int rc = asOrdinaryUser([&] {
+    if (tool.DELETE(name, false)) return 1;
+    try {
+      tool.DELETE(name);
+      return 2;
+    } catch (const VixError& e) {
+      const bool expected = e.number() == err::kLibrary && e.source() == "FILE_DO_DELETE" &&
+                            e.description() == "Could not delete '" + toUtf8(name) + "'";
+      return expected ? 0 : 3;
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(exists("locked/f.txt"));
+}
+
 TEST_F(FileTool, DeleteFilesAndItsErrors) {
   file("d/ro.txt");
   fs::permissions(native("d/ro.txt"), fs::perms::owner_read);
