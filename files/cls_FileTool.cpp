@@ -125,6 +125,9 @@ void hContent(const std::string& native, const Text& folderText, const FileWildc
 // Subfolders first, then every other entry; a link goes as a link, whatever it points to,
 // since its target lies outside this tree. The first failure ends the walk.
 bool hDeleteTree(const std::string& native) {
+  // A read-only folder keeps nothing from being deleted on Windows, while here it would
+  // keep its entries: its attributes are cleared before they go, not only before it goes.
+  fileattr::set(native, 0);
   const std::vector<winpath::FolderEntry> entries = entriesOf(native);
   for (const winpath::FolderEntry& entry : entries) {
     if (isRealFolder(native, entry) && !hDeleteTree(joinNative(native, entry.name))) return false;

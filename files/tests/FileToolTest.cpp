@@ -154,6 +154,16 @@ TEST_F(FileTool, DeltreeRemovesAWholeTreeAndRaisesNothing) {
   EXPECT_FALSE(tool.DELTREE(win("t")));
 }
 
+TEST_F(FileTool, DeltreeRemovesReadOnlyFolders) {
+  file("t/ro/f.txt");
+  file("t/g.txt");
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+  fs::permissions(native("t/ro"), readOnly);
+  fs::permissions(native("t"), readOnly);
+  EXPECT_EQ(asOrdinaryUser([&] { return tool.DELTREE(win("t")) ? 0 : 1; }), 0);
+  EXPECT_FALSE(exists("t"));
+}
+
 TEST_F(FileTool, DeltreeEndsAtTheFirstEntryThatCannotGo) {
   file("t/a/x.txt");
   file("t/b/y.txt");
