@@ -283,7 +283,9 @@ int32_t cls_FileTool::size(const Text& pFilename) {
 }
 
 void cls_FileTool::size(const Text& pFilename, int32_t pNewLength) {
-  if (!EXISTS(pFilename)) return;
+  // A pattern exists when any file matches it, but no file has it as its name: File_Cut would
+  // create one here, where Windows cannot open such a name at all.
+  if (!EXISTS(pFilename) || FileWildcard::hasWildcards(url().FILE(pFilename))) return;
   const auto fileCut = prufile().get<void (*)(const char*, int32_t)>("File_Cut");
   fileCut(winpath::toNative(pFilename).c_str(), pNewLength);
 }

@@ -297,6 +297,9 @@ TEST_F(FileTool, SizeReadAndSetThroughTheFileCutLibrary) {
   EXPECT_EQ(tool.size(win("s.bin")), 8);
   tool.size(win("none.bin"), 8);
   EXPECT_FALSE(exists("none.bin"));
+  tool.size(win("*.bin"), 2);
+  EXPECT_FALSE(exists("*.bin")) << "a pattern names no file to cut";
+  EXPECT_EQ(tool.size(win("s.bin")), 8);
   const Text missing = win("none.bin");
   EXPECT_THAT([&] { tool.size(missing); },
               raisesLibrary("FILE_GET_SIZE", "File '" + toUtf8(missing) + "' does not exist"));
