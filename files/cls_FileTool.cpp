@@ -127,6 +127,8 @@ void hContent(const std::string& native, const Text& folderText, const FileWildc
 bool hDeleteTree(const std::string& native) {
   // A read-only folder keeps nothing from being deleted on Windows, while here it would
   // keep its entries: its attributes are cleared before they go, not only before it goes.
+  const std::optional<int32_t> attributes = fileattr::get(native);
+  if (!attributes || !(*attributes & fileattr::kDirectory)) return false;
   fileattr::set(native, 0);
   const std::vector<winpath::FolderEntry> entries = entriesOf(native);
   for (const winpath::FolderEntry& entry : entries) {

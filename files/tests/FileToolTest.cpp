@@ -162,6 +162,12 @@ TEST_F(FileTool, DeltreeRemovesReadOnlyFolders) {
   fs::permissions(native("t"), readOnly);
   EXPECT_EQ(asOrdinaryUser([&] { return tool.DELTREE(win("t")) ? 0 : 1; }), 0);
   EXPECT_FALSE(exists("t"));
+
+  // A file is no tree: it keeps its name and its attributes.
+  file("ro.txt");
+  fs::permissions(native("ro.txt"), fs::perms::owner_read);
+  EXPECT_FALSE(tool.DELTREE(win("ro.txt")));
+  EXPECT_EQ(fs::status(native("ro.txt")).permissions(), fs::perms::owner_read);
 }
 
 TEST_F(FileTool, DeltreeEndsAtTheFirstEntryThatCannotGo) {
