@@ -125,6 +125,11 @@ void hContent(const std::string& native, const Text& folderText, const FileWildc
 // Subfolders first, then every other entry; a link goes as a link, whatever it points to,
 // since its target lies outside this tree. The first failure ends the walk.
 bool hDeleteTree(const std::string& native) {
+  // A read-only folder keeps nothing from being deleted on Windows, while here it would
+  // keep its entries: its attributes are cleared before they go, not only before it goes.
+  const std::optional<int32_t> attributes = fileattr::get(native);
+  if (!attributes || !(*attributes & fileattr::kDirectory)) return false;
+  fileattr::set(native, 0);
   const std::vector<winpath::FolderEntry> entries = entriesOf(native);
   for (const winpath::FolderEntry& entry : entries) {
     if (isRealFolder(native, entry) && !hDeleteTree(joinNative(native, entry.name))) return false;
@@ -280,7 +285,9 @@ int32_t cls_FileTool::size(const Text& pFilename) {
 }
 
 void cls_FileTool::size(const Text& pFilename, int32_t pNewLength) {
-  if (!EXISTS(pFilename)) return;
+  // A pattern exists when any file matches it, but no file has it as its name: File_Cut would
+  // create one here, where Windows cannot open such a name at all.
+  if (!EXISTS(pFilename) || FileWildcard::hasWildcards(url().FILE(pFilename))) return;
   const auto fileCut = prufile().get<void (*)(const char*, int32_t)>("File_Cut");
   fileCut(winpath::toNative(pFilename).c_str(), pNewLength);
 }

@@ -17,7 +17,8 @@
 //   renamed. Nothing is renamed or deleted for the question, so a file named "*.CAS" is
 //   answered like any other.
 // - Read-only is the owner's missing write permission (FileAttributes.h); it refuses ACCESS
-//   and STOREBINARY for every user, root included. Hidden and system have no native form.
+//   and STOREBINARY for every user, root included, and DELTREE clears it on every folder it
+//   empties. Hidden and system have no native form.
 // - DELETE, like the runtime's Kill, takes wildcards in the name's last part.
 // - Whole files are read and written through the file object cls_File, so a stored file
 //   replaces the old one only once it is completely written.

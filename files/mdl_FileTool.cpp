@@ -46,12 +46,12 @@ std::optional<int64_t> creationAttribute(int fd) {
   return value;
 }
 
-int64_t birthTime(int fd, const struct stat& st) {
+std::optional<int64_t> birthTime(int fd) {
   struct statx sx;
   if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
     return sx.stx_btime.tv_sec;
   }
-  return st.st_mtim.tv_sec;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -62,8 +62,10 @@ Stamps hGetFileTimes(const std::string& nativePath) {
   struct stat st;
   if (!fd || fstat(fd.get(), &st) != 0) return stamps;
   stamps.read = true;
-  const std::optional<int64_t> set = creationAttribute(fd.get());
-  stamps.creation = localDateFromUtc(set ? *set : birthTime(fd.get(), st));
+  std::optional<int64_t> creation = creationAttribute(fd.get());
+  if (!creation) creation = birthTime(fd.get());
+  stamps.creationKept = creation.has_value();
+  stamps.creation = localDateFromUtc(creation.value_or(st.st_mtim.tv_sec));
   stamps.access = localDateFromUtc(st.st_atim.tv_sec);
   stamps.modification = localDateFromUtc(st.st_mtim.tv_sec);
   return stamps;
@@ -77,7 +79,7 @@ void hSetFileTimes(const std::string& nativePath, const Stamps& stamps, bool pSe
     const struct timespec times[2] = {{static_cast<time_t>(utcFromLocalDate(stamps.access)), 0},
                                       {static_cast<time_t>(utcFromLocalDate(stamps.modification)), 0}};
     futimens(fd.get(), times);
-    if (pSetCreation) {
+    if (pSetCreation || !stamps.creationKept) {
       const std::string value = std::to_string(utcFromLocalDate(stamps.creation));
       fsetxattr(fd.get(), kCreationAttribute, value.data(), value.size(), 0);
     }

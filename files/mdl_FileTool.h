@@ -3,8 +3,10 @@
 //
 // Linux keeps no settable creation time: a creation time that was set lives in the extended
 // attribute "user.vix.btime" (UTC seconds since 1970 as decimal text), which reading prefers;
-// without it the file system's birth time counts, and without that the modification time.
-// Where the file system takes no user attributes, a set creation time is not kept. Local time
+// without it the file system's birth time counts, and without that the modification time,
+// which is then written to the attribute whenever stamps are set, so that it stays the
+// creation time when the modification time changes. Where the file system takes no user
+// attributes, a set creation time is not kept. Local time
 // is reached through the conversion of FileLocalTime.h, with the offset from UTC of now.
 // Linux opens files without share modes, so a file that another program holds open still
 // gives and takes its stamps; a running program cannot be opened for writing and keeps them.
@@ -40,6 +42,9 @@ struct Stamps {
   double access = 0;
   double modification = 0;
   bool read = false;  // the file could be opened; else every stamp is the zero date value
+  // The creation time is the file's own (set, or the file system's birth time), not the
+  // modification time standing in for it.
+  bool creationKept = true;
 };
 Stamps hGetFileTimes(const std::string& nativePath);
 void hSetFileTimes(const std::string& nativePath, const Stamps& stamps, bool pSetCreation);

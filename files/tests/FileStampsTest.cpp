@@ -152,3 +152,26 @@ TEST_F(FileStamps, CreationTimeLivesInTheUserAttribute) {
   EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 1), d);
   EXPECT_NE(mdl_FileTool::FILEDATE(win("f.txt"), 0), d) << "the modification time is not touched";
 }
+
+TEST_F(FileStamps, ACreationTimeThatOnlyStoodInForTheModificationStays) {
+  if (!userAttributes())
+    GTEST_SKIP() << "no user extended attributes here: a set creation time cannot be kept";
+  // A file system without birth times gives the modification time as the creation time;
+  // setting the modification time alone must not move the creation time with it.
+  file("f.txt");
+  const double created = localDate(2010, 6, 7, 8, 9, 10), modified = localDate(2024, 3, 5, 9, 5, 7);
+  mdl_FileTool::detail::Stamps stamps;
+  stamps.creation = created;
+  stamps.access = stamps.modification = modified;
+  stamps.read = true;
+  stamps.creationKept = false;
+  mdl_FileTool::detail::hSetFileTimes(native("f.txt"), stamps, false);
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 1), created);
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 0), modified);
+
+  // The file system's own birth time is never pinned.
+  file("g.txt");
+  stamps.creationKept = true;
+  mdl_FileTool::detail::hSetFileTimes(native("g.txt"), stamps, false);
+  EXPECT_LT(getxattr(native("g.txt").c_str(), mdl_FileTool::kCreationAttribute, nullptr, 0), 0);
+}

@@ -5,17 +5,23 @@
 #pragma once
 
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Pump.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/WinPath.h"
 
@@ -66,6 +72,40 @@ class ScratchTree : public ::testing::Test {
   bool exists(const std::string& relative) const {
     std::error_code ec;
     return fs::exists(fs::symlink_status(native(relative), ec));
+  }
+
+  // Runs `body` in a child process as an ordinary user and gives its exit code (-1 when it
+  // did not end by itself within a minute). Root is refused by no permission, so a test run
+  // as root hands the scratch tree to the user "nobody" and becomes that user in the child.
+  int asOrdinaryUser(const std::function<int()>& body) const {
+    constexpr uid_t kNobody = 65534;
+    const bool root = geteuid() == 0;
+    if (root) {
+      if (lchown(root_.c_str(), kNobody, kNobody) != 0) return -1;
+      for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+        if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) return -1;
+      }
+    }
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      if (root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
+      int rc = 125;
+      try {
+        rc = body();
+      } catch (...) {
+      }
+      _exit(rc);
+    }
+    int status = 0;
+    const bool ended =
+        vix::waitFor(std::chrono::minutes(1), [&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   std::string root_;

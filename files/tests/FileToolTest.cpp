@@ -154,6 +154,58 @@ TEST_F(FileTool, DeltreeRemovesAWholeTreeAndRaisesNothing) {
   EXPECT_FALSE(tool.DELTREE(win("t")));
 }
 
+TEST_F(FileTool, DeltreeRemovesReadOnlyFolders) {
+  file("t/ro/f.txt");
+  file("t/g.txt");
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+  fs::permissions(native("t/ro"), readOnly);
+  fs::permissions(native("t"), readOnly);
+  EXPECT_EQ(asOrdinaryUser([&] { return tool.DELTREE(win("t")) ? 0 : 1; }), 0);
+  EXPECT_FALSE(exists("t"));
+
+  // A file is no tree: it keeps its name and its attributes.
+  file("ro.txt");
+  fs::permissions(native("ro.txt"), fs::perms::owner_read);
+  EXPECT_FALSE(tool.DELTREE(win("ro.txt")));
+  EXPECT_EQ(fs::status(native("ro.txt")).permissions(), fs::perms::owner_read);
+}
+
+TEST_F(FileTool, DeltreeEndsAtTheFirstEntryThatCannotGo) {
+  file("t/a/x.txt");
+  file("t/b/y.txt");
+  file("t/c.txt");
+  // A folder that cannot be listed cannot be emptied.
+  fs::permissions(native("t/b"), fs::perms::owner_write | fs::perms::owner_exec);
+  const int rc = asOrdinaryUser([&] {
+    if (tool.DELTREE(win("t"))) return 1;
+    if (tool.DELTREE(win("t"), false)) return 2;
+    return 0;
+  });
+  EXPECT_EQ(rc, 0) << "false, and nothing raised";
+  EXPECT_FALSE(exists("t/a")) << "what came before the failure is gone";
+  EXPECT_TRUE(exists("t/b/y.txt"));
+  EXPECT_TRUE(exists("t/c.txt")) << "files come after the subfolders";
+}
+
+TEST_F(FileTool, DeleteOfAFileThatStaysRaisesItsSecondError) {
+  file("locked/f.txt");
+  fs::permissions(native("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+  const Text name = win("locked/f.txt");
+  const int rc = asOrdinaryUser([&] {
+    if (tool.DELETE(name, false)) return 1;
+    try {
+      tool.DELETE(name);
+      return 2;
+    } catch (const VixError& e) {
+      const bool expected = e.number() == err::kLibrary && e.source() == "FILE_DO_DELETE" &&
+                            e.description() == "Could not delete '" + toUtf8(name) + "'";
+      return expected ? 0 : 3;
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(exists("locked/f.txt"));
+}
+
 TEST_F(FileTool, DeleteFilesAndItsErrors) {
   file("d/ro.txt");
   fs::permissions(native("d/ro.txt"), fs::perms::owner_read);
@@ -251,6 +303,9 @@ TEST_F(FileTool, SizeReadAndSetThroughTheFileCutLibrary) {
   EXPECT_EQ(tool.size(win("s.bin")), 8);
   tool.size(win("none.bin"), 8);
   EXPECT_FALSE(exists("none.bin"));
+  tool.size(win("*.bin"), 2);
+  EXPECT_FALSE(exists("*.bin")) << "a pattern names no file to cut";
+  EXPECT_EQ(tool.size(win("s.bin")), 8);
   const Text missing = win("none.bin");
   EXPECT_THAT([&] { tool.size(missing); },
               raisesLibrary("FILE_GET_SIZE", "File '" + toUtf8(missing) + "' does not exist"));
