@@ -31,6 +31,8 @@ cls_File& cls_FileNAB::hFile() {
 }
 
 bool cls_FileNAB::OPENURL(const Text& pFilename, int32_t pOpenMode, const Text& pPassword, bool pRaiseError) {
+  // Another mode opens nothing, so the file being written and its section stay as they are.
+  if (pOpenMode < 1 || pOpenMode > 5) return hFile().OPENURL(pFilename, pOpenMode, pPassword, pRaiseError);
   STOREEND();
   const bool opened = hFile().OPENURL(pFilename, pOpenMode, pPassword, pRaiseError);
   sectionOpen_ = false;

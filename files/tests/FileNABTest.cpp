@@ -290,6 +290,17 @@ TEST_F(FileNAB, ClosingWithASectionOpenEndsIt) {
   EXPECT_EQ(get("e.nab"), "");
 }
 
+TEST_F(FileNAB, AnotherOpenModeLeavesTheSectionBeingWrittenOpen) {
+  cls_FileNAB nab;
+  nab.OPENURL(win("m.nab"), 2);
+  nab.STORESECTION(0, u"P");
+  for (const int32_t mode : {0, 6}) EXPECT_TRUE(nab.OPENURL(win("other.nab"), mode));
+  nab.STORE(u"a", Variant(int32_t(1)));
+  nab.CLOSEURL();
+  EXPECT_EQ(get("m.nab"), "properties P {\r\n    a = 1;\r\n};\r\n\r\n\r\n");
+  EXPECT_FALSE(std::filesystem::exists(native("other.nab")));
+}
+
 TEST_F(FileNAB, ClosingAFileThatWasReadNeverWritesToIt) {
   const std::string text = "properties P {\r\n    a = 1;\r\n    b = 2;\r\n";
   for (const int32_t mode : {1, 5}) {
