@@ -115,6 +115,11 @@ Text cls_File::hFetchUrl(const Text& pName, bool& pcFetched) {
 
 bool cls_File::OPENURL(const Text& pFilename, int32_t pOpenMode, const Text& pPassword, bool pRaiseError) {
   (void)pRaiseError;  // every failure reaches the caller
+  return hOpen(pFilename, pOpenMode, pPassword, {});
+}
+
+bool cls_File::hOpen(const Text& pFilename, int32_t pOpenMode, const Text& pPassword,
+                     const std::function<void()>& pBeforeClose) {
   if (pOpenMode < 1 || pOpenMode > 5) return true;
   const auto mode = static_cast<Mode>(pOpenMode);
   bool fetched = false;
@@ -124,6 +129,7 @@ bool cls_File::OPENURL(const Text& pFilename, int32_t pOpenMode, const Text& pPa
   };
   PASSWORD(pPassword, true);
   try {
+    if (pBeforeClose) pBeforeClose();
     hClose(true);
     auto channel = std::make_unique<FileChannel>(winpath::toNative(path), mode);
     const int16_t number = takeFileNumber();
