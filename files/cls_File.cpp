@@ -9,7 +9,7 @@
 
 #include "files/FileChannel.h"
 #include "files/TempFolder.h"
-#include "files/cls_ResourceFile.h"
+#include "files/frm_ResourceFile.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
@@ -99,7 +99,7 @@ Text cls_File::hFetchUrl(const Text& pName, bool& pcFetched) {
   }
   if (!fd) raiseLibrary("FILE_OPEN_xxx", "Can't get internet file");
 
-  cls_ResourceFile& form = ResourceFile();
+  frm_ResourceFile& form = ResourceFile();
   form.INET_DONE = false;
   form.INET_ERROR = false;
   form.INET_FILE = name;

@@ -2,7 +2,7 @@
 
 #include "files/cls_File.h"
 #include "files/cls_FileNAB.h"
-#include "files/cls_ResourceFile.h"
+#include "files/frm_ResourceFile.h"
 #include "files/tests/FileFixture.h"
 #include "platform/transfer/tests/LoopbackServer.h"
 
