@@ -155,6 +155,27 @@ TEST_F(FileNAB, HexBlocksOfEverySize) {
   EXPECT_EQ(hexRoundTrip(u"\u4e00"), u"?");
 }
 
+TEST_F(FileNAB, SeveralBlocksInOneSectionReadBackAsOne) {
+  const Text first = bytesOf(37), second = fromAnsi("\x10\x20\x30");
+  {
+    cls_FileNAB nab;
+    nab.OPENURL(win("two.nab"), 2);
+    nab.STORESECTION(1, u"Both");
+    nab.STOREHEX(first);
+    nab.STOREHEX(second);
+  }
+  EXPECT_THAT(get("two.nab"), ::testing::EndsWith("\r\n  \r\n  102030\r\n};\r\n\r\n\r\n"));
+  cls_FileNAB nab;
+  nab.OPENURL(win("two.nab"), 1);
+  Item start, block;
+  nab.READNEXT(start.type, start.section, start.name, start.value);
+  nab.READNEXT(block.type, block.section, block.name, block.value);
+  EXPECT_EQ(block, (Item{1, u"Both", u"", Variant(first + second)}));
+  nab.READNEXT(block.type, block.section, block.name, block.value);
+  EXPECT_EQ(block, (Item{0, u"", u"", Variant(u"")}));
+  EXPECT_TRUE(nab.ENDOFFILE());
+}
+
 TEST_F(FileNAB, HandWrittenFilesRead) {
   put("h.nab",
       "# comment\r\n"
