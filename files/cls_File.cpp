@@ -9,7 +9,7 @@
 
 #include "files/FileChannel.h"
 #include "files/TempFolder.h"
-#include "files/cls_ResourceFile.h"
+#include "files/frm_ResourceFile.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
@@ -99,7 +99,7 @@ Text cls_File::hFetchUrl(const Text& pName, bool& pcFetched) {
   }
   if (!fd) raiseLibrary("FILE_OPEN_xxx", "Can't get internet file");
 
-  cls_ResourceFile& form = ResourceFile();
+  frm_ResourceFile& form = ResourceFile();
   form.INET_DONE = false;
   form.INET_ERROR = false;
   form.INET_FILE = name;
@@ -115,6 +115,11 @@ Text cls_File::hFetchUrl(const Text& pName, bool& pcFetched) {
 
 bool cls_File::OPENURL(const Text& pFilename, int32_t pOpenMode, const Text& pPassword, bool pRaiseError) {
   (void)pRaiseError;  // every failure reaches the caller
+  return hOpen(pFilename, pOpenMode, pPassword, {});
+}
+
+bool cls_File::hOpen(const Text& pFilename, int32_t pOpenMode, const Text& pPassword,
+                     const std::function<void()>& pBeforeClose) {
   if (pOpenMode < 1 || pOpenMode > 5) return true;
   const auto mode = static_cast<Mode>(pOpenMode);
   bool fetched = false;
@@ -124,6 +129,7 @@ bool cls_File::OPENURL(const Text& pFilename, int32_t pOpenMode, const Text& pPa
   };
   PASSWORD(pPassword, true);
   try {
+    if (pBeforeClose) pBeforeClose();
     hClose(true);
     auto channel = std::make_unique<FileChannel>(winpath::toNative(path), mode);
     const int16_t number = takeFileNumber();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "corelib/tmp_FileIO.h"
@@ -118,6 +119,12 @@ class cls_File {
     cls_File& owner_;
   };
 
+  // OPENURL with a step that runs right before the old file closes, once the name has been
+  // resolved: the universal-format file ends the section it is writing there, so a failed
+  // fetch leaves its file and section as they were.
+  friend class cls_FileNAB;
+  bool hOpen(const Text& pFilename, int32_t pOpenMode, const Text& pPassword,
+             const std::function<void()>& pBeforeClose);
   Text hFetchUrl(const Text& pName, bool& pcFetched);
   void hClose(bool pReport);
   FileChannel& hChannel(const char* pSource, const char* pClosedText);

@@ -31,11 +31,14 @@ cls_File& cls_FileNAB::hFile() {
 }
 
 bool cls_FileNAB::OPENURL(const Text& pFilename, int32_t pOpenMode, const Text& pPassword, bool pRaiseError) {
-  STOREEND();
-  const bool opened = hFile().OPENURL(pFilename, pOpenMode, pPassword, pRaiseError);
-  sectionOpen_ = false;
-  sectionWritten_ = false;
-  return opened;
+  (void)pRaiseError;  // every failure reaches the caller
+  // The section being written is ended just before the old file closes: another mode opens
+  // nothing and a failed fetch keeps the old file, and both leave the section as it is.
+  return hFile().hOpen(pFilename, pOpenMode, pPassword, [this] {
+    STOREEND();
+    sectionOpen_ = false;
+    sectionWritten_ = false;
+  });
 }
 
 void cls_FileNAB::CLOSEURL() {

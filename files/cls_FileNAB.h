@@ -8,7 +8,8 @@
 //   is written as the byte of "?".
 // - Only a section started by STORESECTION is ended with "};": closing or reopening a file
 //   that was read (whatever its open mode) never writes to it. OPENURL ends a section still
-//   being written before it lets the inner file close the old file.
+//   being written right before the inner file closes the old file; an open mode that opens
+//   nothing, or a failed fetch, leaves the file and its section as they were.
 // - An array in a property section that announces more items than the rest of the file can
 //   hold fails as the end of the file, before anything is allocated.
 // - Banner line 4, which names the format's owner, reads "# Quillmark - the Vix suite".

@@ -148,7 +148,8 @@ void cls_File::hStoreValue(const Variant& pValue) {
 
 void cls_File::READ(VarArray& rDATA) {
   for (int32_t i = rDATA.lbound(); i <= rDATA.ubound(); ++i) {
-    Variant value;
+    // A type this format does not know leaves the caller's element as it was.
+    Variant value = rDATA.at(i);
     hReadValue(value);
     rDATA.set(i, value);
   }

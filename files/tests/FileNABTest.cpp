@@ -155,6 +155,27 @@ TEST_F(FileNAB, HexBlocksOfEverySize) {
   EXPECT_EQ(hexRoundTrip(u"\u4e00"), u"?");
 }
 
+TEST_F(FileNAB, SeveralBlocksInOneSectionReadBackAsOne) {
+  const Text first = bytesOf(37), second = fromAnsi("\x10\x20\x30");
+  {
+    cls_FileNAB nab;
+    nab.OPENURL(win("two.nab"), 2);
+    nab.STORESECTION(1, u"Both");
+    nab.STOREHEX(first);
+    nab.STOREHEX(second);
+  }
+  EXPECT_THAT(get("two.nab"), ::testing::EndsWith("\r\n  \r\n  102030\r\n};\r\n\r\n\r\n"));
+  cls_FileNAB nab;
+  nab.OPENURL(win("two.nab"), 1);
+  Item start, block;
+  nab.READNEXT(start.type, start.section, start.name, start.value);
+  nab.READNEXT(block.type, block.section, block.name, block.value);
+  EXPECT_EQ(block, (Item{1, u"Both", u"", Variant(first + second)}));
+  nab.READNEXT(block.type, block.section, block.name, block.value);
+  EXPECT_EQ(block, (Item{0, u"", u"", Variant(u"")}));
+  EXPECT_TRUE(nab.ENDOFFILE());
+}
+
 TEST_F(FileNAB, HandWrittenFilesRead) {
   put("h.nab",
       "# comment\r\n"
@@ -288,6 +309,17 @@ TEST_F(FileNAB, ClosingWithASectionOpenEndsIt) {
   nab.CLOSEURL();
   EXPECT_EQ(get("d.nab"), "hex H {\r\n};\r\n\r\n\r\n");
   EXPECT_EQ(get("e.nab"), "");
+}
+
+TEST_F(FileNAB, AnotherOpenModeLeavesTheSectionBeingWrittenOpen) {
+  cls_FileNAB nab;
+  nab.OPENURL(win("m.nab"), 2);
+  nab.STORESECTION(0, u"P");
+  for (const int32_t mode : {0, 6}) EXPECT_TRUE(nab.OPENURL(win("other.nab"), mode));
+  nab.STORE(u"a", Variant(int32_t(1)));
+  nab.CLOSEURL();
+  EXPECT_EQ(get("m.nab"), "properties P {\r\n    a = 1;\r\n};\r\n\r\n\r\n");
+  EXPECT_FALSE(std::filesystem::exists(native("other.nab")));
 }
 
 TEST_F(FileNAB, ClosingAFileThatWasReadNeverWritesToIt) {

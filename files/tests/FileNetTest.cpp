@@ -1,7 +1,8 @@
 #include <filesystem>
 
 #include "files/cls_File.h"
-#include "files/cls_ResourceFile.h"
+#include "files/cls_FileNAB.h"
+#include "files/frm_ResourceFile.h"
 #include "files/tests/FileFixture.h"
 #include "platform/transfer/tests/LoopbackServer.h"
 
@@ -93,6 +94,27 @@ TEST_F(FileNet, AFailedFetchLeavesNoCopyAndTheOpenFileAsItWas) {
   }
   f.READLINE(line);
   EXPECT_EQ(line, u"two");
+}
+
+TEST_F(FileNet, AFailedFetchLeavesTheSectionOfAUniversalFileBeingWritten) {
+  LoopbackServer http("loopback_http.py", {www()});
+  cls_FileNAB nab;
+  nab.OPENURL(win("w.nab"), 2);
+  nab.STORESECTION(0, u"P");
+  EXPECT_EQ(failureOf([&] { nab.OPENURL(address(http, "http", "/files/missing.bin"), 1); }), kFetchFailed);
+  nab.STORE(u"a", Variant(int32_t(1)));
+  nab.CLOSEURL();
+  EXPECT_EQ(get("w.nab"), "properties P {\r\n    a = 1;\r\n};\r\n\r\n\r\n");
+  EXPECT_TRUE(temporaries().empty());
+
+  // A fetch that succeeds ends the section before the old file closes.
+  nab.OPENURL(win("w.nab"), 2);
+  nab.STORESECTION(1, u"H");
+  nab.OPENURL(address(http, "http", "/files/body.bin"), 1);
+  EXPECT_EQ(nab.size(), static_cast<int32_t>(awkwardBody().size()));
+  nab.CLOSEURL();
+  EXPECT_EQ(get("w.nab"), "hex H {\r\n};\r\n\r\n\r\n");
+  EXPECT_TRUE(temporaries().empty());
 }
 
 TEST_F(FileNet, SecureAndOutputAddressesAreLocalPaths) {

@@ -238,3 +238,20 @@ TEST_F(ValueLines, ObjectsWriteAndReadThemselvesThroughEitherProtocol) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ValueLines, ATypeTheFormatDoesNotKnowSkipsItsLineAndKeepsTheTarget) {
+  put("v.txt", " 15 \r\nwhatever\r\n 3 \r\n4\r\n 8204 \r\n 1 \r\n 1 \r\n 16 \r\nx\r\n");
+  cls_File f;
+  f.OPENURL(win("v.txt"), 1);
+  VarArray values = VarArray::of({Variant(Text(u"keep")), Variant(Text(u"replaced")), Variant()});
+  f.READ(values);
+  EXPECT_EQ(values.at(0), Variant(Text(u"keep")));
+  EXPECT_EQ(values.at(1), Variant(int32_t(4)));
+  // Inside an array the element is new, so it stays empty.
+  EXPECT_EQ(values.at(2).array().at(1), Variant());
+  EXPECT_TRUE(f.ENDOFFILE());
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-#include "files/cls_ResourceFile.h"
+#include "files/frm_ResourceFile.h"
 
 namespace vix {
 
@@ -17,12 +17,12 @@ std::string transferAddress(const Text& pAddress) {
 
 }  // namespace
 
-cls_ResourceFile& ResourceFile() {
-  static cls_ResourceFile form;
+frm_ResourceFile& ResourceFile() {
+  static frm_ResourceFile form;
   return form;
 }
 
-bool cls_ResourceFile::GET(const Text& pAddress, int pFd) {
+bool frm_ResourceFile::GET(const Text& pAddress, int pFd) {
   if (busy_) return false;
   busy_ = true;
   INET_DONE = false;

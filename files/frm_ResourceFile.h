@@ -11,7 +11,7 @@
 
 namespace vix {
 
-class cls_ResourceFile {
+class frm_ResourceFile {
  public:
   // The transfer has ended, well or badly.
   bool INET_DONE = false;
@@ -34,6 +34,6 @@ class cls_ResourceFile {
 };
 
 // The one instance, created on first use.
-cls_ResourceFile& ResourceFile();
+frm_ResourceFile& ResourceFile();
 
 }  // namespace vix
