@@ -91,8 +91,8 @@ PropertyRef cls_PropertyList::ITEM(int32_t pIndex) {
 }
 
 void cls_PropertyList::ITEM(int32_t pIndex, const ObjectRef& pNewValue) {
-  if (!pNewValue) raise(err::kObjectNotSet);
-  if (!dynamic_cast<cls_Property*>(pNewValue.get())) raise(err::kTypeMismatch);
+  // Nothing is a property as far as the type goes; only copying from it fails.
+  if (pNewValue && !dynamic_cast<cls_Property*>(pNewValue.get())) raise(err::kTypeMismatch);
   if (pIndex < 0 || pIndex > Count()) return;
   hItem(pIndex)->Data().COPY(pNewValue);
 }

@@ -50,7 +50,7 @@ class cls_PropertyList : public tmp_Data,
   // The entry at the index, nothing outside 0 to Count.
   PropertyRef ITEM(int32_t pIndex);
   // The entry at the index copies the given property; outside 0 to Count nothing happens.
-  // Error 13 when pNewValue is not a property.
+  // Error 13 when pNewValue is not a property; nothing passes, and fails (91) only when copied.
   void ITEM(int32_t pIndex, const ObjectRef& pNewValue);
   // The property's value (as PROPERTY get), or pDefaultValue when there is no such property.
   Variant value(const Text& pName, const Variant& pDefaultValue = Variant::missing());

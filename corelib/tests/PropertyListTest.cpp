@@ -138,6 +138,11 @@ TEST_F(PropertyList, ItemSetCopiesAProperty) {
   list.ITEM(2, given);  // outside: nothing happens
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(errorOf([&] { list.ITEM(1, std::make_shared<cls_PropertyList>()); }), err::kTypeMismatch);
+  EXPECT_EQ(errorOf([&] { list.ITEM(9, std::make_shared<cls_PropertyList>()); }), err::kTypeMismatch);
+  // Nothing passes as a property: outside the range nothing happens, inside the copy fails.
+  EXPECT_EQ(errorOf([&] { list.ITEM(9, nullptr); }), 0);
+  EXPECT_EQ(errorOf([&] { list.ITEM(1, nullptr); }), err::kObjectNotSet);
+  EXPECT_EQ(list.ITEM(1)->NAME(), u"b");
 }
 
 TEST_F(PropertyList, PackageAndCopy) {
