@@ -215,11 +215,17 @@ void cls_PropertyList::DATA_DataCopy(const ObjectRef& pOther, bool& pcDone) {
   (void)pcDone;  // the package is transferred as well
   auto* source = dynamic_cast<cls_PropertyList*>(pOther.get());
   if (!source) raise(pOther ? err::kTypeMismatch : err::kObjectNotSet);
+  // The copies are made before the entries are replaced, so a list copied onto itself, or a
+  // copy that fails part-way, loses none of them.
   const int32_t count = source->DATABASE().Count();
-  items_.resize(count);
+  EntrySlots<cls_Property> copies;
+  copies.resize(count);
   for (int32_t i = 1; i <= count; ++i) {
-    hItem(i)->Data().COPY(source->DATABASE().ITEM(Variant(i), true));
+    auto entry = std::make_shared<cls_Property>();
+    entry->Data().COPY(source->DATABASE().ITEM(Variant(i), true));
+    copies.at(i) = std::move(entry);
   }
+  items_ = std::move(copies);
   NAME(source->NAME());
 }
 

@@ -19,6 +19,9 @@ namespace vix {
 // Reading keeps the limits of that text: an entry whose value is empty writes a line that
 // cannot be read back, a file without the end line loses its last property, and DIRECTMODE
 // (reading two value lines) does not read what the list writes.
+//
+// Mended: a copy makes every entry's copy before it replaces the entries, so a list copied
+// onto itself keeps them, and a copy that fails part-way leaves the list as it was.
 class cls_PropertyList : public tmp_Data,
                          public tmp_Database,
                          public int_DataEvents,

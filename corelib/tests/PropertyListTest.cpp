@@ -173,6 +173,28 @@ TEST_F(PropertyList, PackageAndCopy) {
   EXPECT_EQ(std::dynamic_pointer_cast<cls_PropertyList>(spawned)->Count(), 0);
 }
 
+// A list copied onto itself, or one whose entry cannot be copied, keeps its entries: the
+// copies are made before the entries are replaced.
+TEST_F(PropertyList, CopyLosesNoEntries) {
+  list.NAME(u"Self");
+  list.add(u"a", Variant(int32_t(1)));
+  list.add(u"b", Variant(u"two"));
+  list.Data().COPY(listRef);
+  EXPECT_EQ(list.NAME(), u"Self");
+  EXPECT_THAT(namesOf(list), ::testing::ElementsAre(u"a", u"b"));
+  EXPECT_EQ(list.value(u"b"), Variant(u"two"));
+  list.Data().COPYCONTENT(listRef);
+  EXPECT_THAT(namesOf(list), ::testing::ElementsAre(u"a", u"b"));
+
+  auto source = std::make_shared<cls_PropertyList>();
+  source->add(u"fine", Variant(int32_t(1)));
+  source->add(u"held", Variant());
+  source->ITEM(2)->value = Variant(ObjectRef(std::make_shared<cls_PropertyList>()));  // no deep copy
+  EXPECT_EQ(errorOf([&] { list.Data().COPY(source); }), err::kNoSuchMember);
+  EXPECT_THAT(namesOf(list), ::testing::ElementsAre(u"a", u"b"));
+  EXPECT_EQ(list.NAME(), u"Self");
+}
+
 TEST_F(PropertyList, PropertyPackageAndCopy) {
   cls_Property source;
   source.NAME(u"Size");
