@@ -3,6 +3,7 @@
 #include "corelib/ClassFactory.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringPack.h"
+#include "corelib/cls_VAR.h"
 #include "corelib/mdl_Storable.h"
 #include "corelib/mdl_StoreFile.h"
 
@@ -80,6 +81,10 @@ VarArray cls_Database::hRecord() {
 }
 
 void cls_Database::hTakeRecord(const VarArray& pRecord) {
+  // The id is kept as a deep copy; one that cannot be copied fails here, before anything
+  // is replaced.
+  Variant id;
+  VAR().COPY(pRecord.at(0), id);
   auto slots = hSlotsFromArray<tmp_Data>(pRecord.at(4));
   Text name = pRecord.at(1).toText();
   Text author = pRecord.at(2).toText();
@@ -88,7 +93,7 @@ void cls_Database::hTakeRecord(const VarArray& pRecord) {
   NAME = std::move(name);
   AUTHOR = std::move(author);
   DESCRIPTION = std::move(description);
-  data_.id(pRecord.at(0));
+  data_.id(id);
 }
 
 void cls_Database::DATA_DataStore(tmp_FileIO& pFile) {

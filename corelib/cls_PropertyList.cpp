@@ -91,8 +91,8 @@ PropertyRef cls_PropertyList::ITEM(int32_t pIndex) {
 }
 
 void cls_PropertyList::ITEM(int32_t pIndex, const ObjectRef& pNewValue) {
-  if (!pNewValue) raise(err::kObjectNotSet);
-  if (!dynamic_cast<cls_Property*>(pNewValue.get())) raise(err::kTypeMismatch);
+  // Nothing is a property as far as the type goes; only copying from it fails.
+  if (pNewValue && !dynamic_cast<cls_Property*>(pNewValue.get())) raise(err::kTypeMismatch);
   if (pIndex < 0 || pIndex > Count()) return;
   hItem(pIndex)->Data().COPY(pNewValue);
 }
@@ -215,11 +215,17 @@ void cls_PropertyList::DATA_DataCopy(const ObjectRef& pOther, bool& pcDone) {
   (void)pcDone;  // the package is transferred as well
   auto* source = dynamic_cast<cls_PropertyList*>(pOther.get());
   if (!source) raise(pOther ? err::kTypeMismatch : err::kObjectNotSet);
+  // The copies are made before the entries are replaced, so a list copied onto itself, or a
+  // copy that fails part-way, loses none of them.
   const int32_t count = source->DATABASE().Count();
-  items_.resize(count);
+  EntrySlots<cls_Property> copies;
+  copies.resize(count);
   for (int32_t i = 1; i <= count; ++i) {
-    hItem(i)->Data().COPY(source->DATABASE().ITEM(Variant(i), true));
+    auto entry = std::make_shared<cls_Property>();
+    entry->Data().COPY(source->DATABASE().ITEM(Variant(i), true));
+    copies.at(i) = std::move(entry);
   }
+  items_ = std::move(copies);
   NAME(source->NAME());
 }
 

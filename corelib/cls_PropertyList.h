@@ -19,6 +19,9 @@ namespace vix {
 // Reading keeps the limits of that text: an entry whose value is empty writes a line that
 // cannot be read back, a file without the end line loses its last property, and DIRECTMODE
 // (reading two value lines) does not read what the list writes.
+//
+// Mended: a copy makes every entry's copy before it replaces the entries, so a list copied
+// onto itself keeps them, and a copy that fails part-way leaves the list as it was.
 class cls_PropertyList : public tmp_Data,
                          public tmp_Database,
                          public int_DataEvents,
@@ -50,7 +53,7 @@ class cls_PropertyList : public tmp_Data,
   // The entry at the index, nothing outside 0 to Count.
   PropertyRef ITEM(int32_t pIndex);
   // The entry at the index copies the given property; outside 0 to Count nothing happens.
-  // Error 13 when pNewValue is not a property.
+  // Error 13 when pNewValue is not a property; nothing passes, and fails (91) only when copied.
   void ITEM(int32_t pIndex, const ObjectRef& pNewValue);
   // The property's value (as PROPERTY get), or pDefaultValue when there is no such property.
   Variant value(const Text& pName, const Variant& pDefaultValue = Variant::missing());

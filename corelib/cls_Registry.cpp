@@ -129,7 +129,9 @@ std::string hDword(int32_t pValue) {
 
 Text cls_RegistryRead::STRINGVAL(int32_t pHKey, const Text& pKey, const Text& pDefault, int32_t pBufferSize) {
   if (pBufferSize < 0) raise(err::kInvalidCall);
-  std::vector<uint8_t> buffer(static_cast<size_t>(pBufferSize), ' ');
+  // Never an absent buffer, also for a size of 0: the store takes an absent one as a question
+  // for the size alone and would answer success with nothing copied.
+  std::vector<uint8_t> buffer(static_cast<size_t>(pBufferSize) + 1, ' ');
   uint32_t size = static_cast<uint32_t>(pBufferSize);
   if (!hQuery(pHKey, pKey, buffer.data(), size)) return pDefault;
   // A stored text of no bytes has no NUL to cut: it reads as the empty text.

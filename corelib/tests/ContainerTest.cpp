@@ -194,11 +194,13 @@ TEST_F(Container, DatabaseCopyRebuildsEveryEntry) {
 }
 
 TEST_F(Container, BrokenDatabasePackagesChangeNothing) {
-  auto pack = [](VarArray slots) {
-    VarArray record = VarArray::of({Variant(u"id"), Variant(u"n"), Variant(u"a"), Variant(u"d"), Variant()});
+  auto pack = [](VarArray slots, Variant id = Variant(u"id")) {
+    VarArray record = VarArray::of({std::move(id), Variant(u"n"), Variant(u"a"), Variant(u"d"), Variant()});
     record.at(4) = Variant(std::move(slots));
     return STRING().PACK().PACK(record);
   };
+  VarArray good = VarArray::vector(0, 0, vtObject);
+  good.at(0) = Variant::nothing();
   VarArray fromOne = VarArray::vector(1, 1);
   fromOne.at(1) = Variant(ObjectRef(std::make_shared<cls_Property>()));
   VarArray holdsText = VarArray::vector(0, 1);
@@ -210,7 +212,9 @@ TEST_F(Container, BrokenDatabasePackagesChangeNothing) {
     int error;
   } cases[] = {{pack(fromOne), err::kSubscript},
                {pack(holdsText), err::kTypeMismatch},
-               {pack(holdsForeign), err::kTypeMismatch}};
+               {pack(holdsForeign), err::kTypeMismatch},
+               // An id that cannot be kept as a deep copy (no older protocol).
+               {pack(good, Variant(ObjectRef(std::make_shared<cls_Property>()))), err::kNoSuchMember}};
   for (const auto& c : cases) {
     Text package = c.package;
     EXPECT_EQ(errorOf([&] { db->Data().PACKAGE(package); }), c.error);

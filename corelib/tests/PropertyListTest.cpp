@@ -138,6 +138,11 @@ TEST_F(PropertyList, ItemSetCopiesAProperty) {
   list.ITEM(2, given);  // outside: nothing happens
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(errorOf([&] { list.ITEM(1, std::make_shared<cls_PropertyList>()); }), err::kTypeMismatch);
+  EXPECT_EQ(errorOf([&] { list.ITEM(9, std::make_shared<cls_PropertyList>()); }), err::kTypeMismatch);
+  // Nothing passes as a property: outside the range nothing happens, inside the copy fails.
+  EXPECT_EQ(errorOf([&] { list.ITEM(9, nullptr); }), 0);
+  EXPECT_EQ(errorOf([&] { list.ITEM(1, nullptr); }), err::kObjectNotSet);
+  EXPECT_EQ(list.ITEM(1)->NAME(), u"b");
 }
 
 TEST_F(PropertyList, PackageAndCopy) {
@@ -166,6 +171,28 @@ TEST_F(PropertyList, PackageAndCopy) {
   const DataRef spawned = list.Data().SPAWN();
   EXPECT_EQ(spawned->Data().ACTIVEX(), u"VixStarter.cls_PropertyList");
   EXPECT_EQ(std::dynamic_pointer_cast<cls_PropertyList>(spawned)->Count(), 0);
+}
+
+// A list copied onto itself, or one whose entry cannot be copied, keeps its entries: the
+// copies are made before the entries are replaced.
+TEST_F(PropertyList, CopyLosesNoEntries) {
+  list.NAME(u"Self");
+  list.add(u"a", Variant(int32_t(1)));
+  list.add(u"b", Variant(u"two"));
+  list.Data().COPY(listRef);
+  EXPECT_EQ(list.NAME(), u"Self");
+  EXPECT_THAT(namesOf(list), ::testing::ElementsAre(u"a", u"b"));
+  EXPECT_EQ(list.value(u"b"), Variant(u"two"));
+  list.Data().COPYCONTENT(listRef);
+  EXPECT_THAT(namesOf(list), ::testing::ElementsAre(u"a", u"b"));
+
+  auto source = std::make_shared<cls_PropertyList>();
+  source->add(u"fine", Variant(int32_t(1)));
+  source->add(u"held", Variant());
+  source->ITEM(2)->value = Variant(ObjectRef(std::make_shared<cls_PropertyList>()));  // no deep copy
+  EXPECT_EQ(errorOf([&] { list.Data().COPY(source); }), err::kNoSuchMember);
+  EXPECT_THAT(namesOf(list), ::testing::ElementsAre(u"a", u"b"));
+  EXPECT_EQ(list.NAME(), u"Self");
 }
 
 TEST_F(PropertyList, PropertyPackageAndCopy) {

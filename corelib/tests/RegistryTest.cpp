@@ -136,6 +136,11 @@ TEST_F(RegistryRoot, StringBufferBoundaries) {
   // A stored text of no bytes at all reads as the empty text.
   put(reg::kCurrentUser, u"Software\\B", u"Zero", reg::kRegSz, "");
   EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, u"Software\\B\\Zero", u"dflt"), u"");
+  // A buffer of no bytes still is a buffer: any stored text needs more, so the default comes
+  // back; only the text of no bytes fits.
+  ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, u"Software\\B\\V", u"abc"));
+  EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, u"Software\\B\\V", u"dflt", 0), u"dflt");
+  EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, u"Software\\B\\Zero", u"dflt", 0), u"");
 }
 
 TEST_F(RegistryRoot, StoredTypeIsNotChecked) {

@@ -305,6 +305,11 @@ TEST_F(StoredLists, FailedLoadsChangeNothing) {
       {"objects that do not start at slot 0", head + " 1 \r\n 1 \r\n 9 \r\nNothing\r\n", u""},
       {"an unknown class", head + " 0 \r\n 1 \r\n 9 \r\nNothing\r\n 9 \r\nEvil.cls_Unknown\r\n", u""},
       {"an empty file", "", u""},
+      {"an id that cannot be kept (an object of the library)",
+       " 9 \r\nVixStarter.cls_Property\r\n    p = 1;\r\n 8 \r\nN\r\n 8 \r\n\r\n 8 \r\n\r\n 8201 \r\n 0 \r\n "
+       "0 "
+       "\r\n 9 \r\nNothing\r\n",
+       u""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
