@@ -122,9 +122,8 @@ void cls_Database::DATA_DataCopy(const ObjectRef& pOther, bool& pcDone) {
   (void)pcDone;  // the package is transferred as well
   auto* source = dynamic_cast<cls_Database*>(pOther.get());
   if (!source) raise(pOther ? err::kTypeMismatch : err::kObjectNotSet);
-  NAME = source->NAME;
-  AUTHOR = source->AUTHOR;
-  DESCRIPTION = source->DESCRIPTION;
+  // The copies are made before anything is replaced, so a copy that fails part-way (an
+  // entry that cannot be copied, a database that holds itself) leaves this one as it was.
   const int32_t count = source->DATABASE().Count();
   EntrySlots<tmp_Data> copies;
   copies.resize(count);
@@ -135,7 +134,13 @@ void cls_Database::DATA_DataCopy(const ObjectRef& pOther, bool& pcDone) {
     instance->Data().COPY(source->DATABASE().ITEM(Variant(i), true));
     copies.at(i) = std::move(instance);
   }
+  Text name = source->NAME;
+  Text author = source->AUTHOR;
+  Text description = source->DESCRIPTION;
   objects_ = std::move(copies);
+  NAME = std::move(name);
+  AUTHOR = std::move(author);
+  DESCRIPTION = std::move(description);
 }
 
 void cls_Database::DATA_DataSpawn(DataRef& pcNewInstance) {

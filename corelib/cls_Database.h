@@ -16,8 +16,9 @@ namespace vix {
 //
 // Choices of this implementation: an entry that is nothing is refused on import (error 91);
 // reading or unpacking replaces the database only when the whole record was read, so a failed
-// LOAD leaves it as it was; SAVE writes beside the file and replaces it only when everything
-// was written.
+// LOAD leaves it as it was; a copy makes the copies of all entries before it replaces anything,
+// so one that fails leaves the database as it was; SAVE writes beside the file and replaces it
+// only when everything was written.
 class cls_Database : public tmp_Data, public tmp_Database, public int_DataEvents, public int_DatabaseEvents {
  public:
   cls_Database();

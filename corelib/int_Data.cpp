@@ -6,6 +6,29 @@
 
 namespace vix {
 
+namespace {
+
+// Objects inside objects are packed, stored and copied by recursion through their delegates,
+// so a container that holds itself, directly or through other objects, would recurse until the
+// stack runs out. The runtime reported that as error 28; the same error, at the nesting limit
+// the pack string and value lines keep for arrays, stops it while the stack is still there.
+constexpr int kMaxNesting = 64;
+constexpr int kOutOfStackSpace = 28;
+thread_local int nesting = 0;
+
+class Nesting {
+ public:
+  Nesting() {
+    if (nesting >= kMaxNesting) raise(kOutOfStackSpace);
+    ++nesting;
+  }
+  ~Nesting() { --nesting; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+};
+
+}  // namespace
+
 tmp_Data& asStorable(const ObjectRef& pObject) {
   if (!pObject) raise(err::kObjectNotSet);
   auto* data = dynamic_cast<tmp_Data*>(pObject.get());
@@ -33,6 +56,7 @@ Text int_Data::ACTIVEX() const {
 }
 
 Text int_Data::PACKAGE() {
+  const Nesting nested;
   Text package;
   owner_.DATA_DataPACK(package);
   return package;
@@ -43,6 +67,7 @@ void int_Data::PACKAGE(Text& rNewData) {
 }
 
 void int_Data::STORE(tmp_FileIO& pFile) {
+  const Nesting nested;
   const int32_t before = pFile.POSITION();
   owner_.DATA_DataStore(pFile);
   if (pFile.POSITION() != before) return;
@@ -60,6 +85,7 @@ void int_Data::READ(tmp_FileIO& pFile) {
 }
 
 void int_Data::COPY(const ObjectRef& pOther) {
+  const Nesting nested;
   bool done = false;
   owner_.DATA_DataCopy(pOther, done);
   if (done) return;

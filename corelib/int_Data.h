@@ -39,6 +39,9 @@ class int_DataEvents {
   virtual void DATA_DataSpawn(DataRef& pcNewInstance) { (void)pcNewInstance; }
 };
 
+// Packing, storing and copying reach the objects inside the owner through their own
+// delegates; objects nested more than 64 deep, as in a container that holds itself, fail
+// there with error 28 (out of stack space) before anything is changed.
 class int_Data {
  public:
   // The owner creates its delegate in its constructor and never replaces it; every event goes
