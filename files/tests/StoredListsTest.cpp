@@ -6,6 +6,7 @@
 #include "corelib/cls_Database.h"
 #include "corelib/cls_Property.h"
 #include "corelib/cls_PropertyList.h"
+#include "corelib/tests/CycleShapes.h"
 #include "corelib/tests/StorableFakes.h"
 #include "files/StoreFile.h"
 #include "files/cls_File.h"
@@ -324,4 +325,46 @@ TEST_F(StoredLists, FailedLoadsChangeNothing) {
   }
   cls_Database none;
   EXPECT_FALSE(none.LOAD(win("missing.db")));
+}
+
+TEST_F(StoredLists, ContainersHoldingThemselvesFailToStoreAndSave) {
+  for (const auto& shape : vix::test::cycleShapes()) {
+    SCOPED_TRACE(shape.what);
+    vix::test::Cycle cycle;
+    shape.build(cycle);
+    const std::string before = cycle.state();
+    {
+      cls_File f;
+      f.OPENURL(win("store.txt"), 2);
+      EXPECT_EQ(failureOf([&] { cycle.root->Data().STORE(f); }), "28 VIX: Out of stack space");
+      f.CLOSEURL();
+    }
+    for (const auto& db : cycle.databases) {
+      put("apps.db", "previous");
+      EXPECT_FALSE(db->SAVE(win("apps.db")));
+      EXPECT_EQ(get("apps.db"), "previous");
+    }
+    EXPECT_EQ(cycle.state(), before);
+    EXPECT_EQ(folderNames(), (std::vector<std::string>{"apps.db", "store.txt"}));
+    EXPECT_TRUE(temporaries().empty());
+
+    // Without the cycle, the same objects store and save again.
+    cycle.breakCycle();
+    EXPECT_EQ(failureOf([&] { store(*cycle.root, "store.txt"); }), "");
+    for (const auto& db : cycle.databases) {
+      ASSERT_TRUE(db->SAVE(win("apps.db")));
+      cls_Database back;
+      ASSERT_TRUE(back.LOAD(win("apps.db")));
+      EXPECT_EQ(back.NAME, db->NAME);
+      EXPECT_EQ(back.DATABASE().Count(), db->DATABASE().Count());
+    }
+  }
+}
+
+TEST_F(StoredLists, DeeplyNestedDatabasesSaveAndLoad) {
+  const auto chain = vix::test::databaseChain(30);
+  ASSERT_TRUE(chain->SAVE(win("deep.db")));
+  const auto back = std::make_shared<cls_Database>();
+  ASSERT_TRUE(back->LOAD(win("deep.db")));
+  EXPECT_EQ(vix::test::chainDepth(back), 30);
 }
