@@ -41,7 +41,8 @@ class int_DataEvents {
 
 // Packing, storing and copying reach the objects inside the owner through their own
 // delegates; objects nested more than 64 deep, as in a container that holds itself, fail
-// there with error 28 (out of stack space) before anything is changed.
+// there with error 28 (out of stack space) and leave the objects as they were (a file being
+// stored into keeps what was written before).
 class int_Data {
  public:
   // The owner creates its delegate in its constructor and never replaces it; every event goes
