@@ -70,8 +70,12 @@ int32_t checked32(int64_t pValue) {
 
 cls_File::cls_File() = default;
 
+// The writer lets objects nest 64 deep, and every stored object adds two levels here (the
+// object and the array of its entries): the reader must take whatever the writer wrote.
+constexpr int kReadNestingLimit = 2 * 64 + 2;
+
 cls_File::Nesting::Nesting(int& pDepth) : depth_(pDepth) {
-  if (depth_ >= 64) raise(28);  // out of stack space
+  if (depth_ >= kReadNestingLimit) raise(28);  // out of stack space
   ++depth_;
 }
 

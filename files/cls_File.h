@@ -82,7 +82,7 @@ class cls_File {
     using VixError::VixError;
   };
 
-  // Counts values read inside each other (arrays, objects); deeper than 64 levels is a
+  // Counts values read inside each other (arrays, objects); deeper than 130 levels is a
   // broken file and fails with error 28 before the stack could run out.
   class Nesting {
    public:

@@ -1,6 +1,6 @@
 // Property lines of the file object: one named value per line, arrays as bound lines and
 // item lines. Arrays announcing more items than the rest of the file can hold fail as the
-// end of the file; arrays nested deeper than 64 levels fail with error 28.
+// end of the file; arrays nested deeper than 130 levels fail with error 28.
 #include "files/FileChannel.h"
 #include "files/cls_File.h"
 #include "files/mdl_PropertyLine.h"

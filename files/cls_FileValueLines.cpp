@@ -8,7 +8,7 @@
 //   inside an array, so a cut file is never taken as read. Other failures inside an array
 //   leave that element empty and reading goes on. An upper bound that is no number gives
 //   an empty array. Bounds announcing more elements than the rest of the file can hold are
-//   a cut file too; values nested deeper than 64 levels fail with error 28.
+//   a cut file too; values nested deeper than 130 levels fail with error 28.
 #include <string>
 
 #include "corelib/ClassFactory.h"

@@ -362,9 +362,10 @@ TEST_F(StoredLists, ContainersHoldingThemselvesFailToStoreAndSave) {
 }
 
 TEST_F(StoredLists, DeeplyNestedDatabasesSaveAndLoad) {
-  const auto chain = vix::test::databaseChain(30);
+  // As deep as the writer lets objects nest: whatever SAVE wrote, LOAD reads back.
+  const auto chain = vix::test::databaseChain(63);
   ASSERT_TRUE(chain->SAVE(win("deep.db")));
   const auto back = std::make_shared<cls_Database>();
   ASSERT_TRUE(back->LOAD(win("deep.db")));
-  EXPECT_EQ(vix::test::chainDepth(back), 30);
+  EXPECT_EQ(vix::test::chainDepth(back), 63);
 }

@@ -203,7 +203,7 @@ TEST_F(ValueLines, AFailureInsideAnArrayLeavesThatElementEmpty) {
 
 TEST_F(ValueLines, ValuesNestedTooDeeplyFail) {
   std::string deep;
-  for (int i = 0; i < 100; ++i) deep += " 8204 \r\n 1 \r\n 1 \r\n";
+  for (int i = 0; i < 200; ++i) deep += " 8204 \r\n 1 \r\n 1 \r\n";
   deep += " 3 \r\n1\r\n";
   put("v.txt", deep);
   cls_File f;
@@ -214,7 +214,7 @@ TEST_F(ValueLines, ValuesNestedTooDeeplyFail) {
     v = v.array().at(1);
     ++depth;
   }
-  EXPECT_EQ(depth, 64);
+  EXPECT_EQ(depth, 130);
 }
 
 TEST_F(ValueLines, ObjectsWriteAndReadThemselvesThroughEitherProtocol) {
