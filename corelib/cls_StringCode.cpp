@@ -45,31 +45,44 @@ std::string cls_StringCode::hKey(const Text& pPassword) const {
   return pPassword.empty() ? defaultKey_ : toAnsi(pPassword);
 }
 
-std::string cls_StringCode::hModulate(std::string pBytes) {
+bool cls_StringCode::hModulateInto(std::string_view pBytes, std::string& pcOut) {
   const int32_t length = library_.modulateLength(pBytes);
-  if (static_cast<size_t>(length) == pBytes.size()) return pBytes;
+  if (static_cast<size_t>(length) == pBytes.size()) return false;
+  library_.modulate(pBytes, length, pcOut);
+  return true;
+}
+
+bool cls_StringCode::hDemodulateInto(std::string_view pBytes, std::string& pcOut) {
+  const int32_t length = library_.demodulateLength(pBytes);
+  if (static_cast<size_t>(length) == pBytes.size()) return false;
+  library_.demodulate(pBytes, length, pcOut);
+  return true;
+}
+
+std::string cls_StringCode::hModulate(std::string pBytes) {
   std::string out;
-  library_.modulate(pBytes, length, out);
+  if (!hModulateInto(pBytes, out)) return pBytes;
   return out;
 }
 
 std::string cls_StringCode::hDemodulate(std::string pBytes) {
-  const int32_t length = library_.demodulateLength(pBytes);
-  if (static_cast<size_t>(length) == pBytes.size()) return pBytes;
   std::string out;
-  library_.demodulate(pBytes, length, out);
+  if (!hDemodulateInto(pBytes, out)) return pBytes;
   return out;
 }
 
-// The text itself, not its ANSI copy, when the length shows that nothing was escaped.
+// Staging buffers kept per thread: large texts would otherwise pay for fresh pages on
+// every call. The text itself, not its ANSI copy, comes back when nothing was escaped.
 Text cls_StringCode::MODULATE(const Text& prData) {
-  const std::string out = hModulate(toAnsi(prData));
-  return out.size() == prData.size() ? prData : fromAnsi(out);
+  thread_local std::string bytes, out;
+  toAnsiInto(prData, bytes);
+  return hModulateInto(bytes, out) ? fromAnsi(out) : prData;
 }
 
 Text cls_StringCode::DEMODULATE(const Text& prData) {
-  const std::string out = hDemodulate(toAnsi(prData));
-  return out.size() == prData.size() ? prData : fromAnsi(out);
+  thread_local std::string bytes, out;
+  toAnsiInto(prData, bytes);
+  return hDemodulateInto(bytes, out) ? fromAnsi(out) : prData;
 }
 
 Text cls_StringCode::HEXCODE(const Text& prBinaryData) {

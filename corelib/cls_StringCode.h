@@ -44,6 +44,9 @@ class cls_StringCode {
   // The modulated or demodulated form of ANSI bytes; the bytes themselves when nothing changes.
   std::string hModulate(std::string pBytes);
   std::string hDemodulate(std::string pBytes);
+  // Through the library into pcOut; false when nothing needed changing (pcOut untouched).
+  bool hModulateInto(std::string_view pBytes, std::string& pcOut);
+  bool hDemodulateInto(std::string_view pBytes, std::string& pcOut);
 
   Prut1Binding& library_;
   std::string defaultKey_;  // ANSI bytes, never empty

@@ -150,13 +150,18 @@ Text fromAnsi(std::string_view bytes) {
 }
 
 std::string toAnsi(TextView t) {
-  std::string out(t.size(), '\0');
+  std::string out;
+  toAnsiInto(t, out);
+  return out;
+}
+
+void toAnsiInto(TextView t, std::string& out) {
+  out.resize(t.size());
   // Through raw pointers: a store through the string's operator[] may alias its own buffer
   // pointer, which would be reloaded for every character.
   const char16_t* in = t.data();
   char* bytes = out.data();
   for (size_t i = 0; i < t.size(); ++i) bytes[i] = static_cast<char>(kCharToAnsi[in[i]]);
-  return out;
 }
 
 char16_t toUpper(char16_t c) {

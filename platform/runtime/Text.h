@@ -21,6 +21,8 @@ char16_t ansiToChar(unsigned char byte);
 int charToAnsi(char16_t ch);  // -1 when the character has no byte
 Text fromAnsi(std::string_view bytes);
 std::string toAnsi(TextView text);
+// The same into a buffer the caller keeps, so repeated conversions reuse its memory.
+void toAnsiInto(TextView text, std::string& out);
 
 // One character to one character; never changes a text's length ("ß" and "µ" stay).
 char16_t toUpper(char16_t ch);
