@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "files/cls_File.h"
 #include "platform/winpath/WinPath.h"
 
@@ -41,16 +42,10 @@ VarArray mixedValues() {
 
 class Scratch {
  public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "filebench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    folder_ = pattern;
-  }
-  ~Scratch() { std::filesystem::remove_all(folder_); }
-  Text file() const { return winpath::toWindows(folder_ + "/values.txt"); }
+  Text file() const { return winpath::toWindows(folder_.path() + "/values.txt"); }
 
  private:
-  std::string folder_;
+  BenchFolder folder_{"filebench"};
 };
 
 void ValueLinesStoreWithPassword(benchmark::State& state) {

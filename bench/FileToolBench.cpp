@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "files/cls_FileTool.h"
 #include "platform/winpath/WinPath.h"
 
@@ -22,18 +23,11 @@ namespace {
 class Tree {
  public:
   Tree() {
-    std::string pattern = (fs::temp_directory_path() / "filetool-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    root_ = pattern;
     for (int top = 0; top < 20; ++top) {
       const std::string topFolder = root_ + "/Top" + std::to_string(top);
       fill(topFolder);
       for (int sub = 0; sub < 24; ++sub) fill(topFolder + "/sub" + std::to_string(sub) + "Mixed");
     }
-  }
-  ~Tree() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
   const std::string& root() const { return root_; }
 
@@ -47,7 +41,8 @@ class Tree {
       if (fd >= 0) ::close(fd);
     }
   }
-  std::string root_;
+  BenchFolder folder_{"filetool-bench"};
+  const std::string& root_ = folder_.path();
 };
 
 const Tree& tree() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/BenchFolder.h"
 #include "corelib/cls_Collection.h"
 #include "corelib/cls_CollectionInt.h"
 #include "files/StoreFile.h"
@@ -96,18 +97,11 @@ BENCHMARK(BM_IntListAddUnique)->Unit(benchmark::kMillisecond);
 // A scratch folder for the list file, removed when the benchmark ends.
 class ScratchList {
  public:
-  ScratchList() {
-    registerStoreFiles();
-    std::string pattern = (std::filesystem::temp_directory_path() / "listbench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) folder_ = pattern;
-  }
-  ~ScratchList() {
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
-  }
-  Text file() const { return winpath::toWindows((folder_ / "bench.lst").string()); }
+  ScratchList() { registerStoreFiles(); }
+  Text file() const { return winpath::toWindows(folder_.path() + "/bench.lst"); }
 
  private:
-  std::filesystem::path folder_;
+  BenchFolder folder_{"listbench"};
 };
 
 void BM_ListSaveWithPassword(benchmark::State& state) {

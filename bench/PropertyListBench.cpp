@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "corelib/cls_PropertyList.h"
 #include "files/cls_FileNAB.h"
 #include "platform/winpath/WinPath.h"
@@ -31,16 +32,10 @@ BENCHMARK(PropertyListCommandLineLookups);
 
 class Scratch {
  public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nabbench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    folder_ = pattern;
-  }
-  ~Scratch() { std::filesystem::remove_all(folder_); }
-  Text file() const { return winpath::toWindows(folder_ + "/block.nab"); }
+  Text file() const { return winpath::toWindows(folder_.path() + "/block.nab"); }
 
  private:
-  std::string folder_;
+  BenchFolder folder_{"nabbench"};
 };
 
 // One hex section of 1 MB written and read back.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "corelib/cls_Registry.h"
 #include "platform/registry/Registry.h"
 
@@ -26,8 +27,6 @@ Text keyPath(int i) {
 class BenchStore {
  public:
   BenchStore() {
-    std::string templ = (std::filesystem::temp_directory_path() / "vixreg-bench-XXXXXX").string();
-    dir_ = ::mkdtemp(templ.data());
     options_.userFile = dir_ + "/user.db";
     options_.machineFile = dir_ + "/machine.db";
     {
@@ -46,15 +45,11 @@ class BenchStore {
     ::setenv("VIX_REGISTRY_DIR", dir_.c_str(), 1);
     Registry::resetInstance();
   }
-  ~BenchStore() {
-    registry_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   Registry& registry() { return *registry_; }
 
  private:
-  std::string dir_;
+  BenchFolder folder_{"vixreg-bench"};  // first: the store lives in it and goes before it
+  const std::string& dir_ = folder_.path();
   StoreOptions options_;
   std::unique_ptr<Registry> registry_;
 };
