@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "corelib/cls_ListIndex.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringPack.h"
+#include "corelib/cls_VAR.h"
 #include "corelib/int_Data.h"
 #include "corelib/mdl_Random.h"
 #include "corelib/tmp_Data.h"
@@ -237,19 +239,33 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
   }
 
   // Versions "1.0" to "1.1" are read; "1.0" has no rule field. What was read before a
-  // failure stays: once the count is known the list has that many items, those not yet
-  // read empty. A count the rest of the file cannot hold fails before the array is made.
+  // failure stays: once the count is known the list takes the id, RULE and that many items,
+  // those not yet read empty. Only a count above kTrustedCount that the rest of the file
+  // cannot hold either is refused, with the file's own end-of-file error and before anything
+  // of the list changes, so that a broken count never makes the array exhaust memory.
   // Loaded items bypass the rules.
   void DATA_DataRead(tmp_FileIO& pFile) override {
     const Text version = upper(pFile.READFNC().toText());
     if (version < u"1.0" || version > u"1.1") return;
-    data_.id(pFile.READFNC());
-    RULE = version >= u"1.1" ? pFile.READFNC().toLong() : 1;
-    const int32_t n = pFile.READFNC().toLong();
+    // Copied aside at once: an id that cannot be kept fails here, before anything else is read.
+    Variant id;
+    VAR().COPY(pFile.READFNC(), id);
+    std::optional<int32_t> rule;
+    int32_t n = 0;
+    try {
+      rule = version >= u"1.1" ? pFile.READFNC().toLong() : 1;
+      n = pFile.READFNC().toLong();
+    } catch (...) {
+      hTakeHeader(id, rule);
+      throw;
+    }
+    if (n > kTrustedCount) {
+      // Every item takes a type line and a value line of at least one byte each.
+      const int64_t left = pFile.bytesLeft();
+      if (left < 0 || n > left / 2) pFile.raisePastEnd();
+    }
+    hTakeHeader(id, rule);
     if (n < 0) raise(err::kSubscript);
-    // Every item takes a type line and a value line of at least one byte each.
-    const int64_t left = pFile.bytesLeft();
-    if (left >= 0 && n > left / 2) raise(err::kInputPastEnd);
     hRefill(n, [&](int32_t) { return Items::fromVariant(pFile.READFNC()); });
   }
 
@@ -352,6 +368,10 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
   void hTrimToCount() { hResize(count_); }
 
  private:
+  // A list file's count up to this many items is taken as it stands: the array it makes is
+  // small enough whatever the file holds.
+  static constexpr int32_t kTrustedCount = 1'000'000;
+
   Derived& self() { return static_cast<Derived&>(*this); }
   auto hProber() const {
     return [this](int32_t i) { return Items::probe(hSlot(i)); };
@@ -417,6 +437,12 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
       return;
     }
     index_.shifted();
+  }
+
+  // The id and, when it was read, the rule word of a list file.
+  void hTakeHeader(const Variant& pId, const std::optional<int32_t>& pRule) {
+    data_.id(pId);
+    if (pRule) RULE = *pRule;
   }
 
   void hRebuildIndex() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
 
@@ -45,6 +46,9 @@ class tmp_FileIO {
   // implementation cannot tell. Readers check a count taken from a file against it before
   // they allocate for it.
   virtual int64_t bytesLeft() { return -1; }
+  // Not a member of the original interface either: raises the error that this file gives
+  // when a read meets its end, for a reader that refuses a count without reading that far.
+  [[noreturn]] virtual void raisePastEnd() { raise(err::kInputPastEnd); }
 };
 
 }  // namespace vix

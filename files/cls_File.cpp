@@ -94,13 +94,17 @@ Text cls_File::hFetchUrl(const Text& pName, bool& pcFetched) {
   Text name;
   std::string native;
   winpath::UniqueFd fd;
-  // The number space is small; a folder full of old copies must not make this loop forever.
-  for (int attempt = 0; attempt < 20000 && !fd; ++attempt) {
-    const int number = static_cast<int>(uniform(random) * 10000.0) % 10000;
-    name = folder + u"pru_inet_" + fromUtf8(std::to_string(number)) + u".tmp";
+  const auto tryNumber = [&](int pNumber) {
+    name = folder + u"pru_inet_" + fromUtf8(std::to_string(pNumber)) + u".tmp";
     native = winpath::toNative(name);
     fd = winpath::createExclusive(native);
+  };
+  // The number space is small: a folder full of old copies must not make the random draws
+  // go on forever, nor make them miss the few names still free.
+  for (int attempt = 0; attempt < 20000 && !fd; ++attempt) {
+    tryNumber(static_cast<int>(uniform(random) * 10000.0) % 10000);
   }
+  for (int number = 0; number < 10000 && !fd; ++number) tryNumber(number);
   if (!fd) raiseLibrary("FILE_OPEN_xxx", "Can't get internet file");
 
   frm_ResourceFile& form = ResourceFile();
@@ -252,8 +256,12 @@ void cls_File::READLINE(Text& rDATA) {
     if (!modeIn(channel, {Mode::Input, Mode::Binary})) raise(err::kBadFileMode);
     return channel.readLine(line);
   });
-  if (!read) throw EndReached(err::kLibrary, "FILE_READ_LINE", kReadFailed);
+  if (!read) hRaisePastEnd();
   rDATA = fromAnsi(line);
+}
+
+void cls_File::hRaisePastEnd() {
+  throw EndReached(err::kLibrary, "FILE_READ_LINE", kReadFailed);
 }
 
 Text cls_File::READDIRECT(int32_t pLen) {

@@ -12,8 +12,10 @@
 // - The interface tmp_FileIO is a face of the object (conversion to tmp_FileIO&), so that
 //   STOREPROPERTY through it always indents by four while the object's own member takes
 //   the indent it is given.
-// - A fetched copy is made with O_EXCL and O_NOFOLLOW in the temporary folder. HTTPS is not
-//   an address here: such a name is a local path.
+// - A fetched copy is made with O_EXCL and O_NOFOLLOW in the temporary folder. Its name is
+//   drawn at random at most 20,000 times, then the first free one of the 10,000 is taken in
+//   order; the fetch fails only when all are taken. HTTPS is not an address here: such a
+//   name is a local path.
 #pragma once
 
 #include <cstdint>
@@ -111,6 +113,7 @@ class cls_File {
     void READ(VarArray& rDATA) override { owner_.READ(rDATA); }
     Variant READFNC() override { return owner_.READFNC(); }
     int64_t bytesLeft() override { return owner_.hBytesLeft(); }
+    [[noreturn]] void raisePastEnd() override { hRaisePastEnd(); }
     void READPROPERTY(Text& rName, Variant& rValue, bool pRaiseError) override {
       owner_.READPROPERTY(rName, rValue, pRaiseError);
     }
@@ -130,6 +133,8 @@ class cls_File {
   FileChannel& hChannel(const char* pSource, const char* pClosedText);
   int64_t hByteOffset(int32_t pPos) const;
   int64_t hBytesLeft() const;
+  // The end of the file where a line had to follow.
+  [[noreturn]] static void hRaisePastEnd();
 
   // Value lines.
   void hStoreValue(const Variant& pValue);

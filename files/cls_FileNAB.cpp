@@ -302,4 +302,12 @@ void cls_FileNAB::IO::READPROPERTY(Text& rName, Variant& rValue, bool pRaiseErro
   owner_.hFile().READPROPERTY(rName, rValue, pRaiseError);
 }
 
+int64_t cls_FileNAB::IO::bytesLeft() {
+  return owner_.hFile().FILEIO().bytesLeft();
+}
+
+void cls_FileNAB::IO::raisePastEnd() {
+  cls_File::hRaisePastEnd();
+}
+
 }  // namespace vix

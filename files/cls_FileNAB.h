@@ -79,6 +79,8 @@ class cls_FileNAB {
     void READ(VarArray& rDATA) override;
     Variant READFNC() override;
     void READPROPERTY(Text& rName, Variant& rValue, bool pRaiseError) override;
+    int64_t bytesLeft() override;
+    [[noreturn]] void raisePastEnd() override;
 
    private:
     cls_FileNAB& owner_;

@@ -54,7 +54,7 @@ void cls_File::hReadPropertyArray(Text& rName, Variant& rValue, const Text& pNam
   const int64_t count = upper < lower ? 0 : int64_t(upper) - lower + 1;
   // Every item takes at least one line, and every line at least one byte.
   if (count > channel_->size() - channel_->offset()) {
-    throw EndReached(err::kLibrary, "FILE_READ_LINE", "Can't read from file. Access denied.");
+    hRaisePastEnd();
   }
   rName = pName.substr(0, pName.rfind(u'.'));
   VarArray items = VarArray::vector(lower, count == 0 ? lower - 1 : upper);

@@ -236,8 +236,7 @@ void cls_File::hReadArray(Variant& pcTarget, const Text& pLowerLine) {
   const int64_t count = upper < lower ? 0 : int64_t(upper) - lower + 1;
   // Every element takes two lines of at least one byte each.
   const int64_t rest = channel_->size() - channel_->offset();
-  if (count > 0 && count > rest / 2)
-    throw EndReached(err::kLibrary, "FILE_READ_LINE", "Can't read from file. Access denied.");
+  if (count > 0 && count > rest / 2) hRaisePastEnd();
   VarArray items = VarArray::vector(lower, count == 0 ? lower - 1 : upper);
   for (int32_t i = lower; count > 0 && i <= upper; ++i) {
     try {

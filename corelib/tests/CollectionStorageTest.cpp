@@ -151,6 +151,25 @@ TEST_F(CollectionStorage, PartialReadKeepsWhatWasRead) {
   EXPECT_EQ(itemsOf(*n), (Longs{5, 0, 0}));
 }
 
+// A file that cannot tell how much follows can never show that it holds more than a million
+// items: such a count is refused before anything of the list changes.
+TEST_F(CollectionStorage, CountsBeyondAMillionFromAFileOfUnknownSizeAreRefused) {
+  auto c = texts(3, {u"old"});
+  c->Data().id(Variant(u"vorher"));
+  MemoryFile f = fileOf(
+      {Variant(u"1.1"), Variant(u"id"), Variant(int32_t(5)), Variant(int32_t(1000001)), Variant(u"x")});
+  EXPECT_EQ(errorOf([&] { c->Data().READ(f); }), err::kInputPastEnd);
+  EXPECT_EQ(itemsOf(*c), Texts{u"old"});
+  EXPECT_EQ(c->RULE, 3);
+  EXPECT_EQ(c->Data().id(), Variant(u"vorher"));
+
+  auto n = longs(2, {1});
+  MemoryFile g = fileOf({Variant(u"1.0"), Variant(), Variant(INT32_MAX)});
+  EXPECT_EQ(errorOf([&] { n->Data().READ(g); }), err::kInputPastEnd);
+  EXPECT_EQ(itemsOf(*n), Longs{1});
+  EXPECT_EQ(n->RULE, 2);
+}
+
 TEST_F(CollectionStorage, NegativeCountIsRefused) {
   auto c = texts(1, {u"old"});
   MemoryFile f = fileOf({Variant(u"1.1"), Variant(), Variant(int32_t(1)), Variant(int32_t(-1))});

@@ -127,4 +127,28 @@ TEST_F(FileNet, SecureAndOutputAddressesAreLocalPaths) {
   EXPECT_TRUE(temporaries().empty());
 }
 
+// Random draws alone would miss the one free name about once in seven fetches.
+TEST_F(FileNet, TheCopyFindsTheLastFreeNameAndFailsOnlyWhenAllAreTaken) {
+  LoopbackServer http("loopback_http.py", {www()});
+  const auto temp = scratch_ / "temp";
+  const auto copyName = [&](int pNumber) { return temp / ("pru_inet_" + std::to_string(pNumber) + ".tmp"); };
+  for (int n = 0; n < 10000; ++n) {
+    if (n != 4711) std::ofstream(copyName(n)) << "alt";
+  }
+  for (int round = 0; round < 10; ++round) {
+    cls_File f;
+    f.OPENURL(address(http, "http", "/files/body.bin"), 1);
+    EXPECT_EQ(std::filesystem::file_size(copyName(4711)), awkwardBody().size()) << round;
+    f.CLOSEURL();
+    EXPECT_FALSE(std::filesystem::exists(copyName(4711))) << round;
+  }
+
+  std::ofstream(copyName(4711)) << "alt";
+  cls_File f;
+  EXPECT_EQ(failureOf([&] { f.OPENURL(address(http, "http", "/files/body.bin"), 1); }), kFetchFailed);
+  EXPECT_EQ(temporaries().size(), 10000u);
+  EXPECT_EQ(get("temp/pru_inet_4711.tmp"), "alt");
+  EXPECT_EQ(get("temp/pru_inet_0.tmp"), "alt");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // password, and the lists as objects inside value lines.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "corelib/cls_Collection.h"
@@ -15,6 +17,7 @@
 #include "platform/runtime/Locale.h"
 
 using namespace vix;
+using vix::filetest::failureOf;
 using vix::test::fill;
 using vix::test::itemsOf;
 
@@ -30,6 +33,15 @@ class ListFile : public vix::filetest::FileFixture {
     registerStoreFiles();
     LocaleProfile::use(LocaleProfile::german());
   }
+  // A list file written value by value, as a list stores itself, under a password or none.
+  void putValues(const std::string& pName, const Text& pPassword, const std::vector<Variant>& pValues) {
+    VarArray values = VarArray::vector(0, static_cast<int32_t>(pValues.size()) - 1);
+    for (size_t i = 0; i < pValues.size(); ++i) values.at(static_cast<int32_t>(i)) = pValues[i];
+    cls_File f;
+    f.OPENURL(win(pName), 2, pPassword);
+    f.STORE(values);
+    f.CLOSEURL();
+  }
   // The names in the scratch folder, so a test sees what a save leaves behind.
   std::vector<std::string> names() const {
     std::vector<std::string> out;
@@ -39,6 +51,8 @@ class ListFile : public vix::filetest::FileFixture {
     return out;
   }
 };
+
+constexpr char kCut[] = "4000 FILE_READ_LINE: Can't read from file. Access denied.";
 
 // The lines of a value-line file: type lines plain, the others as given.
 std::string lines(std::initializer_list<std::string> pLines) {
@@ -146,6 +160,69 @@ TEST_F(ListFile, ACountTheFileCannotHoldFailsBeforeTheArrayIsMade) {
   EXPECT_EQ(c.MAX(), 11);
 }
 
+// A file cut after its count loads the file's id, RULE and count, the items that are there
+// and empty ones for the rest; only a count beyond a million that the rest of the file cannot
+// hold is refused, and then the list stays exactly as it was.
+TEST_F(ListFile, ACutFileLoadsItsCountWithTheMissingItemsEmpty) {
+  const struct {
+    const char* what;
+    int32_t count;
+    size_t present;  // items in the file
+    bool taken;
+  } cases[] = {
+      {"the file ends after the count", 1000, 0, true},
+      {"two of a thousand items", 1000, 2, true},
+      {"a million items, one present", 1000000, 1, true},
+      {"one more than a million", 1000001, 1, false},
+      {"two million", 2000000, 2, false},
+      {"the largest count", INT32_MAX, 0, false},
+  };
+  const auto check = [&]<class List, class Item>(const char* pKind, const Text& pPassword,
+                                                 const std::vector<Item>& pOld,
+                                                 const std::vector<Item>& pInFile) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(pKind) + ", " + c.what + (pPassword.empty() ? "" : ", password"));
+      std::vector<Variant> values{Variant(u"1.1"), Variant(u"datei"), Variant(int32_t(5)), Variant(c.count)};
+      for (size_t i = 0; i < c.present; ++i) values.emplace_back(pInFile[i]);
+      putValues("cut.lst", pPassword, values);
+      List list;
+      fill(list, 3, pOld);
+      list.Data().id(Variant(u"vorher"));
+      EXPECT_FALSE(list.LOAD(win("cut.lst"), pPassword));
+      if (!c.taken) {
+        EXPECT_EQ(itemsOf(list), pOld);
+        EXPECT_EQ(list.RULE, 3);
+        EXPECT_EQ(list.Data().id(), Variant(u"vorher"));
+        EXPECT_EQ(list.MAX(), 11);
+        continue;
+      }
+      std::vector<Item> expected(static_cast<size_t>(c.count));
+      std::copy_n(pInFile.begin(), c.present, expected.begin());
+      EXPECT_EQ(itemsOf(list), expected);
+      EXPECT_EQ(list.RULE, 5);
+      EXPECT_EQ(list.Data().id(), Variant(u"datei"));
+      EXPECT_EQ(list.MAX(), c.count);
+    }
+  };
+  for (const Text& password : {Text(), Text(u"geheim")}) {
+    check.operator()<cls_Collection, Text>("text list", password, {u"alt1", u"alt2"}, {u"a", u"b"});
+    check.operator()<cls_CollectionInt, int32_t>("integer list", password, {11, 12}, {1, 2});
+  }
+}
+
+TEST_F(ListFile, ACountBeyondAMillionThatTheFileCanHoldIsTaken) {
+  const Text longItem(2000010, u'x');
+  putValues(
+      "long.lst", Text(),
+      {Variant(u"1.1"), Variant(u"id"), Variant(int32_t(1)), Variant(int32_t(1000001)), Variant(longItem)});
+  cls_Collection c;
+  fill(c, 1, {u"old"});
+  EXPECT_FALSE(c.LOAD(win("long.lst")));
+  EXPECT_EQ(c.Count(), 1000001);
+  EXPECT_EQ(c.ITEM(1), longItem);
+  EXPECT_EQ(c.ITEMLAST(), u"");
+}
+
 TEST_F(ListFile, AFailedSaveKeepsThePreviousFile) {
   cls_Collection c;
   fill(c, 1, {u"good"});
@@ -207,4 +284,40 @@ TEST_F(ListFile, ListsInsideValueLinesAreRebuiltByTheirClass) {
     EXPECT_EQ(t->Data().id(), Variant(u"T"));
     EXPECT_EQ(itemsOf(*n), Longs{3});
   }
+}
+
+// A list inside a value-line file that ends after the list's count, or whose count the file
+// cannot hold, fails with the file object's own read error, as every other cut value does.
+TEST_F(ListFile, AStoredListCutAfterItsCountReportsTheFilesReadError) {
+  auto texts = std::make_shared<cls_Collection>();
+  fill(*texts, 1, {u"a", u"b", u"c"});
+  auto longs = std::make_shared<cls_CollectionInt>();
+  fill(*longs, 2, {1, 2, 3});
+  // The object's type and class lines, then version, id, rule and count: ten lines.
+  const auto cutAfterCount = [](const std::string& pBytes) {
+    size_t end = 0;
+    for (int line = 0; line < 10; ++line) end = pBytes.find("\r\n", end) + 2;
+    return pBytes.substr(0, end);
+  };
+  const auto readFailure = [&](const Text& pPassword) {
+    cls_File f;
+    f.OPENURL(win("v.txt"), 1, pPassword);
+    return failureOf([&] { f.READFNC(); });
+  };
+  for (const Text& password : {Text(), Text(u"pw")}) {
+    for (const ObjectRef& list : {ObjectRef(texts), ObjectRef(longs)}) {
+      {
+        cls_File f;
+        f.OPENURL(win("v.txt"), 2, password);
+        VarArray values = VarArray::of({Variant(list)});
+        f.STORE(values);
+        f.CLOSEURL();
+      }
+      put("v.txt", cutAfterCount(get("v.txt")));
+      EXPECT_EQ(readFailure(password), kCut) << toUtf8(password);
+    }
+  }
+  put("v.txt", lines({" 9 ", toUtf8(texts->Data().ACTIVEX()), " 8 ", "1.1", " 8 ", "id", " 3 ", "1", " 3 ",
+                      "2000000"}));
+  EXPECT_EQ(readFailure(Text()), kCut);
 }
