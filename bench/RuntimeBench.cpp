@@ -1,4 +1,5 @@
-// Conversions every stored format goes through: UTF-16 <-> ANSI bytes and number text.
+// Conversions every stored format goes through: UTF-16 <-> ANSI bytes and number text, and
+// the case mapping that every case-insensitive comparison and key goes through.
 #include <benchmark/benchmark.h>
 
 #include "platform/runtime/Locale.h"
@@ -39,3 +40,30 @@ static void BM_DateText(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_DateText);
+
+// A text of 1 MB (2^20 characters) made by repeating a sample.
+static Text repeatedText(const Text& pSample) {
+  Text text;
+  text.reserve(1 << 20);
+  for (size_t i = 0; i < (1u << 20); ++i) text.push_back(pSample[i % pSample.size()]);
+  return text;
+}
+
+static void hUpper(benchmark::State& state, const Text& pSample) {
+  const Text text = repeatedText(pSample);
+  for (auto _ : state) {
+    Text up = upper(text);
+    benchmark::DoNotOptimize(up);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size() * sizeof(char16_t)));
+}
+
+static void BM_UpperGerman(benchmark::State& state) {
+  hUpper(state, T("Größere Änderungen an der Übersicht, 12 Einträge; Straße 7b.\r\n"));
+}
+BENCHMARK(BM_UpperGerman);
+
+static void BM_UpperMixedScripts(benchmark::State& state) {
+  hUpper(state, T("Ärger ǎạ ıİ Ωμέγα Привет ქართული 日本語ａｂｃ Ⓐⓑ ŋŉ "));
+}
+BENCHMARK(BM_UpperMixedScripts);

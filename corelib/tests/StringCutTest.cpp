@@ -83,6 +83,7 @@ TEST(StringCut, RemovingCharacters) {
   EXPECT_EQ(cut().SPACES(Text(u"a\0b c\t", 6)), u"abc\t");
   EXPECT_EQ(cut().IDENT(u" Ab Cd ").text(), u"ABCD");
   EXPECT_EQ(cut().IDENT(u"Größe x").text(), u"GRÖßEX");
+  EXPECT_EQ(cut().IDENT(u"ı İ").text(), u"Iİ");
   EXPECT_EQ(cut().VALID(u"C:\\a/b.c,d;e<f>g?h*i").text(), u"Cabcdefghi");
   EXPECT_EQ(cut().VALID(u"a-b_c", u"-_").text(), u"abc");
   EXPECT_EQ(cut().VALID(u"a.b", u"").text(), u"a.b");

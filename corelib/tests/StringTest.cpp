@@ -191,6 +191,10 @@ TEST(String, MatchWildcards) {
       {u"abc", u"a", false, 9, false},
       {u"KÖLN.vix", u"köln.*", true, 1, true},
       {u"Köln", u"KÖLN", false, 1, false},
+      // The dotless and the dotted i are two letters.
+      {u"ı", u"İ", true, 1, false},
+      {u"ı", u"I", true, 1, true},
+      {u"ǎạ", u"ǍẠ", true, 1, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(STRING().MATCH(c.text, c.pattern, c.ignoreCases, c.startPos), c.expected)
@@ -222,7 +226,8 @@ TEST(String, CompareEqualIgnoresBlanksAroundAndCase) {
   const Case cases[] = {
       {u" Abc ", u"aBC", true},  {u"a b", u"ab", false},       {u"", u"   ", true},
       {u"\tabc", u"abc", false}, {u"straße", u"STRAßE", true}, {u"äb ", u"  ÄB", true},
-      {u"abc", u"abd", false},   {u"abc", u"abcd", false},
+      {u"abc", u"abd", false},   {u"abc", u"abcd", false},     {u"ı", u"İ", false},
+      {u"ı", u"I", true},        {u"İ", u"i", false},          {u"ǎ ạ ａ", u"Ǎ Ạ Ａ", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(STRING().COMPARE().EQUAL(c.a, c.b), c.expected) << toUtf8(c.a) << " = " << toUtf8(c.b);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/runtime/CaseData.h"
 #include "platform/runtime/Error.h"
 
 namespace vix {
@@ -37,8 +38,35 @@ constexpr std::array<unsigned char, 65536> kCharToAnsi = [] {
   return table;
 }();
 
-bool isPairEvenUpper(char16_t ch, char16_t first, char16_t last) {
-  return ch >= first && ch <= last;
+constexpr bool inCodePage(char16_t ch) {
+  return kCharToAnsi[ch] != '?' || ch == u'?';
+}
+
+// One character to one character for every character, from the simple mappings of the Unicode
+// data. A character of the code page never maps to one outside it, so that texts and keys of
+// ANSI characters stay as the suite has always cased them ("µ" keeps its case instead of
+// becoming a Greek capital). "ß" has no one-character capital and stays.
+using CaseTable = std::array<char16_t, 65536>;
+
+template <size_t N>
+constexpr CaseTable caseTable(const casedata::CasePair (&pPairs)[N]) {
+  CaseTable table{};
+  for (size_t c = 0; c < table.size(); ++c) table[c] = static_cast<char16_t>(c);
+  for (const casedata::CasePair& pair : pPairs) {
+    if (inCodePage(pair.from) && !inCodePage(pair.to)) continue;
+    table[pair.from] = pair.to;
+  }
+  return table;
+}
+
+constexpr CaseTable kUpperCase = caseTable(casedata::kUpper);
+constexpr CaseTable kLowerCase = caseTable(casedata::kLower);
+
+// Through raw pointers, as in toAnsiInto: the look-ups then need no reload per character.
+void mapCase(TextView pIn, Text& pcOut, const CaseTable& pTable) {
+  const char16_t* in = pIn.data();
+  char16_t* out = pcOut.data();
+  for (size_t i = 0; i < pIn.size(); ++i) out[i] = pTable[in[i]];
 }
 
 }  // namespace
@@ -165,118 +193,22 @@ void toAnsiInto(TextView t, std::string& out) {
 }
 
 char16_t toUpper(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-  if (c < 0x100) {
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
-    if (c == 0xFF) return 0x178;
-    return c;  // includes µ and ß
-  }
-  if (c < 0x180) {
-    if (isPairEvenUpper(c, 0x100, 0x137) || isPairEvenUpper(c, 0x14A, 0x177)) {
-      return (c & 1) ? static_cast<char16_t>(c - 1) : c;
-    }
-    if (isPairEvenUpper(c, 0x139, 0x148) || isPairEvenUpper(c, 0x179, 0x17E)) {
-      return (c & 1) ? c : static_cast<char16_t>(c - 1);
-    }
-    return c;
-  }
-  if (c >= 0x370 && c < 0x400) {
-    if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) return static_cast<char16_t>(c - 32);
-    switch (c) {
-      case 0x3C2:
-        return 0x3A3;
-      case 0x3AC:
-        return 0x386;
-      case 0x3AD:
-        return 0x388;
-      case 0x3AE:
-        return 0x389;
-      case 0x3AF:
-        return 0x38A;
-      case 0x3CC:
-        return 0x38C;
-      case 0x3CD:
-        return 0x38E;
-      case 0x3CE:
-        return 0x38F;
-      default:
-        return c;
-    }
-  }
-  if (c >= 0x400 && c < 0x530) {
-    if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 32);
-    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
-    if (isPairEvenUpper(c, 0x460, 0x481) || isPairEvenUpper(c, 0x48A, 0x4BF) ||
-        isPairEvenUpper(c, 0x4D0, 0x52F)) {
-      return (c & 1) ? static_cast<char16_t>(c - 1) : c;
-    }
-    if (isPairEvenUpper(c, 0x4C1, 0x4CE)) return (c & 1) ? c : static_cast<char16_t>(c - 1);
-    if (c == 0x4CF) return 0x4C0;
-    return c;
-  }
-  return c;
+  return kUpperCase[c];
 }
 
 char16_t toLower(char16_t c) {
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  if (c < 0x100) {
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
-    return c;
-  }
-  if (c < 0x180) {
-    if (c == 0x178) return 0xFF;
-    if (isPairEvenUpper(c, 0x100, 0x137) || isPairEvenUpper(c, 0x14A, 0x177)) {
-      return (c & 1) ? c : static_cast<char16_t>(c + 1);
-    }
-    if (isPairEvenUpper(c, 0x139, 0x148) || isPairEvenUpper(c, 0x179, 0x17E)) {
-      return (c & 1) ? static_cast<char16_t>(c + 1) : c;
-    }
-    return c;
-  }
-  if (c >= 0x370 && c < 0x400) {
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return static_cast<char16_t>(c + 32);
-    switch (c) {
-      case 0x386:
-        return 0x3AC;
-      case 0x388:
-        return 0x3AD;
-      case 0x389:
-        return 0x3AE;
-      case 0x38A:
-        return 0x3AF;
-      case 0x38C:
-        return 0x3CC;
-      case 0x38E:
-        return 0x3CD;
-      case 0x38F:
-        return 0x3CE;
-      default:
-        return c;
-    }
-  }
-  if (c >= 0x400 && c < 0x530) {
-    if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 32);
-    if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
-    if (isPairEvenUpper(c, 0x460, 0x481) || isPairEvenUpper(c, 0x48A, 0x4BF) ||
-        isPairEvenUpper(c, 0x4D0, 0x52F)) {
-      return (c & 1) ? c : static_cast<char16_t>(c + 1);
-    }
-    if (isPairEvenUpper(c, 0x4C1, 0x4CE)) return (c & 1) ? static_cast<char16_t>(c + 1) : c;
-    if (c == 0x4C0) return 0x4CF;
-    return c;
-  }
-  return c;
+  return kLowerCase[c];
 }
 
 Text upper(TextView t) {
-  Text out(t);
-  for (auto& c : out) c = toUpper(c);
+  Text out(t.size(), u'\0');
+  mapCase(t, out, kUpperCase);
   return out;
 }
 
 Text lower(TextView t) {
-  Text out(t);
-  for (auto& c : out) c = toLower(c);
+  Text out(t.size(), u'\0');
+  mapCase(t, out, kLowerCase);
   return out;
 }
 

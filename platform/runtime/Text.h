@@ -24,7 +24,10 @@ std::string toAnsi(TextView text);
 // The same into a buffer the caller keeps, so repeated conversions reuse its memory.
 void toAnsiInto(TextView text, std::string& out);
 
-// One character to one character; never changes a text's length ("ß" and "µ" stay).
+// One character to one character by the simple case mappings of the Unicode data over the
+// Basic Multilingual Plane, so a text never changes its length ("ß" stays). A character of
+// Windows-1252 maps only to one of Windows-1252 ("µ" stays, "ÿ" becomes "Ÿ"). The dotless "ı"
+// upper-cases to "I" and "İ" lower-cases to "i"; surrogate halves stay.
 char16_t toUpper(char16_t ch);
 char16_t toLower(char16_t ch);
 Text upper(TextView text);

@@ -60,6 +60,77 @@ TEST(Text, CaseMappingIsFixedAndOneToOne) {
   EXPECT_EQ(toUpper(u'ς'), u'Σ');
 }
 
+// Letters of every script follow their one-character Unicode case; the dotless and the dotted
+// i are two letters, each with the case partner of its own.
+TEST(Text, CaseMappingFollowsTheUnicodeDataAcrossThePlane) {
+  struct Case {
+    const char* what;
+    char16_t ch, up, low;
+  };
+  const Case cases[] = {
+      {"dotless i", u'ı', u'I', u'ı'},
+      {"dotted capital I", u'İ', u'İ', u'i'},
+      {"i", u'i', u'I', u'i'},
+      {"I", u'I', u'I', u'i'},
+      {"a with caron", u'ǎ', u'Ǎ', u'ǎ'},
+      {"A with caron", u'Ǎ', u'Ǎ', u'ǎ'},
+      {"a with dot below", u'ạ', u'Ạ', u'ạ'},
+      {"A with dot below", u'Ạ', u'Ạ', u'ạ'},
+      {"fullwidth a", u'ａ', u'Ａ', u'ａ'},
+      {"fullwidth A", u'Ａ', u'Ａ', u'ａ'},
+      {"dz digraph in title case", u'ǅ', u'Ǆ', u'ǆ'},
+      {"Armenian ayb", u'ա', u'Ա', u'ա'},
+      {"circled a", u'ⓐ', u'Ⓐ', u'ⓐ'},
+      {"Greek beta symbol", u'ϐ', u'Β', u'ϐ'},
+      {"capital sharp s", u'ẞ', u'ẞ', u'ß'},
+      {"Kelvin sign", char16_t(0x212A), char16_t(0x212A), u'k'},
+      // Windows-1252 characters keep their case inside the code page.
+      {"sharp s", u'ß', u'ß', u'ß'},
+      {"micro sign", u'µ', u'µ', u'µ'},
+      {"y with diaeresis", u'ÿ', u'Ÿ', u'ÿ'},
+      {"Y with diaeresis", u'Ÿ', u'Ÿ', u'ÿ'},
+      {"f with hook", u'ƒ', u'ƒ', u'ƒ'},
+      // Without a case, and the halves of a surrogate pair, stay.
+      {"CJK ideograph", u'日', u'日', u'日'},
+      {"high surrogate", char16_t(0xD801), char16_t(0xD801), char16_t(0xD801)},
+      {"low surrogate", char16_t(0xDC28), char16_t(0xDC28), char16_t(0xDC28)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(int(toUpper(c.ch)), int(c.up)) << c.what;
+    EXPECT_EQ(int(toLower(c.ch)), int(c.low)) << c.what;
+  }
+  EXPECT_EQ(upper(u"ıi İI"), u"II İI");
+  EXPECT_EQ(lower(u"ıi İI"), u"ıi ii");
+  EXPECT_EQ(upper(u"straße ǎạａ"), u"STRAßE ǍẠＡ");
+}
+
+// Stored formats and keys of ANSI texts: every character of the code page cases as it always
+// has, and never to a character outside the code page.
+TEST(Text, CaseOfEveryWindows1252CharacterStaysInTheCodePage) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  std::string up = all, low = all;
+  for (int b = 0; b < 256; ++b) {
+    const bool small = (b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7);
+    const bool capital = (b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7);
+    if (small) up[b] = static_cast<char>(b - 32);
+    if (capital) low[b] = static_cast<char>(b + 32);
+  }
+  const std::pair<int, int> pairs[] = {
+      {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};  // šŠ œŒ žŽ ÿŸ
+  for (const auto& [small, capital] : pairs) {
+    up[small] = static_cast<char>(capital);
+    low[capital] = static_cast<char>(small);
+  }
+  EXPECT_EQ(toAnsi(upper(fromAnsi(all))), up);
+  EXPECT_EQ(toAnsi(lower(fromAnsi(all))), low);
+  for (int b = 0; b < 256; ++b) {
+    const char16_t ch = ansiToChar(static_cast<unsigned char>(b));
+    EXPECT_NE(charToAnsi(toUpper(ch)), -1) << b;
+    EXPECT_NE(charToAnsi(toLower(ch)), -1) << b;
+  }
+}
+
 TEST(Text, CharacterFunctionsAndBounds) {
   EXPECT_EQ(charCode(u"Ab"), 65);
   EXPECT_EQ(charOf(228), u"ä");
