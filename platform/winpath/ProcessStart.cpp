@@ -161,6 +161,17 @@ std::string findProgram(TextView pProgram) {
   raise(err::kFileNotFound, kSource, "Program not found: " + toUtf8(pProgram));
 }
 
+std::string findOnSearchPath(const std::string& pName) {
+  const char* path = std::getenv("PATH");
+  if (!path || pName.empty() || pName.find('/') != std::string::npos) return {};
+  for (std::string_view entry : winpath::splitNames(path, ':')) {
+    if (entry.front() != '/') continue;
+    const std::string candidate = std::string(entry) + "/" + pName;
+    if (probe(candidate) == Candidate::program) return candidate;
+  }
+  return {};
+}
+
 pid_t startProgram(const std::string& pNativeProgram, const std::vector<Text>& pArguments,
                    const std::string& pWorkingFolder) {
   reapReleasedChildren();

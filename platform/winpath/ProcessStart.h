@@ -30,6 +30,10 @@ namespace vix {
 // Native path of the program that `pProgram` names (see above).
 std::string findProgram(TextView pProgram);
 
+// The folders of PATH only (empty when none holds the name): for the platform's own tools,
+// which a file of the same name in the current folder must never replace.
+std::string findOnSearchPath(const std::string& pName);
+
 // Starts the program at the native path with the arguments (without the program itself),
 // in `pWorkingFolder` (native; empty: this process's current folder). Raises 53, 70 or 76
 // (a missing working folder) when nothing could be started. Returns the child's id.
