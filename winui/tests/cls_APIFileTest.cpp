@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/CommandLine.h"
 #include "winui/tests/SystemFixture.h"
@@ -80,18 +80,13 @@ TEST_F(APIFile, NamesWithBlanksQuotesAndShellCharactersStayOneArgument) {
   for (const char* f : {"pwned1", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(at(f))) << f;
 }
 
-TEST_F(APIFile, TimersKeepTickingWhileItWaits) {
-  int argc = 1;
-  char name[] = "vix_winui_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
-  const PumpHook old = setPumpHook([] { QCoreApplication::processEvents(); });
+TEST(APIFileGui, TimersKeepTickingWhileItWaits) {
+  forms::startOffscreen();  // the application lets the wait run Qt's events
   int ticks = 0;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(20);
   EXPECT_EQ(API().FILE().EXECUTEWAIT(u"sh -c \"sleep 0.4; exit 7\""), 7);
-  setPumpHook(old);
   EXPECT_GE(ticks, 3);
 }
 
