@@ -98,19 +98,26 @@ bool windowExists(WindowId window) {
   return XGetWindowAttributes(d, window, &a) != 0;
 }
 
-std::vector<WindowId> childrenTopFirst(WindowId window) {
+std::optional<TreeLinks> treeLinks(WindowId window) {
   ::Display* d = display();
-  if (!d || !window) return {};
+  if (!d || !window) return std::nullopt;
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(d, window, &root, &parent, &children, &count)) return {};
-  std::vector<WindowId> result;
-  result.reserve(count);
-  for (unsigned int i = count; i > 0; --i) result.push_back(static_cast<WindowId>(children[i - 1]));
+  if (!XQueryTree(d, window, &root, &parent, &children, &count)) return std::nullopt;
+  TreeLinks links;
+  links.parent = static_cast<WindowId>(parent);
+  links.childrenTopFirst.reserve(count);
+  for (unsigned int i = count; i > 0; --i)
+    links.childrenTopFirst.push_back(static_cast<WindowId>(children[i - 1]));
   if (children) XFree(children);
-  return result;
+  return links;
+}
+
+std::vector<WindowId> childrenTopFirst(WindowId window) {
+  auto links = treeLinks(window);
+  return links ? std::move(links->childrenTopFirst) : std::vector<WindowId>{};
 }
 
 std::string windowName(WindowId window) {

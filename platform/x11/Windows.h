@@ -25,6 +25,13 @@ bool windowExists(WindowId window);
 // The children of a window from the top of the stacking order down (the reverse of the
 // server's bottom-to-top list); empty when the window has none or has gone.
 std::vector<WindowId> childrenTopFirst(WindowId window);
+// The same with the window's parent in the tree (the root and frames included), in one
+// request; nullopt when the window does not exist.
+struct TreeLinks {
+  WindowId parent = 0;
+  std::vector<WindowId> childrenTopFirst;
+};
+std::optional<TreeLinks> treeLinks(WindowId window);
 
 // The window's text, UTF-8: _NET_WM_NAME, else WM_NAME in its own encoding; "" on failure.
 std::string windowName(WindowId window);
