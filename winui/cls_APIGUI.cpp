@@ -1,7 +1,6 @@
 #include "winui/cls_APIGUI.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -16,6 +15,7 @@
 
 #include "corelib/cls_Registry.h"
 #include "corelib/cls_String.h"
+#include "platform/forms/SystemMessageBox.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Pump.h"
@@ -83,6 +83,23 @@ class MouseUpWatch : public QObject {
  private:
   bool& moving_;
 };
+
+// What of a picture is not the key colour, row by row.
+QRegion hVisibleRegion(const QImage& picture, QRgb key) {
+  QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  QRegion region;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int x = 0;
+    while (x < image.width()) {
+      while (x < image.width() && (line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) ++x;
+      int start = x;
+      while (x < image.width() && (line[x] & 0xFFFFFF) != (key & 0xFFFFFF)) ++x;
+      if (x > start) region += QRect(start, y, x - start, 1);
+    }
+  }
+  return region;
+}
 
 }  // namespace
 
@@ -160,6 +177,13 @@ Text cls_APIGUI::SEARCHNAME(const Text& pName, QWidget* pWindow) {
 }
 
 // --- texts and classes -------------------------------------------------------------------
+
+void cls_APIGUI::DEBUGHWND(int32_t pHandle) {
+  QString text = QString::number(static_cast<uint32_t>(pHandle), 16).toUpper() + QStringLiteral(": '") +
+                 QString::fromStdU16String(CLASSNAME(pHandle)) + QStringLiteral("'");
+  forms::systemMessageBox(text, QString::fromStdU16String(WINDOWTEXT(pHandle)), forms::SystemButtons::Ok,
+                          forms::SystemIcon::None);
+}
 
 Text cls_APIGUI::CLASSNAME(int32_t pHandle) {
   return ansiText(x11::windowClass(idOf(pHandle)), 99);
@@ -286,8 +310,7 @@ void cls_APIGUI::TRANSPARENCY(int32_t pHWND, int32_t pTransparency, int32_t pTra
     if (useKey) {
       // The colour key in the platform's layout: red in the low byte.
       QColor key(pColorKey & 0xFF, (pColorKey >> 8) & 0xFF, (pColorKey >> 16) & 0xFF);
-      QImage picture = own->grab().toImage();
-      own->setMask(QBitmap::fromImage(picture.createMaskFromColor(key.rgb(), Qt::MaskOutColor)));
+      own->setMask(hVisibleRegion(own->grab().toImage(), key.rgb()));
     } else {
       own->clearMask();
     }

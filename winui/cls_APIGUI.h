@@ -38,6 +38,8 @@ class cls_APIGUI {
   int32_t SEARCHAPP(const Text& pName, QWidget* pWindow);
   Text SEARCHNAME(const Text& pName, QWidget* pWindow);
 
+  // A system message box with the handle in hexadecimal and the class, titled with the text.
+  void DEBUGHWND(int32_t pHandle);
   Text CLASSNAME(int32_t pHandle);
   Text WINDOWTEXT(int32_t pHandle);
   void WINDOWTEXT(int32_t pHandle, const Text& pNewTitle);

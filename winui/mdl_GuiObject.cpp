@@ -21,32 +21,33 @@ bool isTopLevel(const QWidget& widget) {
 }
 
 double leftTwips(const QWidget& widget) {
-  return double(widget.isWindow() ? widget.frameGeometry().x() : widget.x()) * kTwipsPerPixel;
+  return double(widget.isWindow() ? widget.frameGeometry().x() : widget.x()) * forms::kTwipsPerPixel;
 }
 
 double topTwips(const QWidget& widget) {
-  return double(widget.isWindow() ? widget.frameGeometry().y() : widget.y()) * kTwipsPerPixel;
+  return double(widget.isWindow() ? widget.frameGeometry().y() : widget.y()) * forms::kTwipsPerPixel;
 }
 
 double widthTwips(const QWidget& widget) {
-  return double(widget.isWindow() ? widget.frameGeometry().width() : widget.width()) * kTwipsPerPixel;
+  return double(widget.isWindow() ? widget.frameGeometry().width() : widget.width()) * forms::kTwipsPerPixel;
 }
 
 double heightTwips(const QWidget& widget) {
-  return double(widget.isWindow() ? widget.frameGeometry().height() : widget.height()) * kTwipsPerPixel;
+  return double(widget.isWindow() ? widget.frameGeometry().height() : widget.height()) *
+         forms::kTwipsPerPixel;
 }
 
 double scaleWidthTwips(const QWidget& widget) {
-  return double(widget.width()) * kTwipsPerPixel;
+  return double(widget.width()) * forms::kTwipsPerPixel;
 }
 
 double scaleHeightTwips(const QWidget& widget) {
-  return double(widget.height()) * kTwipsPerPixel;
+  return double(widget.height()) * forms::kTwipsPerPixel;
 }
 
 void moveTwips(QWidget& form, double left, double top) {
-  form.move(static_cast<int>(roundHalfEven(left / kTwipsPerPixel)),
-            static_cast<int>(roundHalfEven(top / kTwipsPerPixel)));
+  form.move(static_cast<int>(roundHalfEven(left / forms::kTwipsPerPixel)),
+            static_cast<int>(roundHalfEven(top / forms::kTwipsPerPixel)));
 }
 
 }  // namespace vix

@@ -4,17 +4,14 @@
 
 #include <cstdint>
 
+#include "platform/forms/Twips.h"
+
 class QWidget;
 
 namespace vix {
 
-inline constexpr int kTwipsPerPixel = 15;
-inline int twipsPerPixelX() {
-  return kTwipsPerPixel;
-}
-inline int twipsPerPixelY() {
-  return kTwipsPerPixel;
-}
+using forms::twipsPerPixelX;
+using forms::twipsPerPixelY;
 
 // The native window of the widget, 0 for a windowless control (or a form not yet shown).
 int32_t hwndOf(const QWidget& widget);

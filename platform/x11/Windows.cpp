@@ -191,7 +191,13 @@ WindowId parentWindow(WindowId window) {
   unsigned int count = 0;
   if (!XQueryTree(d, window, &root, &parent, &children, &count)) return 0;
   if (children) XFree(children);
+  // A window the manager handles (it carries WM_STATE, or the manager lists it) sits in
+  // the manager's frame, which is no parent of the program's.
   if (parent == root || isManaged(window)) return 0;
+  if (auto state = readProperty(window, atom("WM_STATE"));
+      state && !state->values.empty() && state->values[0] != 0) {
+    return 0;
+  }
   return static_cast<WindowId>(parent);
 }
 
