@@ -102,6 +102,10 @@ TEST(WindowsX11, ChildrenComeTopFirstAndParentsSkipTheFrame) {
   EXPECT_EQ(parentWindow(top), 0u) << "the manager's frame reads as no parent";
   EXPECT_EQ(parentWindow(helper.children[0]), top);
 
+  // Unmapped, so the window manager leaves it alone while it sits on the root.
+  TestDisplay t;
+  XUnmapWindow(t.get(), helper.children[0]);
+  XSync(t.get(), False);
   ASSERT_TRUE(reparentWindow(helper.children[0], 0));
   EXPECT_EQ(parentWindow(helper.children[0]), 0u);
   EXPECT_TRUE(std::ranges::count(childrenTopFirst(rootWindow()), helper.children[0]) == 1);
