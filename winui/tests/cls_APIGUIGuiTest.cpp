@@ -8,6 +8,7 @@
 #include "platform/forms/ScriptedDialogHost.h"
 #include "winui/cls_API.h"
 #include "winui/cls_APIGUI.h"
+#include "winui/cls_APISystem.h"
 #include "winui/cls_Mouse.h"
 #include "winui/tests/WinuiTestSupport.h"
 
@@ -26,6 +27,10 @@ class APIGUIGui : public testing::Test {
     form->setWindowTitle("Formular");
     form->show();
     ASSERT_TRUE(test::eventually([&] { return form->internalWinId() != 0; }));
+  }
+  void TearDown() override {
+    form.reset();
+    test::restoreX11();
   }
   int32_t hwnd() const { return static_cast<int32_t>(form->internalWinId()); }
 
@@ -139,6 +144,9 @@ TEST_F(APIGUIGui, ForeignWindowsWithoutServer) {
   gui.WALLPAPER(u"C:\\Bilder\\See.bmp");
   EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, u"Control Panel\\Desktop\\Wallpaper"),
             u"C:\\Bilder\\See.bmp");
+
+  EXPECT_FALSE(API().SYSTEM().SCREENSAVER());
+  API().SYSTEM().SCREENSAVER(true);
 
   cls_Mouse mouse;
   EXPECT_EQ(mouse.X(), 0);

@@ -32,7 +32,7 @@ class APIGUIX11 : public testing::Test {
   void SetUp() override {
     VIX_REQUIRE_X11();
     test::usePrivateRegistry();
-    test::useX11App();
+    VIX_REQUIRE_X11_APP();
   }
 
   // A form of our own, shown on top of everything and on the screen.

@@ -9,6 +9,7 @@
 #include "platform/x11/tests/HelperProcess.h"
 #include "winui/cls_API.h"
 #include "winui/cls_APIGUI.h"
+#include "winui/cls_APISystem.h"
 #include "winui/cls_Mouse.h"
 #include "winui/tests/WinuiTestSupport.h"
 // Xlib last: its macros would break the headers above.
@@ -23,7 +24,7 @@ class MouseX11 : public testing::Test {
  protected:
   void SetUp() override {
     VIX_REQUIRE_X11();
-    test::useX11App();
+    VIX_REQUIRE_X11_APP();
     x11::confinePointer(std::nullopt);
     x11::warpPointer(0, 0);
   }
@@ -125,4 +126,14 @@ TEST_F(MouseX11, RangeOfAWindowAndOverAControl) {
   mouse.SETPOS(0, 0);
   EXPECT_EQ(mouse.X(), rect->left);
   EXPECT_EQ(mouse.Y(), rect->top);
+}
+
+TEST(APISystemX11, ScreenSaverSwitchesForTheSession) {
+  VIX_REQUIRE_X11();
+  const bool before = API().SYSTEM().SCREENSAVER();
+  API().SYSTEM().SCREENSAVER(false);
+  EXPECT_FALSE(API().SYSTEM().SCREENSAVER());
+  API().SYSTEM().SCREENSAVER(true);
+  EXPECT_TRUE(API().SYSTEM().SCREENSAVER());
+  API().SYSTEM().SCREENSAVER(before);
 }
