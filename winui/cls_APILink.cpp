@@ -23,8 +23,9 @@ constexpr char16_t kShellFolders[] =
     u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
 
 Text registryFolder(const Text& pValue) {
-  return STRING().URL().PATHNORM(
-      REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, Text(kShellFolders) + pValue, Text(), 1000));
+  Text key(kShellFolders);
+  key.append(pValue);
+  return STRING().URL().PATHNORM(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, key, Text(), 1000));
 }
 
 // A native folder below a base that may be unknown (no home): Windows text with its backslash.
@@ -68,17 +69,21 @@ std::string desktopStringValue(const std::string& pText) {
 
 std::string desktopExecLine(const std::string& pProgram, const std::vector<std::string>& pArguments) {
   // Inside double quotes a backslash must precede ", `, $ and \; a literal % is %%.
-  auto quoted = [](const std::string& argument) {
-    std::string q = "\"";
+  std::string line;
+  auto addQuoted = [&line](const std::string& argument) {
+    line += '"';
     for (char c : argument) {
-      if (c == '"' || c == '`' || c == '$' || c == '\\') q += '\\';
-      if (c == '%') q += '%';
-      q += c;
+      if (c == '"' || c == '`' || c == '$' || c == '\\') line += '\\';
+      if (c == '%') line += '%';
+      line += c;
     }
-    return q + "\"";
+    line += '"';
   };
-  std::string line = quoted(pProgram);
-  for (const std::string& a : pArguments) line += " " + quoted(a);
+  addQuoted(pProgram);
+  for (const std::string& a : pArguments) {
+    line += ' ';
+    addQuoted(a);
+  }
   return line;
 }
 
@@ -111,7 +116,9 @@ void cls_APILink::CREATE(const Text& pPath, const Text& pName, const Text& pTarg
     const Text folder = STRING().URL().PATHNORM(pPath);
     const std::string nativeFolder = winpath::toNative(folder);
     ::mkdir(nativeFolder.c_str(), 0755);  // one level; one that exists or cannot be made is passed over
-    const std::string file = winpath::toNative(folder + pName + kLinkExtension);
+    Text name = folder;
+    name.append(pName).append(kLinkExtension);
+    const std::string file = winpath::toNative(name);
     std::vector<std::string> arguments;
     for (const Text& a : splitArguments(pArguments)) arguments.push_back(toUtf8(a));
     const std::string entry =
@@ -133,7 +140,9 @@ void cls_APILink::CREATEDESKTOP(const Text& pName, const Text& pTarget, const Te
 
 void cls_APILink::CREATEMENU(const Text& pName, const Text& pTarget, const Text& pArguments,
                              const Text& pGroup) {
-  CREATE(PROGRAMS() + STRING().URL().PATHNORM(pGroup), pName, pTarget, pArguments);
+  Text folder = PROGRAMS();
+  folder.append(STRING().URL().PATHNORM(pGroup));
+  CREATE(folder, pName, pTarget, pArguments);
 }
 
 }  // namespace vix
