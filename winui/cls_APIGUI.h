@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/runtime/Text.h"
+#include "winui/cls_APIGUIMenu.h"
 
 class QWidget;
 
@@ -35,6 +36,9 @@ namespace vix {
 
 class cls_APIGUI {
  public:
+  // The public menu object (cls_APIGUIMenu.cpp).
+  cls_APIGUIMenu& MENU();
+
   int32_t SEARCHAPP(const Text& pName, QWidget* pWindow);
   Text SEARCHNAME(const Text& pName, QWidget* pWindow);
 
@@ -112,6 +116,7 @@ class cls_APIGUI {
   int32_t exactHandle_ = 0;
   std::chrono::steady_clock::time_point searchStart_;
   bool moving_ = false;
+  cls_APIGUIMenu menu_;
 };
 
 }  // namespace vix

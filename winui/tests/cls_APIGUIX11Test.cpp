@@ -9,13 +9,16 @@
 #include <filesystem>
 
 #include "corelib/cls_Registry.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/Windows.h"
 #include "platform/x11/tests/HelperProcess.h"
 #include "winui/cls_API.h"
+#include "winui/cls_APIDraw.h"
 #include "winui/cls_APIGUI.h"
+#include "winui/mdl_DrawHandles.h"
 #include "winui/tests/WinuiTestSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
@@ -343,4 +346,44 @@ TEST_F(APIGUIX11, WallpaperStoresTheValueAndShowsThePicture) {
   gui.WALLPAPER(u"");
   EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, u"Control Panel\\Desktop\\Wallpaper", u"x"), u"");
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(APIGUIX11, DrawCopiesAndStretchesTheScreen) {
+  HelperProcess helper({"--window", "Colour|VixProbe|300|200|64|48|3366cc"});
+  ASSERT_TRUE(helper.waitReady());
+  const x11::WindowId w = helper.windows[0];
+  ASSERT_TRUE(eventually([&] { return x11::isManaged(w); }));
+  x11::activateWindow(w);
+  // The window's own area: its rectangle less the frame.
+  ::Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  ::Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  XCloseDisplay(d);
+  const QRgb colour = 0x3366CC;
+  auto counted = [](const QImage& image, QRect r, QRgb c) {
+    int n = 0;
+    for (int yy = r.top(); yy <= r.bottom(); ++yy)
+      for (int xx = r.left(); xx <= r.right(); ++xx) n += (image.pixel(xx, yy) & 0xFFFFFF) == c;
+    return n;
+  };
+  auto size = x11::screenSize();
+  forms::PictureBox box;
+  box.resize(size->width, size->height);
+  box.image().fill(Qt::white);
+  ASSERT_TRUE(eventually([&] {
+    API().DRAW().CAPTURE(HDC(box), x, y, x + 63, y + 47);
+    return counted(box.image(), QRect(0, 0, 64, 48), colour) == 64 * 48;
+  }));
+  EXPECT_EQ(box.image().pixel(64, 10) & 0xFFFFFF, 0xFFFFFFu) << "a copy at its own size";
+
+  box.image().fill(Qt::white);
+  API().DRAW().CAPTURE(HDC(box));  // the whole screen to (0, 0)
+  EXPECT_EQ(counted(box.image(), QRect(x, y, 64, 48), colour), 64 * 48);
+
+  box.image().fill(Qt::white);
+  API().DRAW().ZOOM(HDC(box), 10, 20, 137, 115, x, y, x + 63, y + 47);
+  EXPECT_EQ(counted(box.image(), QRect(10, 20, 128, 96), colour), 128 * 96);
+  EXPECT_EQ(box.image().pixel(138, 50) & 0xFFFFFF, 0xFFFFFFu);
 }
