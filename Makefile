@@ -10,12 +10,12 @@ all: build
 deps:
 	bash scripts/install-deps
 
-# Sanitized build of everything, then every test.
+# Sanitized build of everything, then every test (under a private Xvfb with openbox for the x11 ones).
 test: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVIX_SANITIZE=ON
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure --timeout 300 -j $(JOBS)
+	  bash $(CURDIR)/scripts/x11-session ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 build: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release

@@ -39,9 +39,14 @@ function(vix_module_tests name)
   set(other "")
   foreach(label Net Gui X11 E2E)
     string(TOLOWER ${label} lower)
+    # Tests on the one X server share its pointer, focus and screen: one at a time.
+    set(lock "")
+    if(label STREQUAL "X11")
+      set(lock RESOURCE_LOCK x11_display)
+    endif()
     gtest_discover_tests(${name}_tests TEST_FILTER "*${label}.*"
       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${lower} TIMEOUT 120)
+      PROPERTIES LABELS ${lower} TIMEOUT 120 ${lock})
     string(APPEND other ":*${label}.*")
   endforeach()
   string(SUBSTRING "${other}" 1 -1 other)

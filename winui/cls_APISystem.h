@@ -23,6 +23,11 @@ class cls_APISystem {
   Text USER();
   Text COMPUTER();
 
+  // The X server's screen saver (cls_APISystemScreenSaver.cpp): on when its timeout is above
+  // 0; false without a server. Switching holds for the running session only.
+  bool SCREENSAVER();
+  void SCREENSAVER(bool pActive);
+
   void SHUTDOWN(bool pForce = false);
   void REBOOT(bool pForce = false);
   void LOGOFF(bool pForce = false);

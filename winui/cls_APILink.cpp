@@ -1,0 +1,148 @@
+#include "winui/cls_APILink.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "corelib/cls_Registry.h"
+#include "corelib/cls_String.h"
+#include "corelib/cls_StringURL.h"
+#include "platform/runtime/Error.h"
+#include "platform/winpath/CommandLine.h"
+#include "platform/winpath/SafeFile.h"
+#include "platform/winpath/WinPath.h"
+#include "winui/PlatformFolders.h"
+#include "winui/cls_APIFolder.h"
+
+namespace vix {
+
+namespace {
+
+constexpr char16_t kShellFolders[] =
+    u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
+
+Text registryFolder(const Text& pValue) {
+  Text key(kShellFolders);
+  key.append(pValue);
+  return STRING().URL().PATHNORM(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, key, Text(), 1000));
+}
+
+// A native folder below a base that may be unknown (no home): Windows text with its backslash.
+Text xdgFolder(const std::string& pBase, const char* pName) {
+  if (pBase.empty()) return {};
+  try {
+    return STRING().URL().PATHNORM(winpath::toWindows(pBase + "/" + pName));
+  } catch (const VixError&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+std::string desktopStringValue(const std::string& pText) {
+  std::string out;
+  for (size_t i = 0; i < pText.size(); ++i) {
+    const char c = pText[i];
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case ' ':
+        out += i == 0 ? "\\s" : " ";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string desktopExecLine(const std::string& pProgram, const std::vector<std::string>& pArguments) {
+  // Inside double quotes a backslash must precede ", `, $ and \; a literal % is %%.
+  std::string line;
+  auto addQuoted = [&line](const std::string& argument) {
+    line += '"';
+    for (char c : argument) {
+      if (c == '"' || c == '`' || c == '$' || c == '\\') line += '\\';
+      if (c == '%') line += '%';
+      line += c;
+    }
+    line += '"';
+  };
+  addQuoted(pProgram);
+  for (const std::string& a : pArguments) {
+    line += ' ';
+    addQuoted(a);
+  }
+  return line;
+}
+
+cls_APILink& cls_API::LINK() {
+  static cls_APILink part;
+  return part;
+}
+
+Text cls_APILink::DESKTOP() {
+  return API().FOLDER().DESKTOP();
+}
+
+Text cls_APILink::STARTMENU() {
+  Text stored = registryFolder(u"Start Menu");
+  return stored.empty() ? xdgFolder(xdgDataHome(), "applications") : stored;
+}
+
+Text cls_APILink::PROGRAMS() {
+  Text stored = registryFolder(u"Programs");
+  return stored.empty() ? xdgFolder(xdgDataHome(), "applications") : stored;
+}
+
+Text cls_APILink::STARTUP() {
+  Text stored = registryFolder(u"Startup");
+  return stored.empty() ? xdgFolder(xdgConfigHome(), "autostart") : stored;
+}
+
+void cls_APILink::CREATE(const Text& pPath, const Text& pName, const Text& pTarget, const Text& pArguments) {
+  try {
+    const Text folder = STRING().URL().PATHNORM(pPath);
+    const std::string nativeFolder = winpath::toNative(folder);
+    ::mkdir(nativeFolder.c_str(), 0755);  // one level; one that exists or cannot be made is passed over
+    Text name = folder;
+    name.append(pName).append(kLinkExtension);
+    const std::string file = winpath::toNative(name);
+    std::vector<std::string> arguments;
+    for (const Text& a : splitArguments(pArguments)) arguments.push_back(toUtf8(a));
+    const std::string entry =
+        "[Desktop Entry]\nType=Application\nName=" + desktopStringValue(toUtf8(pName)) +
+        "\nExec=" + desktopStringValue(desktopExecLine(winpath::toNative(pTarget), arguments)) + "\n";
+    winpath::ReplacingFile out(file, 0755);
+    out.write(entry);
+    ::fchmod(out.fd(), 0755);
+    out.commit();
+    ::chmod(file.c_str(), 0755);
+  } catch (const VixError&) {
+    // The caller is not told; no shortcut and no half-written file is left.
+  }
+}
+
+void cls_APILink::CREATEDESKTOP(const Text& pName, const Text& pTarget, const Text& pArguments) {
+  CREATE(DESKTOP(), pName, pTarget, pArguments);
+}
+
+void cls_APILink::CREATEMENU(const Text& pName, const Text& pTarget, const Text& pArguments,
+                             const Text& pGroup) {
+  Text folder = PROGRAMS();
+  folder.append(STRING().URL().PATHNORM(pGroup));
+  CREATE(folder, pName, pTarget, pArguments);
+}
+
+}  // namespace vix

@@ -1,0 +1,47 @@
+// The shortcut wrapper LINK of the API root: the user's desktop and start-menu folders, and
+// shortcuts in them as freedesktop desktop entries (in place of shell-link files).
+//
+// A shortcut is the file pName + ".desktop" (kLinkExtension) with Type=Application, the name,
+// and an Exec line that starts pTarget (as a native path) with pArguments split by the
+// Windows rules, every argument quoted and escaped by the Desktop Entry rules, so no text of
+// an argument can become a field code, a second argument or a command. It is written to a
+// temporary name beside it and renamed, with mode 0755.
+//
+// The folders are the registry values first; without them STARTMENU and PROGRAMS are
+// $XDG_DATA_HOME/applications/ and STARTUP is $XDG_CONFIG_HOME/autostart/ (given also while
+// they do not exist yet, as CREATE makes them), DESKTOP is the desktop of the folder wrapper.
+// Shortcuts are written straight into their folder: no shared temporary link is used, so two
+// programs making shortcuts at once cannot take each other's.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Text.h"
+#include "winui/cls_API.h"
+
+namespace vix {
+
+inline constexpr char16_t kLinkExtension[] = u".desktop";
+
+class cls_APILink {
+ public:
+  Text DESKTOP();
+  Text STARTMENU();
+  Text PROGRAMS();
+  Text STARTUP();
+
+  // Reports nothing: a shortcut that cannot be made is simply not there. pPath is created
+  // one level deep when it is missing.
+  void CREATE(const Text& pPath, const Text& pName, const Text& pTarget, const Text& pArguments = Text());
+  void CREATEDESKTOP(const Text& pName, const Text& pTarget, const Text& pArguments = Text());
+  void CREATEMENU(const Text& pName, const Text& pTarget, const Text& pArguments = Text(),
+                  const Text& pGroup = Text());
+};
+
+// The Exec value of a desktop entry that starts pProgram with these arguments, each quoted.
+std::string desktopExecLine(const std::string& pProgram, const std::vector<std::string>& pArguments);
+// A text as a desktop entry's string value (backslash, line breaks, tabs, a leading blank).
+std::string desktopStringValue(const std::string& pText);
+
+}  // namespace vix

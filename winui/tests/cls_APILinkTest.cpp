@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "corelib/cls_Registry.h"
+#include "platform/winpath/WinPath.h"
+#include "winui/cls_API.h"
+#include "winui/cls_APILink.h"
+#include "winui/tests/WinuiTestSupport.h"
+
+using namespace vix;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads an Exec value back as a launcher does: the string escapes first, then the quoting.
+std::vector<std::string> parseExec(const std::string& value) {
+  std::string unescaped;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      char n = value[++i];
+      unescaped += n == 's' ? ' ' : n == 'n' ? '\n' : n == 't' ? '\t' : n == 'r' ? '\r' : n;
+    } else {
+      unescaped += value[i];
+    }
+  }
+  std::vector<std::string> args;
+  std::string current;
+  bool inQuotes = false;
+  bool have = false;
+  for (size_t i = 0; i < unescaped.size(); ++i) {
+    char c = unescaped[i];
+    if (c == '%') {
+      EXPECT_TRUE(i + 1 < unescaped.size() && unescaped[i + 1] == '%') << "a field code in " << value;
+      current += '%';
+      ++i;
+    } else if (inQuotes && c == '\\' && i + 1 < unescaped.size()) {
+      current += unescaped[++i];
+    } else if (c == '"') {
+      inQuotes = !inQuotes;
+      have = true;
+    } else if (c == ' ' && !inQuotes) {
+      if (have) args.push_back(current);
+      current.clear();
+      have = false;
+    } else {
+      current += c;
+      have = true;
+    }
+  }
+  EXPECT_FALSE(inQuotes) << value;
+  if (have) args.push_back(current);
+  return args;
+}
+
+std::map<std::string, std::string> readEntry(const fs::path& file) {
+  std::ifstream in(file);
+  std::map<std::string, std::string> keys;
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "[Desktop Entry]");
+  while (std::getline(in, line)) {
+    auto eq = line.find('=');
+    if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return keys;
+}
+
+bool validates(const fs::path& file) {
+  std::string command = "desktop-file-validate '" + file.string() + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+class APILink : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::usePrivateRegistry();
+    root = fs::temp_directory_path() / ("vix-link-" + std::to_string(getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "home" / "Desktop");
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      const char* v = getenv(name);
+      saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    for (const char* v : {"Desktop", "Start Menu", "Programs", "Startup"}) {
+      REGISTRY().DEL().value(
+          HKEY_CURRENT_USER,
+          Text(u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\") + T(v));
+    }
+  }
+  void TearDown() override {
+    for (auto& [name, value] : saved) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    fs::remove_all(root);
+  }
+  Text win(const fs::path& p) { return winpath::toWindows(p.string()); }
+
+  fs::path root;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  cls_APILink& link = API().LINK();
+};
+
+}  // namespace
+
+TEST_F(APILink, FoldersFromTheRegistryElseXdg) {
+  EXPECT_EQ(link.STARTMENU(), win(root / "data" / "applications") + u"\\");
+  EXPECT_EQ(link.PROGRAMS(), win(root / "data" / "applications") + u"\\");
+  EXPECT_EQ(link.STARTUP(), win(root / "config" / "autostart") + u"\\");
+  EXPECT_EQ(link.DESKTOP(), win(root / "home" / "Desktop") + u"\\");
+  const Text key = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
+  ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, key + u"Programs", u"C:\\Menu\\Programme"));
+  ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, key + u"Startup", u"C:\\Start\\"));
+  EXPECT_EQ(link.PROGRAMS(), u"C:\\Menu\\Programme\\");
+  EXPECT_EQ(link.STARTUP(), u"C:\\Start\\");
+  EXPECT_EQ(link.STARTMENU(), win(root / "data" / "applications") + u"\\");
+}
+
+TEST_F(APILink, ShortcutsAreValidEntriesWhoseArgumentsSurvive) {
+  struct Case {
+    const char* arguments;  // as the Windows command line gives them
+    std::vector<std::string> parsed;
+  } cases[] = {
+      {"", {}},
+      {"-x /y", {"-x", "/y"}},
+      {"\"mit Blanks\" zwei", {"mit Blanks", "zwei"}},
+      {"\"sagt \\\"hallo\\\"\"", {"sagt \"hallo\""}},
+      {"100% %f %%U", {"100%", "%f", "%%U"}},
+      {"$HOME `id` $(rm -rf x)", {"$HOME", "`id`", "$(rm", "-rf", "x)"}},
+      {"C:\\Pfad\\ \"D:\\Ende\\\\\"", {"C:\\Pfad\\", "D:\\Ende\\"}},
+      {"'einfach' ; | & > <", {"'einfach'", ";", "|", "&", ">", "<"}},
+      {"\"\" Grüße", {"", "Grüße"}},
+  };
+  const fs::path target = root / "bin" / "Mein Programm";
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Text name = u"Verknüpfung " + Text(1, char16_t(u'A' + n++));
+    link.CREATE(win(root / "links"), name, win(target), T(c.arguments));
+    const fs::path file = root / "links" / (toUtf8(name) + ".desktop");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0755));
+    EXPECT_TRUE(validates(file));
+    auto keys = readEntry(file);
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Name"], toUtf8(name));
+    std::vector<std::string> expected{target.string()};
+    expected.insert(expected.end(), c.parsed.begin(), c.parsed.end());
+    EXPECT_EQ(parseExec(keys["Exec"]), expected) << keys["Exec"];
+  }
+  // Nothing but the entries is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "links"), fs::directory_iterator()), n);
+}
+
+TEST_F(APILink, FoldersAreMadeOneLevelDeep) {
+  // Without the final backslash the shortcut goes inside the folder.
+  link.CREATE(win(root / "eins"), u"Editor", u"Z:\\usr\\bin\\editor");
+  EXPECT_TRUE(fs::exists(root / "eins" / "Editor.desktop"));
+  // A folder whose parent is missing is not made, and no shortcut either.
+  link.CREATE(win(root / "fehlt" / "zwei") + u"\\", u"Editor", u"Z:\\usr\\bin\\editor");
+  EXPECT_FALSE(fs::exists(root / "fehlt"));
+  // An existing shortcut is replaced.
+  link.CREATE(win(root / "eins"), u"Editor", u"Z:\\usr\\bin\\anders");
+  EXPECT_EQ(parseExec(readEntry(root / "eins" / "Editor.desktop")["Exec"]),
+            std::vector<std::string>{"/usr/bin/anders"});
+  // A target that names nothing makes no shortcut.
+  link.CREATE(win(root / "eins"), u"Leer", u"");
+  EXPECT_FALSE(fs::exists(root / "eins" / "Leer.desktop"));
+}
+
+TEST_F(APILink, MenuAndDesktopShortcuts) {
+  fs::create_directories(root / "data" / "applications");
+  link.CREATEMENU(u"Editor", u"Z:\\usr\\bin\\editor", u"-n", u"Tools");
+  const fs::path menu = root / "data" / "applications" / "Tools" / "Editor.desktop";
+  ASSERT_TRUE(fs::exists(menu));
+  EXPECT_TRUE(validates(menu));
+  link.CREATEMENU(u"Direkt", u"Z:\\usr\\bin\\editor");
+  EXPECT_TRUE(fs::exists(root / "data" / "applications" / "Direkt.desktop"));
+  link.CREATEDESKTOP(u"Notizen", u"Z:\\opt\\vix\\Notizen.exe", u"\"C:\\Daten\\a b.txt\"");
+  const fs::path desk = root / "home" / "Desktop" / "Notizen.desktop";
+  ASSERT_TRUE(fs::exists(desk));
+  EXPECT_EQ(parseExec(readEntry(desk)["Exec"]),
+            (std::vector<std::string>{"/opt/vix/Notizen.exe", "C:\\Daten\\a b.txt"}));
+}
+
+TEST(APILinkValues, StringValueEscapes) {
+  EXPECT_EQ(desktopStringValue(" a\\b\nc\td\r"), "\\sa\\\\b\\nc\\td\\r");
+  EXPECT_EQ(desktopExecLine("/bin/x y", {"a\"b", "%", "\\"}), "\"/bin/x y\" \"a\\\"b\" \"%%\" \"\\\\\"");
+}
