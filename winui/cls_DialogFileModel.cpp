@@ -33,7 +33,7 @@ bool hHasWildcards(const Text& pText) {
 
 }  // namespace
 
-cls_DialogFileModel::cls_DialogFileModel(FileDialogBlock& pConnect, tmp_DialogFileView& pView,
+cls_DialogFileModel::cls_DialogFileModel(cls_Connect& pConnect, tmp_DialogFileView& pView,
                                          winpath::DriveListModel& pDrive, winpath::FolderListModel& pDir,
                                          winpath::FileListModel& pFile)
     : connect_(pConnect), view_(pView), drive_(pDrive), dir_(pDir), file_(pFile) {

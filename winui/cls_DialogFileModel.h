@@ -22,24 +22,15 @@
 #include "platform/winpath/DriveListModel.h"
 #include "platform/winpath/FileListModel.h"
 #include "platform/winpath/FolderListModel.h"
+#include "winui/cls_Connect.h"
 #include "winui/tmp_DialogFileView.h"
 
 namespace vix {
 
-// The fields of the parameter block that the file dialog reads and writes.
-struct FileDialogBlock {
-  int32_t FILE_MODE = 0;
-  Text FILE_NAME;
-  Text FILE_DEFEXT;
-  Text FILE_FILTER;
-  int32_t FILE_FILTER_NR = 0;
-  int32_t DLG_CHOICE = 0;
-};
-
 class cls_DialogFileModel {
  public:
   // Follows the changes of the drive and folder lists from now on.
-  cls_DialogFileModel(FileDialogBlock& pConnect, tmp_DialogFileView& pView, winpath::DriveListModel& pDrive,
+  cls_DialogFileModel(cls_Connect& pConnect, tmp_DialogFileView& pView, winpath::DriveListModel& pDrive,
                       winpath::FolderListModel& pDir, winpath::FileListModel& pFile);
   cls_DialogFileModel(const cls_DialogFileModel&) = delete;
   cls_DialogFileModel& operator=(const cls_DialogFileModel&) = delete;
@@ -68,7 +59,7 @@ class cls_DialogFileModel {
   void hWalk(Text& prName);
   void hShowPattern();
 
-  FileDialogBlock& connect_;
+  cls_Connect& connect_;
   tmp_DialogFileView& view_;
   winpath::DriveListModel& drive_;
   winpath::FolderListModel& dir_;

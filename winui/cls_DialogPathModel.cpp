@@ -36,7 +36,7 @@ Text ElideFolderLine(const Text& pLine, int32_t pLimit, const std::function<int3
   return s;
 }
 
-cls_DialogPathModel::cls_DialogPathModel(FolderDialogBlock& pConnect, tmp_DialogPathView& pView,
+cls_DialogPathModel::cls_DialogPathModel(cls_Connect& pConnect, tmp_DialogPathView& pView,
                                          winpath::DriveListModel& pDrive, winpath::FolderListModel& pDir)
     : connect_(pConnect), view_(pView), drive_(pDrive), dir_(pDir) {
   drive_.onChange([this] { list_Drive_Change(); });

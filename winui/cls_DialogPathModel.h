@@ -16,15 +16,10 @@
 #include "platform/runtime/Text.h"
 #include "platform/winpath/DriveListModel.h"
 #include "platform/winpath/FolderListModel.h"
+#include "winui/cls_Connect.h"
 #include "winui/tmp_DialogPathView.h"
 
 namespace vix {
-
-// The fields of the parameter block that the folder dialog reads and writes.
-struct FolderDialogBlock {
-  Text FILE_PATH;
-  int32_t DLG_CHOICE = 0;
-};
 
 // The line " X:\folder" shortened from the left until it is no wider than pLimit: the blank
 // and the drive give way to "..." first, then one character more each round.
@@ -33,7 +28,7 @@ Text ElideFolderLine(const Text& pLine, int32_t pLimit, const std::function<int3
 class cls_DialogPathModel {
  public:
   // Follows the changes of the drive and folder lists from now on.
-  cls_DialogPathModel(FolderDialogBlock& pConnect, tmp_DialogPathView& pView, winpath::DriveListModel& pDrive,
+  cls_DialogPathModel(cls_Connect& pConnect, tmp_DialogPathView& pView, winpath::DriveListModel& pDrive,
                       winpath::FolderListModel& pDir);
   cls_DialogPathModel(const cls_DialogPathModel&) = delete;
   cls_DialogPathModel& operator=(const cls_DialogPathModel&) = delete;
@@ -51,7 +46,7 @@ class cls_DialogPathModel {
   void list_Drive_Change();
   void hCreate();
 
-  FolderDialogBlock& connect_;
+  cls_Connect& connect_;
   tmp_DialogPathView& view_;
   winpath::DriveListModel& drive_;
   winpath::FolderListModel& dir_;

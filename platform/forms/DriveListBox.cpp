@@ -21,7 +21,7 @@ DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent) {
   showModel();
   model_.onChange([this] {
     showModel();
-    emit changed();
+    Q_EMIT changed();
   });
   connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
     try {

@@ -27,7 +27,7 @@ class DriveListBox : public QComboBox, public ScriptControl {
   // An entry's caption, or the drive alone ("D:").
   bool scriptSelect(const QString& item) override;
 
- signals:
+ Q_SIGNALS:
   void changed();
 
  private:

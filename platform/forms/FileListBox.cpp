@@ -51,9 +51,9 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), names_(new Names(
             } catch (const VixError&) {
               return;
             }
-            emit clicked();
+            Q_EMIT clicked();
           });
-  connect(this, &QListView::doubleClicked, this, [this](const QModelIndex&) { emit doubleClicked(); });
+  connect(this, &QListView::doubleClicked, this, [this](const QModelIndex&) { Q_EMIT doubleClicked(); });
 }
 
 FileListBox::~FileListBox() = default;

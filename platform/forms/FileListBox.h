@@ -34,7 +34,7 @@ class FileListBox : public QListView, public ScriptControl {
   // Chooses the line with that name (exact, else without regard to case) and raises clicked().
   bool scriptSelect(const QString& item) override;
 
- signals:
+ Q_SIGNALS:
   void clicked();
   void doubleClicked();
 

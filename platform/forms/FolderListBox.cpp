@@ -36,7 +36,7 @@ FolderListBox::FolderListBox(QWidget* parent) : QListWidget(parent) {
   showModel();
   model_.onChange([this] {
     showModel();
-    emit changed();
+    Q_EMIT changed();
   });
   model_.onSelect([this] {
     if (showing_) return;
@@ -98,7 +98,7 @@ bool FolderListBox::scriptSelect(const QString& item) {
 
 void FolderListBox::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
-  if (text.size() == 1 && text[0].unicode() < 256) emit keyPressed(text[0].unicode());
+  if (text.size() == 1 && text[0].unicode() < 256) Q_EMIT keyPressed(text[0].unicode());
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     event->ignore();  // for the form's default button
     return;
@@ -108,12 +108,12 @@ void FolderListBox::keyPressEvent(QKeyEvent* event) {
 
 void FolderListBox::focusInEvent(QFocusEvent* event) {
   QListWidget::focusInEvent(event);
-  emit gotFocus();
+  Q_EMIT gotFocus();
 }
 
 void FolderListBox::focusOutEvent(QFocusEvent* event) {
   QListWidget::focusOutEvent(event);
-  emit lostFocus();
+  Q_EMIT lostFocus();
 }
 
 void FolderListBox::showModel() {

@@ -28,7 +28,7 @@ class FolderListBox : public QListWidget, public ScriptControl {
   // Opens the line with that folder name (or path), as a double click would.
   bool scriptSelect(const QString& item) override;
 
- signals:
+ Q_SIGNALS:
   void changed();
   void keyPressed(int keyAscii);
   void gotFocus();

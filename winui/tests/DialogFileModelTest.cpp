@@ -80,7 +80,7 @@ class FileDialogTree : public ::testing::Test {
 
   // One dialog: the lists as the window owns them, its logic and the stand-in window.
   struct Dialog {
-    FileDialogBlock connect;
+    cls_Connect connect;
     FakeView view;
     winpath::DriveListModel drive;
     winpath::FolderListModel dir;

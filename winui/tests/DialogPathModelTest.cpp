@@ -70,7 +70,7 @@ class FolderDialogTree : public ::testing::Test {
   }
 
   struct Dialog {
-    FolderDialogBlock connect;
+    cls_Connect connect;
     FakeView view;
     winpath::DriveListModel drive;
     winpath::FolderListModel dir;

@@ -65,7 +65,7 @@ TEST_F(ListBoxesGui, DriveListShowsTheDrivesAndTellsOfAChosenOne) {
   EXPECT_EQ(drives.itemText(1), "z:");
   EXPECT_EQ(drives.currentIndex(), 1);
   QSignalSpy changed(&drives, &DriveListBox::changed);
-  emit drives.activated(0);  // as a person's choice in the drop-down
+  Q_EMIT drives.activated(0);  // as a person's choice in the drop-down
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(drives.drive(), "d: [stick]");
   drives.setDrive("Z:");
