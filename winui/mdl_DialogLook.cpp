@@ -31,17 +31,17 @@ tmp_Sidebar hMakeSidebar(forms::Form& prForm) {
   forms::nameControl(*sidebar.bar, QStringLiteral("bar_Sidebar"));
   sidebar.bar->setGeometry(0, -16, 173, 733);
   sidebar.bar->setBackColor(kDialogBack);
-  // Our own artwork: a soft light fall from the top over the dark ground, and the separator
-  // line (line_Sidebar) along the left edge.
+  // Our own artwork: a light bar that falls off gently downwards, so the theme's dark button
+  // icons stand out, and the separator line (line_Sidebar) along its left edge.
   QImage& image = sidebar.bar->image();
   QPainter painter(&image);
   QLinearGradient fall(0, 0, 0, 240);
-  fall.setColorAt(0, QColor(92, 92, 92));
-  fall.setColorAt(1, QColor(56, 56, 56));
+  fall.setColorAt(0, QColor(242, 242, 242));
+  fall.setColorAt(1, QColor(214, 214, 214));
   painter.fillRect(image.rect(), fall);
-  painter.setPen(QColor(40, 40, 40));
+  painter.setPen(QColor(32, 32, 32));
   painter.drawLine(0, 0, 0, image.height());
-  painter.setPen(QColor(110, 110, 110));
+  painter.setPen(QColor(160, 160, 160));
   painter.drawLine(1, 0, 1, image.height());
   painter.end();
   sidebar.dock(prForm);
