@@ -20,11 +20,22 @@ class cls_Dialog {
   void ERRMSG(const Text& pText = {}, const Text& pTitle = {}, const Text& pHelpPage = {});
   // 3 for "Abbruch", 5 for "Weiter", 4 for anything else.
   int32_t DEBUGGER(const Text& pText = {}, const Text& pTitle = {});
+  // The file dialog (cls_DialogFiles.cpp): the chosen file, or "" when none was chosen; a bare
+  // name is proposed in the current folder; errors are trapped. The filter "All|*.*" and the
+  // number 1 apply only when omitted.
+  Text FILELOAD(const Text& pFile = {}, const Text& pTitle = {}, const Text& pFilter = u"All|*.*",
+                int16_t pFilterNr = 1, const Text& pHelpPage = {});
+  Text FILESAVE(const Text& pFile = {}, const Text& pTitle = {}, const Text& pFilter = u"All|*.*",
+                int16_t pFilterNr = 1, const Text& pFileExt = {}, const Text& pHelpPage = {});
   // The entered text, or "" when the window was not left with OK; errors are trapped.
   Text INPBOX(const Text& pText = {}, const Text& pTitle = {}, const Text& pDefText = {},
               const Variant& pIcon = Variant(u""), const Text& pHelpPage = {});
   Text PASSWORD(const Text& pText = {}, const Text& pTitle = {}, const Text& pDefText = {},
                 const Variant& pIcon = Variant(u""), const Text& pHelpPage = {});
+  // The folder dialog: the chosen folder with a trailing backslash, or ""; errors are trapped.
+  Text FOLDER(const Text& pTitle = {}, const Text& pPath = {}, const Text& pHelpPage = {});
+  // The text viewer; the title "Info:" applies only when it is omitted; errors are trapped.
+  void TEXT(const Text& pText, const Text& pTitle = u"Info:", const Text& pHelpPage = {});
   void DONE(const Text& pText = {}, const Text& pTitle = {});
   void QUICKHELP(const Text& pText, const Text& pTitle = {});
   int32_t CONFIRM(const Text& pText = {}, const Text& pTitle = {});

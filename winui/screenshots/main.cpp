@@ -1,14 +1,21 @@
 // Renders each dialog of the library offscreen to a PNG file, from the real forms, for the
 // documentation: vix_screenshots <folder>.
+#include <stdlib.h>
+
 #include <QDir>
 #include <QPixmap>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
 #include "winui/cls_DialogProcess.h"
+#include "winui/frm_DialogFile.h"
 #include "winui/frm_DialogInput.h"
 #include "winui/frm_DialogMessage.h"
+#include "winui/frm_DialogPath.h"
+#include "winui/frm_DialogText.h"
 #include "winui/mdl_DialogIcons.h"
 
 using namespace vix;
@@ -61,6 +68,65 @@ bool process(const QString& pFolder, const QString& pName, bool pCanAbort) {
   return ok;
 }
 
+// A small tree of sample files as drive D:, so that the file and folder dialogs show the
+// same names on every machine; removed with the object.
+class SampleDrive {
+ public:
+  SampleDrive() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vix-screenshots-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    top_ = pattern;
+    const std::string drive = top_ + "/Daten";
+    for (const char* name : {"Dokumente/Angebot 2026.txt", "Dokumente/Brief an Müller.txt",
+                             "Dokumente/Notizen.txt", "Dokumente/Rechnung 0815.pdf", "Dokumente/Liste.csv",
+                             "Dokumente/Archiv/alt.txt", "Dokumente/Bilder/Foto.jpg", "Programme/x.exe"}) {
+      const std::filesystem::path file = std::filesystem::path(drive) / std::filesystem::u8path(name);
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file) << "x";
+    }
+    setenv("VIX_DRIVES", ("D:=" + drive).c_str(), 1);
+  }
+  ~SampleDrive() {
+    std::error_code ignored;
+    if (!top_.empty()) std::filesystem::remove_all(top_, ignored);
+  }
+  bool ready() const { return !top_.empty(); }
+
+ private:
+  std::string top_;
+};
+
+bool file(const QString& pFolder, const QString& pName, int32_t pMode, const Text& pTitle,
+          const Text& pFile) {
+  frm_DialogFile form;
+  form.CONNECT().FILE_MODE = pMode;
+  form.CONNECT().FILE_NAME = pFile;
+  form.CONNECT().FILE_FILTER = u"Textdateien|*.txt|Alle Dateien|*.*";
+  form.CONNECT().FILE_FILTER_NR = pMode == 1 ? 2 : 1;
+  form.CONNECT().DLG_TITLE = pTitle;
+  return save(form, pFolder, pName);
+}
+
+bool folderDialog(const QString& pFolder, const QString& pName) {
+  frm_DialogPath form;
+  form.CONNECT().DLG_TITLE = T("Pfad auswählen");
+  form.CONNECT().FILE_PATH = u"D:\\Dokumente\\Archiv\\";
+  return save(form, pFolder, pName);
+}
+
+bool textViewer(const QString& pFolder, const QString& pName) {
+  frm_DialogText form;
+  form.CONNECT().DLG_TITLE = u"Info:";
+  form.CONNECT().TEXT_TEXT =
+      T("VixStarter startet die Anwendungen der Vix-Suite.\r\n\r\n"
+        "Aufruf:  VixStarter.exe <Anwendung> [Optionen]\r\n"
+        "         VixStarter.exe \"<Dokument>\"\r\n\r\n"
+        "  -WAIT        wartet, bis die Anwendung beendet ist\r\n"
+        "  -INSTALLER   öffnet das Installationsfenster\r\n"
+        "  -SYNC        gleicht einen Suite-Ordner ab\r\n");
+  return save(form, pFolder, pName);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,5 +155,11 @@ int main(int argc, char** argv) {
   ok &= input(folder, "password", true, u"Bitte geben Sie das Passwort ein:", u"", QStringLiteral("geheim"));
   ok &= process(folder, "progress", true);
   ok &= process(folder, "progress-no-abort", false);
+  const SampleDrive sample;
+  ok &= sample.ready();
+  ok &= file(folder, "file-open", 1, T("Datei öffnen"), u"D:\\Dokumente\\");
+  ok &= file(folder, "file-save", 2, u"Datei speichern", u"D:\\Dokumente\\Brief.txt");
+  ok &= folderDialog(folder, "folder");
+  ok &= textViewer(folder, "text");
   return ok ? 0 : 1;
 }

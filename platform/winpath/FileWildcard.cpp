@@ -1,9 +1,9 @@
-#include "files/FileWildcard.h"
+#include "platform/winpath/FileWildcard.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace vix {
+namespace vix::winpath {
 
 namespace {
 
@@ -97,4 +97,4 @@ bool FileWildcard::hasWildcards(TextView text) {
   return text.find_first_of(u"*?") != TextView::npos;
 }
 
-}  // namespace vix
+}  // namespace vix::winpath

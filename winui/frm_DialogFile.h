@@ -1,0 +1,61 @@
+// The file dialog: the library's own window for choosing a file to open or a name to save
+// under, with drive, folder and file lists, the file types and a name box (logic in cls_DialogFileModel.h).
+#pragma once
+
+#include <memory>
+
+#include "platform/forms/Form.h"
+#include "winui/cls_Connect.h"
+#include "winui/cls_DialogFileModel.h"
+#include "winui/tmp_DialogFileView.h"
+
+namespace vix::forms {
+class Button;
+class DriveListBox;
+class DropDownList;
+class FileListBox;
+class FolderListBox;
+class TextBox;
+}  // namespace vix::forms
+
+namespace vix {
+
+class frm_DialogFile : public forms::Form, private tmp_DialogFileView {
+ public:
+  explicit frm_DialogFile(QWidget* pOwner = nullptr);
+  ~frm_DialogFile() override;
+
+  // The parameter block, made on first use.
+  cls_Connect& CONNECT();
+  // Selecting the name (see cls_DialogFileModel).
+  void txt_File_GotFocus();
+
+  forms::DriveListBox* list_Drive;
+  forms::FolderListBox* list_Dir;
+  forms::FileListBox* list_File;
+  forms::TextBox* txt_File;
+  forms::DropDownList* list_Filter;
+  forms::Button* but_OK;
+  forms::Button* but_Abort;
+  forms::Button* but_Help;
+
+ protected:
+  void onLoad() override;
+  void onUnload() override;
+
+ private:
+  Text NameText() override;
+  void SetNameText(const Text& pText) override;
+  bool NameHasFocus() override;
+  void FocusName() override;
+  void SetFilterItems(const std::vector<Text>& pItems) override;
+  void SetFilterIndex(int32_t pIndex) override;
+  void ShowError(const Text& pText, const Text& pTitle) override;
+  void CloseWindow() override;
+
+  std::unique_ptr<cls_Connect> connect_;
+  std::unique_ptr<cls_DialogFileModel> logic_;
+  bool fillingFilter_ = false;
+};
+
+}  // namespace vix

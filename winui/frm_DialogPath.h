@@ -1,0 +1,53 @@
+// The folder dialog: a drive and a folder list, the chosen folder spelled out and shortened
+// from the left, and a button that makes a subfolder (logic in cls_DialogPathModel.h).
+#pragma once
+
+#include <memory>
+
+#include "platform/forms/Form.h"
+#include "winui/cls_Connect.h"
+#include "winui/cls_DialogPathModel.h"
+#include "winui/tmp_DialogPathView.h"
+
+namespace vix::forms {
+class Button;
+class DriveListBox;
+class FolderListBox;
+class Label;
+}  // namespace vix::forms
+
+namespace vix {
+
+class frm_DialogPath : public forms::Form, private tmp_DialogPathView {
+ public:
+  explicit frm_DialogPath(QWidget* pOwner = nullptr);
+  ~frm_DialogPath() override;
+
+  // The parameter block, made on first use.
+  cls_Connect& CONNECT();
+
+  forms::DriveListBox* list_Drive;
+  forms::FolderListBox* list_Dir;
+  forms::Label* lab_Current;
+  forms::Button* but_OK;
+  forms::Button* but_Abort;
+  forms::Button* but_Create;
+  forms::Button* but_Help;
+
+ protected:
+  void onLoad() override;
+
+ private:
+  int32_t CurrentWidth() override;
+  int32_t TextWidth(const Text& pText) override;
+  void SetCurrentText(const Text& pText) override;
+  Text AskText(const Text& pText, const Text& pTitle, const Text& pDefText, const Text& pIcon) override;
+  void ShowMessage(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
+  void ShowError(const Text& pText, const Text& pTitle) override;
+  void CloseWindow() override;
+
+  std::unique_ptr<cls_Connect> connect_;
+  std::unique_ptr<cls_DialogPathModel> logic_;
+};
+
+}  // namespace vix
