@@ -1,5 +1,16 @@
 // The folder wrapper FOLDER of the API root: where the special folders are, every answer a
-// folder path ending in a backslash.
+// folder path ending in a backslash, or the empty text when there is none.
+//
+// Each registry-based folder reads the value Windows keeps for it first, so a user or a test
+// can set it with vixreg. Where that value is missing, the folder of this platform stands in
+// for the one Windows always has: DESKTOP the XDG desktop, APPDATA $XDG_CONFIG_HOME,
+// LOCALAPPDATA $XDG_DATA_HOME, COMMONAPPDATA "$XDG_DATA_HOME/vix/common/" (per user and made
+// on demand with mode 0700, so no user ever runs a program another user placed there; an
+// administrator may set the machine value to a shared folder). The empty text remains for a
+// platform folder that does not exist either; PROGRAMS has the registry value only.
+// WINROOT is the setting VIX_WINROOT (Windows or native path), else /var/lib/vix/windows/, a
+// folder only root may write; SYSTEM lies below it. Values are used as stored: a name between
+// percent signs is not expanded.
 #pragma once
 
 #include "platform/runtime/Text.h"
@@ -11,6 +22,17 @@ class cls_APIFolder {
  public:
   // The temporary folder (see files/TempFolder.h: never the root of a drive).
   Text TEMP();
+  Text WINROOT();
+  Text PROGRAMS();
+  Text DESKTOP();
+  // WINROOT followed by "SysWOW64\" when that folder exists, else by "System32\".
+  Text SYSTEM();
+  Text APPDATA();
+  Text LOCALAPPDATA();
+  Text COMMONAPPDATA();
+
+ private:
+  Text hRegistryFolder(int32_t pHive, const Text& pPath);
 };
 
 }  // namespace vix

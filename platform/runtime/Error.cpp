@@ -59,6 +59,8 @@ std::string standardDescription(int number) {
       return "Object variable or With block variable not set";
     case 94:
       return "Invalid use of Null";
+    case 380:
+      return "Invalid property value";
     case 424:
       return "Object required";
     case 429:

@@ -22,10 +22,11 @@ inline constexpr int kPermissionDenied = 70;
 inline constexpr int kPathNotFound = 76;
 inline constexpr int kObjectNotSet = 91;
 inline constexpr int kInvalidNull = 94;
-inline constexpr int kCannotCreate = 429;  // object cannot be created from its class identifier
-inline constexpr int kNoSuchMember = 438;  // object does not support the member
-inline constexpr int kNoEntryPoint = 453;  // function missing in a support library
-inline constexpr int kLibrary = 4000;      // every error raised by the class library itself
+inline constexpr int kInvalidPropertyValue = 380;  // a control refused a property setting
+inline constexpr int kCannotCreate = 429;          // object cannot be created from its class identifier
+inline constexpr int kNoSuchMember = 438;          // object does not support the member
+inline constexpr int kNoEntryPoint = 453;          // function missing in a support library
+inline constexpr int kLibrary = 4000;              // every error raised by the class library itself
 }  // namespace err
 
 class VixError : public std::exception {

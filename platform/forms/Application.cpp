@@ -1,0 +1,61 @@
+#include "platform/forms/Application.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <cstdlib>
+
+#include "platform/forms/Fonts.h"
+#include "platform/runtime/Pump.h"
+
+namespace vix::forms {
+
+namespace {
+
+// The same look on every desktop: the Fusion style and the suite's default font, and
+// waits elsewhere in the suite let Qt's pending events run.
+void prepare(QApplication& app) {
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
+  app.setFont(defaultFont());
+  setPumpHook([] {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  });
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv)) {
+  prepare(*app_);
+}
+
+Application::~Application() {
+  setPumpHook({});
+}
+
+int Application::exec() {
+  return app_->exec();
+}
+
+QApplication& ensureApplication() {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+  // Lives until the process ends, as the one application of a program would.
+  static int argc = 1;
+  static char name[] = "vix";
+  static char* argv[] = {name, nullptr};
+  auto* app = new QApplication(argc, argv);
+  prepare(*app);
+  return *app;
+}
+
+QApplication& startOffscreen() {
+  if (!QCoreApplication::instance()) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  return ensureApplication();
+}
+
+}  // namespace vix::forms
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its caches until the process ends; LeakSanitizer would count them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif

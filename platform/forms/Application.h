@@ -1,0 +1,37 @@
+// The one Qt application of a program: made by the program's start-up, it wires the event
+// pump of the runtime to Qt, and gives every window the same style and default font.
+//
+// Use: `vix::forms::Application app(argc, argv);` first thing in main(). Libraries and tests
+// that only need a running application call ensureApplication(); tests and tools that must
+// not touch a display call startOffscreen() before any window is made.
+#pragma once
+
+#include <memory>
+
+class QApplication;
+
+namespace vix::forms {
+
+class Application {
+ public:
+  // argc and argv must outlive the object (Qt keeps them), as main()'s do.
+  Application(int& argc, char** argv);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  QApplication& qt() { return *app_; }
+  // Runs the program's main event loop until the last window closes or quit is called.
+  int exec();
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+// The running application; makes one (for the rest of the process) when there is none.
+QApplication& ensureApplication();
+// Selects Qt's offscreen platform (unless a platform was chosen already), then ensures the
+// application. Windows made afterwards paint into memory only.
+QApplication& startOffscreen();
+
+}  // namespace vix::forms

@@ -1,0 +1,32 @@
+// An image control: shows a picture at its top left corner, or stretched to its size; it
+// has no background of its own.
+//
+// Use: auto* i = new Image(parent); i->setPicture(picture); i->setStretch(true).
+#pragma once
+
+#include <QWidget>
+
+#include "platform/forms/Picture.h"
+
+namespace vix::forms {
+
+class Image : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Image(QWidget* parent = nullptr);
+
+  void setPicture(PictureRef picture);
+  void setPixmap(const QPixmap& pixmap);
+  PictureRef picture() const { return picture_; }
+  void setStretch(bool on);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  PictureRef picture_;
+  bool stretch_ = false;
+};
+
+}  // namespace vix::forms

@@ -1,0 +1,247 @@
+#include "platform/winpath/ProcessStart.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Pump.h"
+#include "platform/winpath/CommandLine.h"
+#include "platform/winpath/NativePath.h"
+#include "platform/winpath/SafeFile.h"
+#include "platform/winpath/WinPath.h"
+
+extern char** environ;
+
+namespace vix {
+
+namespace {
+
+constexpr char kSource[] = "PROCESS";
+constexpr int kRoundMs = 10;
+
+enum class Candidate { missing, program, notExecutable };
+
+Candidate probe(const std::string& native) {
+  struct stat st {};
+  if (::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return Candidate::missing;
+  if (!S_ISREG(st.st_mode) || ::access(native.c_str(), X_OK) != 0) return Candidate::notExecutable;
+  return Candidate::program;
+}
+
+bool hasExtension(TextView name) {
+  const size_t dot = name.rfind(u'.');
+  return dot != TextView::npos && name.find_first_of(u"\\/", dot) == TextView::npos;
+}
+
+std::string ownFolder() {
+  std::string exe(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+  if (n <= 0 || static_cast<size_t>(n) >= exe.size()) return {};
+  exe.resize(static_cast<size_t>(n));
+  return exe.substr(0, exe.rfind('/') + 1);
+}
+
+// The candidates one folder offers for a bare name, in the order they are tried.
+std::vector<std::string> inFolder(const std::string& nativeFolder, TextView name, bool ignoreCase) {
+  std::vector<Text> names{Text(name)};
+  if (!hasExtension(name)) names.push_back(Text(name) + u".exe");
+  std::vector<std::string> paths;
+  for (const Text& n : names) {
+    std::string folder = nativeFolder;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (!ignoreCase) {
+      paths.push_back(folder + toUtf8(n));
+      continue;
+    }
+    try {
+      paths.push_back(winpath::toNative(winpath::toWindows(folder) + n));
+    } catch (const VixError&) {
+      // A folder the drive map cannot express offers nothing.
+    }
+  }
+  return paths;
+}
+
+[[noreturn]] void raiseStartError(int errnum, const std::string& what) {
+  switch (errnum) {
+    case ENOENT:
+      raise(err::kFileNotFound, kSource, "File not found: " + what);
+    case EACCES:
+    case EPERM:
+    case ENOEXEC:
+    case EISDIR:
+    case ETXTBSY:
+    case ELIBBAD:
+      raise(err::kPermissionDenied, kSource, "Cannot execute " + what + ": " + std::strerror(errnum));
+    case ENOMEM:
+      raise(err::kOutOfMemory, kSource, "Out of memory starting " + what);
+    default:
+      raise(err::kInvalidCall, kSource, "Cannot start " + what + ": " + std::strerror(errnum));
+  }
+}
+
+std::vector<pid_t>& released() {
+  static std::vector<pid_t> children;
+  return children;
+}
+
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attr_);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    posix_spawnattr_setsigmask(&attr_, &none);
+    posix_spawnattr_setsigdefault(&attr_, &all);
+    posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attr_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attr_;
+};
+
+}  // namespace
+
+std::string findProgram(TextView pProgram) {
+  if (pProgram.empty()) raise(err::kInvalidCall, kSource, "No program named");
+  std::vector<std::string> candidates;
+  if (pProgram.find_first_of(u"\\/:") != TextView::npos) {
+    candidates.push_back(winpath::toNative(pProgram));
+    if (!hasExtension(pProgram)) candidates.push_back(winpath::toNative(Text(pProgram) + u".exe"));
+  } else {
+    auto add = [&](const std::vector<std::string>& more) {
+      candidates.insert(candidates.end(), more.begin(), more.end());
+    };
+    if (const std::string own = ownFolder(); !own.empty()) add(inFolder(own, pProgram, true));
+    try {
+      add(inFolder(winpath::currentNativeFolder(), pProgram, true));
+    } catch (const VixError&) {
+      // A removed current folder holds no program.
+    }
+    if (const char* path = std::getenv("PATH")) {
+      for (std::string_view entry : winpath::splitNames(path, ':')) {
+        if (entry.front() == '/') add(inFolder(std::string(entry), pProgram, false));
+      }
+    }
+  }
+  for (const std::string& c : candidates) {
+    switch (probe(c)) {
+      case Candidate::program:
+        return c;
+      case Candidate::notExecutable:
+        raise(err::kPermissionDenied, kSource, "Not an executable program: " + c);
+      case Candidate::missing:
+        break;
+    }
+  }
+  raise(err::kFileNotFound, kSource, "Program not found: " + toUtf8(pProgram));
+}
+
+std::string findOnSearchPath(const std::string& pName) {
+  const char* path = std::getenv("PATH");
+  if (!path || pName.empty() || pName.find('/') != std::string::npos) return {};
+  for (std::string_view entry : winpath::splitNames(path, ':')) {
+    if (entry.front() != '/') continue;
+    const std::string candidate = std::string(entry) + "/" + pName;
+    if (probe(candidate) == Candidate::program) return candidate;
+  }
+  return {};
+}
+
+pid_t startProgram(const std::string& pNativeProgram, const std::vector<Text>& pArguments,
+                   const std::string& pWorkingFolder) {
+  reapReleasedChildren();
+  std::vector<std::string> args{pNativeProgram};
+  for (const Text& a : pArguments) {
+    if (a.find(u'\0') != Text::npos) raise(err::kInvalidCall, kSource, "Argument with a NUL character");
+    args.push_back(toUtf8(a));
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  SpawnSetup setup;
+  if (!pWorkingFolder.empty()) {
+    struct stat st {};
+    if (::stat(pWorkingFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      raise(err::kPathNotFound, kSource, "Working folder not found: " + pWorkingFolder);
+    }
+    posix_spawn_file_actions_addchdir_np(&setup.actions_, pWorkingFolder.c_str());
+  }
+  pid_t pid = 0;
+  const int rc =
+      ::posix_spawn(&pid, pNativeProgram.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ);
+  if (rc != 0) raiseStartError(rc, pNativeProgram);
+  return pid;
+}
+
+pid_t startCommandLine(TextView pCommandLine, const std::string& pWorkingFolder) {
+  std::vector<Text> parts = splitCommandLine(pCommandLine);
+  if (parts.empty()) raise(err::kInvalidCall, kSource, "Empty command line");
+  const std::string program = findProgram(parts.front());
+  parts.erase(parts.begin());
+  return startProgram(program, parts, pWorkingFolder);
+}
+
+int waitForExit(pid_t pPid) {
+  // The pidfd turns the sleep between rounds into a wait that ends when the child does.
+  winpath::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pPid, 0)));
+  for (;;) {
+    pumpEvents();
+    reapReleasedChildren();
+    int status = 0;
+    const pid_t r = ::waitpid(pPid, &status, WNOHANG);
+    if (r == pPid) {
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+      continue;  // stopped or continued: still running
+    }
+    if (r < 0 && errno != EINTR) return 0;  // collected elsewhere: its code is gone
+    if (pidfd) {
+      pollfd p{pidfd.get(), POLLIN, 0};
+      ::poll(&p, 1, kRoundMs);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kRoundMs));
+    }
+  }
+}
+
+void releaseChild(pid_t pPid) {
+  released().push_back(pPid);
+  reapReleasedChildren();
+}
+
+void reapReleasedChildren() {
+  std::vector<pid_t>& children = released();
+  std::erase_if(children, [](pid_t pid) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+}  // namespace vix

@@ -1,0 +1,93 @@
+#include "winui/cls_APIFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QString>
+
+#include "platform/runtime/Error.h"
+#include "platform/winpath/CommandLine.h"
+#include "platform/winpath/ProcessStart.h"
+#include "platform/winpath/WinPath.h"
+
+namespace vix {
+
+namespace {
+
+bool isAddress(const Text& name) {
+  const size_t colon = name.find(u"://");
+  if (colon == Text::npos || colon < 2) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const char16_t c = name[i];
+    const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    if (!letter && !(i > 0 && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.')))
+      return false;
+  }
+  return true;
+}
+
+bool isRelative(const Text& name) {
+  const bool drive = name.size() >= 2 && name[1] == u':';
+  return !drive && !name.empty() && name[0] != u'\\' && name[0] != u'/';
+}
+
+}  // namespace
+
+cls_APIFile& cls_API::FILE() {
+  static cls_APIFile part;
+  return part;
+}
+
+int32_t cls_APIFile::EXECUTEWAIT(const Text& Exec, int32_t WindowStyle) {
+  (void)WindowStyle;
+  return waitForExit(startCommandLine(Exec));
+}
+
+void cls_APIFile::Execute(int32_t pHandle, const Text& pFilemame, const Text& pPath, const Text& pArgs) {
+  (void)pHandle;
+  if (pFilemame.empty()) return;
+  try {
+    const std::string folder = pPath.empty() ? std::string() : winpath::toNative(pPath);
+    const std::string opener = findOnSearchPath("xdg-open");
+    if (isAddress(pFilemame)) {
+      if (!opener.empty()) releaseChild(startProgram(opener, {pFilemame}, folder));
+      return;
+    }
+    Text name = pFilemame;
+    if (!pPath.empty() && isRelative(name)) {
+      name = pPath.back() == u'\\' || pPath.back() == u'/' ? pPath + name : pPath + u"\\" + name;
+    }
+    const std::string native = winpath::toNative(name);
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0) return;
+    if (S_ISREG(st.st_mode) && ::access(native.c_str(), X_OK) == 0) {
+      try {
+        releaseChild(startProgram(native, splitArguments(pArgs), folder));
+        return;
+      } catch (const VixError& e) {
+        // A document that merely carries the execute bit (as every file of a FAT stick
+        // does) is no program: it is opened like any other.
+        if (e.number() != err::kPermissionDenied) return;
+      }
+    }
+    if (!opener.empty()) releaseChild(startProgram(opener, {fromUtf8(native)}, folder));
+  } catch (const VixError&) {
+    // The shell's answer is not examined: what cannot be opened opens nothing.
+  }
+}
+
+bool cls_APIFile::RECYCLE(const Text& pFilename) {
+  if (pFilename.empty() || pFilename.find_first_of(u"*?") != Text::npos) return false;
+  std::string native;
+  try {
+    native = winpath::toNative(pFilename);
+  } catch (const VixError&) {
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(native.c_str(), &st) != 0) return false;
+  return QFile::moveToTrash(QString::fromStdString(native));
+}
+
+}  // namespace vix
