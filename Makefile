@@ -3,7 +3,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps test build bench fuzz format clean
+.PHONY: all deps test build bench fuzz format clean screenshots
 
 all: build
 
@@ -25,6 +25,12 @@ bench: deps
 	cmake -S . -B $(BUILD)/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_BENCH=ON -DVIX_TESTS=OFF
 	cmake --build $(BUILD)/bench -j $(JOBS) --target vix_bench
 	$(BUILD)/bench/bin/vix_bench $(BENCH_ARGS)
+
+# Each dialog rendered offscreen from the real forms to $(BUILD)/screenshots/*.png.
+screenshots: deps
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/release -j $(JOBS) --target vix_screenshots
+	$(BUILD)/release/bin/vix_screenshots $(BUILD)/screenshots
 
 # Fuzz targets as $(BUILD)/fuzz/<name>; run one with e.g. `build/fuzz/fuzz_pack_unpack fuzz/corpus/fuzz_pack_unpack`.
 fuzz: deps

@@ -5,7 +5,7 @@
 namespace vix::forms {
 
 CheckBox::CheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
-  connect(this, &QCheckBox::stateChanged, this, [this] { emit valueClicked(); });
+  connect(this, &QCheckBox::stateChanged, this, [this] { Q_EMIT valueClicked(); });
 }
 
 int CheckBox::value() const {

@@ -21,7 +21,7 @@ class CheckBox : public QCheckBox, public ScriptControl {
 
   bool scriptClick() override;
 
- signals:
+ Q_SIGNALS:
   void valueClicked();
 };
 

@@ -197,7 +197,7 @@ void Form::paintEvent(QPaintEvent* event) {
   if (painted_) return;
   painted_ = true;
   onFirstPaint();
-  emit firstPainted();
+  Q_EMIT firstPainted();
 }
 
 void Form::closeEvent(QCloseEvent* event) {
@@ -206,7 +206,7 @@ void Form::closeEvent(QCloseEvent* event) {
     return;
   }
   onUnload();
-  emit unloaded();
+  Q_EMIT unloaded();
   QDialog::closeEvent(event);
 }
 

@@ -76,7 +76,7 @@ class Form : public QDialog {
   // Applies the start position (the hosts call it before showing).
   void placeForShowing();
 
- signals:
+ Q_SIGNALS:
   void firstPainted();
   void unloaded();
 

@@ -10,6 +10,7 @@ Image::Image(QWidget* parent) : QWidget(parent) {
 
 void Image::setPicture(PictureRef picture) {
   picture_ = std::move(picture);
+  if (!stretch_ && picture_ && !picture_->isEmpty()) resize(picture_->pixmap().size());
   update();
 }
 

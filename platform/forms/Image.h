@@ -1,5 +1,5 @@
-// An image control: shows a picture at its top left corner, or stretched to its size; it
-// has no background of its own.
+// An image control: takes the size of its picture, or with stretch on keeps its own size and
+// stretches the picture to it; it has no background of its own.
 //
 // Use: auto* i = new Image(parent); i->setPicture(picture); i->setStretch(true).
 #pragma once

@@ -15,7 +15,7 @@ int findListItem(const QStringList& items, const QString& text) {
 
 DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
-  connect(this, &QComboBox::currentIndexChanged, this, [this] { emit clicked(); });
+  connect(this, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT clicked(); });
 }
 
 void DropDownList::setListIndex(int index) {
@@ -34,8 +34,8 @@ bool DropDownList::scriptSelect(const QString& item) {
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(this, &QListWidget::currentRowChanged, this, [this] { emit clicked(); });
-  connect(this, &QListWidget::itemDoubleClicked, this, [this] { emit doubleClicked(); });
+  connect(this, &QListWidget::currentRowChanged, this, [this] { Q_EMIT clicked(); });
+  connect(this, &QListWidget::itemDoubleClicked, this, [this] { Q_EMIT doubleClicked(); });
 }
 
 void ListBox::removeItem(int index) {
@@ -64,12 +64,12 @@ bool ListBox::scriptSelect(const QString& text) {
 
 void ListBox::focusInEvent(QFocusEvent* event) {
   QListWidget::focusInEvent(event);
-  emit gotFocus();
+  Q_EMIT gotFocus();
 }
 
 void ListBox::focusOutEvent(QFocusEvent* event) {
   QListWidget::focusOutEvent(event);
-  emit lostFocus();
+  Q_EMIT lostFocus();
 }
 
 }  // namespace vix::forms

@@ -26,7 +26,7 @@ class DropDownList : public QComboBox, public ScriptControl {
 
   bool scriptSelect(const QString& item) override;
 
- signals:
+ Q_SIGNALS:
   void clicked();
 };
 
@@ -45,7 +45,7 @@ class ListBox : public QListWidget, public ScriptControl {
 
   bool scriptSelect(const QString& item) override;
 
- signals:
+ Q_SIGNALS:
   void clicked();
   void doubleClicked();
   void gotFocus();

@@ -62,12 +62,12 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
   QWidget::mouseReleaseEvent(event);
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
-  emit doubleClicked();
+  Q_EMIT doubleClicked();
   QWidget::mouseDoubleClickEvent(event);
 }
 

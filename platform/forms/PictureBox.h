@@ -31,7 +31,7 @@ class PictureBox : public QWidget {
   // Shows what has been drawn into the image.
   void refresh() { update(); }
 
- signals:
+ Q_SIGNALS:
   void clicked();
   void doubleClicked();
 

@@ -16,7 +16,7 @@ bool TextBox::scriptType(const QString& text) {
   if (!isVisible() || !isEnabled() || isReadOnly()) return false;
   setFocus(Qt::OtherFocusReason);
   setText(text);
-  emit textEdited(text);
+  Q_EMIT textEdited(text);
   return true;
 }
 
@@ -27,12 +27,12 @@ void TextBox::focusInEvent(QFocusEvent* event) {
     deselect();
     setCursorPosition(cursor);
   }
-  emit gotFocus();
+  Q_EMIT gotFocus();
 }
 
 void TextBox::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  emit lostFocus();
+  Q_EMIT lostFocus();
 }
 
 }  // namespace vix::forms

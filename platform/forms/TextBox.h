@@ -23,7 +23,7 @@ class TextBox : public QLineEdit, public ScriptControl {
   bool scriptType(const QString& text) override;
   bool scriptSecret() const override { return isMasked(); }
 
- signals:
+ Q_SIGNALS:
   void gotFocus();
   void lostFocus();
 

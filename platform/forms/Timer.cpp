@@ -6,7 +6,7 @@ namespace vix::forms {
 
 Timer::Timer(QObject* parent) : QObject(parent) {
   timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] { emit tick(); });
+  connect(&timer_, &QTimer::timeout, this, [this] { Q_EMIT tick(); });
 }
 
 void Timer::setInterval(int milliseconds) {

@@ -26,7 +26,7 @@ class Timer : public QObject {
   // True while ticks will come.
   bool isRunning() const { return timer_.isActive(); }
 
- signals:
+ Q_SIGNALS:
   void tick();
 
  private:

@@ -1,0 +1,101 @@
+#include "winui/cls_DialogProcess.h"
+
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Pump.h"
+#include "winui/mdl_DialogIcons.h"
+
+namespace vix {
+
+cls_DialogProcess::cls_DialogProcess() = default;
+
+cls_DialogProcess::~cls_DialogProcess() {
+  if (vForm) vForm->PROCESS_END();
+}
+
+frm_DialogProcess& cls_DialogProcess::hForm() {
+  if (!vForm) raise(err::kObjectNotSet);
+  return *vForm;
+}
+
+void cls_DialogProcess::CREATE(const Text& pText, const Text& pTitle, const Variant& pIcon, bool pCanAbort) {
+  try {
+    if (vForm) DONE();
+  } catch (...) {
+  }
+  try {
+    vForm = std::make_unique<frm_DialogProcess>();
+  } catch (...) {
+    return;
+  }
+  cls_Connect& block = vForm->CONNECT();
+  try {
+    block.DLG_TITLE = pTitle;
+  } catch (...) {
+  }
+  try {
+    block.DLG_MESSAGE = pText;
+  } catch (...) {
+  }
+  try {
+    hSetIcon(block, pIcon);
+  } catch (...) {
+  }
+  block.DLG_FLAGS = pCanAbort ? -1 : 0;
+  try {
+    vForm->showModeless();
+  } catch (...) {
+  }
+}
+
+void cls_DialogProcess::RANGE(double pMin, double pMax) {
+  MIN(pMin);
+  MAX(pMax);
+}
+
+double cls_DialogProcess::MIN() {
+  return hForm().bar->min();
+}
+
+double cls_DialogProcess::MAX() {
+  return hForm().bar->max();
+}
+
+void cls_DialogProcess::MIN(double pValue) {
+  if (!vForm) return;
+  try {
+    vForm->bar->setMin(Variant(pValue).toSingle());
+  } catch (...) {
+  }
+}
+
+void cls_DialogProcess::MAX(double pValue) {
+  if (!vForm) return;
+  try {
+    vForm->bar->setMax(Variant(pValue).toSingle());
+  } catch (...) {
+  }
+}
+
+void cls_DialogProcess::value(double pCurVal) {
+  frm_DialogProcess& form = hForm();
+  form.bar->setValue(Variant(pCurVal).toSingle());
+}
+
+double cls_DialogProcess::value() {
+  return hForm().bar->value();
+}
+
+void cls_DialogProcess::UPDATE() {
+  pumpEvents();
+}
+
+void cls_DialogProcess::DONE() {
+  hForm().PROCESS_END();
+  vForm.reset();
+}
+
+bool cls_DialogProcess::ABORTED() {
+  return hForm().PROCESS_ABORT();
+}
+
+}  // namespace vix
