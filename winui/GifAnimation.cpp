@@ -132,7 +132,7 @@ GifAnimation GifAnimation::fromBytes(std::string_view pBytes) {
 
   a.frames_.reserve(static_cast<size_t>(gif->ImageCount));
   for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
+    SavedImage& image = gif->SavedImages[i];
     const GifImageDesc& d = image.ImageDesc;
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
     if (!map || map->ColorCount <= 0 || !image.RasterBits) refuse("a frame without colour table");
@@ -141,14 +141,16 @@ GifAnimation GifAnimation::fromBytes(std::string_view pBytes) {
     f.top = d.Top;
     f.width = d.Width;
     f.height = d.Height;
-    f.pixels.assign(image.RasterBits, image.RasterBits + size_t(d.Width) * size_t(d.Height));
-    for (int c = 0; c < map->ColorCount; ++c) {
-      const GifColorType& rgb = map->Colors[c];
-      f.colors.push_back(0xFF000000u | (uint32_t{rgb.Red} << 16) | (uint32_t{rgb.Green} << 8) | rgb.Blue);
-    }
+    f.pixels.reset(image.RasterBits);
+    image.RasterBits = nullptr;
     GraphicsControlBlock gcb{};
     DGifSavedExtensionToGCB(gif.get(), i, &gcb);  // without one the defaults stand
-    f.transparent = gcb.TransparentColor;
+    for (int c = 0; c < std::min(map->ColorCount, 256); ++c) {
+      const GifColorType& rgb = map->Colors[c];
+      if (c != gcb.TransparentColor) {
+        f.colors[size_t(c)] = 0xFF000000u | (uint32_t{rgb.Red} << 16) | (uint32_t{rgb.Green} << 8) | rgb.Blue;
+      }
+    }
     f.disposal = gcb.DisposalMode;
     a.delays_.push_back(gcb.DelayTime * 10);
     a.frames_.push_back(std::move(f));
@@ -163,17 +165,17 @@ GifAnimation GifAnimation::fromFile(const std::string& pNativePath) {
   if (::fstat(fd.get(), &st) != 0) winpath::raiseFileError(errno, pNativePath);
   if (!S_ISREG(st.st_mode)) refuse("not a file");
   if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) refuse("larger than 256 MiB");
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  const size_t size = static_cast<size_t>(st.st_size);
+  const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
   size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+  while (got < size) {
+    const ssize_t n = ::read(fd.get(), bytes.get() + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) winpath::raiseFileError(errno, pNativePath);
     if (n == 0) break;  // shorter than it was a moment ago
     got += static_cast<size_t>(n);
   }
-  bytes.resize(got);
-  return fromBytes(bytes);
+  return fromBytes(std::string_view(bytes.get(), got));
 }
 
 void GifAnimation::hDispose(int pIndex) {
@@ -195,12 +197,10 @@ void GifAnimation::hDraw(int pIndex) {
   const int rows = std::min(f.height, height_ - f.top);
   const int columns = std::min(f.width, width_ - f.left);
   for (int y = 0; y < rows; ++y) {
-    const uint8_t* in = f.pixels.data() + size_t(y) * size_t(f.width);
+    const uint8_t* in = f.pixels.get() + size_t(y) * size_t(f.width);
     uint32_t* out = canvas_.data() + size_t(f.top + y) * size_t(width_) + size_t(f.left);
     for (int x = 0; x < columns; ++x) {
-      const int index = in[x];
-      if (index == f.transparent || index >= static_cast<int>(f.colors.size())) continue;
-      out[x] = f.colors[size_t(index)];
+      if (const uint32_t c = f.colors[in[x]]; c != 0) out[x] = c;
     }
   }
 }

@@ -17,7 +17,10 @@
 // an index beyond its colour table; a frame reaching past the canvas is clipped.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,9 +57,11 @@ class GifAnimation {
     int top = 0;
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;   // colour indexes, row by row, de-interlaced
-    std::vector<uint32_t> colors;  // opaque ARGB of the frame's colour table
-    int transparent = -1;
+    // Colour indexes, row by row, de-interlaced: giflib's own buffer, taken over.
+    std::unique_ptr<uint8_t, void (*)(void*)> pixels{nullptr, &std::free};
+    // Opaque ARGB by colour index; 0 (left as it is) for the transparent index and for
+    // indexes beyond the frame's colour table.
+    std::array<uint32_t, 256> colors{};
     int disposal = 0;
   };
 

@@ -62,10 +62,16 @@ void cls_APIFile::Execute(int32_t pHandle, const Text& pFilemame, const Text& pP
     struct stat st {};
     if (::stat(native.c_str(), &st) != 0) return;
     if (S_ISREG(st.st_mode) && ::access(native.c_str(), X_OK) == 0) {
-      releaseChild(startProgram(native, splitArguments(pArgs), folder));
-    } else if (!opener.empty()) {
-      releaseChild(startProgram(opener, {fromUtf8(native)}, folder));
+      try {
+        releaseChild(startProgram(native, splitArguments(pArgs), folder));
+        return;
+      } catch (const VixError& e) {
+        // A document that merely carries the execute bit (as every file of a FAT stick
+        // does) is no program: it is opened like any other.
+        if (e.number() != err::kPermissionDenied) return;
+      }
     }
+    if (!opener.empty()) releaseChild(startProgram(opener, {fromUtf8(native)}, folder));
   } catch (const VixError&) {
     // The shell's answer is not examined: what cannot be opened opens nothing.
   }

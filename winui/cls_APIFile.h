@@ -10,7 +10,8 @@
 //   code of 259 is an ordinary code. A child ended by a signal gives 128 + the signal number.
 //   WindowStyle has no meaning for an X11 program: it is accepted and ignored.
 // - Execute starts a file that is itself an executable program directly with pArgs (split by
-//   the Windows rules) in the folder pPath; any other existing file, a folder or an address
+//   the Windows rules) in the folder pPath (a file with the execute bit that is no program, as
+//   on a FAT stick, is opened as a document instead); any other existing file, a folder or an address
 //   ("scheme://...") goes to xdg-open, found on PATH only, as its one argument (a file by its
 //   absolute path, so it can never be read as an option; pArgs has no place there). A
 //   relative pFilemame is taken from pPath when one is given. Nothing is waited for and, as

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -54,26 +55,12 @@ std::string ownFolder() {
   return exe.substr(0, exe.rfind('/') + 1);
 }
 
-// The candidates one folder offers for a bare name, in the order they are tried.
-std::vector<std::string> inFolder(const std::string& nativeFolder, TextView name, bool ignoreCase) {
-  std::vector<Text> names{Text(name)};
-  if (!hasExtension(name)) names.push_back(Text(name) + u".exe");
-  std::vector<std::string> paths;
-  for (const Text& n : names) {
-    std::string folder = nativeFolder;
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    if (!ignoreCase) {
-      paths.push_back(folder + toUtf8(n));
-      continue;
-    }
-    try {
-      paths.push_back(winpath::toNative(winpath::toWindows(folder) + n));
-    } catch (const VixError&) {
-      // A folder the drive map cannot express offers nothing.
-    }
-  }
-  return paths;
-}
+// One place to look: its native path is made only when it is tried, because finding a name
+// without regard to case costs a folder listing.
+struct Step {
+  std::function<std::string()> path;
+  bool quiet;  // a path that cannot be made just offers nothing
+};
 
 [[noreturn]] void raiseStartError(int errnum, const std::string& what) {
   switch (errnum) {
@@ -128,27 +115,42 @@ class SpawnSetup {
 
 std::string findProgram(TextView pProgram) {
   if (pProgram.empty()) raise(err::kInvalidCall, kSource, "No program named");
-  std::vector<std::string> candidates;
+  std::vector<Text> names{Text(pProgram)};
+  if (!hasExtension(pProgram)) names.push_back(Text(pProgram) + u".exe");
+  std::vector<Step> steps;
   if (pProgram.find_first_of(u"\\/:") != TextView::npos) {
-    candidates.push_back(winpath::toNative(pProgram));
-    if (!hasExtension(pProgram)) candidates.push_back(winpath::toNative(Text(pProgram) + u".exe"));
+    for (const Text& n : names) steps.push_back({[n] { return winpath::toNative(n); }, false});
   } else {
-    auto add = [&](const std::vector<std::string>& more) {
-      candidates.insert(candidates.end(), more.begin(), more.end());
-    };
-    if (const std::string own = ownFolder(); !own.empty()) add(inFolder(own, pProgram, true));
+    std::vector<std::pair<std::string, bool>> folders;  // native folder with "/", without regard to case
+    if (std::string own = ownFolder(); !own.empty()) folders.emplace_back(std::move(own), true);
     try {
-      add(inFolder(winpath::currentNativeFolder(), pProgram, true));
+      folders.emplace_back(winpath::currentNativeFolder() + "/", true);
     } catch (const VixError&) {
       // A removed current folder holds no program.
     }
     if (const char* path = std::getenv("PATH")) {
       for (std::string_view entry : winpath::splitNames(path, ':')) {
-        if (entry.front() == '/') add(inFolder(std::string(entry), pProgram, false));
+        if (entry.front() == '/') folders.emplace_back(std::string(entry) + "/", false);
+      }
+    }
+    for (const auto& [folder, noCase] : folders) {
+      for (const Text& n : names) {
+        if (noCase) {
+          steps.push_back({[folder, n] { return winpath::toNative(winpath::toWindows(folder) + n); }, true});
+        } else {
+          steps.push_back({[folder, n] { return folder + toUtf8(n); }, true});
+        }
       }
     }
   }
-  for (const std::string& c : candidates) {
+  for (const Step& step : steps) {
+    std::string c;
+    try {
+      c = step.path();
+    } catch (const VixError&) {
+      if (!step.quiet) throw;
+      continue;
+    }
     switch (probe(c)) {
       case Candidate::program:
         return c;

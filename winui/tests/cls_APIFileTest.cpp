@@ -107,10 +107,13 @@ TEST_F(APIFile, ExecuteOpensDocumentsAndStartsPrograms) {
   f.Execute(0, u"brief.TXT", winpath::toWindows(at("docs")));
   f.Execute(0, u"-n.txt", winpath::toWindows(at("docs")) + u"\\");
   f.Execute(0, u"https://example.invalid/a?b=1;c");  // handed over, never fetched here
-  const std::set<std::string> opened = {at("docs") + "|" + at("docs/Brief.txt"),
-                                        at("docs") + "|" + at("docs/-n.txt"),
-                                        scratch_.path() + "|https://example.invalid/a?b=1;c"};
-  EXPECT_EQ(recorded(at("opened"), 3), opened);
+  std::ofstream(at("docs/Stick.txt")) << "plain text, but executable as on a FAT stick";
+  chmod(at("docs/Stick.txt").c_str(), 0755);
+  f.Execute(0, winpath::toWindows(at("docs/Stick.txt")));
+  const std::set<std::string> opened = {
+      at("docs") + "|" + at("docs/Brief.txt"), at("docs") + "|" + at("docs/-n.txt"),
+      scratch_.path() + "|https://example.invalid/a?b=1;c", scratch_.path() + "|" + at("docs/Stick.txt")};
+  EXPECT_EQ(recorded(at("opened"), 4), opened);
 
   f.Execute(0, u"tool", u"C:\\Work", u"/x \"a b\"");
   EXPECT_EQ(recorded(at("ran"), 1), std::set<std::string>{work + "|/x|a b"});

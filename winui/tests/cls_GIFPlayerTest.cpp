@@ -53,7 +53,7 @@ class GIFPlayerGui : public ::testing::Test {
   std::vector<QRgb> tick(int n) {
     std::vector<QRgb> seen;
     for (int i = 0; i < n; ++i) {
-      emit timer().tick();
+      Q_EMIT timer().tick();
       seen.push_back(shown());
     }
     return seen;
