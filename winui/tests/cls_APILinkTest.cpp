@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corelib/cls_Registry.h"
+#include "platform/registry/tests/RunProcess.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/cls_API.h"
 #include "winui/cls_APILink.h"
@@ -73,8 +74,8 @@ std::map<std::string, std::string> readEntry(const fs::path& file) {
 }
 
 bool validates(const fs::path& file) {
-  std::string command = "desktop-file-validate '" + file.string() + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
+  return vix::registry::testing::runProcess("/usr/bin/desktop-file-validate", {file.string()}, {}).status ==
+         0;
 }
 
 class APILink : public testing::Test {
