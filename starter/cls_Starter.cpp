@@ -1,6 +1,7 @@
 #include "starter/cls_Starter.h"
 
 #include "corelib/cls_StringURL.h"
+#include "platform/runtime/Error.h"
 #include "platform/runtime/SupportLibrary.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_BasePath.h"
@@ -36,6 +37,19 @@ cls_Starter::Road cls_Starter::RUN(const Text& pProgramName) {
     SILENT = true;
   }
   return Road::mainFlow;
+}
+
+void cls_Starter::APPDB() {
+  database_.reset();
+  try {
+    auto database = cls_DB::CREATE(databaseLibraryFolder);
+    if (database->DBOPEN(u"Apps\\Starter\\Resources\\AppDB\\AppDB.vix-db",
+                         u"Apps\\Starter\\Resources\\AppDB\\AppDB.vix-dbh", false)) {
+      database_ = std::move(database);
+    }
+  } catch (const VixError&) {
+    // errors inside are ignored: the starter works without the database
+  }
 }
 
 }  // namespace vix

@@ -8,6 +8,7 @@
 #include "corelib/cls_PropertyList.h"
 #include "starter/StarterVariant.h"
 #include "starter/tmp_StarterWindows.h"
+#include "suite/ombr/cls_DB.h"
 
 namespace vix {
 
@@ -29,10 +30,19 @@ class cls_Starter {
   // The hand-over road runs PRESTARTER, which never returns.
   Road RUN(const Text& pProgramName);
 
+  // Creates a new database object and opens the application database below the current folder
+  // (the suite root), replacing the previous object. When the class cannot be created, or the
+  // database cannot be opened, the starter goes on without it (DATABASE gives nothing).
+  void APPDB();
+  const std::shared_ptr<cls_DB>& DATABASE() const { return database_; }
+  // Where libvixombr.so is loaded from (native; empty: the program's own folder).
+  std::string databaseLibraryFolder;
+
  private:
   StarterTraits traits_;
   tmp_StarterWindows& windows_;
   std::shared_ptr<cls_PropertyList> parameters_;
+  std::shared_ptr<cls_DB> database_;
 };
 
 }  // namespace vix

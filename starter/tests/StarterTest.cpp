@@ -97,3 +97,44 @@ TEST(StarterVariant, TheTwoBuildsDifferOnlyByTheSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+class StarterDatabase : public vix::testing::StarterSandbox {
+ protected:
+  void SetUp() override {
+    StarterSandbox::SetUp();
+    make("suite/apps/starter/resources/appdb");
+    enter("suite");
+  }
+  void write(const char* pData) {
+    touch("suite/apps/starter/resources/appdb/AppDB.vix-db", pData);
+    touch("suite/apps/starter/resources/appdb/AppDB.vix-dbh", "VIX-DBH 1\n");
+  }
+};
+
+TEST_F(StarterDatabase, OpensTheDatabaseBelowTheRoot) {
+  write("VIX-DB 1\n[Notizen]\nSTART.FOLDER=Notizen\n");
+  cls_Starter starter(StarterTraits{}, windows_);
+  starter.APPDB();
+  ASSERT_NE(starter.DATABASE(), nullptr);
+  EXPECT_TRUE(starter.DATABASE()->ENTRYEXISTS(u"notizen"));
+}
+
+TEST_F(StarterDatabase, GoesOnWithoutItWhenItCannotBeOpenedOrCreated) {
+  write("VIX-DB 1\n[Notizen]\nSTART.FOLDER=Notizen\n");
+  cls_Starter starter(StarterTraits{}, windows_);
+  starter.APPDB();
+  ASSERT_NE(starter.DATABASE(), nullptr);
+  write("VIX-DB 1\n[Notizen]\nbroken line\n");
+  starter.APPDB();  // the earlier object is replaced, also by nothing
+  EXPECT_EQ(starter.DATABASE(), nullptr);
+
+  write("VIX-DB 1\n[Notizen]\n");
+  starter.databaseLibraryFolder = folder_.at("registry");  // holds no libvixombr.so
+  starter.APPDB();
+  EXPECT_EQ(starter.DATABASE(), nullptr);
+  EXPECT_TRUE(windows_.shown.empty());
+}
+
+}  // namespace
