@@ -44,11 +44,11 @@ constexpr std::array<std::pair<const char*, const char*>, 29> kThemeNames{{
     {"yes", "dialog-ok-apply"},
 }};
 
-void fill(forms::ImageList& list, std::initializer_list<const char*> keys) {
+void fill(forms::ImageList& list, forms::IconShade shade, std::initializer_list<const char*> keys) {
   const int size = list.imageSize().width();
   for (const char* key : keys) {
     const QString name = QString::fromLatin1(key);
-    list.add(name, forms::themeIcon(frm_ResourceIcons::themeName(name), size));
+    list.add(name, forms::themeIcon(frm_ResourceIcons::themeName(name), size, shade));
   }
 }
 
@@ -63,16 +63,18 @@ QString frm_ResourceIcons::themeName(const QString& key) {
 
 frm_ResourceIcons::frm_ResourceIcons() {
   forms::ensureApplication();
-  fill(img_Icons16, {"stop", "folder", "no", "yes", "abort"});
-  fill(img_Icons20,
+  // The large icons stand on the dialogs' dark panel, the small ones on light buttons and bars.
+  fill(img_Icons16, forms::IconShade::ForLightGround, {"stop", "folder", "no", "yes", "abort"});
+  fill(img_Icons20, forms::IconShade::ForLightGround,
        {"abort",  "folder", "about",   "attention", "copyright",   "critical", "data", "database",
         "delete", "tool",   "help",    "ignore",    "information", "load",     "name", "new",
         "no",     "yes",    "options", "question",  "quit",        "retry",    "save", "search",
         "stop",   "tip",    "package", "update",    "version"});
-  fill(img_Icons32, {"abort", "about",   "attention", "copyright",   "critical", "data", "database", "delete",
-                     "tool",  "help",    "ignore",    "information", "load",     "name", "new",      "no",
-                     "yes",   "options", "question",  "quit",        "retry",    "save", "search",   "stop",
-                     "tip",   "package", "update",    "version",     "folder"});
+  fill(img_Icons32, forms::IconShade::ForDarkGround,
+       {"abort", "about",   "attention", "copyright",   "critical", "data", "database", "delete",
+        "tool",  "help",    "ignore",    "information", "load",     "name", "new",      "no",
+        "yes",   "options", "question",  "quit",        "retry",    "save", "search",   "stop",
+        "tip",   "package", "update",    "version",     "folder"});
 }
 
 frm_ResourceIcons& ResourceIcons() {

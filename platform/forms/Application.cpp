@@ -11,6 +11,22 @@ namespace vix::forms {
 
 namespace {
 
+// A scripted run answers its windows without a person and may have no screen at all: without
+// a display and without a platform chosen, its windows paint into memory.
+void chooseScriptedPlatform() {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (set("VIX_DIALOG_SCRIPT") && !set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+int& chosen(int& argc) {
+  chooseScriptedPlatform();
+  return argc;
+}
+
 // The same look on every desktop: the Fusion style and the suite's default font, and
 // waits elsewhere in the suite let Qt's pending events run.
 void prepare(QApplication& app) {
@@ -23,7 +39,7 @@ void prepare(QApplication& app) {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv)) {
+Application::Application(int& argc, char** argv) : app_(std::make_unique<QApplication>(chosen(argc), argv)) {
   prepare(*app_);
 }
 
@@ -41,6 +57,7 @@ QApplication& ensureApplication() {
   static int argc = 1;
   static char name[] = "vix";
   static char* argv[] = {name, nullptr};
+  chooseScriptedPlatform();
   auto* app = new QApplication(argc, argv);
   prepare(*app);
   return *app;

@@ -3,7 +3,9 @@
 //
 // Use: `vix::forms::Application app(argc, argv);` first thing in main(). Libraries and tests
 // that only need a running application call ensureApplication(); tests and tools that must
-// not touch a display call startOffscreen() before any window is made.
+// not touch a display call startOffscreen() before any window is made. A run scripted through
+// VIX_DIALOG_SCRIPT without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) paints
+// offscreen.
 #pragma once
 
 #include <memory>

@@ -20,13 +20,13 @@ const QStringList& contexts() {
   return list;
 }
 
-QString findTheme() {
+QString findTheme(const QString& theme) {
   QStringList roots;
   const char* dataDirs = std::getenv("XDG_DATA_DIRS");
   if (dataDirs && *dataDirs) roots = QString::fromLocal8Bit(dataDirs).split(':', Qt::SkipEmptyParts);
   roots << QStringLiteral("/usr/local/share") << QStringLiteral("/usr/share");
   for (const QString& root : roots) {
-    const QString folder = root + QStringLiteral("/icons/breeze");
+    const QString folder = root + QStringLiteral("/icons/") + theme;
     if (QFileInfo(folder + QStringLiteral("/index.theme")).isFile()) return folder;
   }
   return {};
@@ -34,13 +34,14 @@ QString findTheme() {
 
 }  // namespace
 
-QString iconThemeFolder() {
-  static const QString folder = findTheme();
-  return folder;
+QString iconThemeFolder(IconShade shade) {
+  static const QString light = findTheme(QStringLiteral("breeze"));
+  static const QString dark = findTheme(QStringLiteral("breeze-dark"));
+  return shade == IconShade::ForDarkGround ? dark : light;
 }
 
-QString themeIconFile(const QString& name, int size) {
-  const QString theme = iconThemeFolder();
+QString themeIconFile(const QString& name, int size, IconShade shade) {
+  const QString theme = iconThemeFolder(shade);
   if (theme.isEmpty() || name.isEmpty()) return {};
   QString best;
   int bestSize = 0;
@@ -64,12 +65,13 @@ QString themeIconFile(const QString& name, int size) {
   return best;
 }
 
-QPixmap themeIcon(const QString& name, int size) {
+QPixmap themeIcon(const QString& name, int size, IconShade shade) {
   static QHash<QString, QPixmap> cache;
-  const QString key = name + '@' + QString::number(size);
+  const QString key = name + '@' + QString::number(size) +
+                      (shade == IconShade::ForDarkGround ? QStringLiteral("d") : QString());
   if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
   QPixmap result;
-  const QString file = themeIconFile(name, size);
+  const QString file = themeIconFile(name, size, shade);
   if (!file.isEmpty() && size > 0) {
     QSvgRenderer renderer(file);
     if (renderer.isValid()) {

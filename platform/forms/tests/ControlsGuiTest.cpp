@@ -56,6 +56,18 @@ TEST(IconThemeGui, ThemeIconsRenderAtExactlyTheSizeAsked) {
   EXPECT_TRUE(themeIconFile("folder", 20).endsWith("/places/22/folder.svg"));
   EXPECT_TRUE(themeIconFile("folder", 32).endsWith("/places/32/folder.svg"));
   EXPECT_TRUE(themeIcon("no-such-icon-anywhere", 16).isNull());
+  // Breeze Dark draws the same monochrome icon light, for the dialogs' dark panels.
+  ASSERT_FALSE(iconThemeFolder(IconShade::ForDarkGround).isEmpty());
+  const auto lightness = [](const QPixmap& p) {
+    int sum = 0, count = 0;
+    const QImage image = p.toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).alpha() > 128) sum += image.pixelColor(x, y).lightness(), ++count;
+    return count ? sum / count : -1;
+  };
+  EXPECT_LT(lightness(themeIcon("document-save", 32)), 128);
+  EXPECT_GT(lightness(themeIcon("document-save", 32, IconShade::ForDarkGround)), 128);
 }
 
 TEST(LabelGui, AutoSizeMeasuresTheRealFont) {
