@@ -217,7 +217,7 @@ TEST(MessageDialogGui, SizesItselfToTextIconAndButtons) {
     EXPECT_EQ(form.vSidebar.holder->geometry(), QRect(form.clientWidth() - 117, 0, 117, form.clientHeight()));
     EXPECT_EQ(form.pan_Holder->width(), form.clientWidth() - 117 - 16) << c.name;
   }
-  // The Part's figures: one line with an icon gives 17 pixels and 67, three buttons 110.
+  // The form's design figures: one line with an icon gives 17 pixels and 67, three buttons 110.
   frm_DialogMessage one;
   one.CONNECT().TEXT_TEXT = u"Kurz";
   one.CONNECT().DLG_PARAMETER = u"INFORMATION";
