@@ -66,11 +66,11 @@ BENCHMARK(ExecuteWaitSleepCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 const std::string& animationFile() {
   static BenchFolder folder("gif-bench");
   static const std::string path = [] {
-    testing::GifSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.colors.clear();
-    for (uint32_t i = 0; i < 256; ++i) spec.colors.push_back(i * 0x010101 ^ (i << 16));
+    testing::GifPlan plan;
+    plan.width = 320;
+    plan.height = 240;
+    plan.colors.clear();
+    for (uint32_t i = 0; i < 256; ++i) plan.colors.push_back(i * 0x010101 ^ (i << 16));
     for (int f = 0; f < 100; ++f) {
       testing::GifFrameSpec frame = testing::solidFrame(320, 240, 0, 4);
       for (int y = 0; y < 240; ++y) {
@@ -79,10 +79,10 @@ const std::string& animationFile() {
           frame.pixels[size_t(y * 320 + x)] = square ? uint8_t(255) : uint8_t(y / 2);
         }
       }
-      spec.frames.push_back(std::move(frame));
+      plan.frames.push_back(std::move(frame));
     }
     const std::string p = folder.path() + "/animation.gif";
-    std::ofstream(p, std::ios::binary) << testing::writeGif(spec);
+    std::ofstream(p, std::ios::binary) << testing::writeGif(plan);
     return p;
   }();
   return path;

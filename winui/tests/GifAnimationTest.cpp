@@ -45,33 +45,33 @@ void put16(std::string& bytes, size_t pos, int value) {
 
 // 1 x 1 frames without control extensions: the first image descriptor stands at byte 25.
 std::string tinyFrames(int count) {
-  GifSpec spec;
-  spec.width = 1;
-  spec.height = 1;
+  GifPlan plan;
+  plan.width = 1;
+  plan.height = 1;
   for (int i = 0; i < count; ++i) {
-    spec.frames.push_back(solidFrame(1, 1, 1, 0));
-    spec.frames.back().control = false;
+    plan.frames.push_back(solidFrame(1, 1, 1, 0));
+    plan.frames.back().control = false;
   }
-  return writeGif(spec);
+  return writeGif(plan);
 }
 
 }  // namespace
 
 TEST(GifAnimation, DelaysAndLoopCountsAsStored) {
   for (const std::optional<int> loop : {std::optional<int>(), std::optional<int>(0), std::optional<int>(2)}) {
-    GifSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    for (int delay : {0, 1, 2, 10}) spec.frames.push_back(solidFrame(2, 2, uint8_t(delay % 4), delay));
-    spec.loopCount = loop;
-    GifAnimation a = GifAnimation::fromBytes(writeGif(spec));
+    GifPlan plan;
+    plan.width = 2;
+    plan.height = 2;
+    for (int delay : {0, 1, 2, 10}) plan.frames.push_back(solidFrame(2, 2, uint8_t(delay % 4), delay));
+    plan.loopCount = loop;
+    GifAnimation a = GifAnimation::fromBytes(writeGif(plan));
     EXPECT_EQ(a.width(), 2);
     EXPECT_EQ(a.height(), 2);
     EXPECT_EQ(a.frameCount(), 4);
     EXPECT_EQ(a.delays(), (std::vector<int32_t>{0, 10, 20, 100}));
     EXPECT_EQ(a.loopCount(), loop ? std::optional<uint32_t>(uint32_t(*loop)) : std::nullopt);
   }
-  GifSpec one;
+  GifPlan one;
   one.width = 3;
   one.height = 1;
   one.frames.push_back(solidFrame(3, 1, 2, 7));
@@ -83,19 +83,19 @@ TEST(GifAnimation, DelaysAndLoopCountsAsStored) {
 }
 
 TEST(GifAnimation, DisposalTransparencyAndLocalColours) {
-  GifSpec spec;
-  spec.width = 4;
-  spec.height = 1;
-  spec.frames = {
+  GifPlan plan;
+  plan.width = 4;
+  plan.height = 1;
+  plan.frames = {
       frameAt(0, 4, {1, 1, 1, 1}, -1, DISPOSE_DO_NOT),
       frameAt(1, 2, {2, 3}, 3, DISPOSE_BACKGROUND),  // blue is its transparent index
       frameAt(3, 1, {2}, -1, DISPOSE_PREVIOUS),
       frameAt(0, 1, {3}, -1, DISPOSAL_UNSPECIFIED),
       frameAt(2, 3, {1, 0, 1}, 0, DISPOSAL_UNSPECIFIED),  // reaches past the canvas: clipped
   };
-  spec.frames.push_back(frameAt(1, 1, {1}, -1, 0));
-  spec.frames.back().localColors = {0xFFFFFF, 0x123456};
-  GifAnimation a = GifAnimation::fromBytes(writeGif(spec));
+  plan.frames.push_back(frameAt(1, 1, {1}, -1, 0));
+  plan.frames.back().localColors = {0xFFFFFF, 0x123456};
+  GifAnimation a = GifAnimation::fromBytes(writeGif(plan));
   const std::vector<std::vector<uint32_t>> expected = {
       {kRed, kRed, kRed, kRed},     {kRed, kGreen, kRed, kRed},
       {kRed, kNone, kNone, kGreen},  // frame 1's rectangle cleared, then frame 2
@@ -111,15 +111,15 @@ TEST(GifAnimation, DisposalTransparencyAndLocalColours) {
 }
 
 TEST(GifAnimation, InterlacedFramesComeInRowOrder) {
-  GifSpec spec;
-  spec.width = 1;
-  spec.height = 8;
-  spec.colors = {0x000000, 0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0x070707};
+  GifPlan plan;
+  plan.width = 1;
+  plan.height = 8;
+  plan.colors = {0x000000, 0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0x070707};
   GifFrameSpec f = solidFrame(1, 8, 0, 5);
   for (uint8_t y = 0; y < 8; ++y) f.pixels[y] = y;
   f.interlaced = true;
-  spec.frames = {f};
-  GifAnimation a = GifAnimation::fromBytes(writeGif(spec));
+  plan.frames = {f};
+  GifAnimation a = GifAnimation::fromBytes(writeGif(plan));
   std::vector<uint32_t> rows;
   for (uint32_t y = 0; y < 8; ++y) rows.push_back(kBlack | y * 0x010101);
   EXPECT_EQ(a.frame(0), rows);
@@ -173,11 +173,11 @@ TEST(GifAnimation, FilesThatPromiseTooMuchOrAreBrokenAreRefused) {
 
 TEST(GifAnimation, ReadsFiles) {
   ScratchFolder scratch("gif");
-  GifSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.frames = {solidFrame(2, 1, 3, 4)};
-  std::ofstream(scratch.at("a.gif"), std::ios::binary) << writeGif(spec);
+  GifPlan plan;
+  plan.width = 2;
+  plan.height = 1;
+  plan.frames = {solidFrame(2, 1, 3, 4)};
+  std::ofstream(scratch.at("a.gif"), std::ios::binary) << writeGif(plan);
   GifAnimation a = GifAnimation::fromFile(scratch.at("a.gif"));
   EXPECT_EQ(a.frame(0), (std::vector<uint32_t>{kBlue, kBlue}));
   EXPECT_EQ(errorNumberOf([&] { GifAnimation::fromFile(scratch.at("missing.gif")); }), 53);

@@ -30,7 +30,7 @@ struct GifFrameSpec {
   bool interlaced = false;
 };
 
-struct GifSpec {
+struct GifPlan {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> colors = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};  // 0xRRGGBB
@@ -68,7 +68,7 @@ inline ColorMapObject* makeMap(const std::vector<uint32_t>& colors) {
 
 }  // namespace gifdetail
 
-inline std::string writeGif(const GifSpec& spec) {
+inline std::string writeGif(const GifPlan& plan) {
   std::string out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, gifdetail::append, &error);
@@ -80,14 +80,14 @@ inline std::string writeGif(const GifSpec& spec) {
     }
   };
   EGifSetGifVersion(gif, true);
-  ColorMapObject* global = gifdetail::makeMap(spec.colors);
-  const int screen = EGifPutScreenDesc(gif, spec.width, spec.height, 8, 0, global);
+  ColorMapObject* global = gifdetail::makeMap(plan.colors);
+  const int screen = EGifPutScreenDesc(gif, plan.width, plan.height, 8, 0, global);
   GifFreeMapObject(global);
   check(screen);
-  for (size_t i = 0; i < spec.frames.size(); ++i) {
-    const GifFrameSpec& f = spec.frames[i];
-    if (i == 0 && spec.loopCount) {
-      GifByteType loop[3] = {1, GifByteType(*spec.loopCount & 0xFF), GifByteType(*spec.loopCount >> 8)};
+  for (size_t i = 0; i < plan.frames.size(); ++i) {
+    const GifFrameSpec& f = plan.frames[i];
+    if (i == 0 && plan.loopCount) {
+      GifByteType loop[3] = {1, GifByteType(*plan.loopCount & 0xFF), GifByteType(*plan.loopCount >> 8)};
       char id[] = "NETSCAPE2.0";
       check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE));
       check(EGifPutExtensionBlock(gif, 11, id));

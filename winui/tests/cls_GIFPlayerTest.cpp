@@ -35,15 +35,15 @@ class GIFPlayerGui : public ::testing::Test {
   // A file of frames in one colour each (index i: kShown[i]).
   Text gif(const std::string& name, const std::vector<int>& delays, std::optional<int> loop,
            std::vector<uint8_t> colours = {}) {
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.colors = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    GifPlan plan;
+    plan.width = 4;
+    plan.height = 2;
+    plan.colors = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     for (size_t i = 0; i < delays.size(); ++i) {
-      spec.frames.push_back(solidFrame(4, 2, colours.empty() ? uint8_t(i % 5) : colours[i], delays[i]));
+      plan.frames.push_back(solidFrame(4, 2, colours.empty() ? uint8_t(i % 5) : colours[i], delays[i]));
     }
-    spec.loopCount = loop;
-    std::ofstream(scratch_.at(name), std::ios::binary) << writeGif(spec);
+    plan.loopCount = loop;
+    std::ofstream(scratch_.at(name), std::ios::binary) << writeGif(plan);
     return winpath::toWindows(scratch_.at(name));
   }
   QRgb shown() const { return box_->image().pixel(1, 1); }
@@ -181,7 +181,7 @@ TEST_F(GIFPlayerGui, WhatCannotBeLoadedChangesNothing) {
 
   // A file that promises a canvas of 65535 x 65535 is refused before anything is drawn.
   std::string huge = writeGif([] {
-    GifSpec s;
+    GifPlan s;
     s.width = 1;
     s.height = 1;
     s.frames = {solidFrame(1, 1, 1, 0)};
@@ -199,13 +199,13 @@ TEST_F(GIFPlayerGui, WhatCannotBeLoadedChangesNothing) {
 }
 
 TEST_F(GIFPlayerGui, TransparentPixelsShowTheBackColour) {
-  GifSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.frames = {solidFrame(2, 1, 1, 0)};
-  spec.frames[0].pixels = {1, 0};
-  spec.frames[0].transparent = 0;
-  std::ofstream(scratch_.at("t.gif"), std::ios::binary) << writeGif(spec);
+  GifPlan plan;
+  plan.width = 2;
+  plan.height = 1;
+  plan.frames = {solidFrame(2, 1, 1, 0)};
+  plan.frames[0].pixels = {1, 0};
+  plan.frames[0].transparent = 0;
+  std::ofstream(scratch_.at("t.gif"), std::ios::binary) << writeGif(plan);
   player_.CONNECT(box_.get());
   EXPECT_TRUE(player_.LOAD(winpath::toWindows(scratch_.at("t.gif"))));
   EXPECT_EQ(box_->image().pixel(0, 0), qRgb(255, 0, 0));
