@@ -7,6 +7,7 @@
 #include "starter/cls_BasePath.h"
 #include "starter/cls_CommandScanner.h"
 #include "starter/cls_HandOver.h"
+#include "starter/cls_HelpText.h"
 #include "starter/mdl_Startup.h"
 
 namespace vix {
@@ -37,6 +38,10 @@ cls_Starter::Road cls_Starter::RUN(const Text& pProgramName) {
     SILENT = true;
   }
   return Road::mainFlow;
+}
+
+void cls_Starter::HELP() {
+  windows_.TEXT(cls_HelpText::BUILD(), u"Info:");
 }
 
 void cls_Starter::APPDB() {

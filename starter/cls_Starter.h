@@ -30,6 +30,9 @@ class cls_Starter {
   // The hand-over road runs PRESTARTER, which never returns.
   Road RUN(const Text& pProgramName);
 
+  // Shows the help text in the text dialog under "Info:"; returns when it is closed.
+  void HELP();
+
   // Creates a new database object and opens the application database below the current folder
   // (the suite root), replacing the previous object. When the class cannot be created, or the
   // database cannot be opened, the starter goes on without it (DATABASE gives nothing).

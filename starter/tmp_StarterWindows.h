@@ -19,6 +19,8 @@ class tmp_StarterWindows {
   virtual Text FOLDER(const Text& pTitle) = 0;
   // The error dialog.
   virtual void ERRMSG(const Text& pText) = 0;
+  // The text dialog with a long text under a title; returns when it is closed.
+  virtual void TEXT(const Text& pText, const Text& pTitle) = 0;
   // Ends the process; never returns.
   [[noreturn]] virtual void ENDPROCESS() = 0;
 };

@@ -14,9 +14,10 @@ struct ProcessEnded {};
 
 class FakeWindows : public tmp_StarterWindows {
  public:
-  std::vector<std::string> shown;  // "system: ...", "message: ...", "folder: ...", "error: ..."
-  std::deque<int32_t> answers;     // for MESSAGE; 0 when empty
-  std::deque<Text> folders;        // for FOLDER; empty (cancel) when none is left
+  std::vector<std::string>
+      shown;  // "system: ...", "message: ...", "folder: ...", "error: ...", "text TITLE: ..."
+  std::deque<int32_t> answers;  // for MESSAGE; 0 when empty
+  std::deque<Text> folders;     // for FOLDER; empty (cancel) when none is left
 
   void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override {
     shown.push_back(std::string(pErrorIcon ? "system error: " : "system: ") + toUtf8(pText));
@@ -35,6 +36,9 @@ class FakeWindows : public tmp_StarterWindows {
     return folder;
   }
   void ERRMSG(const Text& pText) override { shown.push_back("error: " + toUtf8(pText)); }
+  void TEXT(const Text& pText, const Text& pTitle) override {
+    shown.push_back("text " + toUtf8(pTitle) + ": " + toUtf8(pText));
+  }
   [[noreturn]] void ENDPROCESS() override { throw ProcessEnded{}; }
 };
 

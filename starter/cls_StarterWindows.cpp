@@ -1,0 +1,52 @@
+#include "starter/cls_StarterWindows.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
+#include "platform/runtime/Variant.h"
+#include "winui/cls_Dialog.h"
+
+#include "platform/forms/Application.h"
+#include "platform/forms/SystemMessageBox.h"
+
+namespace vix {
+
+cls_StarterWindows::cls_StarterWindows(std::function<void()> pEnd) : end_(std::move(pEnd)) {}
+
+void cls_StarterWindows::SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) {
+  forms::ensureApplication();
+  forms::systemMessageBox(QString::fromStdU16String(pText), QString(), forms::SystemButtons::Ok,
+                          pErrorIcon ? forms::SystemIcon::Critical : forms::SystemIcon::None);
+}
+
+int32_t cls_StarterWindows::MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle,
+                                    const Text& pIcon) {
+  forms::ensureApplication();
+  return DIALOG().MESSAGE(pText, pButton, pTitle, Variant(pIcon));
+}
+
+Text cls_StarterWindows::FOLDER(const Text& pTitle) {
+  forms::ensureApplication();
+  return DIALOG().FOLDER(pTitle);
+}
+
+void cls_StarterWindows::ERRMSG(const Text& pText) {
+  forms::ensureApplication();
+  DIALOG().ERRMSG(pText);
+}
+
+void cls_StarterWindows::TEXT(const Text& pText, const Text& pTitle) {
+  forms::ensureApplication();
+  DIALOG().TEXT(pText, pTitle);
+}
+
+void cls_StarterWindows::ENDPROCESS() {
+  if (end_) end_();
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+}  // namespace vix
