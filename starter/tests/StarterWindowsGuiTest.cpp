@@ -224,9 +224,10 @@ TEST_F(StarterWindowsGui, RootThatIsNoFolderEndsAfterTheSystemMessage) {
   DialogHostScope scope(host);
   EXPECT_THROW(cls_BasePath(u"-LOCALROOT Notizen", &real_).GETBASEPATH(true, true), ProcessEnded);
   EXPECT_EQ(forms(host), std::vector<std::string>{"system"});
-  EXPECT_EQ(line(host, 0), "system\t\tMorvane Base Path (" + std::string() +
-                               "NOTIZEN\\) verweist nicht auf ein gültiges Verzeichnis! (Kommandozeile: "
-                               "-LOCALROOT Notizen)\tclick OK");
+  EXPECT_EQ(line(host, 0),
+            "system\t\tMorvane Base Path ("
+            "NOTIZEN\\) verweist nicht auf ein gültiges Verzeichnis! (Kommandozeile: "
+            "-LOCALROOT Notizen)\tclick OK");
 }
 
 TEST_F(StarterWindowsGui, HandOverWithoutAStarterEndsAfterTheSystemMessage) {
