@@ -6,16 +6,6 @@
 
 namespace vix {
 
-namespace {
-template <class F>
-void hStep(F&& pStep) {
-  try {
-    pStep();
-  } catch (...) {
-  }
-}
-}  // namespace
-
 // The layout follows the progress window: panel with icon, prompt and input box on the left,
 // the side bar with the three buttons on the right.
 frm_DialogInput::frm_DialogInput(QWidget* pOwner) : Form(QStringLiteral("frm_DialogInput"), pOwner) {

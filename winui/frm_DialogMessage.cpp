@@ -6,19 +6,6 @@
 
 namespace vix {
 
-namespace {
-
-// Loading goes on past a step that fails, as the form's error trap lets it.
-template <class F>
-void hStep(F&& pStep) {
-  try {
-    pStep();
-  } catch (...) {
-  }
-}
-
-}  // namespace
-
 std::array<tmp_ButtonSlot, 3> hButtonSet(int32_t pButton) {
   std::array<tmp_ButtonSlot, 3> vSlots{tmp_ButtonSlot{u"Ico\\20\\Computer\\Signs\\ok.ico", 1, u"OK"}, {}, {}};
   const int32_t b = pButton;

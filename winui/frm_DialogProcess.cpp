@@ -7,16 +7,6 @@
 
 namespace vix {
 
-namespace {
-template <class F>
-void hStep(F&& pStep) {
-  try {
-    pStep();
-  } catch (...) {
-  }
-}
-}  // namespace
-
 frm_DialogProcess::frm_DialogProcess(QWidget* pOwner) : Form(QStringLiteral("frm_DialogProcess"), pOwner) {
   hDialogLook(*this, 438, 98);
 
