@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 // The class library before Qt: Qt's keyword macros ("slots") would break its headers.
+#include "files/cls_Time.h"
+#include "platform/runtime/Pump.h"
 #include "platform/runtime/Variant.h"
 #include "winui/cls_Dialog.h"
 
@@ -41,6 +43,24 @@ void cls_StarterWindows::ERRMSG(const Text& pText) {
 void cls_StarterWindows::TEXT(const Text& pText, const Text& pTitle) {
   forms::ensureApplication();
   DIALOG().TEXT(pText, pTitle);
+}
+
+Text cls_StarterWindows::INPBOX(const Text& pText) {
+  forms::ensureApplication();
+  return DIALOG().INPBOX(pText);
+}
+
+int32_t cls_StarterWindows::CONFIRM(const Text& pText) {
+  forms::ensureApplication();
+  return DIALOG().CONFIRM(pText);
+}
+
+void cls_StarterWindows::DOEVENTS() {
+  pumpEvents();
+}
+
+void cls_StarterWindows::WAIT(double pSeconds) {
+  cls_Time().WAIT(pSeconds, true);
 }
 
 void cls_StarterWindows::ENDPROCESS() {

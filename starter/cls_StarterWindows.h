@@ -21,6 +21,11 @@ class cls_StarterWindows : public tmp_StarterWindows {
   Text FOLDER(const Text& pTitle) override;
   void ERRMSG(const Text& pText) override;
   void TEXT(const Text& pText, const Text& pTitle) override;
+  Text INPBOX(const Text& pText) override;
+  int32_t CONFIRM(const Text& pText) override;
+  void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override;
+  void DOEVENTS() override;
+  void WAIT(double pSeconds) override;
   [[noreturn]] void ENDPROCESS() override;
 
  private:

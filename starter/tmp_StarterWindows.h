@@ -1,8 +1,9 @@
-// What the starter's start-up shows and how it ends the process: the system message box and
-// the dialogs, behind one interface, so that start-up runs without windows in tests.
+// What the starter shows, how it waits and how it ends the process: the system message box,
+// the dialogs and the chooser, behind one interface, so that the starter runs without windows in tests.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/runtime/Text.h"
 
@@ -21,6 +22,23 @@ class tmp_StarterWindows {
   virtual void ERRMSG(const Text& pText) = 0;
   // The text dialog with a long text under a title; returns when it is closed.
   virtual void TEXT(const Text& pText, const Text& pTitle) = 0;
+  // The input dialog with its standard title: the entered text, empty when cancelled.
+  virtual Text INPBOX(const Text& pText) = 0;
+  // The confirmation dialog with its standard title: 6 yes, 7 no.
+  virtual int32_t CONFIRM(const Text& pText) = 0;
+  // The application chooser, shown modally: its list gets pLines; PARAMETER and LINK are shown
+  // on opening and read back with SELECTION when the window is unloaded. The one chooser keeps
+  // its members between showings. Its abort button ends the process.
+  struct AppChoice {
+    Text SELECTION;
+    Text PARAMETER;
+    bool LINK = false;
+  };
+  virtual void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) = 0;
+  // Lets pending window events run once.
+  virtual void DOEVENTS() = 0;
+  // Waits pSeconds while window events run.
+  virtual void WAIT(double pSeconds) = 0;
   // Ends the process; never returns.
   [[noreturn]] virtual void ENDPROCESS() = 0;
 };

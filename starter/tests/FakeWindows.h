@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,15 @@ class FakeWindows : public tmp_StarterWindows {
  public:
   std::vector<std::string>
       shown;  // "system: ...", "message: ...", "folder: ...", "error: ...", "text TITLE: ..."
-  std::deque<int32_t> answers;  // for MESSAGE; 0 when empty
-  std::deque<Text> folders;     // for FOLDER; empty (cancel) when none is left
+  std::deque<int32_t> answers;   // for MESSAGE; 0 when empty
+  std::deque<Text> folders;      // for FOLDER; empty (cancel) when none is left
+  std::deque<Text> inputs;       // for INPBOX; empty (cancel) when none is left
+  std::deque<int32_t> confirms;  // for CONFIRM; 6 (yes) when none is left
+  // For APPSELECT: the lines it was given, and the choice it hands back.
+  std::vector<Text> chooserLines;
+  std::optional<AppChoice> choice;
+  int events = 0;     // DOEVENTS calls
+  double waited = 0;  // seconds of WAIT
 
   void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override {
     shown.push_back(std::string(pErrorIcon ? "system error: " : "system: ") + toUtf8(pText));
@@ -39,6 +47,25 @@ class FakeWindows : public tmp_StarterWindows {
   void TEXT(const Text& pText, const Text& pTitle) override {
     shown.push_back("text " + toUtf8(pTitle) + ": " + toUtf8(pText));
   }
+  Text INPBOX(const Text& pText) override {
+    shown.push_back("input: " + toUtf8(pText));
+    const Text input = inputs.empty() ? Text() : inputs.front();
+    if (!inputs.empty()) inputs.pop_front();
+    return input;
+  }
+  int32_t CONFIRM(const Text& pText) override {
+    shown.push_back("confirm: " + toUtf8(pText));
+    const int32_t answer = confirms.empty() ? 6 : confirms.front();
+    if (!confirms.empty()) confirms.pop_front();
+    return answer;
+  }
+  void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override {
+    shown.push_back("chooser: " + toUtf8(prChoice.PARAMETER));
+    chooserLines = pLines;
+    if (choice) prChoice = *choice;
+  }
+  void DOEVENTS() override { ++events; }
+  void WAIT(double pSeconds) override { waited += pSeconds; }
   [[noreturn]] void ENDPROCESS() override { throw ProcessEnded{}; }
 };
 
