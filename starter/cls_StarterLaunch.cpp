@@ -233,8 +233,9 @@ void cls_StarterLaunch::LAUNCH(StartRequest pRequest) {
   try {
     // The application's own folder becomes the current folder; the executable is named by its
     // file name from here on.
-    const std::filesystem::path binFolder =
-        std::filesystem::absolute(winpath::toNative(STRING().URL().Path(executable)));
+    std::filesystem::path binFolder =
+        std::filesystem::absolute(winpath::toNative(STRING().URL().Path(executable))).lexically_normal();
+    if (binFolder.filename().empty()) binFolder = binFolder.parent_path();
     std::filesystem::current_path(binFolder);
     const Text file = STRING().URL().FILE(executable);
     const Text startPath = hRefreshCache(file, CACHEFILE(pRequest.ID));
