@@ -11,6 +11,7 @@
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_BasePath.h"
 #include "starter/cls_CommandScanner.h"
+#include "starter/cls_DocumentTypes.h"
 #include "starter/cls_HandOver.h"
 #include "starter/cls_HelpText.h"
 #include "starter/mdl_StarterTime.h"
@@ -143,13 +144,34 @@ void cls_Starter::X() {
     skipErrors([&] { UPDATECHECK(); });
     windows_.ENDPROCESS();
   }
+  if (command == u"ASSIGN" || command == u"UNASSIGN") {
+    APPDB();
+    skipErrors([&] {
+      cls_DocumentTypes types(database_.get());
+      if (command == u"ASSIGN") {
+        types.ASSIGN(gBasePath);
+      } else {
+        types.UNASSIGN();
+      }
+    });
+    windows_.ENDPROCESS();
+  }
   if (command == u"UPDATE") {
     SHOWAPP(u"Updates werden installiert");
     skipErrors([&] { SYSTEMUPDATE(); });
     windows_.WAIT(0.5);
     windows_.ENDPROCESS();
   }
-  if (command == u"SELECT") {
+  if (command == u"AUTOLOAD") {
+    skipErrors([&] { SYSTEMUPDATE(); });
+    APPDB();
+    SHOWAPP(u"Datei wird geöffnet");
+    skipErrors([&] { SYSTEMUPDATE(); });
+    Text id;
+    if (!cls_DocumentTypes(database_.get()).AUTOLOAD(request.DOCUMENT, request.PARAMETERS, id, windows_))
+      return;
+    request.ID = id;
+  } else if (command == u"SELECT") {
     SHOWAPP(u"(Programm wird ausgewählt)");
     skipErrors([&] { SYSTEMUPDATE(); });
     APPDB();

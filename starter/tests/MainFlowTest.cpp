@@ -190,3 +190,44 @@ TEST_F(MainFlow, ChooserListsTheApplicationFoldersWithoutTheDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFlow, AQuotedDocumentStartsTheApplicationThatClaimsIt) {
+  database(
+      "[Notizen]\nSTART.FOLDER=Notizen\nSTART.PATTERN=*.exe\nASSOCIATIONS.1=txt\nASSOCIATIONS.2=vxn\n"
+      "[Brief]\nSTART.FOLDER=Brief\nSTART.PATTERN=*.exe\nASSOCIATIONS.1=VXN\n");
+  program("Apps/Notizen/Bin/Notizen.exe");
+  EXPECT_FALSE(run("\"D:\\Meine Daten\\Liste.VXN\""));
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0].arguments, (std::vector<std::string>{"/LOAD", "D:\\Meine Daten\\Liste.VXN"}));
+  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::app]), "Datei wird geöffnet");
+
+  enter("cwd");
+  EXPECT_FALSE(run("-NOUPDATE \"D:\\a.txt\" -neu"));
+  ASSERT_EQ(started_.size(), 2u);
+  EXPECT_EQ(started_[1].arguments, (std::vector<std::string>{"-neu", "D:\\a.txt"}));
+
+  // No application for the type: the message, and the flow returns instead of ending.
+  enter("cwd");
+  EXPECT_TRUE(run("\"D:\\Bild.png\""));
+  EXPECT_EQ(windows_.shown, (std::vector<std::string>{
+                                "error: Es wurde kein Programm gefunden, mit dem die Datei 'D:\\Bild.png' "
+                                "geöffnet werden kann!"}));
+  EXPECT_EQ(started_.size(), 2u);
+}
+
+TEST_F(MainFlow, AssignAndUnassignBindTheDocumentTypesAndEnd) {
+  database("[Notizen]\nINFO.NAME=Notizen\nASSOCIATIONS.1=vxn\n");
+  EXPECT_FALSE(run("assign"));
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CLASSES_ROOT, u".vxn\\")), "VixNotizenvxn");
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CLASSES_ROOT, u"VixNotizenvxn\\shell\\open\\command\\")),
+            "\"" + toUtf8(win("suite")) + "\\VixStarter.exe\" Notizen \"%1\"");
+  enter("cwd");
+  EXPECT_FALSE(run("Unassign"));
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CLASSES_ROOT, u".vxn\\", u"(none)")), "(none)");
+  EXPECT_TRUE(started_.empty());
+  EXPECT_TRUE(windows_.shown.empty());
+}
+
+}  // namespace
