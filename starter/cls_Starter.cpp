@@ -14,6 +14,7 @@
 #include "starter/cls_DocumentTypes.h"
 #include "starter/cls_HandOver.h"
 #include "starter/cls_HelpText.h"
+#include "starter/cls_StarterInstall.h"
 #include "starter/mdl_StarterTime.h"
 #include "starter/mdl_Startup.h"
 
@@ -37,6 +38,11 @@ void skipErrors(Step&& pStep) {
 
 cls_Starter::cls_Starter(StarterTraits pTraits, tmp_StarterWindows& prWindows, tmp_StarterSplash* pSplash)
     : traits_(pTraits), windows_(prWindows), splash_(pSplash) {}
+
+cls_StarterTools& cls_Starter::TOOLS() {
+  if (!tools_) tools_ = std::make_shared<cls_StarterTools>();
+  return *tools_;
+}
 
 cls_StarterSettings& cls_Starter::SETTINGS() {
   if (!settings_) settings_ = std::make_shared<cls_StarterSettings>();
@@ -196,7 +202,22 @@ bool cls_Starter::UPDATECHECK() {
 }
 
 void cls_Starter::SYSTEMUPDATE() {
-  // The installation check joins later; until then nothing needs installing.
+  try {
+    cls_StarterInstall(*this, windows_).SYSTEMUPDATE();
+  } catch (const VixError&) {
+  } catch (const std::exception&) {
+  }
+}
+
+void cls_Starter::QUITSERVICES() {
+  if (quitRequested_ || traits_.alt()) return;
+  skipErrors([&] {
+    REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, u"Software\\Morvane\\Config\\QuitNow",
+                                 starterStamp(starterNow()));
+  });
+  quitRequested_ = true;
+  SHOWACTION(u"Beende Hintergrunddienste");
+  windows_.WAIT(8);
 }
 
 void cls_Starter::SHOWAPP(const Text& pT) {

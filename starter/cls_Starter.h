@@ -10,6 +10,7 @@
 #include "starter/cls_StarterCommand.h"
 #include "starter/cls_StarterLaunch.h"
 #include "starter/cls_StarterSettings.h"
+#include "starter/cls_StarterTools.h"
 #include "starter/tmp_StarterSplash.h"
 #include "starter/tmp_StarterWindows.h"
 #include "suite/ombr/cls_DB.h"
@@ -28,6 +29,7 @@ class cls_Starter {
   bool SILENT = false;
   cls_PropertyList& PARAMETERS();
   cls_StarterSettings& SETTINGS();
+  cls_StarterTools& TOOLS();
   const StarterTraits& TRAITS() const { return traits_; }
 
   // Scans gCommandLine into PARAMETERS and chooses the road by pProgramName, the running
@@ -44,8 +46,12 @@ class cls_Starter {
 
   // The update check; true when updates were installed to the end.
   bool UPDATECHECK();
-  // The installation check.
+  // The installation check; a step that fails ends it without a message.
   void SYSTEMUPDATE();
+  // Asks the background services to quit, once per process: the time in the current user's
+  // "Software\Morvane\Config\QuitNow", then 8 seconds for them to go. VixStarterAlt makes no
+  // such request.
+  void QUITSERVICES();
 
   // The splash window's three lines; nothing at all while SILENT is set. SHOWACTION and
   // SHOWFILE let events run once when the text changes, so it is painted at once.
@@ -79,6 +85,8 @@ class cls_Starter {
   tmp_StarterSplash* splash_;
   std::shared_ptr<cls_PropertyList> parameters_;
   std::shared_ptr<cls_StarterSettings> settings_;
+  std::shared_ptr<cls_StarterTools> tools_;
+  bool quitRequested_ = false;
   std::shared_ptr<cls_DB> database_;
 };
 

@@ -1,10 +1,5 @@
 #include "starter/cls_StarterLaunch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,8 +9,8 @@
 #include "platform/runtime/Locale.h"
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
+#include "starter/cls_FileReplacement.h"
 #include "starter/cls_Starter.h"
 #include "starter/mdl_Startup.h"
 #include "winui/cls_API.h"
@@ -25,54 +20,6 @@
 namespace vix {
 
 namespace {
-
-// Copies pSource over pTarget through a new file beside the target that gets the source's
-// permissions and modification time before it is renamed over the target. False (and the
-// target untouched) on any failure.
-bool copyOver(const std::string& pSource, const std::string& pTarget) {
-  const winpath::UniqueFd source(::open(pSource.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat status {};
-  if (!source || ::fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-
-  std::string temporary;
-  winpath::UniqueFd target;
-  for (int attempt = 0; attempt < 100 && !target; ++attempt) {
-    temporary = pTarget + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    try {
-      target = winpath::createExclusive(temporary, 0600);
-    } catch (const VixError&) {
-      return false;
-    }
-  }
-  if (!target) return false;
-
-  bool done = true;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      done = false;
-      break;
-    }
-    try {
-      winpath::writeAll(target.get(), std::string_view(buffer, static_cast<size_t>(got)), temporary);
-    } catch (const VixError&) {
-      done = false;
-      break;
-    }
-  }
-  const struct timespec times[2] = {status.st_atim, status.st_mtim};
-  done = done && ::fchmod(target.get(), status.st_mode & 07777) == 0 &&
-         ::futimens(target.get(), times) == 0 && ::fsync(target.get()) == 0;
-  target.reset();
-  if (!done || ::rename(temporary.c_str(), pTarget.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
-}
 
 Text withoutBlanks(const Text& pText) {
   Text result;
@@ -190,7 +137,7 @@ Text cls_StarterLaunch::hRefreshCache(const Text& pExecutable, const Text& pCach
     try {
       FILETOOL().MAKEDIR(STRING().URL().Path(pCache), false);
       starter_.SHOWACTION(pAction);
-      return copyOver(winpath::toNative(pExecutable), winpath::toNative(pCache));
+      return cls_FileReplacement::COPY(winpath::toNative(pExecutable), winpath::toNative(pCache));
     } catch (const VixError&) {
       return false;
     }

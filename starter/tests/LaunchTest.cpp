@@ -268,7 +268,7 @@ TEST_F(Launch, WaitAndStartDelay) {
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_TRUE(started_[0].wait);
   EXPECT_TRUE(started_[0].arguments.empty());
-  EXPECT_DOUBLE_EQ(windows_.waited, 2);  // 2.5 rounds to the even 2
+  EXPECT_DOUBLE_EQ(windows_.waited, 0.5 + 2);  // the installation check's closing wait; 2.5 rounds to 2
   const std::vector<std::string> tail(splash_.actions.end() - 5, splash_.actions.end());
   EXPECT_EQ(tail,
             (std::vector<std::string>{"Warte 2 Sekunden...", "Warte 1 Sekunden...", "Starte Programm...",

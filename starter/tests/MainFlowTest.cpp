@@ -134,17 +134,19 @@ TEST_F(MainFlow, StartDelayCountsDownOneSecondAtATime) {
 }
 
 TEST_F(MainFlow, CommandsThatEndWithoutAStart) {
-  for (const char* line : {"UPDATE", "update", "UPDATENOW", "-NOUPDATE"}) {
+  // The seconds waited: the installation check's closing half second, and UPDATE's own.
+  const std::pair<const char*, double> cases[] = {
+      {"UPDATE", 1.0}, {"update", 1.0}, {"UPDATENOW", 0}, {"-NOUPDATE", 0.5}};
+  for (const auto& [line, waited] : cases) {
     SCOPED_TRACE(line);
     windows_.waited = 0;
     EXPECT_FALSE(run(line));
     EXPECT_TRUE(started_.empty());
     EXPECT_TRUE(windows_.shown.empty());
+    EXPECT_DOUBLE_EQ(windows_.waited, waited);
     enter("cwd");
   }
-  EXPECT_DOUBLE_EQ(windows_.waited, 0);
   run("update");
-  EXPECT_DOUBLE_EQ(windows_.waited, 0.5);
   EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::app]), "Updates werden installiert");
 }
 

@@ -1,0 +1,28 @@
+// The outside programs of the installation check, all from the system folder and waited for:
+// regsvr32.exe to unregister and register a library, regedit.exe to import a registry file and
+// msiexec.exe to run an installer package. Each returns the program's exit code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/runtime/Text.h"
+
+namespace vix {
+
+class cls_StarterTools {
+ public:
+  int32_t UNREGISTER(const Text& pFile);
+  int32_t REGISTER(const Text& pFile);
+  int32_t REGEDIT(const Text& pFile);
+  // Runs an installer package, minimised.
+  int32_t INSTALL(const Text& pFile);
+
+  // How a command line is run and waited for: the real one is cls_APIFile.EXECUTEWAIT.
+  std::function<int32_t(const Text& pCommand, int32_t pWindowStyle)> EXECUTE;
+
+ private:
+  int32_t hRun(const Text& pProgram, const Text& pArguments, const Text& pFile, int32_t pWindowStyle);
+};
+
+}  // namespace vix
