@@ -1,9 +1,6 @@
 #include "starter/cls_StarterWindows.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include "starter/mdl_ProcessEnd.h"
 
 // The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "files/cls_Time.h"
@@ -65,8 +62,7 @@ void cls_StarterWindows::WAIT(double pSeconds) {
 
 void cls_StarterWindows::ENDPROCESS() {
   if (end_) end_();
-  std::fflush(nullptr);
-  _exit(0);
+  endProcessNow();
 }
 
 }  // namespace vix
