@@ -10,10 +10,14 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/SystemMessageBox.h"
+#include "starter/frm_AppSelect.h"
+#include "starter/frm_AppStarter.h"
 
 namespace vix {
 
 cls_StarterWindows::cls_StarterWindows(std::function<void()> pEnd) : end_(std::move(pEnd)) {}
+
+cls_StarterWindows::~cls_StarterWindows() = default;
 
 void cls_StarterWindows::SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) {
   forms::ensureApplication();
