@@ -112,6 +112,8 @@ TEST_F(AppStarterGui, NoticeLineFollowsTheCustomerMark) {
     EXPECT_EQ(form.lab_Status->text().toStdU16String(),
               nixtal ? frm_AppStarter::customerNotice() : frm_AppStarter::defaultNotice())
         << nixtal;
+    EXPECT_LE(form.lab_Status->textSize(form.lab_Status->width()).width(), form.lab_Status->width())
+        << nixtal;
   }
   EXPECT_NE(frm_AppStarter::customerNotice(), frm_AppStarter::defaultNotice());
 }
