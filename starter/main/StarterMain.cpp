@@ -7,17 +7,34 @@
 #include "starter/cls_StarterWindows.h"
 #include "starter/mdl_Startup.h"
 
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+// The process ends once no window of the starter is open any more.
+int waitForOpenWindows() {
+  auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!application) return 0;
+  for (const QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible()) return application->exec();
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace vix;
   cls_StarterWindows windows;
   gCommandLine = processCommandLine(argc, argv);
   const StarterTraits traits{VIX_STARTER_ALT ? StarterVariant::alt : StarterVariant::standard};
-  cls_Starter starter(traits, windows);
+  cls_Starter starter(traits, windows, &windows.SPLASH(traits));
   const cls_Starter::Road road = starter.RUN(fromUtf8(programName()));
   if (road == cls_Starter::Road::installer) {
     std::fprintf(stderr, "VixStarter: the installer window is not part of this build yet\n");
     return 1;
   }
   starter.X();
-  return 0;
+  return waitForOpenWindows();
 }
