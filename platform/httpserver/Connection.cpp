@@ -280,7 +280,7 @@ void Connection::dispatch() {
   request.httpMinor = parser_.http_minor;
   request.headers = std::move(headers_);
   headers_.clear();
-  const bool keepAlive = http_should_keep_alive(&parser_) && !parser_.upgrade;
+  bool keepAlive = http_should_keep_alive(&parser_) && !parser_.upgrade;
   const bool headOnly = parser_.method == HTTP_HEAD;
 
   Answer answer;
@@ -289,6 +289,7 @@ void Connection::dispatch() {
   http_parser_url_init(&parts);
   if (http_parser_parse_url(url_.data(), url_.size(), parser_.method == HTTP_CONNECT, &parts) != 0) {
     answer = Answer{400, "text/plain", {}, "400 Bad Request\n"};
+    keepAlive = false;
   } else {
     const auto piece = [&](int field) {
       if (!(parts.field_set & (1 << field))) return std::string();

@@ -55,6 +55,8 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
       error_ = "Cannot listen on " + where + ": not an IPv4 address";
       return false;
     }
+    // Room in the kernel's queue for a burst of as many clients as may be served at once.
+    setListenBacklogSize(static_cast<int>(std::clamp<size_t>(settings_.maxConnections, 50, 4096)));
     if (!listen(host, port)) {
       error_ = "Cannot listen on " + where + ": " + errorString().toStdString();
       if (serverError() == QAbstractSocket::SocketAccessError && port < 1024)

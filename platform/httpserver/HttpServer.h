@@ -4,7 +4,8 @@
 // Decisions of this component:
 // - Everything runs on the program's one thread, from the Qt event loop (or the event pump of
 //   a wait): a Qt application must exist before start(). The handler is called for one request
-//   at a time; when it lets events run, further requests wait until it has returned.
+//   at a time; when it lets events run, further requests wait until it has returned. It may
+//   stop the server, but never destroy it.
 // - The handler gets the request path as sent (percent escapes kept; the handler decodes once),
 //   the query without its "?", the client's dotted IPv4 address, the header lines in order and
 //   the form fields of the body (FormData.h), in which "FILE.CONTENT" holds the uploaded bytes.
