@@ -1,23 +1,24 @@
 #include "platform/httpserver/Connection.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <algorithm>
+#include <cerrno>
 
 namespace vix::httpserver {
 
 namespace {
 
-// Read in pieces of this size; Qt keeps at most kReadBuffer unread, so a client that sends
+// Read in pieces of this size, and only while the bytes can be taken: a client that sends
 // faster than its requests are answered is held back by TCP instead of filling memory.
 constexpr size_t kReadChunk = 64 * 1024;
-constexpr qint64 kReadBuffer = 256 * 1024;
-// Handed to Qt in pieces while less than kWriteHighWater waits in its buffer.
-constexpr size_t kWriteChunk = 64 * 1024;
-constexpr qint64 kWriteHighWater = 256 * 1024;
+// Handed to the kernel in pieces of at most this size.
+constexpr size_t kWriteChunk = 256 * 1024;
 // How long the rest of a closed request is read and dropped after the last answer.
 constexpr std::chrono::milliseconds kLinger{2000};
 
@@ -76,12 +77,21 @@ std::string trimmedValue(const std::string& value) {
   return value.substr(start, end - start);
 }
 
-std::string clientAddressOf(const QTcpSocket& socket) {
-  QHostAddress peer = socket.peerAddress();
-  bool isV4 = false;
-  const quint32 v4 = peer.toIPv4Address(&isV4);
-  if (isV4) peer = QHostAddress(v4);
-  return peer.toString().toStdString();
+std::string clientAddressOf(int fd) {
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  char text[INET6_ADDRSTRLEN] = "";
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return {};
+  if (peer.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&peer)->sin_addr, text, sizeof text);
+  } else if (peer.ss_family == AF_INET6) {
+    const in6_addr& address = reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&address))
+      inet_ntop(AF_INET, address.s6_addr + 12, text, sizeof text);
+    else
+      inet_ntop(AF_INET6, &address, text, sizeof text);
+  }
+  return text;
 }
 
 }  // namespace
@@ -97,32 +107,32 @@ const http_parser_settings Connection::kParserSettings = {&Connection::onMessage
                                                           nullptr,
                                                           nullptr};
 
-Connection::Connection(ConnectionHost& host, QTcpSocket* socket, const Settings& settings)
-    : host_(host), socket_(socket), settings_(settings), clientAddress_(clientAddressOf(*socket)) {
+Connection::Connection(ConnectionHost& host, int socket, const Settings& settings)
+    : host_(host),
+      fd_(socket),
+      settings_(settings),
+      clientAddress_(clientAddressOf(socket)),
+      readable_(socket, QSocketNotifier::Read),
+      writable_(socket, QSocketNotifier::Write) {
   http_parser_init(&parser_, HTTP_REQUEST);
   parser_.data = this;
-  socket_->setReadBufferSize(kReadBuffer);
-  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  const int one = 1;
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   headerTimer_.setSingleShot(true);
   idleTimer_.setSingleShot(true);
   QObject::connect(&headerTimer_, &QTimer::timeout, &headerTimer_, [this] { onHeaderTimeout(); });
   QObject::connect(&idleTimer_, &QTimer::timeout, &idleTimer_, [this] { onIdle(); });
-  QObject::connect(socket_, &QTcpSocket::readyRead, socket_, [this] { process(); });
-  QObject::connect(socket_, &QTcpSocket::bytesWritten, socket_, [this] { onWritten(); });
-  QObject::connect(socket_, &QTcpSocket::disconnected, socket_, [this] { close(); });
-  QObject::connect(socket_, &QTcpSocket::errorOccurred, socket_, [this](QAbstractSocket::SocketError e) {
-    if (e != QAbstractSocket::RemoteHostClosedError) close();
-  });
+  QObject::connect(&readable_, &QSocketNotifier::activated, &readable_, [this] { onReadable(); });
+  QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] { onWritable(); });
+  writable_.setEnabled(false);
   headerTimer_.start(settings_.headerTimeout);
   idleTimer_.start(settings_.idleTimeout);
-  // Bytes may have arrived before the socket was handed over.
-  QTimer::singleShot(0, socket_, [this] { process(); });
 }
 
 Connection::~Connection() {
-  QObject::disconnect(socket_, nullptr, nullptr, nullptr);
-  socket_->abort();
-  delete socket_;
+  readable_.setEnabled(false);
+  writable_.setEnabled(false);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void Connection::resume() {
@@ -134,13 +144,46 @@ void Connection::close() {
   closed_ = true;
   headerTimer_.stop();
   idleTimer_.stop();
+  readable_.setEnabled(false);
+  writable_.setEnabled(false);
   outbox_.clear();
-  socket_->abort();
+  ::close(fd_);
+  fd_ = -1;
   host_.closed(*this);
 }
 
 bool Connection::outputPending() const {
-  return !outbox_.empty() || socket_->bytesToWrite() > 0;
+  return !outbox_.empty();
+}
+
+// Reads what the kernel holds, up to one piece, into the inbox; false when nothing came.
+bool Connection::readSome() {
+  inbox_.resize(kReadChunk);
+  const ssize_t n = ::recv(fd_, inbox_.data(), kReadChunk, 0);
+  inbox_.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  if (n > 0) return true;
+  if (n == 0) {
+    peerClosed_ = true;
+  } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    close();
+  }
+  return false;
+}
+
+void Connection::onReadable() {
+  process();
+}
+
+void Connection::onWritable() {
+  writeOut();
+  process();
+}
+
+// The read notifier fires for as long as bytes wait, so it is on only while they are taken.
+void Connection::wantInput() {
+  if (closed_) return;
+  const bool taking = !peerClosed_ && (draining_ || (!closeAfterWrite_ && !messageDone_));
+  readable_.setEnabled(taking);
 }
 
 void Connection::process() {
@@ -148,14 +191,16 @@ void Connection::process() {
   processing_ = true;
   if (draining_) {
     // What the client still sends after the last answer is read and dropped.
-    while (socket_->bytesAvailable() > 0) socket_->skip(socket_->bytesAvailable());
+    while (!closed_ && readSome()) inbox_.clear();
     processing_ = false;
+    if (!closed_ && peerClosed_) close();
+    wantInput();
     return;
   }
   while (!closed_ && !closeAfterWrite_) {
     if (messageDone_) {
       // One answer at a time leaves the connection; the next pipelined request waits for it.
-      if (!outbox_.empty()) break;
+      if (outputPending()) break;
       if (host_.handlerBusy()) {
         host_.waitForTurn(*this);
         break;
@@ -166,17 +211,23 @@ void Connection::process() {
     if (inboxPos_ == inbox_.size()) {
       inbox_.clear();
       inboxPos_ = 0;
-      if (socket_->bytesAvailable() <= 0) break;
-      inbox_.resize(kReadChunk);
-      const qint64 n = socket_->read(inbox_.data(), static_cast<qint64>(kReadChunk));
-      inbox_.resize(n > 0 ? static_cast<size_t>(n) : 0);
-      if (n <= 0) break;
+      if (peerClosed_ || !readSome()) {
+        // A client that has shut its side gets the answers already asked for, then the end.
+        if (peerClosed_ && !closed_) {
+          if (outputPending())
+            closeAfterWrite_ = true;
+          else
+            close();
+        }
+        break;
+      }
       idleTimer_.start(settings_.idleTimeout);
       if (!headersDone_ && !headerTimer_.isActive()) headerTimer_.start(settings_.headerTimeout);
     }
     feed();
   }
   processing_ = false;
+  wantInput();
 }
 
 void Connection::feed() {
@@ -338,33 +389,34 @@ void Connection::fail(int status) {
 }
 
 void Connection::writeOut() {
-  while (!closed_ && !outbox_.empty() && socket_->bytesToWrite() < kWriteHighWater) {
+  while (!closed_ && !outbox_.empty()) {
     const std::string& front = outbox_.front();
     const size_t piece = std::min(kWriteChunk, front.size() - outboxPos_);
-    const qint64 written = socket_->write(front.data() + outboxPos_, static_cast<qint64>(piece));
-    if (written < 0) return close();
+    const ssize_t written = ::send(fd_, front.data() + outboxPos_, piece, MSG_NOSIGNAL);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      return close();
+    }
+    idleTimer_.start(settings_.idleTimeout);
     outboxPos_ += static_cast<size_t>(written);
     if (outboxPos_ == front.size()) {
       outbox_.pop_front();
       outboxPos_ = 0;
     }
   }
-  if (!closed_ && closeAfterWrite_ && !draining_ && !outputPending()) startDraining();
-}
-
-void Connection::onWritten() {
   if (closed_) return;
-  idleTimer_.start(draining_ ? std::min(settings_.idleTimeout, kLinger) : settings_.idleTimeout);
-  writeOut();
-  process();
+  writable_.setEnabled(!outbox_.empty());
+  if (closeAfterWrite_ && !draining_ && outbox_.empty()) startDraining();
 }
 
 void Connection::startDraining() {
   draining_ = true;
   headerTimer_.stop();
+  if (peerClosed_) return close();
   // The client sees the end of the answer; it may still be sending, so its bytes are taken
   // and dropped until it closes too or the linger time passes.
-  ::shutdown(static_cast<int>(socket_->socketDescriptor()), SHUT_WR);
+  ::shutdown(fd_, SHUT_WR);
   idleTimer_.start(std::min(settings_.idleTimeout, kLinger));
   process();
 }

@@ -4,13 +4,12 @@
 
 #include <http_parser.h>
 
+#include <QSocketNotifier>
 #include <QTimer>
 #include <deque>
 #include <string>
 
 #include "platform/httpserver/HttpServer.h"
-
-class QTcpSocket;
 
 namespace vix::httpserver {
 
@@ -30,8 +29,10 @@ class ConnectionHost {
 
 class Connection {
  public:
-  // Takes the connected socket over.
-  Connection(ConnectionHost& host, QTcpSocket* socket, const Settings& settings);
+  // Takes the connected, non-blocking socket over. The socket is read and written directly
+  // rather than through QTcpSocket, which closes the whole connection as soon as the client
+  // shuts its sending side, before the answer to what it sent could go out.
+  Connection(ConnectionHost& host, int socket, const Settings& settings);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -58,16 +59,21 @@ class Connection {
   void queueAnswer(Answer&& answer, bool keepAlive, bool headOnly);
   void fail(int status);
   void writeOut();
-  void onWritten();
+  bool readSome();
+  void onReadable();
+  void onWritable();
+  void wantInput();
   void startDraining();
   void onIdle();
   void onHeaderTimeout();
   bool outputPending() const;
 
   ConnectionHost& host_;
-  QTcpSocket* socket_;
+  int fd_;
   Settings settings_;
   std::string clientAddress_;
+  QSocketNotifier readable_;
+  QSocketNotifier writable_;
   http_parser parser_{};
   QTimer headerTimer_;
   QTimer idleTimer_;
@@ -88,6 +94,7 @@ class Connection {
   // Answers waiting for the socket, in order, and how much of the first has gone.
   std::deque<std::string> outbox_;
   size_t outboxPos_ = 0;
+  bool peerClosed_ = false;  // the client has shut its sending side
   bool closeAfterWrite_ = false;
   bool draining_ = false;
   bool processing_ = false;

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QNetworkInterface>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
@@ -133,13 +132,9 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
   void incomingConnection(qintptr descriptor) override {
     const int fd = static_cast<int>(descriptor);
     if (connections_.size() >= settings_.maxConnections) return refuse(fd);
-    auto* socket = new QTcpSocket();
-    if (!socket->setSocketDescriptor(descriptor)) {
-      delete socket;
-      ::close(fd);
-      return;
-    }
-    connections_.push_back(std::make_unique<Connection>(*this, socket, settings_));
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    connections_.push_back(std::make_unique<Connection>(*this, fd, settings_));
   }
 
  private:

@@ -363,5 +363,16 @@ TEST_F(HttpServerNet, OneRequestAtATimeWhenTheHandlerPumps) {
   EXPECT_EQ(deepest, 1);
 }
 
+// A client that shuts its sending side after the request, as simple HTTP/1.0 tools do.
+TEST_F(HttpServerNet, HalfClosedClientStillGetsItsAnswer) {
+  start();
+  auto c = client();
+  ASSERT_TRUE(c->send("GET /half HTTP/1.0\r\n\r\n"));
+  ::shutdown(c->fd(), SHUT_WR);
+  const auto r = c->reply();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "hello /half");
+}
+
 }  // namespace
 }  // namespace vix::httpserver
