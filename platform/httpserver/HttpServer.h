@@ -19,7 +19,8 @@
 // - Keep-alive as HTTP/1.1 and HTTP/1.0 want it ("Connection: close" / "keep-alive"); pipelined
 //   requests are answered in order, one after the other. Answers are queued and written as the
 //   socket takes them, so a large answer to a slow reader never stalls other clients, and the
-//   next pipelined request is taken only once the previous answer has mostly left.
+//   next pipelined request is taken only once the kernel has taken the previous answer. A
+//   client that shuts its sending side after a request still gets the answer.
 // - After the last answer of a connection the sending side is shut and what the client still
 //   sends is read and dropped for a short while, so the answer is not lost to a reset.
 // - The answer's MIME type is preset to Settings::defaultMimeType ("image/jpeg", the type of
