@@ -1,0 +1,438 @@
+#include "platform/httpserver/Connection.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace vix::httpserver {
+
+namespace {
+
+// Read in pieces of this size, and only while the bytes can be taken: a client that sends
+// faster than its requests are answered is held back by TCP instead of filling memory.
+constexpr size_t kReadChunk = 64 * 1024;
+// Handed to the kernel in pieces of at most this size.
+constexpr size_t kWriteChunk = 256 * 1024;
+// How long the rest of a closed request is read and dropped after the last answer.
+constexpr std::chrono::milliseconds kLinger{2000};
+
+Connection& of(http_parser* parser) {
+  return *static_cast<Connection*>(parser->data);
+}
+
+const char* reasonPhrase(int status) {
+  switch (status) {
+    case 100:
+      return "Continue";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 413:
+      return "Payload Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return status < 300   ? "OK"
+             : status < 400 ? "Redirection"
+             : status < 500 ? "Client Error"
+                            : "Server Error";
+  }
+}
+
+std::string trimmedValue(const std::string& value) {
+  size_t start = 0, end = value.size();
+  while (start < end && (value[start] == ' ' || value[start] == '\t')) ++start;
+  while (end > start && (value[end - 1] == ' ' || value[end - 1] == '\t')) --end;
+  return value.substr(start, end - start);
+}
+
+std::string clientAddressOf(int fd) {
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  char text[INET6_ADDRSTRLEN] = "";
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return {};
+  if (peer.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&peer)->sin_addr, text, sizeof text);
+  } else if (peer.ss_family == AF_INET6) {
+    const in6_addr& address = reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&address))
+      inet_ntop(AF_INET, address.s6_addr + 12, text, sizeof text);
+    else
+      inet_ntop(AF_INET6, &address, text, sizeof text);
+  }
+  return text;
+}
+
+}  // namespace
+
+const http_parser_settings Connection::kParserSettings = {&Connection::onMessageBegin,
+                                                          &Connection::onUrl,
+                                                          nullptr,
+                                                          &Connection::onHeaderField,
+                                                          &Connection::onHeaderValue,
+                                                          &Connection::onHeadersComplete,
+                                                          &Connection::onBody,
+                                                          &Connection::onMessageComplete,
+                                                          nullptr,
+                                                          nullptr};
+
+Connection::Connection(ConnectionHost& host, int socket, const Settings& settings)
+    : host_(host),
+      fd_(socket),
+      settings_(settings),
+      clientAddress_(clientAddressOf(socket)),
+      readable_(socket, QSocketNotifier::Read),
+      writable_(socket, QSocketNotifier::Write) {
+  http_parser_init(&parser_, HTTP_REQUEST);
+  parser_.data = this;
+  const int one = 1;
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  headerTimer_.setSingleShot(true);
+  idleTimer_.setSingleShot(true);
+  QObject::connect(&headerTimer_, &QTimer::timeout, &headerTimer_, [this] { onHeaderTimeout(); });
+  QObject::connect(&idleTimer_, &QTimer::timeout, &idleTimer_, [this] { onIdle(); });
+  QObject::connect(&readable_, &QSocketNotifier::activated, &readable_, [this] { onReadable(); });
+  QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] { onWritable(); });
+  writable_.setEnabled(false);
+  headerTimer_.start(settings_.headerTimeout);
+  idleTimer_.start(settings_.idleTimeout);
+}
+
+Connection::~Connection() {
+  readable_.setEnabled(false);
+  writable_.setEnabled(false);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void Connection::resume() {
+  process();
+}
+
+void Connection::close() {
+  if (closed_) return;
+  closed_ = true;
+  headerTimer_.stop();
+  idleTimer_.stop();
+  readable_.setEnabled(false);
+  writable_.setEnabled(false);
+  outbox_.clear();
+  ::close(fd_);
+  fd_ = -1;
+  host_.closed(*this);
+}
+
+bool Connection::outputPending() const {
+  return !outbox_.empty();
+}
+
+// Reads what the kernel holds, up to one piece, into the inbox; false when nothing came.
+bool Connection::readSome() {
+  inbox_.resize(kReadChunk);
+  const ssize_t n = ::recv(fd_, inbox_.data(), kReadChunk, 0);
+  inbox_.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  if (n > 0) return true;
+  if (n == 0) {
+    peerClosed_ = true;
+  } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    close();
+  }
+  return false;
+}
+
+void Connection::onReadable() {
+  process();
+}
+
+void Connection::onWritable() {
+  writeOut();
+  process();
+}
+
+// The read notifier fires for as long as bytes wait, so it is on only while they are taken.
+void Connection::wantInput() {
+  if (closed_) return;
+  const bool taking = !peerClosed_ && (draining_ || (!closeAfterWrite_ && !messageDone_));
+  readable_.setEnabled(taking);
+}
+
+void Connection::process() {
+  if (closed_ || processing_) return;
+  processing_ = true;
+  if (draining_) {
+    // What the client still sends after the last answer is read and dropped.
+    while (!closed_ && readSome()) inbox_.clear();
+    processing_ = false;
+    if (!closed_ && peerClosed_) close();
+    wantInput();
+    return;
+  }
+  while (!closed_ && !closeAfterWrite_) {
+    if (messageDone_) {
+      // One answer at a time leaves the connection; the next pipelined request waits for it.
+      if (outputPending()) break;
+      if (host_.handlerBusy()) {
+        host_.waitForTurn(*this);
+        break;
+      }
+      dispatch();
+      continue;
+    }
+    if (inboxPos_ == inbox_.size()) {
+      inbox_.clear();
+      inboxPos_ = 0;
+      if (peerClosed_ || !readSome()) {
+        // A client that has shut its side gets the answers already asked for, then the end.
+        if (peerClosed_ && !closed_) {
+          if (outputPending())
+            closeAfterWrite_ = true;
+          else
+            close();
+        }
+        break;
+      }
+      idleTimer_.start(settings_.idleTimeout);
+      if (!headersDone_ && !headerTimer_.isActive()) headerTimer_.start(settings_.headerTimeout);
+    }
+    feed();
+  }
+  processing_ = false;
+  wantInput();
+}
+
+void Connection::feed() {
+  size_t length = inbox_.size() - inboxPos_;
+  if (!headersDone_) {
+    // The parser sees no more of the header than the limit allows, so an overlong request
+    // line or header is caught when the limit is reached, however the bytes arrive.
+    const size_t allowance = settings_.maxHeaderBytes - std::min(headerBytes_, settings_.maxHeaderBytes);
+    if (allowance == 0) return fail(431);
+    length = std::min(length, allowance);
+  }
+  const bool wasInHeader = !headersDone_;
+  const size_t parsed = http_parser_execute(&parser_, &kParserSettings, inbox_.data() + inboxPos_, length);
+  inboxPos_ += parsed;
+  if (wasInHeader && !headersDone_) headerBytes_ += parsed;
+  const auto error = HTTP_PARSER_ERRNO(&parser_);
+  if (error == HPE_PAUSED) return;  // a whole request is there
+  if (tooLarge_) return fail(413);
+  if (error != HPE_OK || parsed != length) return fail(400);
+}
+
+int Connection::onMessageBegin(http_parser* parser) {
+  Connection& c = of(parser);
+  c.inRequest_ = true;
+  c.tooLarge_ = false;
+  c.headerValueLast_ = false;
+  c.url_.clear();
+  c.headers_.clear();
+  c.body_.clear();
+  return 0;
+}
+
+int Connection::onUrl(http_parser* parser, const char* at, size_t length) {
+  of(parser).url_.append(at, length);
+  return 0;
+}
+
+int Connection::onHeaderField(http_parser* parser, const char* at, size_t length) {
+  Connection& c = of(parser);
+  if (c.headerValueLast_ || c.headers_.empty()) c.headers_.emplace_back();
+  c.headerValueLast_ = false;
+  c.headers_.back().first.append(at, length);
+  return 0;
+}
+
+int Connection::onHeaderValue(http_parser* parser, const char* at, size_t length) {
+  Connection& c = of(parser);
+  c.headerValueLast_ = true;
+  if (!c.headers_.empty()) c.headers_.back().second.append(at, length);
+  return 0;
+}
+
+int Connection::onHeadersComplete(http_parser* parser) {
+  Connection& c = of(parser);
+  c.headersDone_ = true;
+  c.headerTimer_.stop();
+  for (auto& [name, value] : c.headers_) value = trimmedValue(value);
+  // Refused on the announced length, before a single byte of the body is read.
+  if ((parser->flags & F_CONTENTLENGTH) &&
+      parser->content_length > static_cast<uint64_t>(c.settings_.maxBodyBytes)) {
+    c.tooLarge_ = true;
+    return -1;
+  }
+  if (parser->http_major == 1 && parser->http_minor >= 1) {
+    for (const auto& [name, value] : c.headers_) {
+      if (strcasecmp(name.c_str(), "Expect") == 0 && strcasecmp(value.c_str(), "100-continue") == 0) {
+        c.outbox_.emplace_back("HTTP/1.1 100 Continue\r\n\r\n");
+        c.writeOut();
+      }
+    }
+  }
+  return 0;
+}
+
+int Connection::onBody(http_parser* parser, const char* at, size_t length) {
+  Connection& c = of(parser);
+  if (length > static_cast<uint64_t>(c.settings_.maxBodyBytes) - c.body_.size()) {
+    c.tooLarge_ = true;
+    return 1;
+  }
+  c.body_.append(at, length);
+  return 0;
+}
+
+int Connection::onMessageComplete(http_parser* parser) {
+  of(parser).messageDone_ = true;
+  http_parser_pause(parser, 1);
+  return 0;
+}
+
+void Connection::dispatch() {
+  messageDone_ = false;
+  inRequest_ = false;
+  headersDone_ = false;
+  headerBytes_ = 0;
+
+  Request request;
+  request.method = http_method_str(static_cast<http_method>(parser_.method));
+  request.clientAddress = clientAddress_;
+  request.httpMajor = parser_.http_major;
+  request.httpMinor = parser_.http_minor;
+  request.headers = std::move(headers_);
+  headers_.clear();
+  bool keepAlive = http_should_keep_alive(&parser_) && !parser_.upgrade;
+  const bool headOnly = parser_.method == HTTP_HEAD;
+
+  Answer answer;
+  answer.mimeType = settings_.defaultMimeType;
+  http_parser_url parts;
+  http_parser_url_init(&parts);
+  if (http_parser_parse_url(url_.data(), url_.size(), parser_.method == HTTP_CONNECT, &parts) != 0) {
+    answer = Answer{400, "text/plain", {}, "400 Bad Request\n"};
+    keepAlive = false;
+  } else {
+    const auto piece = [&](int field) {
+      if (!(parts.field_set & (1 << field))) return std::string();
+      return url_.substr(parts.field_data[field].off, parts.field_data[field].len);
+    };
+    request.path = piece(UF_PATH);
+    request.query = piece(UF_QUERY);
+    const std::string* type = request.header("Content-Type");
+    if (!type || !parseFormBody(*type, body_, request.fields)) request.body = std::move(body_);
+    body_.clear();
+    url_.clear();
+    host_.callHandler(request, answer);
+    if (closed_) return;
+  }
+  http_parser_pause(&parser_, 0);
+  queueAnswer(std::move(answer), keepAlive, headOnly);
+  if (!keepAlive) closeAfterWrite_ = true;
+  if (!closeAfterWrite_ && inboxPos_ < inbox_.size()) headerTimer_.start(settings_.headerTimeout);
+  writeOut();
+}
+
+void Connection::queueAnswer(Answer&& answer, bool keepAlive, bool headOnly) {
+  const int status = answer.status;
+  const bool hasBody = !(status < 200 || status == 204 || status == 304);
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
+  if (!answer.mimeType.empty()) head += "Content-Type: " + answer.mimeType + "\r\n";
+  if (hasBody) head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+  for (const std::string& line : answer.extraHeaders) head += line + "\r\n";
+  if (!keepAlive)
+    head += "Connection: close\r\n";
+  else if (parser_.http_major == 1 && parser_.http_minor == 0)
+    head += "Connection: keep-alive\r\n";
+  head += "\r\n";
+  outbox_.push_back(std::move(head));
+  if (hasBody && !headOnly && !answer.body.empty()) outbox_.push_back(std::move(answer.body));
+}
+
+void Connection::fail(int status) {
+  if (closed_ || closeAfterWrite_) return;
+  messageDone_ = false;
+  closeAfterWrite_ = true;
+  headerTimer_.stop();
+  queueAnswer(Answer{status, "text/plain", {}, std::to_string(status) + " " + reasonPhrase(status) + "\n"},
+              false, false);
+  writeOut();
+}
+
+void Connection::writeOut() {
+  while (!closed_ && !outbox_.empty()) {
+    const std::string& front = outbox_.front();
+    const size_t piece = std::min(kWriteChunk, front.size() - outboxPos_);
+    const ssize_t written = ::send(fd_, front.data() + outboxPos_, piece, MSG_NOSIGNAL);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      return close();
+    }
+    idleTimer_.start(settings_.idleTimeout);
+    outboxPos_ += static_cast<size_t>(written);
+    if (outboxPos_ == front.size()) {
+      outbox_.pop_front();
+      outboxPos_ = 0;
+    }
+  }
+  if (closed_) return;
+  writable_.setEnabled(!outbox_.empty());
+  if (closeAfterWrite_ && !draining_ && outbox_.empty()) startDraining();
+}
+
+void Connection::startDraining() {
+  draining_ = true;
+  headerTimer_.stop();
+  if (peerClosed_) return close();
+  // The client sees the end of the answer; it may still be sending, so its bytes are taken
+  // and dropped until it closes too or the linger time passes.
+  ::shutdown(fd_, SHUT_WR);
+  idleTimer_.start(std::min(settings_.idleTimeout, kLinger));
+  process();
+}
+
+void Connection::onIdle() {
+  if (closed_) return;
+  // A request waiting for the handler's turn is not idle.
+  if (messageDone_ && outbox_.empty()) return idleTimer_.start(settings_.idleTimeout);
+  if (draining_ || outputPending()) return close();
+  if (inRequest_) return fail(408);
+  close();
+}
+
+void Connection::onHeaderTimeout() {
+  if (closed_ || headersDone_ || draining_ || closeAfterWrite_) return;
+  fail(408);
+}
+
+}  // namespace vix::httpserver

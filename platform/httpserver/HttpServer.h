@@ -1,0 +1,113 @@
+// The HTTP server component: listens on one port of all IPv4 addresses (or of one), parses
+// requests with the http-parser library and hands each complete request to one handler.
+//
+// Decisions of this component:
+// - Everything runs on the program's one thread, from the Qt event loop (or the event pump of
+//   a wait): a Qt application must exist before start(). The handler is called for one request
+//   at a time; when it lets events run, further requests wait until it has returned. It may
+//   stop the server, but never destroy it.
+// - The handler gets the request path as sent (percent escapes kept; the handler decodes once),
+//   the query without its "?", the client's dotted IPv4 address, the header lines in order and
+//   the form fields of the body (FormData.h), in which "FILE.CONTENT" holds the uploaded bytes.
+//   A form body is consumed into the fields; any other body is handed over as it came.
+// - Limits (Settings): request line and header lines together at most 16 KB (431), a body at
+//   most 32 MB (413, answered from the announced length before any body byte is read, and the
+//   body is never stored), at most 200 connections at once (a further one is answered 503 and
+//   closed), 10 seconds from the first byte of a request to the end of its headers (408), and
+//   an idle time-out for a connection on which nothing moves (between requests it is closed
+//   silently, inside a request with 408, and a reader that stops taking an answer is dropped).
+// - Keep-alive as HTTP/1.1 and HTTP/1.0 want it ("Connection: close" / "keep-alive"); pipelined
+//   requests are answered in order, one after the other. Answers are queued and written as the
+//   socket takes them, so a large answer to a slow reader never stalls other clients, and the
+//   next pipelined request is taken only once the kernel has taken the previous answer. A
+//   client that shuts its sending side after a request still gets the answer.
+// - After the last answer of a connection the sending side is shut and what the client still
+//   sends is read and dropped for a short while, so the answer is not lost to a reset.
+// - The answer's MIME type is preset to Settings::defaultMimeType ("image/jpeg", the type of
+//   the live image, which the handler leaves as it is). A handler that throws is answered 500.
+// - A port that cannot be bound makes start() return false with lastError() saying why, in
+//   English, for the status line and standard error.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/httpserver/FormData.h"
+
+namespace vix::httpserver {
+
+struct Request {
+  std::string method;         // "GET", "POST", ...
+  std::string path;           // the target's path as sent, e.g. "/send", "/a%20b.htm"
+  std::string query;          // the text after "?", as sent; empty when none
+  std::string clientAddress;  // dotted IPv4, e.g. "127.0.0.1"
+  Fields headers;             // header names as sent, values without surrounding blanks
+  Fields fields;              // form fields, "FILE.CONTENT" for the first uploaded file part
+  std::string body;           // the body unless it was a form
+  int httpMajor = 1;
+  int httpMinor = 1;
+
+  // The first header or field of that name (headers without regard to case); null when none.
+  const std::string* header(std::string_view name) const;
+  const std::string* field(std::string_view name) const;
+};
+
+struct Answer {
+  int status = 200;
+  std::string mimeType;                   // preset by the server; empty sends no Content-Type
+  std::vector<std::string> extraHeaders;  // whole lines without CR LF, e.g. "Cache-Control: no-store"
+  std::string body;
+};
+
+using Handler = std::function<void(const Request&, Answer&)>;
+
+struct Settings {
+  size_t maxHeaderBytes = 16 * 1024;
+  int64_t maxBodyBytes = 32 * 1024 * 1024;
+  size_t maxConnections = 200;
+  std::chrono::milliseconds headerTimeout{std::chrono::seconds(10)};
+  std::chrono::milliseconds idleTimeout{std::chrono::seconds(30)};
+  std::string defaultMimeType = "image/jpeg";
+};
+
+class Server {
+ public:
+  explicit Server(Handler handler, Settings settings = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Listens on `port` (0: a free port of the system's choice) of `address` (empty: every IPv4
+  // address). A running server is stopped first. False, with lastError(), when it cannot.
+  bool start(uint16_t port, const std::string& address = {});
+  // Stops listening and closes every connection; the handler is not called any more.
+  void stop();
+
+  bool listening() const;
+  // The bound port; 0 when not listening.
+  uint16_t port() const;
+  // The address clients reach this server at: the one listened on, or for every address the
+  // first IPv4 address of a running network interface other than loopback (127.0.0.1 when
+  // there is none); empty when not listening.
+  std::string address() const;
+  const std::string& lastError() const;
+
+  // Connections open right now (those being refused not counted).
+  size_t connectionCount() const;
+  const Settings& settings() const;
+  // Takes effect for connections accepted afterwards.
+  void setSettings(const Settings& settings);
+
+  class Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vix::httpserver
