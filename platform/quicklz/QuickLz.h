@@ -22,6 +22,7 @@
 // the output or to an empty slot, a match shorter than 3 bytes, a copy past the announced size,
 // a stored body of another length and data that ends before the announced size all refuse the
 // block with error 321 and a reason; nothing is handed out then.
+//
 // Bytes of the block left over once the announced size is reached mean that the header
 // understates the data, and refuse it too; only a body of at most 9 bytes may have some,
 // because the packer pads tiny blocks to that size with bytes it never writes. Bytes after the
