@@ -10,6 +10,7 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/SystemMessageBox.h"
+#include "starter/frm_AppAdmin.h"
 #include "starter/frm_AppSelect.h"
 #include "starter/frm_AppStarter.h"
 

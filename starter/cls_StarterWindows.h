@@ -1,8 +1,10 @@
 // The starter's start-up windows as the program shows them: the system message box for the
 // messages that end the start, and the dialog set for the base folder's question, its folder
 // choice and its error, and for the help text. Every window goes through the dialog host, so
-// a dialog script (or a test's scripted host) answers them. It also owns the starter's two
-// windows: the one chooser, which keeps its members between showings, and the one splash window.
+// a dialog script (or a test's scripted host) answers them. It also owns the starter's windows
+// that live as long as the process: the one chooser, which keeps its members between showings,
+// the one splash window and the one missing-rights window; the pending-actions window is made
+// anew for every call.
 #pragma once
 
 #include <functional>
@@ -14,6 +16,7 @@
 
 namespace vix {
 
+class frm_AppAdmin;
 class frm_AppSelect;
 class frm_AppStarter;
 
@@ -46,6 +49,7 @@ class cls_StarterWindows : public tmp_StarterWindows {
   std::function<void()> end_;
   std::unique_ptr<frm_AppSelect> select_;
   std::unique_ptr<frm_AppStarter> splash_;
+  std::unique_ptr<frm_AppAdmin> admin_;
 };
 
 }  // namespace vix

@@ -1,16 +1,25 @@
 #include "starter/cls_StarterWindows.h"
 
-#include "platform/runtime/Error.h"
+// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
+#include "platform/forms/Application.h"
+#include "starter/frm_AppAdmin.h"
+#include "starter/frm_AppUpdateNeeded.h"
 
 namespace vix {
 
-// The installation check's two windows join later; until a check finds work, nothing shows them.
-tmp_StarterWindows::UpdateChoice cls_StarterWindows::UPDATENEEDED(std::vector<Text>&) {
-  throw VixError(5, "VixStarter", "the pending-actions window is not part of this build yet");
+tmp_StarterWindows::UpdateChoice cls_StarterWindows::UPDATENEEDED(std::vector<Text>& prActions) {
+  forms::ensureApplication();
+  frm_AppUpdateNeeded form;
+  form.ACTIONS = prActions;
+  form.showModal();
+  prActions = std::move(form.ACTIONS);
+  return UpdateChoice{form.RETRY, form.OK};
 }
 
 void cls_StarterWindows::APPADMIN() {
-  throw VixError(5, "VixStarter", "the missing-rights window is not part of this build yet");
+  forms::ensureApplication();
+  if (!admin_) admin_ = std::make_unique<frm_AppAdmin>([this] { ENDPROCESS(); });
+  admin_->showModal();
 }
 
 }  // namespace vix

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"

@@ -76,7 +76,7 @@ Text frm_AppStarter::defaultNotice() {
 }
 
 Text frm_AppStarter::customerNotice() {
-  return u"Kundeninstallation · betreut durch Ihren Systempartner";
+  return u"Betreut durch Ihren Systempartner";
 }
 
 cls_GIFPlayer& frm_AppStarter::hPlayer() {
