@@ -7,8 +7,21 @@
 
 namespace vix {
 
-cls_CoreTextList::cls_CoreTextList() : items_(std::make_shared<cls_Collection>()) {
-  items_->RULE = listrule::kEmptyAllowed;
+cls_CoreTextList::cls_CoreTextList() {
+  CLEAR();
+}
+
+cls_CoreTextList::cls_CoreTextList(const cls_CoreTextList& pOther) : cls_CoreTextList() {
+  *this = pOther;
+}
+
+cls_CoreTextList& cls_CoreTextList::operator=(const cls_CoreTextList& pOther) {
+  if (this == &pOther) return *this;
+  auto items = std::make_unique<cls_Collection>();
+  items->RULE = listrule::kEmptyAllowed;
+  for (int32_t i = 1; i <= pOther.Count(); ++i) items->ADDQUICK(pOther.ITEM(i));
+  items_ = std::move(items);
+  return *this;
 }
 
 void cls_CoreTextList::add(const Text& pText) {
@@ -41,7 +54,7 @@ void cls_CoreTextList::SPLIT(const Text& pText, const Text& pSeparator) {
 }
 
 void cls_CoreTextList::CLEAR() {
-  items_ = std::make_shared<cls_Collection>();
+  items_ = std::make_unique<cls_Collection>();
   items_->RULE = listrule::kEmptyAllowed;
 }
 

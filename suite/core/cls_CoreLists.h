@@ -15,6 +15,10 @@ namespace vix {
 class cls_CoreTextList {
  public:
   cls_CoreTextList();
+  cls_CoreTextList(const cls_CoreTextList& pOther);
+  cls_CoreTextList& operator=(const cls_CoreTextList& pOther);
+  cls_CoreTextList(cls_CoreTextList&&) noexcept = default;
+  cls_CoreTextList& operator=(cls_CoreTextList&&) noexcept = default;
 
   void add(const Text& pText);
   int32_t Count() const;
@@ -26,8 +30,8 @@ class cls_CoreTextList {
   void CLEAR();
 
  private:
-  // The class library's list is shared on copy; a copy of this list is a copy of the items.
-  std::shared_ptr<cls_Collection> items_;
+  // The class library's list is bound to its own address, so it is held, and copied item by item.
+  std::unique_ptr<cls_Collection> items_;
 };
 
 // The property lines of the list's entries joined by CR LF (entries without a name left out).
