@@ -26,18 +26,18 @@ namespace {
 // The first takes over the screen's output, so the server lists these two and no other.
 class VirtualMonitors {
  public:
-  struct Spec {
+  struct Layout {
     const char* name;
     int x, y, width, height;
     bool primary;
   };
-  explicit VirtualMonitors(const std::vector<Spec>& specs) : d_(XOpenDisplay(nullptr)) {
+  explicit VirtualMonitors(const std::vector<Layout>& layouts) : d_(XOpenDisplay(nullptr)) {
     if (!d_) return;
     ::Window root = DefaultRootWindow(d_);
     XRRScreenResources* res = XRRGetScreenResources(d_, root);
     RROutput output = res && res->noutput > 0 ? res->outputs[0] : None;
     bool first = true;
-    for (const Spec& s : specs) {
+    for (const Layout& s : layouts) {
       XRRMonitorInfo* info = XRRAllocateMonitor(d_, first && output != None ? 1 : 0);
       info->name = XInternAtom(d_, s.name, False);
       info->primary = s.primary;
