@@ -1,0 +1,100 @@
+// JPEG of quality 90 of a 1920 x 1080 picture: the core object's writer (in memory, and to a
+// file) next to libjpeg-turbo's own cjpeg of the same picture (PPM input, started as a
+// program), in the same run. cjpeg's figure includes its start and the reading of the PPM.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "BenchFolder.h"
+#include "platform/winpath/ProcessStart.h"
+#include "platform/winpath/WinPath.h"
+#include "suite/core/cls_Core.h"
+#include "suite/core/cls_CoreGraphics.h"
+
+using namespace vix;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// A desktop-like picture: smooth gradients, flat panels and fine texture, the same every run.
+const QImage& picture() {
+  static const QImage image = [] {
+    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+    uint32_t seed = 12345;
+    for (int y = 0; y < kHeight; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < kWidth; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const int noise = int(seed >> 28);
+        int r = (x * 255 / kWidth + noise) & 255;
+        int g = (y * 255 / kHeight + noise) & 255;
+        int b = ((x + y) / 8) & 255;
+        if ((x / 240 + y / 135) % 3 == 0) r = g = b = 235;  // panels
+        row[x] = qRgb(r, g, b);
+      }
+    }
+    return img;
+  }();
+  return image;
+}
+
+void writePpm(const std::string& path) {
+  const QImage rgb = picture().convertToFormat(QImage::Format_RGB888);
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+  for (int y = 0; y < kHeight; ++y)
+    out.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), kWidth * 3);
+}
+
+void BM_JpegWriterQ90InMemory(benchmark::State& state) {
+  const QImage& image = picture();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string jpeg = CORE().GRAPHICS().JPEGBYTES(image, 90);
+    bytes = jpeg.size();
+    benchmark::DoNotOptimize(jpeg.data());
+  }
+  state.counters["jpeg_bytes"] = double(bytes);
+}
+BENCHMARK(BM_JpegWriterQ90InMemory)->Unit(benchmark::kMillisecond);
+
+void BM_JpegWriterQ90ToFile(benchmark::State& state) {
+  BenchFolder folder("vix-jpeg");
+  const Text file = winpath::toWindows(folder.path() + "/out.jpg");
+  const QImage& image = picture();
+  for (auto _ : state) {
+    if (!CORE().GRAPHICS().WRITEJPEG(image, file, 90)) {
+      state.SkipWithError("the JPEG file could not be written");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_JpegWriterQ90ToFile)->Unit(benchmark::kMillisecond);
+
+void BM_CjpegQ90FromPpm(benchmark::State& state) {
+  const std::string cjpeg = findOnSearchPath("cjpeg");
+  if (cjpeg.empty()) {
+    state.SkipWithError("cjpeg is not on PATH (Debian package libjpeg-turbo-progs)");
+    return;
+  }
+  BenchFolder folder("vix-cjpeg");
+  const std::string ppm = folder.path() + "/in.ppm";
+  writePpm(ppm);
+  const std::vector<Text> arguments{u"-quality", u"90", u"-outfile", fromUtf8(folder.path() + "/out.jpg"),
+                                    fromUtf8(ppm)};
+  for (auto _ : state) {
+    if (waitForExit(startProgram(cjpeg, arguments)) != 0) {
+      state.SkipWithError("cjpeg failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_CjpegQ90FromPpm)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,25 @@
+// The monitors the X server reports through RandR 1.5 (its monitor list, which
+// `xrandr --setmonitor` also changes), read on a short connection of their own.
+//
+// A server without RandR monitors gives its whole screen as the one monitor; no server
+// gives an empty list. The primary flag is the server's own: when it names none, every
+// monitor comes back without it and the caller decides.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vix::xrandr {
+
+struct Monitor {
+  std::string name;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool primary = false;
+};
+
+std::vector<Monitor> monitors();
+
+}  // namespace vix::xrandr

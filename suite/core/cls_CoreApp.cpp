@@ -1,0 +1,58 @@
+#include "suite/core/cls_CoreApp.h"
+
+#include <chrono>
+
+#include "platform/winpath/ProcessStart.h"
+#include "platform/x11/Display.h"
+
+namespace vix {
+
+cls_CoreApp& cls_Core::APP() {
+  static cls_CoreApp part;
+  return part;
+}
+
+cls_CoreTime& cls_Core::TIME() {
+  static cls_CoreTime part;
+  return part;
+}
+
+void cls_CoreApp::ONSHUTDOWN(const std::string& pName, std::function<void()> pStep) {
+  for (auto& step : steps_) {
+    if (step.first == pName) {
+      step.second = std::move(pStep);
+      return;
+    }
+  }
+  steps_.emplace_back(pName, std::move(pStep));
+}
+
+void cls_CoreApp::SHUTDOWN() {
+  if (done_) return;
+  done_ = true;
+  auto steps = std::move(steps_);
+  steps_.clear();
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+    if (!it->second) continue;
+    try {
+      it->second();
+    } catch (...) {
+      // The program is ending: one step's failure must not keep the others from running.
+    }
+  }
+  reapReleasedChildren();
+  x11::disconnect();
+}
+
+double cls_CoreTime::SECONDS() {
+  if (source_) return source_();
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+cls_CoreTime::Source cls_CoreTime::setSource(Source pSource) {
+  std::swap(source_, pSource);
+  return pSource;
+}
+
+}  // namespace vix

@@ -1,0 +1,32 @@
+#include "suite/core/cls_CoreSystem.h"
+
+#include "platform/runtime/Error.h"
+#include "platform/winpath/ProcessStart.h"
+#include "winui/cls_API.h"
+#include "winui/cls_APISystem.h"
+
+namespace vix {
+
+cls_CoreSystem& cls_Core::SYSTEM() {
+  static cls_CoreSystem part;
+  return part;
+}
+
+Text cls_CoreSystem::COMPUTER() {
+  return API().SYSTEM().COMPUTER();
+}
+
+bool cls_CoreSystem::OPENURL(const Text& pAddress) {
+  const Text address = trim(pAddress);
+  if (address.empty() || address.front() == u'-') return false;
+  const std::string opener = findOnSearchPath("xdg-open");
+  if (opener.empty()) return false;
+  try {
+    releaseChild(startProgram(opener, {address}));
+    return true;
+  } catch (const VixError&) {
+    return false;
+  }
+}
+
+}  // namespace vix

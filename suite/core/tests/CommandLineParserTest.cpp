@@ -1,0 +1,74 @@
+#include "platform/runtime/Error.h"
+#include "suite/core/CommandLineParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "suite/core/cls_Core.h"
+#include "suite/core/cls_CoreString.h"
+
+using namespace vix;
+
+namespace {
+
+// One parameter as the tests write it: name and values, UTF-8.
+struct Param {
+  std::string name;
+  std::vector<std::string> values;
+  bool operator==(const Param&) const = default;
+};
+
+std::vector<Param> parsed(const char* line) {
+  std::vector<Param> out;
+  const cls_CoreEntryList list = parseCommandLine(T(line));
+  for (int32_t i = 1; i <= list.Count(); ++i) {
+    Param p{toUtf8(list.ITEM(i).NAME), {}};
+    for (const Text& v : list.ITEM(i).VALUES) p.values.push_back(toUtf8(v));
+    out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(CommandLineParser, ArgumentsBecomeNamedParameters) {
+  struct Case {
+    const char* line;
+    std::vector<Param> expected;
+  } cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"SERVER", {{"SERVER", {}}}},
+      {"server /NoWeb", {{"SERVER", {}}, {"NOWEB", {}}}},
+      {"-DEV --developer", {{"DEV", {}}, {"DEVELOPER", {}}}},
+      {"CLIENT SERVER ASK", {{"CLIENT", {}}, {"SERVER", {}}, {"ASK", {}}}},
+      {"/FILE=C:\\a.txt", {{"FILE", {"C:\\a.txt"}}}},
+      {"\"/FILE=C:\\Program Files\\x y.txt\"", {{"FILE", {"C:\\Program Files\\x y.txt"}}}},
+      {"/FILE=\"C:\\a b\\\"", {{"FILE", {"C:\\a b\""}}}},
+      {"-in=a -IN=b /In=c", {{"IN", {"a", "b", "c"}}}},
+      {"-key= -key=x=y", {{"KEY", {"", "x=y"}}}},
+      {"A B=1 A=2", {{"A", {"2"}}, {"B", {"1"}}}},
+      {"- / =x -=y", {}},
+      {"Grüße=ß", {{"GRÜßE", {"ß"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(parsed(c.line), c.expected);
+  }
+}
+
+TEST(CommandLineParser, EntriesAnswerByNameAndPosition) {
+  const cls_CoreEntryList list = CORE().STRING().COMMANDLINE(u"/MODE=a /mode=b SERVER");
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.FIND(u"mode"), 1);
+  EXPECT_EQ(list.FIND(u"Server"), 2);
+  EXPECT_EQ(list.FIND(u"CLIENT"), 0);
+  EXPECT_EQ(list.ITEM(1).value(1), u"a");
+  EXPECT_EQ(list.ITEM(1).value(2), u"b");
+  EXPECT_EQ(list.ITEM(1).value(3), u"");
+  EXPECT_EQ(list.ITEM(2).value(), u"");
+  EXPECT_THROW(list.ITEM(0), VixError);
+  EXPECT_THROW(list.ITEM(3), VixError);
+}

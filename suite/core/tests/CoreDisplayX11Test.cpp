@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/x11/Display.h"
+#include "platform/x11/Pointer.h"
+#include "platform/x11/Windows.h"
+#include "platform/x11/tests/HelperProcess.h"
+#include "suite/core/cls_Core.h"
+#include "suite/core/cls_CoreDisplay.h"
+#include "winui/tests/WinuiTestSupport.h"
+// Xlib last: its macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+using namespace vix;
+
+namespace {
+
+// The test's own RandR monitors, set as `xrandr --setmonitor` sets them, and removed again.
+// The first takes over the screen's output, so the server lists these two and no other.
+class VirtualMonitors {
+ public:
+  struct Layout {
+    const char* name;
+    int x, y, width, height;
+    bool primary;
+  };
+  explicit VirtualMonitors(const std::vector<Layout>& layouts) : d_(XOpenDisplay(nullptr)) {
+    if (!d_) return;
+    ::Window root = DefaultRootWindow(d_);
+    XRRScreenResources* res = XRRGetScreenResources(d_, root);
+    RROutput output = res && res->noutput > 0 ? res->outputs[0] : None;
+    bool first = true;
+    for (const Layout& s : layouts) {
+      XRRMonitorInfo* info = XRRAllocateMonitor(d_, first && output != None ? 1 : 0);
+      info->name = XInternAtom(d_, s.name, False);
+      info->primary = s.primary;
+      info->x = s.x;
+      info->y = s.y;
+      info->width = s.width;
+      info->height = s.height;
+      info->mwidth = s.width / 4;
+      info->mheight = s.height / 4;
+      if (first && output != None) info->outputs[0] = output;
+      XRRSetMonitor(d_, root, info);
+      names_.push_back(info->name);
+      XRRFreeMonitors(info);
+      first = false;
+    }
+    if (res) XRRFreeScreenResources(res);
+    XSync(d_, False);
+  }
+  ~VirtualMonitors() {
+    if (!d_) return;
+    for (Atom name : names_) XRRDeleteMonitor(d_, DefaultRootWindow(d_), name);
+    XSync(d_, False);
+    XCloseDisplay(d_);
+  }
+
+ private:
+  ::Display* d_;
+  std::vector<Atom> names_;
+};
+
+Text nameOf(const MonitorRef& m) {
+  return m ? m->NAME() : Text(u"(none)");
+}
+
+bool hasState(const QWidget& w, const std::string& state) {
+  for (const std::string& s : x11::windowStates(static_cast<x11::WindowId>(w.winId()))) {
+    if (s == state) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(CoreDisplayX11, TwoVirtualMonitorsAndThePrimaryFallback) {
+  VIX_REQUIRE_X11();
+  const auto screen = x11::screenSize();
+  ASSERT_TRUE(screen);
+  const int half = screen->width / 2;
+  cls_CoreDisplay& display = CORE().DISPLAY();
+  {
+    VirtualMonitors set({{"VIX-LEFT", 0, 0, half, screen->height, false},
+                         {"VIX-RIGHT", half, 0, screen->width - half, screen->height, true}});
+    cls_CoreMonitors list = display.MONITORS();
+    ASSERT_EQ(list.Count(), 2);
+    MonitorRef left = list.FROMPOINT(10, 10);
+    MonitorRef right = list.FROMPOINT(half + 10, 10);
+    EXPECT_EQ(nameOf(left), u"VIX-LEFT");
+    EXPECT_EQ(nameOf(right), u"VIX-RIGHT");
+    EXPECT_EQ(nameOf(list.PRIMARY()), u"VIX-RIGHT");
+    right->UNIT(kUnitPixels);
+    EXPECT_EQ(right->LEFT(), half);
+    EXPECT_EQ(right->WIDTH(), screen->width - half);
+    EXPECT_EQ(right->RIGHT(), screen->width);
+    EXPECT_EQ(right->BOTTOM(), screen->height);
+    right->UNIT(kUnitTwips);
+    EXPECT_EQ(right->LEFT(), half * 15);
+  }
+  {
+    // No monitor marked primary: the first of the list stands in.
+    VirtualMonitors set({{"VIX-LEFT", 0, 0, half, screen->height, false},
+                         {"VIX-RIGHT", half, 0, screen->width - half, screen->height, false}});
+    cls_CoreMonitors list = display.MONITORS();
+    ASSERT_EQ(list.Count(), 2);
+    ASSERT_TRUE(list.ITEM(1));
+    EXPECT_FALSE(list.ITEM(1)->PRIMARY());
+    EXPECT_FALSE(list.ITEM(2)->PRIMARY());
+    EXPECT_EQ(list.PRIMARY(), list.ITEM(1));
+  }
+}
+
+TEST(CoreDisplayX11, WindowsMonitorTopMostAndMouse) {
+  VIX_REQUIRE_X11();
+  VIX_REQUIRE_X11_APP();
+  const auto screen = x11::screenSize();
+  ASSERT_TRUE(screen);
+  const int half = screen->width / 2;
+  VirtualMonitors set({{"VIX-LEFT", 0, 0, half, screen->height, true},
+                       {"VIX-RIGHT", half, 0, screen->width - half, screen->height, false}});
+  cls_CoreDisplay& display = CORE().DISPLAY();
+
+  auto window = std::make_unique<QWidget>();
+  window->setWindowTitle("core display probe");
+  window->setGeometry(half + 40, 60, 200, 100);
+  window->show();
+  ASSERT_TRUE(test::eventually([&] { return x11::isManaged(static_cast<x11::WindowId>(window->winId())); }));
+  ASSERT_TRUE(test::eventually([&] { return window->frameGeometry().x() > half; }));
+  cls_CoreMonitors list = display.MONITORS();
+  EXPECT_EQ(nameOf(list.FROMWINDOW(window.get())), u"VIX-RIGHT");
+  EXPECT_EQ(nameOf(list.FROMHANDLE(int32_t(window->winId()))), u"VIX-RIGHT");
+  EXPECT_EQ(nameOf(list.FROMHANDLE(0x7ffffff0, kMonitorNull)), u"(none)");
+
+  display.TOPMOST(window.get(), true);
+  EXPECT_TRUE(test::eventually([&] { return hasState(*window, "_NET_WM_STATE_ABOVE"); }));
+  const WId before = window->winId();
+  display.TOPMOST(window.get(), false);
+  EXPECT_TRUE(test::eventually([&] { return !hasState(*window, "_NET_WM_STATE_ABOVE"); }));
+  EXPECT_EQ(window->winId(), before);  // the same window, not made anew
+
+  EXPECT_EQ(display.DESKTOP(), int32_t(x11::rootWindow()));
+  struct Point {
+    int x, y;
+  } points[] = {{5, 7}, {half + 3, 20}, {screen->width - 1, screen->height - 1}};
+  for (const Point& p : points) {
+    ASSERT_TRUE(x11::warpPointer(p.x, p.y));
+    x11::sync();
+    EXPECT_EQ(display.MOUSEX(), p.x);
+    EXPECT_EQ(display.MOUSEY(), p.y);
+  }
+  const QImage copy = display.CAPTURE(half, 0, 64, 32);
+  EXPECT_EQ(copy.width(), 64);
+  EXPECT_EQ(copy.height(), 32);
+  EXPECT_TRUE(display.CAPTURE(0, 0, 0, 10).isNull());
+}
