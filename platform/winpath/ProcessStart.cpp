@@ -133,7 +133,10 @@ std::string findProgram(TextView pProgram) {
         if (entry.front() == '/') folders.emplace_back(std::string(entry) + "/", false);
       }
     }
-    for (const auto& [folder, noCase] : folders) {
+    for (const auto& entry : folders) {
+      // Copied out of the pair: a lambda may not capture a structured binding before C++20.
+      const std::string folder = entry.first;
+      const bool noCase = entry.second;
       for (const Text& n : names) {
         if (noCase) {
           steps.push_back({[folder, n] { return winpath::toNative(winpath::toWindows(folder) + n); }, true});
