@@ -33,6 +33,9 @@ QWidgetAction* heading(QMenu& prMenu, const Text& pText) {
   label->setAutoFillBackground(true);
   QPalette palette = label->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Mid).lighter(150));
+  // The heading is disabled (nothing to choose) but reads as plain text.
+  palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                   palette.color(QPalette::Active, QPalette::WindowText));
   label->setPalette(palette);
   action->setDefaultWidget(label);
   action->setEnabled(false);
