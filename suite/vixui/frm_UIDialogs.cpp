@@ -7,6 +7,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/IconTheme.h"
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 
 namespace vix {
@@ -133,7 +134,13 @@ frm_UIChoice::frm_UIChoice(cls_PropertyList& pList, const Text& pText, const Tex
   for (int32_t i = 1; i <= pList.Count(); ++i) {
     const PropertyRef entry = pList.ITEM(i);
     keys_.push_back(entry->NAME());
-    lst_Choice->addItem(qt(entry->value.toText()));
+    Text shown;
+    try {
+      shown = entry->value.toText();
+    } catch (const VixError&) {
+      // A value without a text (an object) is listed without a caption; its key still counts.
+    }
+    lst_Choice->addItem(qt(shown));
   }
   but_OK = hButton(QStringLiteral("&OK"), QStringLiteral("but_OK"));
   but_Cancel = hButton(QStringLiteral("&Abbrechen"), QStringLiteral("but_Cancel"));

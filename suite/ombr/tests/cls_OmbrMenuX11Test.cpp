@@ -43,7 +43,11 @@ Text chooseWithKeys(cls_OmbrMenu& prMenu, std::vector<Qt::Key> pKeys) {
   return chosen;
 }
 
-bool onXServer() {
+// True on the X server; pcOffscreenBefore tells that an earlier test of this process made
+// the application offscreen (all tests run in one process by hand), which cannot be undone.
+bool onXServer(bool& pcOffscreenBefore) {
+  pcOffscreenBefore =
+      QApplication::instance() != nullptr && QGuiApplication::platformName() != QLatin1String("xcb");
   if (!std::getenv("DISPLAY")) return false;
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   forms::ensureApplication();
@@ -62,7 +66,9 @@ void clients(cls_OmbrMenu& prMenu) {
 }  // namespace
 
 TEST(OmbrMenuX11, KeysChooseASubEntryAndEscapeCancels) {
-  if (!onXServer()) {
+  bool offscreenBefore = false;
+  if (!onXServer(offscreenBefore)) {
+    if (offscreenBefore) GTEST_SKIP() << "Qt runs offscreen in this process; run the x11 tests on their own";
     if (std::getenv("VIX_X11_REQUIRED")) FAIL() << "no X server although VIX_X11_REQUIRED is set";
     GTEST_SKIP() << "needs an X server (scripts/x11-session)";
   }
