@@ -164,11 +164,17 @@ void frm_OmbrPopup::onLoad() {
   move(where_);
 }
 
-void frm_OmbrPopup::onFirstPaint() {
-  // Opened from the event loop, once the window stands: a popup opened inside a paint event
-  // would take the grab from a window not yet mapped.
+void frm_OmbrPopup::showEvent(QShowEvent* event) {
+  Form::showEvent(event);
+  if (popped_) return;
+  popped_ = true;
+  // Opened from the event loop, once the window stands: a popup opened while its window is
+  // still being mapped would not get the pointer and keyboard.
   QTimer::singleShot(0, this, [this] {
-    if (isVisible() && !unloaded_) mnu_Popup->popup(where_);
+    if (!isVisible() || unloaded_) return;
+    mnu_Popup->popup(where_);
+    // A menu that could not open would leave an invisible modal window behind.
+    if (!mnu_Popup->isVisible()) unload();
   });
 }
 

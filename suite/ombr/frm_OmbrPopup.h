@@ -49,13 +49,14 @@ class frm_OmbrPopup : public forms::Form {
 
  protected:
   void onLoad() override;
-  void onFirstPaint() override;
+  void showEvent(QShowEvent* event) override;
   void onUnload() override;
 
  private:
   QPoint where_;
   Text chosen_;
   bool hasChoice_ = false;
+  bool popped_ = false;
   bool unloaded_ = false;
 };
 
