@@ -1,0 +1,232 @@
+#include "suite/vixui/ctl_UICommandbar.h"
+
+#include <QPainter>
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/IconTheme.h"
+#include "platform/runtime/Error.h"
+
+namespace vix {
+
+namespace {
+
+constexpr int kDuplicateKey = 457;
+const QColor kDefaultBack{0, 106, 181};
+
+}  // namespace
+
+QString hUICommandbarIconName(const Text& pKey) {
+  struct Key {
+    const char16_t* key;
+    const char* icon;
+  };
+  static const Key keys[] = {
+      {u"tv", "video-television"},    {u"save", "document-save"},   {u"folder", "folder"},
+      {u"network", "network-wired"},  {u"pen", "draw-freehand"},    {u"settings", "configure"},
+      {u"off", "system-shutdown"},    {u"circle", "draw-ellipse"},  {u"rectangle", "draw-rectangle"},
+      {u"textsingle", "draw-text"},   {u"undo", "edit-undo"},       {u"itemghosted", "format-stroke-color"},
+      {u"item", "format-fill-color"}, {u"remove", "dialog-cancel"},
+  };
+  for (const Key& k : keys) {
+    if (pKey == k.key) return QString::fromLatin1(k.icon);
+  }
+  return QString::fromStdU16String(pKey);
+}
+
+ctl_UICommandbarKey::ctl_UICommandbarKey(ctl_UICommandbar& pBar) : QAbstractButton(&pBar), bar_(pBar) {
+  setFocusPolicy(Qt::NoFocus);
+  resize(ctl_UICommandbar::kButtonSize, ctl_UICommandbar::kButtonSize);
+}
+
+void ctl_UICommandbarKey::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const bool dark = bar_.darkGround();
+  // Our own look: a light wash on dark ground and a dark one on light ground, stronger for a
+  // pressed or selected button, with a thin edge around a selected one.
+  const QColor wash = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+  int alpha = 0;
+  if (hovered_ && isEnabled()) alpha = 40;
+  if (selected) alpha = 70;
+  if (isDown()) alpha = 100;
+  const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+  if (alpha > 0) {
+    QColor fill = wash;
+    fill.setAlpha(alpha);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 4, 4);
+  }
+  if (selected) {
+    QColor edge = wash;
+    edge.setAlpha(160);
+    painter.setPen(QPen(edge, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, 4, 4);
+  }
+  const QPixmap icon =
+      forms::themeIcon(iconName, ctl_UICommandbar::kIconSize,
+                       dark ? forms::IconShade::ForDarkGround : forms::IconShade::ForLightGround);
+  if (!icon.isNull()) {
+    if (!isEnabled()) painter.setOpacity(0.4);
+    const int x = (width() - ctl_UICommandbar::kIconSize) / 2;
+    const int y = (height() - ctl_UICommandbar::kIconSize) / 2;
+    painter.drawPixmap(x, y, icon);
+  }
+}
+
+void ctl_UICommandbarKey::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void ctl_UICommandbarKey::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+cls_UICommandbarButton::cls_UICommandbarButton(ctl_UICommandbar& pBar, const Text& pKey,
+                                               ctl_UICommandbarKey* pWidget)
+    : bar_(&pBar), key_(pKey), widget_(pWidget) {}
+
+void cls_UICommandbarButton::ICON(const Text& pIcon) {
+  icon_ = pIcon;
+  if (!widget_) return;
+  widget_->iconName = hUICommandbarIconName(pIcon);
+  widget_->update();
+}
+
+Text cls_UICommandbarButton::TOOLTIP() const {
+  return widget_ ? widget_->toolTip().toStdU16String() : Text();
+}
+
+void cls_UICommandbarButton::TOOLTIP(const Text& pText) {
+  if (widget_) widget_->setToolTip(QString::fromStdU16String(pText));
+}
+
+bool cls_UICommandbarButton::SELECTED() const {
+  return widget_ && widget_->selected;
+}
+
+void cls_UICommandbarButton::SELECTED(bool pOn) {
+  if (!widget_) return;
+  widget_->selected = pOn;
+  widget_->update();
+}
+
+void cls_UICommandbarButton::VISIBLE(bool pOn) {
+  visible_ = pOn;
+  if (bar_) bar_->REFRESH();
+}
+
+bool cls_UICommandbarButton::ENABLED() const {
+  return widget_ && widget_->isEnabled();
+}
+
+void cls_UICommandbarButton::ENABLED(bool pOn) {
+  if (widget_) widget_->setEnabled(pOn);
+}
+
+UICommandbarButtonRef cls_UICommandbarButtons::ADD(const Text& pKey, const Text& pIcon,
+                                                   const Text& pToolTip) {
+  if (pKey.empty()) raise(err::kInvalidCall, "ctl_UICommandbar", "A button needs a key");
+  if (EXISTS(pKey))
+    raise(kDuplicateKey, "ctl_UICommandbar",
+          "This key is already associated with an element of this collection");
+  auto* widget = new ctl_UICommandbarKey(bar_);
+  auto button = std::make_shared<cls_UICommandbarButton>(bar_, pKey, widget);
+  button->ICON(pIcon);
+  button->TOOLTIP(pToolTip);
+  const Text key = pKey;
+  QObject::connect(widget, &QAbstractButton::clicked, &bar_, [this, key] { Q_EMIT bar_.CLICK(key); });
+  buttons_.push_back(button);
+  bar_.REFRESH();
+  return button;
+}
+
+UICommandbarButtonRef cls_UICommandbarButtons::ITEM(int32_t pIndex) const {
+  if (pIndex < 1 || pIndex > Count()) raise(err::kSubscript);
+  return buttons_[static_cast<size_t>(pIndex - 1)];
+}
+
+UICommandbarButtonRef cls_UICommandbarButtons::ITEM(const Text& pKey) const {
+  const Text wanted = upper(pKey);
+  for (const UICommandbarButtonRef& button : buttons_) {
+    if (upper(button->KEY()) == wanted) return button;
+  }
+  raise(err::kInvalidCall, "ctl_UICommandbar", "No button has the key " + toUtf8(pKey));
+}
+
+bool cls_UICommandbarButtons::EXISTS(const Text& pKey) const {
+  const Text wanted = upper(pKey);
+  for (const UICommandbarButtonRef& button : buttons_) {
+    if (upper(button->KEY()) == wanted) return true;
+  }
+  return false;
+}
+
+ctl_UICommandbar::ctl_UICommandbar(QWidget* pParent, Orientation pOrientation)
+    : QWidget(pParent), orientation_(pOrientation) {
+  BACKCOLOR(kDefaultBack);
+}
+
+void ctl_UICommandbar::ORIENTATION(Orientation pOrientation) {
+  orientation_ = pOrientation;
+  REFRESH();
+}
+
+void ctl_UICommandbar::BACKCOLOR(const QColor& pColour) {
+  back_ = pColour;
+  forms::setBackColor(*this, pColour);
+  update();
+  for (int32_t i = 1; i <= buttons_.Count(); ++i) {
+    if (auto* widget = buttons_.ITEM(i)->widget()) widget->update();
+  }
+}
+
+bool ctl_UICommandbar::darkGround() const {
+  return back_.lightness() < 140;
+}
+
+void ctl_UICommandbar::REFRESH() {
+  hPlace();
+  update();
+  for (int32_t i = 1; i <= buttons_.Count(); ++i) {
+    if (auto* widget = buttons_.ITEM(i)->widget()) widget->update();
+  }
+}
+
+void ctl_UICommandbar::hPlace() {
+  // Buttons follow one another from the left (or top) edge, centred across the bar.
+  int along = 0;
+  for (int32_t i = 1; i <= buttons_.Count(); ++i) {
+    const UICommandbarButtonRef button = buttons_.ITEM(i);
+    ctl_UICommandbarKey* widget = button->widget();
+    if (!widget) continue;
+    widget->setVisible(button->VISIBLE());
+    if (!button->VISIBLE()) continue;
+    if (orientation_ == Orientation::Horizontal) {
+      widget->move(along, (height() - kButtonSize) / 2);
+    } else {
+      widget->move((width() - kButtonSize) / 2, along);
+    }
+    along += kButtonSize;
+  }
+}
+
+void ctl_UICommandbar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  hPlace();
+}
+
+bool ctl_UICommandbar::scriptSelect(const QString& pKey) {
+  if (!buttons_.EXISTS(pKey.toStdU16String())) return false;
+  ctl_UICommandbarKey* widget = buttons_.ITEM(pKey.toStdU16String())->widget();
+  if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
+  widget->click();
+  return true;
+}
+
+}  // namespace vix
