@@ -7,6 +7,10 @@
 
 #include "corelib/cls_PropertyList.h"
 #include "starter/StarterVariant.h"
+#include "starter/cls_StarterCommand.h"
+#include "starter/cls_StarterLaunch.h"
+#include "starter/cls_StarterSettings.h"
+#include "starter/tmp_StarterSplash.h"
 #include "starter/tmp_StarterWindows.h"
 #include "suite/ombr/cls_DB.h"
 
@@ -17,11 +21,13 @@ class cls_Starter {
   // The way RUN goes on after the scan.
   enum class Road { handOver, installer, mainFlow };
 
-  cls_Starter(StarterTraits pTraits, tmp_StarterWindows& prWindows);
+  // pSplash: the splash window; without one the starter shows no status at all.
+  cls_Starter(StarterTraits pTraits, tmp_StarterWindows& prWindows, tmp_StarterSplash* pSplash = nullptr);
 
   int32_t UPDATEMODE = 0;
   bool SILENT = false;
   cls_PropertyList& PARAMETERS();
+  cls_StarterSettings& SETTINGS();
   const StarterTraits& TRAITS() const { return traits_; }
 
   // Scans gCommandLine into PARAMETERS and chooses the road by pProgramName, the running
@@ -29,6 +35,28 @@ class cls_Starter {
   // (with messages, changing into it) and sets gNixtal and SILENT from the raw command line.
   // The hand-over road runs PRESTARTER, which never returns.
   Road RUN(const Text& pProgramName);
+
+  // The main flow on the suite root: records the start, reads the command line, shows the
+  // splash window, carries out a command or prepares an application and hands over to the
+  // launch. Ends the process on every path but one: after the message that no application
+  // opens a given document it returns.
+  void X();
+
+  // The update check; true when updates were installed to the end.
+  bool UPDATECHECK();
+  // The installation check.
+  void SYSTEMUPDATE();
+
+  // The splash window's three lines; nothing at all while SILENT is set. SHOWACTION and
+  // SHOWFILE let events run once when the text changes, so it is painted at once.
+  void SHOWAPP(const Text& pT);
+  void SHOWACTION(const Text& pT);
+  void SHOWFILE(const Text& pT);
+  // Counts pDelay seconds down in the action line (waiting also while SILENT).
+  void STARTDELAY(int32_t pDelay);
+
+  // How the launch starts the application (the real start unless a test puts its own here).
+  cls_StarterLaunch::Runner RUNNER;
 
   // Shows the help text in the text dialog under "Info:"; returns when it is closed.
   void HELP();
@@ -43,8 +71,14 @@ class cls_Starter {
 
  private:
   StarterTraits traits_;
+  void hRecordStart();
+  std::vector<Text> hChooserLines();
+  void hStatusLine(tmp_StarterSplash::Line pLine, const Text& pT);
+
   tmp_StarterWindows& windows_;
+  tmp_StarterSplash* splash_;
   std::shared_ptr<cls_PropertyList> parameters_;
+  std::shared_ptr<cls_StarterSettings> settings_;
   std::shared_ptr<cls_DB> database_;
 };
 

@@ -24,6 +24,8 @@ class cls_StarterWindows : public tmp_StarterWindows {
   Text INPBOX(const Text& pText) override;
   int32_t CONFIRM(const Text& pText) override;
   void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override;
+  UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) override;
+  void APPADMIN() override;
   void DOEVENTS() override;
   void WAIT(double pSeconds) override;
   [[noreturn]] void ENDPROCESS() override;

@@ -35,6 +35,17 @@ class tmp_StarterWindows {
     bool LINK = false;
   };
   virtual void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) = 0;
+  // The pending-actions window of one check pass, a new one each time: lists prActions (the
+  // installation check's entries, fields separated by "/"); the user's choice comes back as
+  // RETRY and OK, and choosing ignore empties prActions.
+  struct UpdateChoice {
+    bool RETRY = false;
+    bool OK = false;
+  };
+  virtual UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) = 0;
+  // The missing-rights window: returns when the user goes on (or closes it); its other choices
+  // end the process, the restart with administrator rights included.
+  virtual void APPADMIN() = 0;
   // Lets pending window events run once.
   virtual void DOEVENTS() = 0;
   // Waits pSeconds while window events run.

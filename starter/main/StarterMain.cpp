@@ -11,10 +11,13 @@ int main(int argc, char** argv) {
   using namespace vix;
   cls_StarterWindows windows;
   gCommandLine = processCommandLine(argc, argv);
-  cls_Starter starter(StarterTraits{VIX_STARTER_ALT ? StarterVariant::alt : StarterVariant::standard},
-                      windows);
+  const StarterTraits traits{VIX_STARTER_ALT ? StarterVariant::alt : StarterVariant::standard};
+  cls_Starter starter(traits, windows);
   const cls_Starter::Road road = starter.RUN(fromUtf8(programName()));
-  std::fprintf(stderr, "VixStarter: the %s is not part of this build yet\n",
-               road == cls_Starter::Road::installer ? "installer window" : "main flow");
-  return 1;
+  if (road == cls_Starter::Road::installer) {
+    std::fprintf(stderr, "VixStarter: the installer window is not part of this build yet\n");
+    return 1;
+  }
+  starter.X();
+  return 0;
 }

@@ -24,8 +24,12 @@ class FakeWindows : public tmp_StarterWindows {
   // For APPSELECT: the lines it was given, and the choice it hands back.
   std::vector<Text> chooserLines;
   std::optional<AppChoice> choice;
-  int events = 0;     // DOEVENTS calls
-  double waited = 0;  // seconds of WAIT
+  std::deque<UpdateChoice> updateChoices;      // for UPDATENEEDED; abort when none is left
+  std::vector<std::vector<Text>> updateLists;  // what UPDATENEEDED was shown, pass by pass
+  bool ignoreUpdates = false;                  // an OK answer means "ignore" rather than "install"
+  int admins = 0;                              // APPADMIN calls
+  int events = 0;                              // DOEVENTS calls
+  double waited = 0;                           // seconds of WAIT
 
   void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override {
     shown.push_back(std::string(pErrorIcon ? "system error: " : "system: ") + toUtf8(pText));
@@ -64,6 +68,14 @@ class FakeWindows : public tmp_StarterWindows {
     chooserLines = pLines;
     if (choice) prChoice = *choice;
   }
+  UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) override {
+    updateLists.push_back(prActions);
+    const UpdateChoice choice = updateChoices.empty() ? UpdateChoice{} : updateChoices.front();
+    if (!updateChoices.empty()) updateChoices.pop_front();
+    if (choice.OK && !choice.RETRY && ignoreUpdates) prActions.clear();
+    return choice;
+  }
+  void APPADMIN() override { ++admins; }
   void DOEVENTS() override { ++events; }
   void WAIT(double pSeconds) override { waited += pSeconds; }
   [[noreturn]] void ENDPROCESS() override { throw ProcessEnded{}; }
