@@ -42,11 +42,12 @@ bench: deps
 	cmake --build $(BUILD)/bench -j $(JOBS) --target vix_bench
 	$(BUILD)/bench/bin/vix_bench $(BENCH_ARGS)
 
-# Each dialog rendered offscreen from the real forms to $(BUILD)/screenshots/*.png.
+# Each dialog and the starter's windows rendered offscreen from the real forms to $(BUILD)/screenshots/*.png.
 screenshots: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD)/release -j $(JOBS) --target vix_screenshots
+	cmake --build $(BUILD)/release -j $(JOBS) --target vix_screenshots vix_starter_screenshots
 	$(BUILD)/release/bin/vix_screenshots $(BUILD)/screenshots
+	$(BUILD)/release/bin/vix_starter_screenshots $(BUILD)/screenshots
 
 # Fuzz targets as $(BUILD)/fuzz/<name>; run one with e.g. `build/fuzz/fuzz_pack_unpack fuzz/corpus/fuzz_pack_unpack`.
 fuzz: deps

@@ -1,9 +1,6 @@
 #include "starter/cls_StarterWindows.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include "starter/mdl_ProcessEnd.h"
 
 // The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "files/cls_Time.h"
@@ -13,10 +10,14 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/SystemMessageBox.h"
+#include "starter/frm_AppSelect.h"
+#include "starter/frm_AppStarter.h"
 
 namespace vix {
 
 cls_StarterWindows::cls_StarterWindows(std::function<void()> pEnd) : end_(std::move(pEnd)) {}
+
+cls_StarterWindows::~cls_StarterWindows() = default;
 
 void cls_StarterWindows::SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) {
   forms::ensureApplication();
@@ -65,8 +66,7 @@ void cls_StarterWindows::WAIT(double pSeconds) {
 
 void cls_StarterWindows::ENDPROCESS() {
   if (end_) end_();
-  std::fflush(nullptr);
-  _exit(0);
+  endProcessNow();
 }
 
 }  // namespace vix

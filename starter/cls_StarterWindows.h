@@ -1,20 +1,28 @@
 // The starter's start-up windows as the program shows them: the system message box for the
 // messages that end the start, and the dialog set for the base folder's question, its folder
 // choice and its error, and for the help text. Every window goes through the dialog host, so
-// a dialog script (or a test's scripted host) answers them.
+// a dialog script (or a test's scripted host) answers them. It also owns the starter's two
+// windows: the one chooser, which keeps its members between showings, and the one splash window.
 #pragma once
 
 #include <functional>
+#include <memory>
 
+#include "starter/StarterVariant.h"
+#include "starter/tmp_StarterSplash.h"
 #include "starter/tmp_StarterWindows.h"
 
 namespace vix {
+
+class frm_AppSelect;
+class frm_AppStarter;
 
 class cls_StarterWindows : public tmp_StarterWindows {
  public:
   // pEnd ends the process and must not return; without one the process exits at once with
   // code 0, its output flushed.
   explicit cls_StarterWindows(std::function<void()> pEnd = {});
+  ~cls_StarterWindows() override;
 
   void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override;
   int32_t MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
@@ -30,8 +38,14 @@ class cls_StarterWindows : public tmp_StarterWindows {
   void WAIT(double pSeconds) override;
   [[noreturn]] void ENDPROCESS() override;
 
+  // The one splash window, made (not yet loaded) on the first call; later calls give the same
+  // window whatever pTraits say. Its close button ends the process through ENDPROCESS.
+  tmp_StarterSplash& SPLASH(const StarterTraits& pTraits);
+
  private:
   std::function<void()> end_;
+  std::unique_ptr<frm_AppSelect> select_;
+  std::unique_ptr<frm_AppStarter> splash_;
 };
 
 }  // namespace vix

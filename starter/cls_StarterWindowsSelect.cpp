@@ -1,12 +1,31 @@
 #include "starter/cls_StarterWindows.h"
 
-#include "platform/runtime/Error.h"
+// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
+#include "platform/forms/Application.h"
+#include "starter/frm_AppSelect.h"
+#include "starter/frm_AppStarter.h"
 
 namespace vix {
 
-// The chooser window joins with the splash window; until then SELECT cannot show it.
-void cls_StarterWindows::APPSELECT(const std::vector<Text>&, AppChoice&) {
-  throw VixError(5, "VixStarter", "the application chooser is not part of this build yet");
+void cls_StarterWindows::APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) {
+  forms::ensureApplication();
+  if (!select_) select_ = std::make_unique<frm_AppSelect>([this] { ENDPROCESS(); });
+  frm_AppSelect& form = *select_;
+  form.PARAMETER = prChoice.PARAMETER;
+  form.LINK = prChoice.LINK;
+  // A window loaded anew has an empty list: the lines of an earlier showing go.
+  form.lst_App->clear();
+  for (const Text& line : pLines) form.lst_App->addItem(QString::fromStdU16String(line));
+  form.showModal();
+  prChoice.SELECTION = form.SELECTION;
+  prChoice.PARAMETER = form.PARAMETER;
+  prChoice.LINK = form.LINK;
+}
+
+tmp_StarterSplash& cls_StarterWindows::SPLASH(const StarterTraits& pTraits) {
+  forms::ensureApplication();
+  if (!splash_) splash_ = std::make_unique<frm_AppStarter>(pTraits, [this] { ENDPROCESS(); });
+  return *splash_;
 }
 
 }  // namespace vix
