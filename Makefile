@@ -1,9 +1,9 @@
-# The two commands people use: `make test` and `make run-example`.
+# The two commands people use: `make run` and `make test`.
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps test build bench fuzz format clean screenshots
+.PHONY: all deps test build suite run bench fuzz format clean screenshots
 
 all: build
 
@@ -20,6 +20,22 @@ test: deps
 build: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/release -j $(JOBS)
+
+# The example suite assembled from the release build in $(BUILD)/suite/.
+SUITE := $(abspath $(BUILD))/suite
+suite: build
+	cmake -DVIX_BIN_DIR=$(abspath $(BUILD))/release/bin \
+	  -DVIX_LOGO=$(abspath $(BUILD))/release/examples/app/vixlogo_grey.gif \
+	  -DVIX_SUITE_DIR=$(SUITE) -P scripts/assemble-suite.cmake
+
+# The example suite's chooser, as a newcomer first sees the suite. Registry, cache copies,
+# desktop and temporary files stay in $(BUILD)/run/; MORVANE names the suite root.
+RUN := $(abspath $(BUILD))/run
+run: suite
+	mkdir -p $(RUN)/registry $(RUN)/data $(RUN)/config $(RUN)/Desktop $(RUN)/temp
+	printf 'XDG_DESKTOP_DIR="%s"\n' "$(RUN)/Desktop" > $(RUN)/config/user-dirs.dirs
+	cd $(SUITE) && env VIX_REGISTRY_DIR=$(RUN)/registry XDG_DATA_HOME=$(RUN)/data \
+	  XDG_CONFIG_HOME=$(RUN)/config TEMP=$(RUN)/temp MORVANE=$(SUITE) ./VixStarter.exe SELECT
 
 bench: deps
 	cmake -S . -B $(BUILD)/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_BENCH=ON -DVIX_TESTS=OFF

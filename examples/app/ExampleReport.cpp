@@ -1,0 +1,149 @@
+#include "examples/app/ExampleReport.h"
+
+#include <limits.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/winpath/SafeFile.h"
+
+namespace vix::example {
+
+namespace {
+
+constexpr std::string_view kMagic = "VIX-EXAMPLE-REPORT 1";
+
+std::string escape(std::string_view pText) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(pText.size());
+  for (const char c : pText) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '%') {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> unescape(std::string_view pText) {
+  std::string out;
+  for (size_t i = 0; i < pText.size(); ++i) {
+    if (pText[i] != '%') {
+      out += pText[i];
+      continue;
+    }
+    if (i + 2 >= pText.size()) return std::nullopt;
+    const int high = hexDigit(pText[i + 1]);
+    const int low = hexDigit(pText[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+std::string readLink(const char* pPath) {
+  std::string buffer(PATH_MAX, '\0');
+  const ssize_t n = ::readlink(pPath, buffer.data(), buffer.size());
+  if (n < 0) return {};
+  buffer.resize(static_cast<size_t>(n));
+  return buffer;
+}
+
+std::string currentFolder() {
+  std::string buffer(PATH_MAX, '\0');
+  if (!::getcwd(buffer.data(), buffer.size())) return {};
+  buffer.resize(buffer.find('\0'));
+  return buffer;
+}
+
+}  // namespace
+
+int64_t monotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+Report describeProcess(int pArgc, const char* const* pArgv, int64_t pClockNs) {
+  Report report;
+  report.program = readLink("/proc/self/exe");
+  report.folder = currentFolder();
+  report.clockNs = pClockNs;
+  for (int i = 1; i < pArgc; ++i) report.arguments.emplace_back(pArgv[i]);
+  return report;
+}
+
+std::string formatReport(const Report& pReport) {
+  std::string out(kMagic);
+  out += "\nprogram " + escape(pReport.program);
+  out += "\nfolder " + escape(pReport.folder);
+  out += "\nclock " + std::to_string(pReport.clockNs);
+  for (const std::string& argument : pReport.arguments) out += "\nargument " + escape(argument);
+  out += '\n';
+  return out;
+}
+
+std::optional<Report> parseReport(std::string_view pText) {
+  std::vector<std::string_view> lines;
+  while (!pText.empty()) {
+    const size_t end = pText.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;  // a report ends with its line end
+    lines.push_back(pText.substr(0, end));
+    pText.remove_prefix(end + 1);
+  }
+  if (lines.size() < 4 || lines[0] != kMagic) return std::nullopt;
+  Report report;
+  const auto value = [&](size_t pIndex, std::string_view pKey) -> std::optional<std::string> {
+    const std::string_view line = lines[pIndex];
+    if (line.size() <= pKey.size() || line.substr(0, pKey.size()) != pKey || line[pKey.size()] != ' ') {
+      return std::nullopt;
+    }
+    return unescape(line.substr(pKey.size() + 1));
+  };
+  const auto program = value(1, "program");
+  const auto folder = value(2, "folder");
+  const auto clock = value(3, "clock");
+  if (!program || !folder || !clock) return std::nullopt;
+  report.program = *program;
+  report.folder = *folder;
+  const char* first = clock->data();
+  const char* last = first + clock->size();
+  const auto [end, error] = std::from_chars(first, last, report.clockNs);
+  if (error != std::errc() || end != last) return std::nullopt;
+  for (size_t i = 4; i < lines.size(); ++i) {
+    auto argument = value(i, "argument");
+    if (!argument) return std::nullopt;
+    report.arguments.push_back(std::move(*argument));
+  }
+  return report;
+}
+
+void writeReport(const std::string& pNativePath, const Report& pReport) {
+  winpath::replaceFile(pNativePath, formatReport(pReport));
+}
+
+std::optional<Report> readReport(const std::string& pNativePath) {
+  std::ifstream in(pNativePath, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return parseReport(text.str());
+}
+
+}  // namespace vix::example

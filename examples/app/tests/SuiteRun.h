@@ -1,0 +1,214 @@
+// Whole-program runs on an example suite, for the end-to-end tests and the start-up benchmark:
+// the suite assembled from the build by scripts/assemble-suite.cmake, an environment of its
+// own for each run (registry, data and configuration folders, dialog script and log, the
+// example program's report), and the processes of a run waited for with a bound.
+//
+// The test process becomes a subreaper, so the starters and applications that a started
+// program leaves behind come back to it as children: a run is over when no child is left, and
+// a run that overstays its bound is ended by killing every child that remains.
+#pragma once
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "examples/app/ExampleReport.h"
+#include "platform/runtime/Text.h"
+#include "platform/winpath/ProcessStart.h"
+
+namespace vix::testing {
+
+// The exit codes of the processes of one run (128 + n for signal n), in the order they ended.
+struct RunOutcome {
+  std::vector<int> exits;
+  bool timedOut = false;
+};
+
+namespace suiterun {
+
+inline std::vector<pid_t> childrenOfThisProcess() {
+  std::vector<pid_t> children;
+  const pid_t self = ::getpid();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == self) {
+      children.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+  }
+  return children;
+}
+
+}  // namespace suiterun
+
+// Orphaned descendants of the programs this process starts become its children from now on.
+inline void becomeSubreaper() {
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) throw std::runtime_error("PR_SET_CHILD_SUBREAPER failed");
+}
+
+// Waits until this process has no child left, at most pBound; then every child left is killed
+// (and their orphans too) and the outcome says so.
+inline RunOutcome waitForAllChildren(std::chrono::milliseconds pBound) {
+  RunOutcome outcome;
+  const auto end = std::chrono::steady_clock::now() + pBound;
+  for (;;) {
+    int status = 0;
+    const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+    if (pid > 0) {
+      if (WIFEXITED(status)) outcome.exits.push_back(WEXITSTATUS(status));
+      if (WIFSIGNALED(status)) outcome.exits.push_back(128 + WTERMSIG(status));
+      continue;
+    }
+    if (pid < 0 && errno == ECHILD) return outcome;
+    if (pid < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  outcome.timedOut = true;
+  for (int round = 0; round < 50; ++round) {
+    const std::vector<pid_t> children = suiterun::childrenOfThisProcess();
+    if (children.empty()) break;
+    for (pid_t child : children) ::kill(child, SIGKILL);
+    for (pid_t child : children) ::waitpid(child, nullptr, 0);
+  }
+  return outcome;
+}
+
+inline void writeText(const std::string& pPath, const std::string& pText) {
+  std::ofstream out(pPath, std::ios::binary | std::ios::trunc);
+  out << pText;
+  if (!out.flush()) throw std::runtime_error("cannot write " + pPath);
+}
+
+inline std::string readText(const std::string& pPath) {
+  std::ifstream in(pPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An example suite assembled from this build's programs into pFolder (which must not exist or
+// be empty), with a second working copy of the starter: "Apps\Starter\Bin\VixStarter-2.exe" is
+// the real starter, "VixStarter-1.exe" an hour older and listed first, the example program under
+// that name. A hand-over that chose it would start the example program, whose report names it.
+class ExampleSuite {
+ public:
+  explicit ExampleSuite(std::string pFolder) : root_(std::move(pFolder)) {
+    const std::vector<Text> arguments = {fromUtf8("-DVIX_BIN_DIR=" VIX_BIN_DIR),
+                                         fromUtf8("-DVIX_LOGO=" VIX_EXAMPLE_LOGO),
+                                         fromUtf8("-DVIX_SUITE_DIR=" + root_), fromUtf8("-P"),
+                                         fromUtf8(VIX_SOURCE_DIR "/scripts/assemble-suite.cmake")};
+    startProgram(VIX_CMAKE_COMMAND, arguments);
+    const RunOutcome assembly = waitForAllChildren(std::chrono::seconds(60));
+    if (assembly.timedOut || assembly.exits != std::vector<int>{0}) {
+      throw std::runtime_error("the example suite could not be assembled in " + root_);
+    }
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(root_) / "Apps/Starter/Bin";
+    fs::rename(bin / "VixStarter-1.exe", bin / "VixStarter-2.exe");
+    fs::copy_file(VIX_BIN_DIR "/vix_example_app", bin / "VixStarter-1.exe");
+    fs::last_write_time(bin / "VixStarter-1.exe",
+                        fs::last_write_time(bin / "VixStarter-2.exe") - std::chrono::hours(1));
+  }
+
+  const std::string& root() const { return root_; }
+  std::string at(const std::string& pRelative) const { return root_ + "/" + pRelative; }
+
+ private:
+  std::string root_;
+};
+
+// Sets environment variables for the life of the object and puts back what was there.
+class EnvironmentScope {
+ public:
+  EnvironmentScope() = default;
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+  ~EnvironmentScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->had) {
+        ::setenv(it->name.c_str(), it->value.c_str(), 1);
+      } else {
+        ::unsetenv(it->name.c_str());
+      }
+    }
+  }
+  void set(const std::string& pName, const std::string& pValue) {
+    save(pName);
+    ::setenv(pName.c_str(), pValue.c_str(), 1);
+  }
+  void unset(const std::string& pName) {
+    save(pName);
+    ::unsetenv(pName.c_str());
+  }
+
+ private:
+  struct Saved {
+    std::string name;
+    bool had;
+    std::string value;
+  };
+  void save(const std::string& pName) {
+    const char* value = std::getenv(pName.c_str());
+    saved_.push_back({pName, value != nullptr, value ? value : ""});
+  }
+  std::vector<Saved> saved_;
+};
+
+// The folders and files of one run below pFolder, and for the life of the object the
+// environment that points there. The variables that name a suite root, a drive map or a
+// developer folder are removed; a root source is the caller's choice (set()).
+class RunEnvironment {
+ public:
+  explicit RunEnvironment(std::string pFolder) : folder_(std::move(pFolder)) {
+    for (const char* sub : {"registry", "data", "config", "temp"})
+      std::filesystem::create_directories(at(sub));
+    writeText(dialogScript(), "");
+    for (const char* name : {"KEL_MORVANE", "MORVANE", "MORVANE_BETA", "VIX_DEV_ROOT", "VIX_DRIVES"}) {
+      environment_.unset(name);
+    }
+    environment_.set("VIX_REGISTRY_DIR", at("registry"));
+    environment_.set("XDG_DATA_HOME", at("data"));
+    environment_.set("XDG_CONFIG_HOME", at("config"));
+    environment_.set("TEMP", at("temp"));
+    environment_.set("QT_QPA_PLATFORM", "offscreen");
+    environment_.set("VIX_DIALOG_SCRIPT", dialogScript());
+    environment_.set("VIX_DIALOG_LOG", dialogLog());
+    environment_.set("VIX_EXAMPLE_REPORT", report());
+    environment_.set("VIX_EXAMPLE_EXIT", "1");
+  }
+
+  std::string at(const std::string& pRelative) const { return folder_ + "/" + pRelative; }
+  std::string report() const { return at("report.txt"); }
+  std::string dialogScript() const { return at("dialogs.txt"); }
+  std::string dialogLog() const { return at("dialogs.log"); }
+  // The cache folder of the applications: the common application data's "Morvane\BinCache".
+  std::string cacheFolder() const { return at("data/vix/common/Morvane/BinCache"); }
+
+  void set(const std::string& pName, const std::string& pValue) { environment_.set(pName, pValue); }
+  void unset(const std::string& pName) { environment_.unset(pName); }
+
+ private:
+  std::string folder_;
+  EnvironmentScope environment_;
+};
+
+}  // namespace vix::testing

@@ -1,0 +1,77 @@
+# Assembles the example suite from a build: the tree of examples/suite/, the starter as root
+# copy and working copy, VixStarterAlt, the support libraries, the example program under its
+# application ids and the generated logo.
+#
+#   cmake -DVIX_BIN_DIR=build/release/bin -DVIX_LOGO=build/release/examples/app/vixlogo_grey.gif \
+#         -DVIX_SUITE_DIR=build/suite -P scripts/assemble-suite.cmake
+#
+# VIX_SUITE_DIR is emptied first; a folder that holds files but no "VixRoot.inf" is refused,
+# so a mistyped target is never wiped.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(setting VIX_BIN_DIR VIX_LOGO VIX_SUITE_DIR)
+  if(NOT ${setting})
+    message(FATAL_ERROR "assemble-suite: ${setting} is not set")
+  endif()
+  get_filename_component(${setting} "${${setting}}" ABSOLUTE)
+endforeach()
+get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/../examples/suite" ABSOLUTE)
+
+# The example program stands in for each application: folder below Apps\ and file name, as the
+# records of the application database look for them.
+set(applications
+  "StartCenter/VixStartCenter.exe"
+  "Notizen/Notizen.exe"
+  "Adressbuch/Adressbuch.exe"
+  "Kalender/Kalender.exe")
+# Loaded by name from the starter's own folder; the libraries not built are left out.
+set(required_libraries libvixombr.so)
+set(optional_libraries libprut1.so libprutime.so libprufile.so)
+
+set(missing "")
+foreach(input "${VIX_BIN_DIR}/VixStarter" "${VIX_BIN_DIR}/VixStarterAlt" "${VIX_BIN_DIR}/vix_example_app"
+              "${VIX_BIN_DIR}/libvixombr.so" "${VIX_LOGO}" "${source}/VixRoot.inf")
+  if(NOT EXISTS "${input}")
+    list(APPEND missing "${input}")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " missing)
+  message(FATAL_ERROR "assemble-suite: missing (build first):\n  ${missing}")
+endif()
+
+if(EXISTS "${VIX_SUITE_DIR}")
+  file(GLOB present "${VIX_SUITE_DIR}/*")
+  if(present AND NOT EXISTS "${VIX_SUITE_DIR}/VixRoot.inf")
+    message(FATAL_ERROR "assemble-suite: ${VIX_SUITE_DIR} holds files but no VixRoot.inf; not emptied")
+  endif()
+  file(REMOVE_RECURSE "${VIX_SUITE_DIR}")
+endif()
+file(MAKE_DIRECTORY "${VIX_SUITE_DIR}")
+file(COPY "${source}/" DESTINATION "${VIX_SUITE_DIR}")
+
+function(place from to)
+  get_filename_component(folder "${to}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
+  file(COPY_FILE "${from}" "${to}")
+endfunction()
+
+set(bin "${VIX_SUITE_DIR}/Apps/Starter/Bin")
+# The root copy only hands over; the working copy carries the name the online update gives a
+# new starter, which the hand-over may choose.
+place("${VIX_BIN_DIR}/VixStarter" "${VIX_SUITE_DIR}/VixStarter.exe")
+place("${VIX_BIN_DIR}/VixStarter" "${bin}/VixStarter-1.exe")
+# Not named VixStarter, so it runs the main flow itself.
+place("${VIX_BIN_DIR}/VixStarterAlt" "${VIX_SUITE_DIR}/VixStarterAlt.exe")
+foreach(library IN LISTS required_libraries optional_libraries)
+  if(EXISTS "${VIX_BIN_DIR}/${library}")
+    place("${VIX_BIN_DIR}/${library}" "${VIX_SUITE_DIR}/${library}")
+    place("${VIX_BIN_DIR}/${library}" "${bin}/${library}")
+  endif()
+endforeach()
+foreach(application IN LISTS applications)
+  string(REPLACE "/" "/Bin/" installed "${application}")
+  place("${VIX_BIN_DIR}/vix_example_app" "${VIX_SUITE_DIR}/Apps/${installed}")
+endforeach()
+place("${VIX_LOGO}" "${VIX_SUITE_DIR}/Libs/Shared/resources/ani/vixlogo_grey.gif")
+message(STATUS "Example suite assembled in ${VIX_SUITE_DIR}")
