@@ -1,7 +1,10 @@
 #include "starter/cls_StarterInstall.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "corelib/cls_Registry.h"
 #include "corelib/cls_StringURL.h"
@@ -38,6 +41,20 @@ std::vector<Text> fields(const Text& pEntry) {
   }
   result.resize(std::max<size_t>(result.size(), 3));
   return result;
+}
+
+// The modification time of an existing file to the second (the resolution the comparison of
+// source and target has always had), nothing for a missing one. One look-up of the path: the
+// check runs on every start, over every component file.
+std::optional<int64_t> modifiedSecond(const Text& pFile) {
+  try {
+    struct stat status {};
+    if (::stat(winpath::toNative(pFile).c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+      return std::nullopt;
+    return static_cast<int64_t>(status.st_mtim.tv_sec);
+  } catch (const VixError&) {
+    return std::nullopt;
+  }
 }
 
 bool installerSucceeded(int32_t pCode) {
@@ -113,13 +130,16 @@ std::vector<Text> cls_StarterInstall::CHECK() {
         kind = u"IGNORE";
       }
       windows_.DOEVENTS();
-      if (deleted || !FILETOOL().EXISTS(source)) kind = u"IGNORE";
+      const std::optional<int64_t> sourceTime = deleted ? std::nullopt : modifiedSecond(source);
+      if (!sourceTime) kind = u"IGNORE";
 
+      const bool copies = kind == u"COPY" || kind == u"REGISTER" || kind == u"REGISTERNE";
+      const std::optional<int64_t> targetTime = copies ? modifiedSecond(target) : std::nullopt;
       bool needed = false;
       if (kind == u"COPY" || kind == u"REGISTER") {
-        needed = !FILETOOL().EXISTS(target) || FILETOOL().DATETIME(target) < FILETOOL().DATETIME(source);
+        needed = !targetTime || *targetTime < *sourceTime;
       } else if (kind == u"REGISTERNE") {
-        needed = !FILETOOL().EXISTS(target);
+        needed = !targetTime;
       } else if (kind == u"INSTALL" || kind == u"REGISTRY") {
         const Text stamp = hStamp(source);
         const Text installed =
@@ -131,7 +151,7 @@ std::vector<Text> cls_StarterInstall::CHECK() {
       starter_.QUITSERVICES();
       const Text entryKind = kind == u"COPY" ? u"COPY" : kind == u"REGISTERNE" ? u"REGISTER" : kind;
       if (kind == u"COPY" || kind == u"REGISTER" || kind == u"REGISTERNE") {
-        if (FILETOOL().EXISTS(target) && !FILETOOL().ACCESS(target)) {
+        if (targetTime && !FILETOOL().ACCESS(target)) {
           actions.push_back(u"ERROR/" + target + u"/" + kInUseMessage);
         } else if (writable) {
           actions.push_back(entryKind + u"/" + source + u"/" + target);
