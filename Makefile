@@ -32,10 +32,11 @@ suite: build
 # desktop and temporary files stay in $(BUILD)/run/; MORVANE names the suite root.
 RUN := $(abspath $(BUILD))/run
 run: suite
-	mkdir -p $(RUN)/registry $(RUN)/data $(RUN)/config $(RUN)/Desktop $(RUN)/temp
+	mkdir -p $(RUN)/registry $(RUN)/data $(RUN)/config $(RUN)/Desktop $(RUN)/temp $(RUN)/windows/System32
 	printf 'XDG_DESKTOP_DIR="%s"\n' "$(RUN)/Desktop" > $(RUN)/config/user-dirs.dirs
 	cd $(SUITE) && env VIX_REGISTRY_DIR=$(RUN)/registry XDG_DATA_HOME=$(RUN)/data \
-	  XDG_CONFIG_HOME=$(RUN)/config TEMP=$(RUN)/temp MORVANE=$(SUITE) ./VixStarter.exe SELECT
+	  XDG_CONFIG_HOME=$(RUN)/config TEMP=$(RUN)/temp VIX_WINROOT=$(RUN)/windows MORVANE=$(SUITE) \
+	  ./VixStarter.exe SELECT
 
 bench: deps
 	cmake -S . -B $(BUILD)/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_BENCH=ON -DVIX_TESTS=OFF

@@ -26,10 +26,8 @@ class InstallCheck : public MainFlowSandbox {
  protected:
   void SetUp() override {
     MainFlowSandbox::SetUp();
-    ::setenv("VIX_WINROOT", make("windows").c_str(), 1);
     ::setenv("VIX_DEV_USER", "NIEMAND", 1);
     ::unsetenv("VIX_DEV_MARKER");
-    make("windows/System32");
     for (const char* tool : {VIX_TOOL_REGEDIT, VIX_TOOL_REGSVR32, VIX_TOOL_MSIEXEC}) {
       const std::filesystem::path from(tool);
       std::filesystem::copy_file(from, folder_.at("windows/System32/" + from.filename().string()));
@@ -44,7 +42,6 @@ class InstallCheck : public MainFlowSandbox {
   }
   void TearDown() override {
     setElevationHooks(hooks_);
-    ::unsetenv("VIX_WINROOT");
     ::unsetenv("VIX_DEV_USER");
     MainFlowSandbox::TearDown();
   }

@@ -55,12 +55,16 @@ class MainFlowSandbox : public StarterSandbox {
     ::setenv("XDG_CONFIG_HOME", make("config").c_str(), 1);
     make("desktop");
     touch("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + folder_.at("desktop") + "\"\n");
+    // The installation check's Windows folder: its rights probe writes there.
+    ::setenv("VIX_WINROOT", make("windows").c_str(), 1);
+    make("windows/System32");
     clock_ = setLocalClock([] { return kNow; });
   }
   void TearDown() override {
     setLocalClock(clock_);
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("VIX_WINROOT");
     StarterSandbox::TearDown();
   }
 

@@ -179,7 +179,7 @@ class EnvironmentScope {
 class RunEnvironment {
  public:
   explicit RunEnvironment(std::string pFolder) : folder_(std::move(pFolder)) {
-    for (const char* sub : {"registry", "data", "config", "temp"})
+    for (const char* sub : {"registry", "data", "config", "temp", "windows/System32"})
       std::filesystem::create_directories(at(sub));
     writeText(dialogScript(), "");
     for (const char* name : {"KEL_MORVANE", "MORVANE", "MORVANE_BETA", "VIX_DEV_ROOT", "VIX_DRIVES"}) {
@@ -189,6 +189,8 @@ class RunEnvironment {
     environment_.set("XDG_DATA_HOME", at("data"));
     environment_.set("XDG_CONFIG_HOME", at("config"));
     environment_.set("TEMP", at("temp"));
+    // The installation check's Windows folder: its rights probe writes there.
+    environment_.set("VIX_WINROOT", at("windows"));
     environment_.set("QT_QPA_PLATFORM", "offscreen");
     environment_.set("VIX_DIALOG_SCRIPT", dialogScript());
     environment_.set("VIX_DIALOG_LOG", dialogLog());
