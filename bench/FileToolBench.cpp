@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/BenchFolder.h"
+#include "bench/FindYardstick.h"
 #include "files/cls_FileTool.h"
 #include "platform/winpath/WinPath.h"
 
@@ -65,21 +66,7 @@ BENCHMARK(ContentCascade50kFiles)->Unit(benchmark::kMillisecond);
 // The yardstick: `find DIR -type f` over the same tree, its output thrown away.
 void FindTypeF50kFiles(benchmark::State& state) {
   const std::string root = tree().root();
-  for (auto _ : state) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char* const argv[] = {const_cast<char*>("find"), const_cast<char*>(root.c_str()),
-                          const_cast<char*>("-type"), const_cast<char*>("f"), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0) {
-      state.SkipWithError("find cannot be started");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-  }
+  runFindTypeF(state, root);
 }
 BENCHMARK(FindTypeF50kFiles)->Unit(benchmark::kMillisecond);
 

@@ -1,22 +1,17 @@
 // The installation check's pass over a "Libs\" tree of 2,000 component files that are all
 // current (it runs on every start), next to `find` over the same tree.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "BenchFolder.h"
+#include "FindYardstick.h"
 #include "platform/registry/Registry.h"
 #include "starter/cls_Starter.h"
 #include "starter/cls_StarterInstall.h"
-
-extern char** environ;
 
 namespace {
 
@@ -102,21 +97,7 @@ BENCHMARK(InstallCheckPass2000CurrentFiles)->Unit(benchmark::kMillisecond);
 // The yardstick: `find DIR -type f` over the same "Libs\" tree, its output thrown away.
 void FindTypeF2000ComponentFiles(benchmark::State& state) {
   const std::string root = tree().suite() + "/Libs";
-  for (auto _ : state) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char* const argv[] = {const_cast<char*>("find"), const_cast<char*>(root.c_str()),
-                          const_cast<char*>("-type"), const_cast<char*>("f"), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0) {
-      state.SkipWithError("find cannot be started");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-  }
+  runFindTypeF(state, root);
 }
 BENCHMARK(FindTypeF2000ComponentFiles)->Unit(benchmark::kMillisecond);
 

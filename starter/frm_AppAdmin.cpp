@@ -14,6 +14,7 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/IconTheme.h"
 #include "starter/mdl_InstallArtwork.h"
+#include "starter/mdl_StarterForms.h"
 
 namespace vix {
 
@@ -28,15 +29,6 @@ constexpr int kChoiceLeft = 72;
 constexpr int kChoiceWidth = 310;
 constexpr int kChoiceHeight = 32;
 constexpr int kIconSize = 22;
-
-forms::Label* makeLabel(QWidget& pParent, const char* pName, const QString& pText, const QRect& pPlace) {
-  auto* label = new forms::Label(&pParent);
-  forms::nameControl(*label, QString::fromLatin1(pName));
-  label->setGeometry(pPlace);
-  label->setTransparent(true);
-  label->setText(pText);
-  return label;
-}
 
 // One of the three stacked choices with its picture to the left.
 forms::Button* makeChoice(QWidget& pParent, const char* pName, const QString& pCaption, int pTop,
@@ -57,30 +49,19 @@ forms::Button* makeChoice(QWidget& pParent, const char* pName, const QString& pC
 
 frm_AppAdmin::frm_AppAdmin(std::function<void()> pEnd, QWidget* pOwner)
     : Form(QStringLiteral("frm_AppAdmin"), pOwner), end_(std::move(pEnd)) {
-  setBorder(Border::FixedDialog);
-  setStartPosition(StartPosition::CentreScreen);
-  // A tool window: a small title with the close box only, and no button in the task bar.
-  setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
-  setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-  setWindowTitle(QStringLiteral("Aktualisierung notwendig"));
-  setFont(forms::defaultFont());
-  setClientSizeTwips(6315, 4710);
+  hToolWindow(*this, QStringLiteral("Aktualisierung notwendig"), 6315, 4710);
 
-  pic_Header = new forms::PictureBox(this);
-  forms::nameControl(*pic_Header, QStringLiteral("pic_Header"));
-  pic_Header->setGeometry(0, 0, kClientWidth, kHeaderHeight);
-  pic_Header->setPicture(std::make_shared<forms::Picture>(
-      hInstallHeader(kClientWidth, kHeaderHeight, QStringLiteral("dialog-password"))));
-  lab_Title = makeLabel(*pic_Header, "lab_Title", QStringLiteral("Aktualisierung notwendig"),
-                        QRect(kMargin, 21, 320, 20));
+  pic_Header = hHeaderPicture(*this, kClientWidth, kHeaderHeight, QStringLiteral("dialog-password"));
+  lab_Title = hFormLabel(*pic_Header, "lab_Title", QStringLiteral("Aktualisierung notwendig"),
+                         QRect(kMargin, 21, 320, 20));
   lab_Title->setFont(forms::font(QStringLiteral("Tahoma"), 9.75, true));
   forms::setForeColor(*lab_Title, QColor(0x1e, 0x1e, 0x1e));
 
-  Label1 =
-      makeLabel(*this, "Label1",
-                QStringLiteral("Es liegen Aktualisierungen vor, die derzeit nicht installiert werden können, "
-                               "da die passenden Benutzerrechte fehlen. Bitte wählen Sie ein Vorgehen aus:"),
-                QRect(kMargin, 74, kClientWidth - 2 * kMargin, 44));
+  Label1 = hFormLabel(
+      *this, "Label1",
+      QStringLiteral("Es liegen Aktualisierungen vor, die derzeit nicht installiert werden können, "
+                     "da die passenden Benutzerrechte fehlen. Bitte wählen Sie ein Vorgehen aus:"),
+      QRect(kMargin, 74, kClientWidth - 2 * kMargin, 44));
   Label1->setWordWrap(true);
 
   but_Elevate =

@@ -14,6 +14,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "starter/mdl_StarterArtwork.h"
+#include "starter/mdl_StarterForms.h"
 
 namespace vix {
 
@@ -25,22 +26,6 @@ constexpr int kHeaderHeight = 62;
 constexpr int kBarTop = 384;
 constexpr int kBarHeight = 45;  // to the bottom of the 6435-twip client area
 constexpr int kMargin = 14;
-
-forms::Label* makeLabel(QWidget& pParent, const char* pName, const QString& pText, const QRect& pPlace) {
-  auto* label = new forms::Label(&pParent);
-  forms::nameControl(*label, QString::fromLatin1(pName));
-  label->setGeometry(pPlace);
-  label->setTransparent(true);
-  label->setText(pText);
-  return label;
-}
-
-forms::Button* makeButton(QWidget& pParent, const char* pName, const QString& pCaption, int pLeft) {
-  auto* button = new forms::Button(pCaption, &pParent);
-  forms::nameControl(*button, QString::fromLatin1(pName));
-  button->setGeometry(pLeft, 10, 92, 25);
-  return button;
-}
 
 }  // namespace
 
@@ -73,37 +58,27 @@ bool ctl_AppList::scriptSelect(const QString& pItem) {
 
 frm_AppSelect::frm_AppSelect(std::function<void()> pEnd, QWidget* pOwner)
     : Form(QStringLiteral("frm_AppSelect"), pOwner), end_(std::move(pEnd)) {
-  setBorder(Border::FixedDialog);
-  setStartPosition(StartPosition::CentreScreen);
-  // A tool window: a small title with the close box only, and no button in the task bar.
-  setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
-  setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-  setWindowTitle(QStringLiteral("Applikation wählen"));
-  setFont(forms::defaultFont());
-  setClientSizeTwips(6510, 6435);
+  hToolWindow(*this, QStringLiteral("Applikation wählen"), 6510, 6435);
 
-  pic_Header = new forms::PictureBox(this);
-  forms::nameControl(*pic_Header, QStringLiteral("pic_Header"));
-  pic_Header->setGeometry(0, 0, kClientWidth, kHeaderHeight);
-  pic_Header->setPicture(std::make_shared<forms::Picture>(hSelectHeader(kClientWidth, kHeaderHeight)));
+  pic_Header = hHeaderPicture(*this, kClientWidth, kHeaderHeight, QStringLiteral("system-run"));
 
   lab_Title =
-      makeLabel(*pic_Header, "lab_Title", QStringLiteral("Applikation wählen"), QRect(kMargin, 10, 340, 20));
+      hFormLabel(*pic_Header, "lab_Title", QStringLiteral("Applikation wählen"), QRect(kMargin, 10, 340, 20));
   lab_Title->setFont(forms::font(QStringLiteral("Tahoma"), 9.75, true));
   forms::setForeColor(*lab_Title, QColor(0x1e, 0x1e, 0x1e));
-  Label4 =
-      makeLabel(*pic_Header, "Label4", QStringLiteral("Wählen Sie aus, welches Programm Sie starten wollen."),
-                QRect(kMargin + 14, 33, 340, 18));
+  Label4 = hFormLabel(*pic_Header, "Label4",
+                      QStringLiteral("Wählen Sie aus, welches Programm Sie starten wollen."),
+                      QRect(kMargin + 14, 33, 340, 18));
   forms::setForeColor(*Label4, QColor(0x40, 0x40, 0x40));
 
-  Label2 = makeLabel(*this, "Label2", QStringLiteral("Gewünschte Applikation:"),
-                     QRect(kMargin, 74, kClientWidth - 2 * kMargin, 16));
+  Label2 = hFormLabel(*this, "Label2", QStringLiteral("Gewünschte Applikation:"),
+                      QRect(kMargin, 74, kClientWidth - 2 * kMargin, 16));
   lst_App = new ctl_AppList(this);
   forms::nameControl(*lst_App, QStringLiteral("lst_App"));
   lst_App->setGeometry(kMargin, 92, kClientWidth - 2 * kMargin, 204);
 
-  Label3 = makeLabel(*this, "Label3", QStringLiteral("Aufrufparameter:"),
-                     QRect(kMargin, 306, kClientWidth - 2 * kMargin, 16));
+  Label3 = hFormLabel(*this, "Label3", QStringLiteral("Aufrufparameter:"),
+                      QRect(kMargin, 306, kClientWidth - 2 * kMargin, 16));
   txt_Parameters = new forms::TextBox(this);
   forms::nameControl(*txt_Parameters, QStringLiteral("txt_Parameters"));
   txt_Parameters->setGeometry(kMargin, 324, kClientWidth - 2 * kMargin, 22);
@@ -127,9 +102,9 @@ frm_AppSelect::frm_AppSelect(std::function<void()> pEnd, QWidget* pOwner)
     painter.setPen(Qt::white);
     painter.drawLine(0, 1, kClientWidth, 1);
   }
-  but_Abort = makeButton(*Picture2, "but_Abort", QStringLiteral("&Abbruch"), kMargin);
-  but_Help = makeButton(*Picture2, "but_Help", QStringLiteral("&Hilfe"), kMargin + 100);
-  but_OK = makeButton(*Picture2, "but_OK", QStringLiteral("&Starten"), kClientWidth - kMargin - 92);
+  but_Abort = hBarButton(*Picture2, "but_Abort", QStringLiteral("&Abbruch"), kMargin);
+  but_Help = hBarButton(*Picture2, "but_Help", QStringLiteral("&Hilfe"), kMargin + 100);
+  but_OK = hBarButton(*Picture2, "but_OK", QStringLiteral("&Starten"), kClientWidth - kMargin - 92);
   but_OK->setFont(forms::font(QStringLiteral("Tahoma"), 8.25, true));
   setDefaultButton(but_OK);
   setCancelButton(but_Abort);

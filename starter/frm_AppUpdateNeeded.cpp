@@ -14,6 +14,7 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/Twips.h"
 #include "starter/mdl_InstallArtwork.h"
+#include "starter/mdl_StarterForms.h"
 
 namespace vix {
 
@@ -29,52 +30,25 @@ constexpr int kButtonGap = 8;
 constexpr int kUsageTop = 306;
 constexpr int kUsageHeight = 64;
 
-forms::Label* makeLabel(QWidget& pParent, const char* pName, const QString& pText, const QRect& pPlace) {
-  auto* label = new forms::Label(&pParent);
-  forms::nameControl(*label, QString::fromLatin1(pName));
-  label->setGeometry(pPlace);
-  label->setTransparent(true);
-  label->setText(pText);
-  return label;
-}
-
-forms::Button* makeButton(QWidget& pParent, const char* pName, const QString& pCaption, int pLeft) {
-  auto* button = new forms::Button(pCaption, &pParent);
-  forms::nameControl(*button, QString::fromLatin1(pName));
-  button->setGeometry(pLeft, 10, kButtonWidth, 25);
-  return button;
-}
-
 }  // namespace
 
 frm_AppUpdateNeeded::frm_AppUpdateNeeded(QWidget* pOwner)
     : Form(QStringLiteral("frm_AppUpdateNeeded"), pOwner) {
-  setBorder(Border::FixedDialog);
-  setStartPosition(StartPosition::CentreScreen);
-  // A tool window: a small title with the close box only, and no button in the task bar.
-  setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
-  setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-  setWindowTitle(QStringLiteral("Update notwendig"));
-  setFont(forms::defaultFont());
-  setClientSizeTwips(9375, 6300);
+  hToolWindow(*this, QStringLiteral("Update notwendig"), 9375, 6300);
 
-  pic_Header = new forms::PictureBox(this);
-  forms::nameControl(*pic_Header, QStringLiteral("pic_Header"));
-  pic_Header->setGeometry(0, 0, kClientWidth, kHeaderHeight);
-  pic_Header->setPicture(std::make_shared<forms::Picture>(
-      hInstallHeader(kClientWidth, kHeaderHeight, QStringLiteral("system-software-update"))));
+  pic_Header = hHeaderPicture(*this, kClientWidth, kHeaderHeight, QStringLiteral("system-software-update"));
 
   lab_Title =
-      makeLabel(*pic_Header, "lab_Title", QStringLiteral("Update notwendig"), QRect(kMargin, 10, 500, 20));
+      hFormLabel(*pic_Header, "lab_Title", QStringLiteral("Update notwendig"), QRect(kMargin, 10, 500, 20));
   lab_Title->setFont(forms::font(QStringLiteral("Tahoma"), 9.75, true));
   forms::setForeColor(*lab_Title, QColor(0x1e, 0x1e, 0x1e));
-  Label4 = makeLabel(*pic_Header, "Label4",
-                     QStringLiteral("Die folgenden Dateien können jetzt aktualisiert werden."),
-                     QRect(kMargin + 14, 33, 500, 18));
+  Label4 = hFormLabel(*pic_Header, "Label4",
+                      QStringLiteral("Die folgenden Dateien können jetzt aktualisiert werden."),
+                      QRect(kMargin + 14, 33, 500, 18));
   forms::setForeColor(*Label4, QColor(0x40, 0x40, 0x40));
 
-  Label2 = makeLabel(*this, "Label2", QStringLiteral("Dateien die aktualisiert werden  müssen"),
-                     QRect(kMargin, 74, kClientWidth - 2 * kMargin, 16));
+  Label2 = hFormLabel(*this, "Label2", QStringLiteral("Dateien die aktualisiert werden  müssen"),
+                      QRect(kMargin, 74, kClientWidth - 2 * kMargin, 16));
   lst_Actions = new forms::ListBox(this);
   forms::nameControl(*lst_Actions, QStringLiteral("lst_Actions"));
   lst_Actions->setGeometry(kMargin, 92, kClientWidth - 2 * kMargin, 204);
@@ -84,7 +58,7 @@ frm_AppUpdateNeeded::frm_AppUpdateNeeded(QWidget* pOwner)
   frm_Usage->setGeometry(kMargin, kUsageTop, kClientWidth - 2 * kMargin, kUsageHeight);
   forms::setBackColor(*frm_Usage, QColor(0xff, 0xf4, 0xd6));
   frm_Usage->hide();
-  lab_Usage = makeLabel(
+  lab_Usage = hFormLabel(
       *this, "lab_Usage",
       QStringLiteral("ACHTUNG: Einige Dateien sind noch in Verwendung durch geöffnete Programme! Schließen "
                      "Sie die geöffneten Programm und klicken Sie auf 'Neu prüfen', damit alle Updates "
@@ -104,17 +78,17 @@ frm_AppUpdateNeeded::frm_AppUpdateNeeded(QWidget* pOwner)
   const int okLeft = kClientWidth - kMargin - kButtonWidth;
   const int ignoreLeft = okLeft - kButtonGap - kButtonWidth;
   const int retryLeft = ignoreLeft - kButtonGap - kButtonWidth;
-  but_Abort = makeButton(*Picture2, "but_Abort", QStringLiteral("&Abbruch"), kMargin);
+  but_Abort = hBarButton(*Picture2, "but_Abort", QStringLiteral("&Abbruch"), kMargin);
   pic_Retry = new forms::Image(Picture2);
   forms::nameControl(*pic_Retry, QStringLiteral("pic_Retry"));
   pic_Retry->setGeometry(retryLeft - 22, 14, 16, 16);
   pic_Retry->setStretch(true);
   pic_Retry->setPixmap(hRetrySymbol(16));
   pic_Retry->hide();
-  but_Retry = makeButton(*Picture2, "but_Retry", QStringLiteral("&Neu prüfen"), retryLeft);
+  but_Retry = hBarButton(*Picture2, "but_Retry", QStringLiteral("&Neu prüfen"), retryLeft);
   but_Retry->hide();
-  but_Ignore = makeButton(*Picture2, "but_Ignore", QStringLiteral("Ignorieren"), ignoreLeft);
-  but_OK = makeButton(*Picture2, "but_OK", QStringLiteral("&Installieren"), okLeft);
+  but_Ignore = hBarButton(*Picture2, "but_Ignore", QStringLiteral("Ignorieren"), ignoreLeft);
+  but_OK = hBarButton(*Picture2, "but_OK", QStringLiteral("&Installieren"), okLeft);
   but_OK->setFont(forms::font(QStringLiteral("Tahoma"), 8.25, true));
   setDefaultButton(but_Retry);
   setCancelButton(but_Abort);

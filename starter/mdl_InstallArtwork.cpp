@@ -3,27 +3,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include <algorithm>
-
 #include "platform/forms/IconTheme.h"
 
 namespace vix {
-
-QPixmap hInstallHeader(int pWidth, int pHeight, const QString& pIcon) {
-  QPixmap pixmap(pWidth, pHeight);
-  QPainter painter(&pixmap);
-  QLinearGradient ground(0, 0, pWidth, 0);
-  ground.setColorAt(0, QColor(255, 255, 255));
-  ground.setColorAt(1, QColor(0xe4, 0xe9, 0xef));
-  painter.fillRect(pixmap.rect(), ground);
-  painter.setPen(QColor(0xb4, 0xbc, 0xc6));
-  painter.drawLine(0, pHeight - 1, pWidth, pHeight - 1);
-  const int iconSize = std::min(48, pHeight - 12);
-  const QPixmap icon = forms::themeIcon(pIcon, iconSize);
-  if (!icon.isNull()) painter.drawPixmap(pWidth - iconSize - 12, (pHeight - iconSize) / 2, icon);
-  painter.end();
-  return pixmap;
-}
 
 void hPaintButtonBar(QImage& prBar) {
   QPainter painter(&prBar);

@@ -1,5 +1,5 @@
-// Artwork of the installation check's two windows, drawn by the program: the header band with
-// a theme icon at its right, the button bar at the bottom and the retry symbol.
+// Artwork of the installation check's two windows, drawn by the program: the button bar at
+// the bottom and the retry symbol (the header band is the starter's common one).
 #pragma once
 
 #include <QImage>
@@ -8,9 +8,6 @@
 
 namespace vix {
 
-// A header band of pWidth × pHeight pixels in the chooser's colours, with the theme's icon
-// pIcon at the right.
-QPixmap hInstallHeader(int pWidth, int pHeight, const QString& pIcon);
 // Paints the button bar's light fall and its etched upper edge over the whole of prBar.
 void hPaintButtonBar(QImage& prBar);
 // The retry symbol beside the retry button, pSize pixels square.

@@ -81,7 +81,7 @@ QImage hSplashCloseSymbol(const QImage& pBackground, int pLeft, int pTop) {
   return image;
 }
 
-QPixmap hSelectHeader(int pWidth, int pHeight) {
+QPixmap hHeaderBand(int pWidth, int pHeight, const QString& pIcon) {
   QPixmap pixmap(pWidth, pHeight);
   QPainter painter(&pixmap);
   QLinearGradient ground(0, 0, pWidth, 0);
@@ -91,7 +91,7 @@ QPixmap hSelectHeader(int pWidth, int pHeight) {
   painter.setPen(QColor(0xb4, 0xbc, 0xc6));
   painter.drawLine(0, pHeight - 1, pWidth, pHeight - 1);
   const int iconSize = std::min(48, pHeight - 12);
-  const QPixmap icon = forms::themeIcon(QStringLiteral("system-run"), iconSize);
+  const QPixmap icon = forms::themeIcon(pIcon, iconSize);
   if (!icon.isNull()) painter.drawPixmap(pWidth - iconSize - 12, (pHeight - iconSize) / 2, icon);
   painter.end();
   return pixmap;

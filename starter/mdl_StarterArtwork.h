@@ -1,9 +1,10 @@
 // The starter's own artwork, drawn by the program: the splash window's background picture and
-// close symbol, and the chooser's header picture.
+// close symbol, and the header band of the starter's windows.
 #pragma once
 
 #include <QImage>
 #include <QPixmap>
+#include <QString>
 
 namespace vix {
 
@@ -12,7 +13,8 @@ namespace vix {
 QImage hSplashBackground();
 // The close symbol, 20 × 20 pixels, drawn over the part of pBackground it covers at pLeft/pTop.
 QImage hSplashCloseSymbol(const QImage& pBackground, int pLeft, int pTop);
-// The chooser's header band of pWidth × pHeight pixels, with the theme's start icon at the right.
-QPixmap hSelectHeader(int pWidth, int pHeight);
+// The header band of the starter's windows, pWidth × pHeight pixels, with the theme icon pIcon
+// at the right.
+QPixmap hHeaderBand(int pWidth, int pHeight, const QString& pIcon);
 
 }  // namespace vix
