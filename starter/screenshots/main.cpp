@@ -14,27 +14,17 @@
 #include "starter/mdl_Startup.h"
 
 #include "platform/forms/Application.h"
+#include "platform/forms/Screenshots.h"
 
 using namespace vix;
 
 namespace {
 
-bool save(forms::Form& pForm, const QString& pFolder, const QString& pName) {
-  pForm.showModeless();
-  waitFor(std::chrono::seconds(5), [&] { return pForm.hasPainted(); });
-  pumpEvents();
-  const QString path = QDir(pFolder).filePath(pName + QStringLiteral(".png"));
-  const bool ok = pForm.grab().save(path);
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toLocal8Bit().constData());
-  pForm.hide();
-  return ok;
-}
-
 // The splash window as it first shows, without the suite's animation (no suite root here).
 bool splash(const QString& pFolder, const QString& pName) {
   gBasePath.clear();
   frm_AppStarter form(StarterTraits{}, [] {});
-  return save(form, pFolder, pName);
+  return forms::saveFormPicture(form, pFolder, pName);
 }
 
 bool chooser(const QString& pFolder, const QString& pName) {
@@ -50,7 +40,7 @@ bool chooser(const QString& pFolder, const QString& pName) {
   }
   form.load();
   form.lst_App->setListIndex(2);
-  return save(form, pFolder, pName);
+  return forms::saveFormPicture(form, pFolder, pName);
 }
 
 // The pending-actions window, once with nothing but updates (the short window) and once with
@@ -67,32 +57,24 @@ bool updateNeeded(const QString& pFolder, const QString& pName, bool pWarnings) 
         u"und kann nicht aktualisiert werden!";
   }
   form.load();
-  return save(form, pFolder, pName);
+  return forms::saveFormPicture(form, pFolder, pName);
 }
 
 bool admin(const QString& pFolder, const QString& pName) {
   frm_AppAdmin form([] {});
-  return save(form, pFolder, pName);
+  return forms::saveFormPicture(form, pFolder, pName);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vix_starter_screenshots <folder>\n");
-    return 2;
-  }
-  forms::startOffscreen();
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  if (!QDir().mkpath(folder)) {
-    std::fprintf(stderr, "vix_starter_screenshots: cannot make %s\n", argv[1]);
-    return 1;
-  }
-  bool ok = true;
-  ok &= splash(folder, "starter-splash");
-  ok &= chooser(folder, "starter-chooser");
-  ok &= updateNeeded(folder, "starter-update-needed", false);
-  ok &= updateNeeded(folder, "starter-update-needed-warnings", true);
-  ok &= admin(folder, "starter-admin");
-  return ok ? 0 : 1;
+  return forms::screenshotMain(argc, argv, "vix_starter_screenshots", [](const QString& folder) {
+    bool ok = true;
+    ok &= splash(folder, "starter-splash");
+    ok &= chooser(folder, "starter-chooser");
+    ok &= updateNeeded(folder, "starter-update-needed", false);
+    ok &= updateNeeded(folder, "starter-update-needed-warnings", true);
+    ok &= admin(folder, "starter-admin");
+    return ok;
+  });
 }

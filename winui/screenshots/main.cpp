@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/forms/Application.h"
+#include "platform/forms/Screenshots.h"
 #include "platform/runtime/Pump.h"
 #include "winui/cls_DialogProcess.h"
 #include "winui/frm_DialogFile.h"
@@ -22,17 +23,6 @@ using namespace vix;
 
 namespace {
 
-bool save(forms::Form& pForm, const QString& pFolder, const QString& pName) {
-  pForm.showModeless();
-  waitFor(std::chrono::seconds(5), [&] { return pForm.hasPainted(); });
-  pumpEvents();
-  const QString path = QDir(pFolder).filePath(pName + QStringLiteral(".png"));
-  const bool ok = pForm.grab().save(path);
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toLocal8Bit().constData());
-  pForm.hide();
-  return ok;
-}
-
 bool message(const QString& pFolder, const QString& pName, const Text& pText, int32_t pButton,
              const Text& pTitle, const Text& pIcon) {
   frm_DialogMessage form;
@@ -40,7 +30,7 @@ bool message(const QString& pFolder, const QString& pName, const Text& pText, in
   form.CONNECT().DLG_BUTTON = pButton;
   form.CONNECT().DLG_TITLE = pTitle;
   form.CONNECT().DLG_PARAMETER = pIcon;
-  return save(form, pFolder, pName);
+  return forms::saveFormPicture(form, pFolder, pName);
 }
 
 bool input(const QString& pFolder, const QString& pName, bool pPassword, const Text& pText,
@@ -53,7 +43,7 @@ bool input(const QString& pFolder, const QString& pName, bool pPassword, const T
   form.CONNECT().DLG_PARAMETER = pPassword ? u"INFORMATION" : u"QUESTION";
   form.load();
   if (!pTyped.isEmpty()) form.txt_Input->setText(pTyped);
-  return save(form, pFolder, pName);
+  return forms::saveFormPicture(form, pFolder, pName);
 }
 
 bool process(const QString& pFolder, const QString& pName, bool pCanAbort) {
@@ -63,7 +53,7 @@ bool process(const QString& pFolder, const QString& pName, bool pCanAbort) {
   dialog.MAX(120);
   dialog.value(48);
   frm_DialogProcess* form = dialog.form();
-  const bool ok = form && save(*form, pFolder, pName);
+  const bool ok = form && forms::saveFormPicture(*form, pFolder, pName);
   dialog.DONE();
   return ok;
 }
@@ -104,14 +94,14 @@ bool file(const QString& pFolder, const QString& pName, int32_t pMode, const Tex
   form.CONNECT().FILE_FILTER = u"Textdateien|*.txt|Alle Dateien|*.*";
   form.CONNECT().FILE_FILTER_NR = pMode == 1 ? 2 : 1;
   form.CONNECT().DLG_TITLE = pTitle;
-  return save(form, pFolder, pName);
+  return forms::saveFormPicture(form, pFolder, pName);
 }
 
 bool folderDialog(const QString& pFolder, const QString& pName) {
   frm_DialogPath form;
   form.CONNECT().DLG_TITLE = T("Pfad auswählen");
   form.CONNECT().FILE_PATH = u"D:\\Dokumente\\Archiv\\";
-  return save(form, pFolder, pName);
+  return forms::saveFormPicture(form, pFolder, pName);
 }
 
 bool textViewer(const QString& pFolder, const QString& pName) {
@@ -124,42 +114,35 @@ bool textViewer(const QString& pFolder, const QString& pName) {
         "  -WAIT        wartet, bis die Anwendung beendet ist\r\n"
         "  -INSTALLER   öffnet das Installationsfenster\r\n"
         "  -SYNC        gleicht einen Suite-Ordner ab\r\n");
-  return save(form, pFolder, pName);
+  return forms::saveFormPicture(form, pFolder, pName);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vix_screenshots <folder>\n");
-    return 2;
-  }
-  forms::startOffscreen();
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  if (!QDir().mkpath(folder)) {
-    std::fprintf(stderr, "vix_screenshots: cannot make %s\n", argv[1]);
-    return 1;
-  }
-  bool ok = true;
-  ok &= message(folder, "message-ok", u"Vorgang erfolgreich abgeschlossen!", 0, u"Fertig", u"OK");
-  ok &= message(folder, "message-yes-no", u"Wollen Sie das Programm wirklich beenden?", 4, u"Beenden?",
-                u"QUIT");
-  ok &= message(
-      folder, "message-abort-retry-continue",
-      u"Die Datei \"Apps\\Starter\\Bin\\VixStarter.exe\" konnte nicht kopiert werden, weil sie gerade "
-      u"verwendet wird. Schließen Sie das Programm und versuchen Sie es erneut.",
-      2, u"Fehler!", u"Ico\\32\\Computer\\Signs\\Critical.ico");
-  ok &= message(folder, "message-yes-no-cancel", u"Sollen die Änderungen gespeichert werden?", 3, u"Sicher?",
-                u"QUESTION");
-  ok &= input(folder, "input", false, u"Geben Sie einen Text ein:", u"-WAIT", QString());
-  ok &= input(folder, "password", true, u"Bitte geben Sie das Passwort ein:", u"", QStringLiteral("geheim"));
-  ok &= process(folder, "progress", true);
-  ok &= process(folder, "progress-no-abort", false);
-  const SampleDrive sample;
-  ok &= sample.ready();
-  ok &= file(folder, "file-open", 1, T("Datei öffnen"), u"D:\\Dokumente\\");
-  ok &= file(folder, "file-save", 2, u"Datei speichern", u"D:\\Dokumente\\Brief.txt");
-  ok &= folderDialog(folder, "folder");
-  ok &= textViewer(folder, "text");
-  return ok ? 0 : 1;
+  return forms::screenshotMain(argc, argv, "vix_screenshots", [](const QString& folder) {
+    bool ok = true;
+    ok &= message(folder, "message-ok", u"Vorgang erfolgreich abgeschlossen!", 0, u"Fertig", u"OK");
+    ok &= message(folder, "message-yes-no", u"Wollen Sie das Programm wirklich beenden?", 4, u"Beenden?",
+                  u"QUIT");
+    ok &= message(
+        folder, "message-abort-retry-continue",
+        u"Die Datei \"Apps\\Starter\\Bin\\VixStarter.exe\" konnte nicht kopiert werden, weil sie gerade "
+        u"verwendet wird. Schließen Sie das Programm und versuchen Sie es erneut.",
+        2, u"Fehler!", u"Ico\\32\\Computer\\Signs\\Critical.ico");
+    ok &= message(folder, "message-yes-no-cancel", u"Sollen die Änderungen gespeichert werden?", 3,
+                  u"Sicher?", u"QUESTION");
+    ok &= input(folder, "input", false, u"Geben Sie einen Text ein:", u"-WAIT", QString());
+    ok &=
+        input(folder, "password", true, u"Bitte geben Sie das Passwort ein:", u"", QStringLiteral("geheim"));
+    ok &= process(folder, "progress", true);
+    ok &= process(folder, "progress-no-abort", false);
+    const SampleDrive sample;
+    ok &= sample.ready();
+    ok &= file(folder, "file-open", 1, T("Datei öffnen"), u"D:\\Dokumente\\");
+    ok &= file(folder, "file-save", 2, u"Datei speichern", u"D:\\Dokumente\\Brief.txt");
+    ok &= folderDialog(folder, "folder");
+    ok &= textViewer(folder, "text");
+    return ok;
+  });
 }

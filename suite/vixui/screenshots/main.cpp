@@ -7,6 +7,7 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/Screenshots.h"
 #include "platform/runtime/Pump.h"
 #include "suite/ombr/frm_OmbrPopup.h"
 #include "suite/vixui/ctl_UICommandbar.h"
@@ -15,22 +16,6 @@
 using namespace vix;
 
 namespace {
-
-bool write(QWidget& pWidget, const QString& pFolder, const QString& pName) {
-  const QString path = QDir(pFolder).filePath(pName + QStringLiteral(".png"));
-  const bool ok = pWidget.grab().save(path);
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toLocal8Bit().constData());
-  return ok;
-}
-
-bool save(forms::Form& pForm, const QString& pFolder, const QString& pName) {
-  pForm.showModeless();
-  waitFor(std::chrono::seconds(5), [&] { return pForm.hasPainted(); });
-  pumpEvents();
-  const bool ok = write(pForm, pFolder, pName);
-  pForm.hide();
-  return ok;
-}
 
 bool toolbar(const QString& pFolder) {
   // The bar as the screenshot server's floating toolbar carries it, "SOURCE" selected.
@@ -58,7 +43,7 @@ bool toolbar(const QString& pFolder) {
   info->setGeometry(4, 36, 300, 17);
   window.show();
   pumpEvents();
-  return write(window, pFolder, QStringLiteral("commandbar"));
+  return forms::writePicture(window, pFolder, QStringLiteral("commandbar"));
 }
 
 bool menu(const QString& pFolder) {
@@ -79,7 +64,7 @@ bool menu(const QString& pFolder) {
   form.mnu_Popup->popup(QPoint(0, 0));
   waitFor(std::chrono::seconds(2), [&] { return form.mnu_Popup->isVisible(); });
   pumpEvents();
-  const bool ok = write(*form.mnu_Popup, pFolder, QStringLiteral("popup-menu"));
+  const bool ok = forms::writePicture(*form.mnu_Popup, pFolder, QStringLiteral("popup-menu"));
   form.mnu_Popup->hide();
   return ok;
 }
@@ -87,44 +72,38 @@ bool menu(const QString& pFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vix_vixui_screenshots <folder>\n");
-    return 2;
-  }
-  forms::startOffscreen();
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  if (!QDir().mkpath(folder)) {
-    std::fprintf(stderr, "vix_vixui_screenshots: cannot make %s\n", argv[1]);
-    return 1;
-  }
-  bool ok = true;
-  {
-    frm_UIQuestion form(T("Die Software läuft bereits. Trotzdem erneut starten?"), u"");
-    ok &= save(form, folder, QStringLiteral("ui-question"));
-  }
-  {
-    cls_PropertyList list;
-    list.PROPERTY(u"SERVER", Variant(u"Server"));
-    list.PROPERTY(u"CLIENT", Variant(u"Client"));
-    frm_UIChoice form(list, T("Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:"),
-                      u"Lum ScreenServer Modus");
-    ok &= save(form, folder, QStringLiteral("ui-choice"));
-  }
-  {
-    frm_UIValue form(T("Welche Bandbreite (in MBit) steht Ihnen zur Verfügung (1 - 100)"), u"Bandbreite", 30);
-    ok &= save(form, folder, QStringLiteral("ui-value"));
-  }
-  {
-    frm_UIInput form(T("Es wurde noch kein Server im Netzwerk erkannt. Geben Sie daher bitte die Adresse des "
-                       "Servers ein:"),
-                     u"Server eingeben:", u"192.168.0.");
-    ok &= save(form, folder, QStringLiteral("ui-input"));
-  }
-  {
-    frm_UIMessage form(u"Geben Sie einen Wert zwischen 5 und 100 ein!", u"");
-    ok &= save(form, folder, QStringLiteral("ui-message"));
-  }
-  ok &= toolbar(folder);
-  ok &= menu(folder);
-  return ok ? 0 : 1;
+  return forms::screenshotMain(argc, argv, "vix_vixui_screenshots", [](const QString& folder) {
+    bool ok = true;
+    {
+      frm_UIQuestion form(T("Die Software läuft bereits. Trotzdem erneut starten?"), u"");
+      ok &= forms::saveFormPicture(form, folder, QStringLiteral("ui-question"));
+    }
+    {
+      cls_PropertyList list;
+      list.PROPERTY(u"SERVER", Variant(u"Server"));
+      list.PROPERTY(u"CLIENT", Variant(u"Client"));
+      frm_UIChoice form(list, T("Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:"),
+                        u"Lum ScreenServer Modus");
+      ok &= forms::saveFormPicture(form, folder, QStringLiteral("ui-choice"));
+    }
+    {
+      frm_UIValue form(T("Welche Bandbreite (in MBit) steht Ihnen zur Verfügung (1 - 100)"), u"Bandbreite",
+                       30);
+      ok &= forms::saveFormPicture(form, folder, QStringLiteral("ui-value"));
+    }
+    {
+      frm_UIInput form(
+          T("Es wurde noch kein Server im Netzwerk erkannt. Geben Sie daher bitte die Adresse des "
+            "Servers ein:"),
+          u"Server eingeben:", u"192.168.0.");
+      ok &= forms::saveFormPicture(form, folder, QStringLiteral("ui-input"));
+    }
+    {
+      frm_UIMessage form(u"Geben Sie einen Wert zwischen 5 und 100 ein!", u"");
+      ok &= forms::saveFormPicture(form, folder, QStringLiteral("ui-message"));
+    }
+    ok &= toolbar(folder);
+    ok &= menu(folder);
+    return ok;
+  });
 }
