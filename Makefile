@@ -38,7 +38,8 @@ run: suite
 	  XDG_CONFIG_HOME=$(RUN)/config TEMP=$(RUN)/temp VIX_WINROOT=$(RUN)/windows MORVANE=$(SUITE) \
 	  ./VixStarter.exe SELECT
 
-bench: deps
+bench:
+	bash scripts/install-deps --bench
 	cmake -S . -B $(BUILD)/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_BENCH=ON -DVIX_TESTS=OFF
 	cmake --build $(BUILD)/bench -j $(JOBS) --target vix_bench
 	$(BUILD)/bench/bin/vix_bench $(BENCH_ARGS)
