@@ -34,6 +34,8 @@ RUN := $(abspath $(BUILD))/run
 run: suite
 	mkdir -p $(RUN)/registry $(RUN)/data $(RUN)/config $(RUN)/Desktop $(RUN)/temp $(RUN)/windows/System32
 	printf 'XDG_DESKTOP_DIR="%s"\n' "$(RUN)/Desktop" > $(RUN)/config/user-dirs.dirs
+	cp $(BUILD)/release/bin/regedit.exe $(BUILD)/release/bin/regsvr32.exe $(BUILD)/release/bin/msiexec.exe \
+	  $(RUN)/windows/System32/
 	cd $(SUITE) && env VIX_REGISTRY_DIR=$(RUN)/registry XDG_DATA_HOME=$(RUN)/data \
 	  XDG_CONFIG_HOME=$(RUN)/config TEMP=$(RUN)/temp VIX_WINROOT=$(RUN)/windows MORVANE=$(SUITE) \
 	  ./VixStarter.exe SELECT

@@ -41,12 +41,31 @@ class cls_StarterWindows : public tmp_StarterWindows {
   void WAIT(double pSeconds) override;
   [[noreturn]] void ENDPROCESS() override;
 
-  // The one splash window, made (not yet loaded) on the first call; later calls give the same
-  // window whatever pTraits say. Its close button ends the process through ENDPROCESS.
+  // The one splash window; later calls give the same window whatever pTraits say. The form
+  // itself (and with it the window system) is made only when a member is first used, so a
+  // silent start and the root copy's hand-over never pay for it. Its close button ends the
+  // process through ENDPROCESS.
   tmp_StarterSplash& SPLASH(const StarterTraits& pTraits);
+  // The splash's form, made now if it is not made yet (with pTraits when SPLASH was never
+  // called).
+  frm_AppStarter& SPLASHFORM(const StarterTraits& pTraits = {});
 
  private:
+  class DeferredSplash : public tmp_StarterSplash {
+   public:
+    DeferredSplash(cls_StarterWindows& prOwner, StarterTraits pTraits) : owner_(prOwner), traits_(pTraits) {}
+    void SHOW() override;
+    Text LINE(Line pLine) override;
+    void SETLINE(Line pLine, const Text& pText) override;
+    frm_AppStarter& form();
+
+   private:
+    cls_StarterWindows& owner_;
+    StarterTraits traits_;
+  };
+
   std::function<void()> end_;
+  std::unique_ptr<DeferredSplash> deferred_;
   std::unique_ptr<frm_AppSelect> select_;
   std::unique_ptr<frm_AppStarter> splash_;
   std::unique_ptr<frm_AppAdmin> admin_;

@@ -23,9 +23,32 @@ void cls_StarterWindows::APPSELECT(const std::vector<Text>& pLines, AppChoice& p
 }
 
 tmp_StarterSplash& cls_StarterWindows::SPLASH(const StarterTraits& pTraits) {
-  forms::ensureApplication();
-  if (!splash_) splash_ = std::make_unique<frm_AppStarter>(pTraits, [this] { ENDPROCESS(); });
-  return *splash_;
+  if (!deferred_) deferred_ = std::make_unique<DeferredSplash>(*this, pTraits);
+  return *deferred_;
+}
+
+frm_AppStarter& cls_StarterWindows::SPLASHFORM(const StarterTraits& pTraits) {
+  return static_cast<DeferredSplash&>(SPLASH(pTraits)).form();
+}
+
+frm_AppStarter& cls_StarterWindows::DeferredSplash::form() {
+  if (!owner_.splash_) {
+    forms::ensureApplication();
+    owner_.splash_ = std::make_unique<frm_AppStarter>(traits_, [this] { owner_.ENDPROCESS(); });
+  }
+  return *owner_.splash_;
+}
+
+void cls_StarterWindows::DeferredSplash::SHOW() {
+  form().SHOW();
+}
+
+Text cls_StarterWindows::DeferredSplash::LINE(Line pLine) {
+  return form().LINE(pLine);
+}
+
+void cls_StarterWindows::DeferredSplash::SETLINE(Line pLine, const Text& pText) {
+  form().SETLINE(pLine, pText);
 }
 
 }  // namespace vix

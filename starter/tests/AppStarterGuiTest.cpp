@@ -225,10 +225,8 @@ TEST_F(AppStarterGui, StarterWindowsHandOutOneSplashWindow) {
   tmp_StarterSplash& first = windows.SPLASH(StarterTraits{StarterVariant::alt});
   tmp_StarterSplash& again = windows.SPLASH(StarterTraits{});
   EXPECT_EQ(&first, &again);
-  auto& form = dynamic_cast<frm_AppStarter&>(first);
-  EXPECT_FALSE(form.isLoaded());
   EXPECT_EQ(first.LINE(Line::app), u"Vix Darvel");
-  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(windows.SPLASHFORM().isVisible());
 }
 
 // The real process end, in a child process of its own: through the starter windows' end,
@@ -238,7 +236,7 @@ TEST_F(AppStarterGui, CloseButtonEndsTheProcess) {
   EXPECT_EXIT(
       {
         cls_StarterWindows windows([] { std::fputs("the starter windows end\n", stderr); });
-        auto& form = dynamic_cast<frm_AppStarter&>(windows.SPLASH(StarterTraits{}));
+        frm_AppStarter& form = windows.SPLASHFORM();
         form.SHOW();
         QTest::mouseClick(form.but_Close, Qt::LeftButton, {}, QPoint(10, 10));
         std::exit(3);
