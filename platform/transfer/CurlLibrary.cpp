@@ -26,6 +26,8 @@ struct CurlFunctions {
   CURLMcode (*multiPoll)(CURLM*, curl_waitfd[], unsigned int, int, int*) = nullptr;
   CURLMsg* (*multiInfoRead)(CURLM*, int*) = nullptr;
   const char* (*multiStrerror)(CURLMcode) = nullptr;
+  curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+  void (*slistFreeAll)(curl_slist*) = nullptr;
   bool loaded = false;
 };
 
@@ -55,7 +57,9 @@ const CurlFunctions& curl() {
                bind(library, "curl_multi_perform", f.multiPerform) &&
                bind(library, "curl_multi_poll", f.multiPoll) &&
                bind(library, "curl_multi_info_read", f.multiInfoRead) &&
-               bind(library, "curl_multi_strerror", f.multiStrerror);
+               bind(library, "curl_multi_strerror", f.multiStrerror) &&
+               bind(library, "curl_slist_append", f.slistAppend) &&
+               bind(library, "curl_slist_free_all", f.slistFreeAll);
   });
   return functions;
 }
@@ -144,6 +148,14 @@ CURLMsg* curl_multi_info_read(CURLM* pMulti, int* pcQueued) {
 
 const char* curl_multi_strerror(CURLMcode pCode) {
   return curl().loaded ? curl().multiStrerror(pCode) : "libcurl could not be loaded";
+}
+
+curl_slist* curl_slist_append(curl_slist* pList, const char* pText) {
+  return curl().loaded ? curl().slistAppend(pList, pText) : nullptr;
+}
+
+void curl_slist_free_all(curl_slist* pList) {
+  if (curl().loaded) curl().slistFreeAll(pList);
 }
 
 }  // extern "C"
