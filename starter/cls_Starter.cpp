@@ -15,6 +15,8 @@
 #include "starter/cls_HandOver.h"
 #include "starter/cls_HelpText.h"
 #include "starter/cls_StarterInstall.h"
+#include "starter/cls_StarterProgress.h"
+#include "starter/cls_StarterUpdateCheck.h"
 #include "starter/mdl_StarterTime.h"
 #include "starter/mdl_Startup.h"
 
@@ -197,7 +199,13 @@ void cls_Starter::X() {
 }
 
 bool cls_Starter::UPDATECHECK() {
-  // The online update joins later; until then no update is ever found.
+  try {
+    if (!PROGRESS) PROGRESS = std::make_shared<cls_StarterProgress>();
+    if (!DOWNLOADER) return false;
+    return cls_StarterUpdateCheck(*this, windows_, *DOWNLOADER, *PROGRESS).UPDATECHECK();
+  } catch (const VixError&) {
+  } catch (const std::exception&) {
+  }
   return false;
 }
 
