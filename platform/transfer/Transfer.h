@@ -1,6 +1,7 @@
 // HTTP, HTTPS and FTP downloads through libcurl's multi interface, run while the program's
 // events are pumped: bounded in connect time, stall time and whole wait, redirects only to
 // http, https or ftp, a capped body, certificates always verified, HTTP 400 and up a failure.
+// Proxies come from the usual environment variables (http_proxy, https_proxy, no_proxy, ...).
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vix::transfer {
 
@@ -35,6 +37,14 @@ struct Options {
   // Trusted in addition to the system's certificate authorities (PEM). Verification of
   // the peer and of its host name is never switched off.
   std::string extraCaFile;
+  // Credentials for the server; sent only when the user name is not empty.
+  std::string userName;
+  std::string password;
+  // Further request header lines ("Accept-Encoding: identity").
+  std::vector<std::string> headers;
+  // A status of 400 and up still fails the transfer, but its body reaches the receiver first,
+  // for callers that read the server's error page.
+  bool keepErrorBody = false;
   ProgressHandler progress;
 };
 
