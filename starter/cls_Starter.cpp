@@ -14,6 +14,7 @@
 #include "starter/cls_DocumentTypes.h"
 #include "starter/cls_HandOver.h"
 #include "starter/cls_HelpText.h"
+#include "starter/cls_StarterDownload.h"
 #include "starter/cls_StarterInstall.h"
 #include "starter/cls_StarterProgress.h"
 #include "starter/cls_StarterUpdateCheck.h"
@@ -201,7 +202,7 @@ void cls_Starter::X() {
 bool cls_Starter::UPDATECHECK() {
   try {
     if (!PROGRESS) PROGRESS = std::make_shared<cls_StarterProgress>();
-    if (!DOWNLOADER) return false;
+    if (!DOWNLOADER) DOWNLOADER = std::make_shared<cls_StarterDownload>(*this);
     return cls_StarterUpdateCheck(*this, windows_, *DOWNLOADER, *PROGRESS).UPDATECHECK();
   } catch (const VixError&) {
   } catch (const std::exception&) {
