@@ -12,11 +12,30 @@
 
 namespace vix {
 
-cls_StarterDownload::cls_StarterDownload(cls_Starter& prStarter) {
-  DownloadSetup& setup = DOWNLOADSETUP();
-  setup.fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
-  setup.unpack = !prStarter.TRAITS().alt();
-}
+namespace {
+
+// The driver's file line and unpacking for one download, put back afterwards: the driver's
+// setup outlives the starter that lends it its splash window.
+class SetupScope {
+ public:
+  explicit SetupScope(cls_Starter& prStarter) : saved_(DOWNLOADSETUP()) {
+    DOWNLOADSETUP().fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
+    DOWNLOADSETUP().unpack = !prStarter.TRAITS().alt();
+  }
+  SetupScope(const SetupScope&) = delete;
+  SetupScope& operator=(const SetupScope&) = delete;
+  ~SetupScope() {
+    DOWNLOADSETUP().fileLine = std::move(saved_.fileLine);
+    DOWNLOADSETUP().unpack = saved_.unpack;
+  }
+
+ private:
+  DownloadSetup saved_;
+};
+
+}  // namespace
+
+cls_StarterDownload::cls_StarterDownload(cls_Starter& prStarter) : starter_(prStarter) {}
 
 void cls_StarterDownload::LOADTEST() {
   try {
@@ -35,6 +54,7 @@ tmp_StarterDownload::Result cls_StarterDownload::DOWNLOAD(const Text& pURL, cons
                                                           int32_t pSizeTotal, bool pHidden,
                                                           const Text& pUserName, const Text& pPassword,
                                                           const Text& pLocalFilePlain) {
+  const SetupScope scope(starter_);
   const Variant result = vix::DOWNLOAD(pURL, pLocalFile, pDate, pSize, pFileCur, pFilesTotal, pSizeCur,
                                        pSizeTotal, pHidden, pUserName, pPassword, pLocalFilePlain);
   if (result.isText()) return Result::text(result.toText());

@@ -19,6 +19,9 @@ class cls_StarterDownload : public tmp_StarterDownload {
                   const Text& pUserName, const Text& pPassword, const Text& pLocalFilePlain) override;
   void DOWNLOADCLOSE() override;
   bool ABORTED() override;
+
+ private:
+  cls_Starter& starter_;
 };
 
 }  // namespace vix

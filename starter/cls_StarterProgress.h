@@ -19,6 +19,9 @@ class cls_StarterProgress : public tmp_StarterProgress {
   bool ABORTED() override;
   void CLOSE() override;
 
+  // The open dialog, or null.
+  cls_DialogProcess* dialog() const { return process_.get(); }
+
  private:
   std::shared_ptr<cls_DialogProcess> process_;
 };

@@ -89,6 +89,9 @@ TEST_F(UpdateCheckNet, QueriesOverHttpsAndInstallsTheFilesOfInstalledApplication
   EXPECT_EQ(requests[1].line, "GET /files/Apps/Notizen/Bin/Notizen.exe HTTP/1.1");
   EXPECT_EQ(requests[1].header("Authorization"), "Basic a3VuZGU6Z2VoZWlt");
   EXPECT_EQ(server.count("/files/Apps/Fremd/Bin/Fremd.exe"), 0);
+  // The download window names the file in the splash window's file line.
+  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::file]),
+            "Apps\\Notizen\\Bin\\Notizen.exe (1 von 1)");
 }
 
 TEST_F(UpdateCheckNet, ComparesTheListStampWithTheLastUpdate) {
