@@ -145,8 +145,10 @@ void frm_Download::Start() {
 
   transfer::Options options;
   options.connectTimeout = setup.connectTimeout;
-  options.lowSpeedBytes = 1;
-  options.lowSpeedTime = setup.stallTime;
+  // The exact silence bound, not curl's averaged speed, which lets a stall run for seconds
+  // longer after a last burst of data.
+  options.lowSpeedBytes = 0;
+  options.idleTimeout = setup.stallTime;
   if (const char* ca = getenv("VIX_CA_FILE"); ca && *ca) options.extraCaFile = ca;
   options.userName = toUtf8(UserName);
   options.password = toUtf8(PASSWORD);

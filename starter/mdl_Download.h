@@ -32,7 +32,8 @@ struct DownloadSetup {
   std::function<void(const Text&)> fileLine;
   bool unpack = true;
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
-  std::chrono::seconds stallTime{10};
+  // No data for this long ends an attempt.
+  std::chrono::milliseconds stallTime{std::chrono::seconds(10)};
   double retryWaitSeconds = 1;
 };
 DownloadSetup& DOWNLOADSETUP();

@@ -39,6 +39,7 @@ struct Job {
   bool tooLarge = false;
   bool sinkFailed = false;
   bool cancelled = false;
+  Clock::time_point lastData = Clock::now();
   Progress last{State::Connecting, 0, -1};
 };
 
@@ -74,6 +75,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return CURL_WRITEFUNC_ERROR;
   }
   job.received += static_cast<int64_t>(n);
+  job.lastData = Clock::now();
   // Reported per piece: one wait round may carry many megabytes on a fast line.
   if (*job.progress && !report(job)) return CURL_WRITEFUNC_ERROR;
   return n;
@@ -219,6 +221,11 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
     if (now >= deadline) {
       result.failure = Failure::Timeout;
       result.message = "The whole wait of the transfer ran out";
+      break;
+    }
+    if (options.idleTimeout.count() > 0 && now - job.lastData >= options.idleTimeout) {
+      result.failure = Failure::Timeout;
+      result.message = "No data arrived for " + std::to_string(options.idleTimeout.count()) + " ms";
       break;
     }
     // Wakes at once when data arrives, and at the latest after one pump round.

@@ -29,6 +29,10 @@ struct Options {
   // A transfer slower than lowSpeedBytes per second for lowSpeedTime has stalled.
   long lowSpeedBytes = 1;
   std::chrono::seconds lowSpeedTime{30};
+  // A transfer during which no body byte arrives for this long (counted from its start, then
+  // from each piece) has stalled; zero: no such bound. Unlike the speed bound it is exact:
+  // bytes received just before the silence do not lengthen it.
+  std::chrono::milliseconds idleTimeout{0};
   // The bound on the whole wait, however the peer behaves.
   std::chrono::milliseconds wholeWait{std::chrono::minutes(30)};
   // Bodies larger than this fail; the default is the largest size a file object can report.
@@ -53,7 +57,7 @@ enum class Failure {
   BadAddress,   // malformed address
   Refused,      // a scheme other than http, https or ftp, also as a redirect target
   Connect,      // name not resolved, connection refused
-  Timeout,      // connect time, stall or the whole wait exceeded
+  Timeout,      // connect time, stall, idle time or the whole wait exceeded
   Certificate,  // the peer's certificate or host name did not verify
   Server,       // HTTP status 400 or above, an FTP file missing or refused
   TooLarge,     // the body exceeds maxBodySize

@@ -177,4 +177,160 @@ TEST_F(DownloadNet, WithoutALengthTheSizeTestIsSkipped) {
   EXPECT_EQ(server.count(kExe), 6);
 }
 
+TEST_F(DownloadNet, PacksOfTheReferenceLibraryAreStoredUnpacked) {
+  UpdateServer server(root_.path(), UpdateServer::Scheme::http);
+  for (const char* name : {"one_byte", "hello", "german_cp1252", "updatelist", "zeros70k", "mixed300k"}) {
+    for (const char* kind : {"v150-l1", "v150-l2", "v150-l3", "v14x-l1"}) {
+      const std::string block = kQuickLzData + name + "." + kind + ".qlz";
+      SCOPED_TRACE(block);
+      server.setControl(std::string(R"({"rules": {"/update/hello.txt": {"zip": "block", "block": ")") +
+                        block + R"("}}})");
+      const std::string raw = readFile(kQuickLzData + name + ".raw");
+      // No size given: the block's own unpacked size is the size test's measure.
+      EXPECT_TRUE(fetchFile(server, "/update/hello.txt", 0).toBool());
+      EXPECT_EQ(stored("/update/hello.txt"), raw);
+      EXPECT_TRUE(fetchFile(server, "/update/hello.txt", static_cast<int32_t>(raw.size())).toBool());
+      EXPECT_EQ(stored("/update/hello.txt"), raw);
+      EXPECT_EQ(fetchDirect(server, "/update/hello.txt").toText(), fromAnsi(raw));
+    }
+  }
+  EXPECT_EQ(server.count("/update/hello.txt"), 6 * 4 * 3);
+}
+
+TEST_F(DownloadNet, StoredBlocksAndLookAlikes) {
+  const std::string random = readFile(kQuickLzData + "random100k.raw");
+  std::ofstream(root_.at("update/random.bin"), std::ios::binary) << random;
+  std::ofstream(root_.at("update/lower.txt"), std::ios::binary) << "zip!not packed";
+  UpdateServer server(root_.path(), UpdateServer::Scheme::http);
+  server.setControl(R"({"rules": {"/update/random.bin": {"zip": "stored"}}})");
+  // The stored block is longer than its data: the packed length as measure would fail it.
+  EXPECT_TRUE(fetchFile(server, "/update/random.bin", 0).toBool());
+  EXPECT_EQ(stored("/update/random.bin"), random);
+  EXPECT_EQ(server.count("/update/random.bin"), 1);
+  // Only "ZIP!" in capitals marks a packed reply.
+  EXPECT_TRUE(fetchFile(server, "/update/lower.txt", 0).toBool());
+  EXPECT_EQ(stored("/update/lower.txt"), "zip!not packed");
+  // VixStarterAlt keeps every reply as received.
+  DOWNLOADSETUP().unpack = false;
+  EXPECT_TRUE(fetchFile(server, "/update/random.bin", 0).toBool());
+  const std::string packed = stored("/update/random.bin");
+  EXPECT_EQ(packed.substr(0, 4), "ZIP!");
+  EXPECT_EQ(packed.size(), 4 + 9 + random.size());
+}
+
+TEST_F(DownloadNet, ARefusedBlockIsAFailedAttempt) {
+  const std::string block = readFile(kQuickLzData + "updatelist.v150-l2.qlz");
+  std::string wrongSize = block;
+  wrongSize[5] = static_cast<char>(wrongSize[5] + 1);  // unpacked size one byte more than the body gives
+  const std::pair<const char*, std::string> damaged[] = {
+      {"half", block.substr(0, block.size() / 2)},
+      {"header only", block.substr(0, 5)},
+      {"wrong size", wrongSize},
+  };
+  UpdateServer server(root_.path(), UpdateServer::Scheme::http);
+  int before = 0;
+  for (const auto& [what, bytes] : damaged) {
+    SCOPED_TRACE(what);
+    const std::string file = server.scratch() + "/damaged.qlz";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    server.setControl(std::string(R"({"rules": {"/update/hello.txt": {"zip": "block", "block": ")") + file +
+                      R"("}}})");
+    EXPECT_TRUE(fetchFile(server, "/update/hello.txt", 0).isEmpty());
+    EXPECT_FALSE(exists("/update/hello.txt"));
+    EXPECT_TRUE(fetchDirect(server, "/update/hello.txt").isEmpty());
+    EXPECT_EQ(server.count("/update/hello.txt") - before, 10);
+    before = server.count("/update/hello.txt");
+  }
+}
+
+TEST_F(DownloadNet, AbortDuringTheThirdAttemptEndsAtOnce) {
+  // The abort button, and the close box that stands for it.
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "abort button");
+    UpdateServer server(root_.path(), UpdateServer::Scheme::http);
+    server.setControl(std::string(R"({"rules": {")") + kExe + R"(": {"failFirst": 2, "stall": true}}})");
+    // Only the abort may end the third attempt.
+    DOWNLOADSETUP().stallTime = std::chrono::seconds(60);
+    gDownloadAborted = false;
+    lines_.clear();
+    DOWNLOADSETUP().fileLine = [&](const Text&) {
+      lines_.push_back("start");
+      if (lines_.size() != 3) return;
+      QTimer::singleShot(300, [closeBox] {
+        frm_Download& form = DOWNLOADWINDOW();
+        if (closeBox) {
+          form.close();
+        } else {
+          form.but_Abort->click();
+        }
+      });
+    };
+    EXPECT_TRUE(fetchFile(server, kExe, 70000).isEmpty());
+    EXPECT_TRUE(gDownloadAborted);
+    EXPECT_EQ(lines_.size(), 3u);
+    EXPECT_EQ(server.count(kExe), 3);
+    EXPECT_FALSE(exists(kExe));
+    EXPECT_TRUE(DOWNLOADWINDOW().ABORTED);
+
+    // Until the window is unloaded every download ends as aborted, without a request.
+    EXPECT_TRUE(fetchFile(server, "/update/hello.txt", 0).isEmpty());
+    EXPECT_EQ(server.count("/update/hello.txt"), 0);
+    DOWNLOADCLOSE();
+    EXPECT_TRUE(fetchFile(server, "/update/hello.txt", 0).toBool());
+    EXPECT_FALSE(DOWNLOADWINDOW().ABORTED);
+    EXPECT_TRUE(gDownloadAborted);  // never cleared
+    DOWNLOADCLOSE();
+  }
+}
+
+TEST_F(DownloadNet, AStalledReplyEndsTheAttemptAfterTheStallTime) {
+  UpdateServer server(root_.path(), UpdateServer::Scheme::http);
+  server.setControl(std::string(R"({"rules": {")") + kExe + R"(": {"stall": true}}})");
+  DOWNLOADSETUP().stallTime = std::chrono::milliseconds(300);
+  EXPECT_TRUE(fetchFile(server, kExe, 0).isEmpty());
+  EXPECT_EQ(server.count(kExe), 5);
+  EXPECT_FALSE(exists(kExe));
+  EXPECT_FALSE(gDownloadAborted);
+}
+
+TEST_F(DownloadNet, HttpsTrustsOnlyTheGivenAuthority) {
+  UpdateServer server(root_.path(), UpdateServer::Scheme::https);
+  const std::string ca = getenv("VIX_CA_FILE");
+  unsetenv("VIX_CA_FILE");
+  EXPECT_TRUE(fetchFile(server, "/update/hello.txt", 0).isEmpty());
+  EXPECT_TRUE(fetchDirect(server, "/update/hello.txt").isEmpty());
+  EXPECT_TRUE(server.requests().empty());  // no request got past the handshake
+  EXPECT_FALSE(exists("/update/hello.txt"));
+  setenv("VIX_CA_FILE", ca.c_str(), 1);
+  EXPECT_TRUE(fetchFile(server, "/update/hello.txt", 0).toBool());
+  EXPECT_EQ(stored("/update/hello.txt"), "Hello Hello Hello Hello");
+  // The scheme of the address decides: plain HTTP to the TLS port gets no file.
+  const std::string plain = "http://" + server.host() + "/update/hello.txt";
+  EXPECT_TRUE(DOWNLOAD(fromUtf8(plain), u"DIRECT", 0, 0, 0, 0, 0, 0, true, u"", u"", u"").isEmpty());
+}
+
+TEST_F(DownloadNet, NamesCredentialsAndTargetFolders) {
+  UpdateServer server(root_.path(), UpdateServer::Scheme::http);
+  // Backslashes in the address become slashes, slashes in the name backslashes; a name
+  // without a drive lies below the suite root, with its folders made as needed.
+  const Text address = fromUtf8("http://" + server.host()) + u"\\update\\hello.txt";
+  EXPECT_TRUE(
+      DOWNLOAD(address, u"_update/Apps/Neu/hello.txt", 0, 23, 2, 3, 100, 1000, true, u"anna", u"geheim", u"")
+          .toBool());
+  EXPECT_EQ(stored("/_update/Apps/Neu/hello.txt"), "Hello Hello Hello Hello");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].line, "GET /update/hello.txt HTTP/1.1");
+  EXPECT_EQ(requests[0].header("Authorization"), "Basic YW5uYTpnZWhlaW0=");
+  // The local name is shown, cut to its last 37 characters, with the series count.
+  const std::string local = toUtf8(gBasePath) + "_update\\Apps\\Neu\\hello.txt";
+  EXPECT_EQ(lines_, std::vector<std::string>{"..." + local.substr(local.size() - 37) + " (2 von 3)"});
+  // A file that is replaced keeps no old bytes.
+  std::ofstream(target_.at("_update/Apps/Neu/hello.txt"), std::ios::binary) << std::string(500, 'x');
+  EXPECT_TRUE(
+      DOWNLOAD(address, u"_update\\Apps\\Neu\\hello.txt", 0, 0, 0, 0, 0, 0, true, u"", u"", u"").toBool());
+  EXPECT_EQ(stored("/_update/Apps/Neu/hello.txt"), "Hello Hello Hello Hello");
+  EXPECT_EQ(fs::directory_iterator(target_.at("_update/Apps/Neu"))->path().filename(), "hello.txt");
+}
+
 }  // namespace

@@ -184,6 +184,19 @@ TEST_F(TransferNet, EveryWaitIsBounded) {
   r = fetchToMemory(httpUrl("/stall?size=1000"), body, options);
   EXPECT_EQ(r.failure, Failure::Timeout) << r.message;
   EXPECT_EQ(body, "0123456789");
+
+  // The idle bound counts the silence after the last piece, the speed bound left off.
+  options = quick();
+  options.lowSpeedBytes = 0;
+  options.idleTimeout = std::chrono::milliseconds(300);
+  r = fetchToMemory(httpUrl("/stall?size=1000"), body, options);
+  EXPECT_EQ(r.failure, Failure::Timeout) << r.message;
+  EXPECT_NE(r.message.find("No data arrived for 300 ms"), std::string::npos) << r.message;
+  EXPECT_EQ(body, "0123456789");
+  // A reply that keeps arriving is never cut by it.
+  r = fetchToMemory(httpUrl("/bytes?size=3000000"), body, options);
+  EXPECT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(body.size(), 3000000u);
 }
 
 TEST_F(TransferNet, BodySizeIsCapped) {
