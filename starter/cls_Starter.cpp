@@ -14,7 +14,10 @@
 #include "starter/cls_DocumentTypes.h"
 #include "starter/cls_HandOver.h"
 #include "starter/cls_HelpText.h"
+#include "starter/cls_StarterDownload.h"
 #include "starter/cls_StarterInstall.h"
+#include "starter/cls_StarterProgress.h"
+#include "starter/cls_StarterUpdateCheck.h"
 #include "starter/mdl_StarterTime.h"
 #include "starter/mdl_Startup.h"
 
@@ -197,7 +200,13 @@ void cls_Starter::X() {
 }
 
 bool cls_Starter::UPDATECHECK() {
-  // The online update joins later; until then no update is ever found.
+  try {
+    if (!PROGRESS) PROGRESS = std::make_shared<cls_StarterProgress>();
+    if (!DOWNLOADER) DOWNLOADER = std::make_shared<cls_StarterDownload>(*this);
+    return cls_StarterUpdateCheck(*this, windows_, *DOWNLOADER, *PROGRESS).UPDATECHECK();
+  } catch (const VixError&) {
+  } catch (const std::exception&) {
+  }
   return false;
 }
 

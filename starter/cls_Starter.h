@@ -11,6 +11,8 @@
 #include "starter/cls_StarterLaunch.h"
 #include "starter/cls_StarterSettings.h"
 #include "starter/cls_StarterTools.h"
+#include "starter/tmp_StarterDownload.h"
+#include "starter/tmp_StarterProgress.h"
 #include "starter/tmp_StarterSplash.h"
 #include "starter/tmp_StarterWindows.h"
 #include "suite/ombr/cls_DB.h"
@@ -46,6 +48,10 @@ class cls_Starter {
 
   // The update check; true when updates were installed to the end.
   bool UPDATECHECK();
+  // How the update check downloads and shows its progress: the download window and the
+  // progress dialog unless a test puts its own here.
+  std::shared_ptr<tmp_StarterDownload> DOWNLOADER;
+  std::shared_ptr<tmp_StarterProgress> PROGRESS;
   // The installation check; a step that fails ends it without a message.
   void SYSTEMUPDATE();
   // Asks the background services to quit, once per process: the time in the current user's

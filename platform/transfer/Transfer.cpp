@@ -39,6 +39,7 @@ struct Job {
   bool tooLarge = false;
   bool sinkFailed = false;
   bool cancelled = false;
+  Clock::time_point lastData = Clock::now();
   Progress last{State::Connecting, 0, -1};
 };
 
@@ -74,6 +75,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return CURL_WRITEFUNC_ERROR;
   }
   job.received += static_cast<int64_t>(n);
+  job.lastData = Clock::now();
   // Reported per piece: one wait round may carry many megabytes on a fast line.
   if (*job.progress && !report(job)) return CURL_WRITEFUNC_ERROR;
   return n;
@@ -85,8 +87,12 @@ struct EasyDeleter {
 struct MultiDeleter {
   void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
 
-void configure(CURL* easy, const std::string& url, const Options& options, Job& job, char* errorBuffer) {
+void configure(CURL* easy, const std::string& url, const Options& options, Job& job, char* errorBuffer,
+               curl_slist* headers) {
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -107,8 +113,14 @@ void configure(CURL* easy, const std::string& url, const Options& options, Job& 
 #endif
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options.maxRedirects);
-  // A failing status ends the transfer before any error page reaches the receiver.
-  curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+  // A failing status ends the transfer before any error page reaches the receiver, unless
+  // the caller wants that page.
+  curl_easy_setopt(easy, CURLOPT_FAILONERROR, options.keepErrorBody ? 0L : 1L);
+  if (!options.userName.empty()) {
+    curl_easy_setopt(easy, CURLOPT_USERNAME, options.userName.c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, options.password.c_str());
+  }
+  if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
@@ -167,7 +179,14 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!easy || !multi) raise(err::kOutOfMemory, "TRANSFER", "libcurl could not create a transfer");
   job.easy = easy.get();
-  configure(easy.get(), url, options, job, errorBuffer);
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  for (const std::string& line : options.headers) {
+    curl_slist* longer = curl_slist_append(headers.get(), line.c_str());
+    if (!longer) raise(err::kOutOfMemory, "TRANSFER", "libcurl could not take a header");
+    headers.release();
+    headers.reset(longer);
+  }
+  configure(easy.get(), url, options, job, errorBuffer, headers.get());
   curl_multi_add_handle(multi.get(), easy.get());
   // Removed before the handles go, whichever way the loop ends (a pumped handler may throw).
   struct Detach {
@@ -202,6 +221,11 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
     if (now >= deadline) {
       result.failure = Failure::Timeout;
       result.message = "The whole wait of the transfer ran out";
+      break;
+    }
+    if (options.idleTimeout.count() > 0 && now - job.lastData >= options.idleTimeout) {
+      result.failure = Failure::Timeout;
+      result.message = "No data arrived for " + std::to_string(options.idleTimeout.count()) + " ms";
       break;
     }
     // Wakes at once when data arrives, and at the latest after one pump round.

@@ -1,6 +1,7 @@
 // HTTP, HTTPS and FTP downloads through libcurl's multi interface, run while the program's
 // events are pumped: bounded in connect time, stall time and whole wait, redirects only to
 // http, https or ftp, a capped body, certificates always verified, HTTP 400 and up a failure.
+// Proxies come from the usual environment variables (http_proxy, https_proxy, no_proxy, ...).
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vix::transfer {
 
@@ -27,6 +29,10 @@ struct Options {
   // A transfer slower than lowSpeedBytes per second for lowSpeedTime has stalled.
   long lowSpeedBytes = 1;
   std::chrono::seconds lowSpeedTime{30};
+  // A transfer during which no body byte arrives for this long (counted from its start, then
+  // from each piece) has stalled; zero: no such bound. Unlike the speed bound it is exact:
+  // bytes received just before the silence do not lengthen it.
+  std::chrono::milliseconds idleTimeout{0};
   // The bound on the whole wait, however the peer behaves.
   std::chrono::milliseconds wholeWait{std::chrono::minutes(30)};
   // Bodies larger than this fail; the default is the largest size a file object can report.
@@ -35,6 +41,14 @@ struct Options {
   // Trusted in addition to the system's certificate authorities (PEM). Verification of
   // the peer and of its host name is never switched off.
   std::string extraCaFile;
+  // Credentials for the server; sent only when the user name is not empty.
+  std::string userName;
+  std::string password;
+  // Further request header lines ("Accept-Encoding: identity").
+  std::vector<std::string> headers;
+  // A status of 400 and up still fails the transfer, but its body reaches the receiver first,
+  // for callers that read the server's error page.
+  bool keepErrorBody = false;
   ProgressHandler progress;
 };
 
@@ -43,7 +57,7 @@ enum class Failure {
   BadAddress,   // malformed address
   Refused,      // a scheme other than http, https or ftp, also as a redirect target
   Connect,      // name not resolved, connection refused
-  Timeout,      // connect time, stall or the whole wait exceeded
+  Timeout,      // connect time, stall, idle time or the whole wait exceeded
   Certificate,  // the peer's certificate or host name did not verify
   Server,       // HTTP status 400 or above, an FTP file missing or refused
   TooLarge,     // the body exceeds maxBodySize

@@ -3,6 +3,8 @@
 // chooser's lines.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "corelib/cls_Registry.h"
 #include "starter/tests/MainFlowFixture.h"
 
@@ -135,14 +137,20 @@ TEST_F(MainFlow, StartDelayCountsDownOneSecondAtATime) {
 
 TEST_F(MainFlow, CommandsThatEndWithoutAStart) {
   // The seconds waited: the installation check's closing half second, and UPDATE's own.
-  const std::pair<const char*, double> cases[] = {
-      {"UPDATE", 1.0}, {"update", 1.0}, {"UPDATENOW", 0}, {"-NOUPDATE", 0.5}};
-  for (const auto& [line, waited] : cases) {
+  // UPDATENOW runs the update check, which finds no update server set up here.
+  const std::string noSource =
+      "error: Beim Versuch Updates zu suchen ist ein Fehler aufgetreten. Die Update-Quelle scheint nicht "
+      "korrekt "
+      "zu sein [E076]";
+  const std::tuple<const char*, double, std::vector<std::string>> cases[] = {
+      {"UPDATE", 1.0, {}}, {"update", 1.0, {}}, {"UPDATENOW", 0, {noSource}}, {"-NOUPDATE", 0.5, {}}};
+  for (const auto& [line, waited, shown] : cases) {
     SCOPED_TRACE(line);
     windows_.waited = 0;
+    windows_.shown.clear();
     EXPECT_FALSE(run(line));
     EXPECT_TRUE(started_.empty());
-    EXPECT_TRUE(windows_.shown.empty());
+    EXPECT_EQ(windows_.shown, shown);
     EXPECT_DOUBLE_EQ(windows_.waited, waited);
     enter("cwd");
   }

@@ -1,6 +1,7 @@
-// A loopback server for tests and benchmarks: one of the python scripts beside this file,
-// run with the system's python on 127.0.0.1, its port read with a bounded wait; it ends
-// when this object closes the script's standard input (or this process dies).
+// A loopback server for tests and benchmarks: one of the python scripts beside this file (or
+// any script given by its full path), run with the system's python on 127.0.0.1, its port
+// read with a bounded wait; it ends when this object closes the script's standard input (or
+// this process dies). Also a bounded, quiet run of a helper program (openssl).
 #pragma once
 
 #include <fcntl.h>
@@ -24,7 +25,7 @@ namespace vix::testing {
 
 class LoopbackServer {
  public:
-  // `script` is a file name in platform/transfer/tests/, `args` its arguments.
+  // `script` is a file name in platform/transfer/tests/ or a full path, `args` its arguments.
   LoopbackServer(const std::string& script, const std::vector<std::string>& args) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -32,7 +33,8 @@ class LoopbackServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const std::string path = std::string(VIX_SOURCE_DIR) + "/platform/transfer/tests/" + script;
+    const std::string path =
+        script.front() == '/' ? script : std::string(VIX_SOURCE_DIR) + "/platform/transfer/tests/" + script;
     std::vector<std::string> words{"/usr/bin/python3", path};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -103,6 +105,30 @@ class LoopbackServer {
   int stdin_ = -1;
   int port_ = -1;
 };
+
+// Runs a program (full path first) with its output thrown away, killed after 20 seconds;
+// true when it exited with 0.
+inline bool runQuietly(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return false;
+  int status = 0;
+  for (int round = 0; round < 2000; ++round) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return false;
+}
 
 // A listener that accepts connections (the kernel completes them) and never answers.
 class SilentListener {

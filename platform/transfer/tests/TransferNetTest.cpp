@@ -15,6 +15,7 @@ using namespace vix;
 using namespace vix::transfer;
 using vix::testing::LoopbackServer;
 using vix::testing::readFile;
+using vix::testing::runQuietly;
 using vix::testing::ScratchFolder;
 using vix::testing::SilentListener;
 namespace fs = std::filesystem;
@@ -36,29 +37,6 @@ std::string patternBytes(size_t size) {
   std::string body(size, '\0');
   for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>(i & 0xFF);
   return body;
-}
-
-// Runs a program with a bounded wait; true when it exited with 0.
-bool runProgram(std::vector<std::string> words) {
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (spawned != 0) return false;
-  int status = 0;
-  for (int round = 0; round < 2000; ++round) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return false;
 }
 
 class TransferNet : public ::testing::Test {
@@ -206,6 +184,19 @@ TEST_F(TransferNet, EveryWaitIsBounded) {
   r = fetchToMemory(httpUrl("/stall?size=1000"), body, options);
   EXPECT_EQ(r.failure, Failure::Timeout) << r.message;
   EXPECT_EQ(body, "0123456789");
+
+  // The idle bound counts the silence after the last piece, the speed bound left off.
+  options = quick();
+  options.lowSpeedBytes = 0;
+  options.idleTimeout = std::chrono::milliseconds(300);
+  r = fetchToMemory(httpUrl("/stall?size=1000"), body, options);
+  EXPECT_EQ(r.failure, Failure::Timeout) << r.message;
+  EXPECT_NE(r.message.find("No data arrived for 300 ms"), std::string::npos) << r.message;
+  EXPECT_EQ(body, "0123456789");
+  // A reply that keeps arriving is never cut by it.
+  r = fetchToMemory(httpUrl("/bytes?size=3000000"), body, options);
+  EXPECT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(body.size(), 3000000u);
 }
 
 TEST_F(TransferNet, BodySizeIsCapped) {
@@ -254,7 +245,7 @@ TEST_F(TransferNet, HttpsVerifiesThePeer) {
   if (access("/usr/bin/openssl", X_OK) != 0) GTEST_SKIP() << "openssl is not installed";
   // One certificate for 127.0.0.1 and one for another name, both self-signed.
   auto makeCertificate = [](const std::string& base, const std::string& altName) {
-    return runProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+    return runQuietly({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
                        "-subj", "/CN=vix-test", "-addext", "subjectAltName=" + altName, "-keyout",
                        base + ".key", "-out", base + ".pem"});
   };

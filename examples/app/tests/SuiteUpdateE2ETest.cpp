@@ -1,0 +1,150 @@
+// The online update as a person starts it: the root copy of an example suite run with
+// "-SILENT -FULLUPDATE" against the loopback update server over HTTPS installs a new version of
+// an example application and a new starter, and the next start's hand-over picks that starter.
+// The real waits and time-outs of the download driver stay in force.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "corelib/cls_Registry.h"
+#include "examples/app/ExampleReport.h"
+#include "examples/app/tests/SuiteRun.h"
+#include "platform/registry/Registry.h"
+#include "platform/winpath/tests/TestFiles.h"
+#include "starter/tests/UpdateServerFixture.h"
+
+using namespace vix;
+using namespace vix::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string localStamp(time_t pWhen) {
+  tm parts{};
+  localtime_r(&pWhen, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+// Waits until every child of this process but those in pKeep (the update server) has ended,
+// at most pBound; then the others are killed and the outcome says so.
+RunOutcome waitForChildrenBut(const std::set<pid_t>& pKeep, std::chrono::seconds pBound) {
+  RunOutcome outcome;
+  const auto end = std::chrono::steady_clock::now() + pBound;
+  for (;;) {
+    // A program that ended may have left children, which become ours only then: the run is
+    // over only when a look finds no other child at all.
+    bool found = false;
+    for (const pid_t child : suiterun::childrenOfThisProcess()) {
+      if (pKeep.count(child)) continue;
+      found = true;
+      int status = 0;
+      if (::waitpid(child, &status, WNOHANG) == child) {
+        if (WIFEXITED(status)) outcome.exits.push_back(WEXITSTATUS(status));
+        if (WIFSIGNALED(status)) outcome.exits.push_back(128 + WTERMSIG(status));
+      }
+    }
+    if (!found) return outcome;
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  outcome.timedOut = true;
+  for (const pid_t child : suiterun::childrenOfThisProcess()) {
+    if (pKeep.count(child)) continue;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  return outcome;
+}
+
+std::vector<std::string> lines(const std::string& pText) {
+  std::vector<std::string> out;
+  std::istringstream in(pText);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string userValue(const char16_t* pName) {
+  registry::Registry::resetInstance();
+  return toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER,
+                                            Text(u"Software\\Morvane\\Tools\\Starter\\") + pName, u"", 1000));
+}
+
+TEST(SuiteUpdateE2E, FullUpdateInstallsAnApplicationAndANewStarterThatTheNextStartRuns) {
+  becomeSubreaper();
+  ScratchFolder folder("vix-suite-update");
+  const ExampleSuite suite(folder.at("suite"));
+  RunEnvironment run(folder.at("run"));
+  run.set("MORVANE", suite.root());
+
+  // The server offers the example program, marked as a new version, as Notizen's executable
+  // and as the new starter (which then only reports how it was started).
+  const std::string program = readText(VIX_BIN_DIR "/vix_example_app");
+  const std::string notes = program + "\nNotizen 2.0\n";
+  const std::string starter = program + "\nStarter 2.0\n";
+  ScratchFolder serverRoot("vix-update-root");
+  fs::create_directories(serverRoot.at("files/Apps/Notizen/Bin"));
+  fs::create_directories(serverRoot.at("files/Apps/Starter/Bin"));
+  writeText(serverRoot.at("files/Apps/Notizen/Bin/Notizen.exe"), notes);
+  writeText(serverRoot.at("files/Apps/Starter/Bin/VixStarter.exe"), starter);
+  // Later than every file of the freshly assembled suite.
+  const std::string stamp = localStamp(::time(nullptr) + 3600);
+  UpdateServer server(serverRoot.path(), UpdateServer::Scheme::https);
+  std::set<pid_t> keep;
+  for (const pid_t child : suiterun::childrenOfThisProcess()) keep.insert(child);
+  writeText(serverRoot.at("answer.txt"),
+            "URL=" + server.url("/files/") + "\r\n" + stamp + "\r\n" + stamp +
+                "\tApps\\Notizen\\Bin\\Notizen.exe\t" + std::to_string(notes.size()) + "\r\n" + stamp +
+                "\tAPPS\\STARTER\\BIN\\VIXSTARTER.EXE\t" + std::to_string(starter.size()) + "\r\n");
+  server.setControl(R"({"answer": "answer.txt"})");
+  registry::Registry::resetInstance();
+  ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Config\\UpdateHost",
+                                           fromUtf8(server.host())));
+  registry::Registry::resetInstance();
+
+  // The root copy hands over to the working copy, which updates, then starts Notizen.
+  startProgram(suite.at("VixStarter.exe"), {u"-SILENT", u"-FULLUPDATE", u"Notizen"}, suite.root());
+  const RunOutcome first = waitForChildrenBut(keep, std::chrono::seconds(120));
+  EXPECT_FALSE(first.timedOut);
+  EXPECT_EQ(first.exits, std::vector<int>(3, 0));
+
+  EXPECT_EQ(readText(suite.at("Apps/Notizen/Bin/Notizen.exe")), notes);
+  std::vector<std::string> added;
+  for (const auto& entry : fs::directory_iterator(suite.at("Apps/Starter/Bin"))) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("VixStarter-", 0) == 0 && name != "VixStarter-1.exe" && name != "VixStarter-2.exe")
+      added.push_back(name);
+  }
+  ASSERT_EQ(added.size(), 1u) << ::testing::PrintToString(added);
+  EXPECT_TRUE(std::regex_match(added[0], std::regex("VixStarter-[0-9]{1,3}\\.exe"))) << added[0];
+  EXPECT_EQ(readText(suite.at("Apps/Starter/Bin/" + added[0])), starter);
+  EXPECT_FALSE(fs::exists(suite.at("_update")));
+  EXPECT_EQ(userValue(u"LastUpdateCheck"), stamp);
+  EXPECT_EQ(server.count("/update/updater.php"), 1);
+  EXPECT_EQ(server.count("/files/Apps/Notizen/Bin/Notizen.exe"), 1);
+  EXPECT_EQ(server.count("/files/APPS/STARTER/BIN/VIXSTARTER.EXE"), 1);
+  for (const std::string& line : lines(readText(run.dialogLog()))) ADD_FAILURE() << "window shown: " << line;
+
+  const auto started = example::readReport(run.report());
+  ASSERT_TRUE(started);
+  EXPECT_EQ(readText(started->program), notes);
+  EXPECT_EQ(started->folder, fs::canonical(suite.at("Apps/Notizen/Bin")).string());
+
+  // The next start: the hand-over chooses the newest starter, the one just installed.
+  fs::remove(run.report());
+  startProgram(suite.at("VixStarter.exe"), {u"Notizen"}, suite.root());
+  const RunOutcome second = waitForChildrenBut(keep, std::chrono::seconds(60));
+  EXPECT_FALSE(second.timedOut);
+  EXPECT_EQ(second.exits, std::vector<int>(2, 0));
+  const auto handedOver = example::readReport(run.report());
+  ASSERT_TRUE(handedOver);
+  EXPECT_EQ(handedOver->program, fs::canonical(suite.at("Apps/Starter/Bin/" + added[0])).string());
+  EXPECT_EQ(handedOver->arguments, std::vector<std::string>{"Notizen"});
+}
+
+}  // namespace

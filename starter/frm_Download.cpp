@@ -1,0 +1,234 @@
+#include "starter/frm_Download.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <iostream>
+
+// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
+#include "files/cls_FileTool.h"
+#include "platform/runtime/Error.h"
+#include "platform/transfer/Transfer.h"
+#include "platform/winpath/SafeFile.h"
+#include "platform/winpath/WinPath.h"
+#include "starter/mdl_Download.h"
+#include "starter/mdl_InstallArtwork.h"
+#include "starter/mdl_ZIP.h"
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/Fonts.h"
+#include "platform/forms/IconTheme.h"
+#include "starter/mdl_StarterForms.h"
+
+namespace vix {
+
+namespace {
+
+constexpr int kClientWidth = 402;   // 6030 twips
+constexpr int kClientHeight = 243;  // 3645 twips
+constexpr int kHeaderHeight = 62;
+constexpr int kBarHeight = 45;
+constexpr int kMargin = 14;
+constexpr int kFieldLeft = 110;
+constexpr int kIconSize = 22;
+constexpr size_t kNameLength = 40;
+// Room made at once for an announced reply; a larger announcement grows the buffer as the
+// bytes really arrive, so a false length cannot claim memory.
+constexpr int64_t kReserveLimit = 64LL << 20;
+
+forms::Image* headerImage(QWidget& prParent, const char* pName, const char* pIcon, int pLeft) {
+  auto* image = new forms::Image(&prParent);
+  forms::nameControl(*image, QString::fromLatin1(pName));
+  image->setGeometry(pLeft, (kHeaderHeight - kIconSize) / 2, kIconSize, kIconSize);
+  image->setStretch(true);
+  image->setPixmap(forms::themeIcon(QString::fromLatin1(pIcon), kIconSize));
+  return image;
+}
+
+forms::ProgressBar* progressBar(QWidget& prParent, const char* pName, int pTop) {
+  auto* bar = new forms::ProgressBar(&prParent);
+  forms::nameControl(*bar, QString::fromLatin1(pName));
+  bar->setGeometry(kFieldLeft, pTop, kClientWidth - kFieldLeft - kMargin, 17);
+  bar->setMin(0);
+  bar->setMax(100);
+  return bar;
+}
+
+// A bar's new position, or nothing when the quotient cannot be formed or leaves the range.
+void setShare(forms::ProgressBar& prBar, double pWhole, double pPart) {
+  if (pWhole == 0) return;
+  const double share = 100.0 / pWhole * pPart;
+  if (!(share >= 0 && share <= 100)) return;
+  try {
+    prBar.setValue(static_cast<float>(share));
+  } catch (const VixError&) {
+  }
+}
+
+}  // namespace
+
+frm_Download::frm_Download(QWidget* pOwner) : Form(QStringLiteral("frm_Download"), pOwner) {
+  hToolWindow(*this, QStringLiteral("Download"), 6030, 3645);
+  setStartPosition(pOwner ? StartPosition::CentreOwner : StartPosition::CentreScreen);
+
+  pic_Header = hHeaderPicture(*this, kClientWidth, kHeaderHeight, QStringLiteral("folder-download"));
+  Image1 = headerImage(*pic_Header, "Image1", "network-receive", kClientWidth - 2 * kIconSize - 2 * kMargin);
+  Image2 = headerImage(*pic_Header, "Image2", "document-save", kClientWidth - kIconSize - kMargin);
+  lab_Title =
+      hFormLabel(*pic_Header, "lab_Title", QStringLiteral("Download läuft"), QRect(kMargin, 21, 280, 20));
+  lab_Title->setFont(forms::font(QStringLiteral("Tahoma"), 9.75, true));
+  forms::setForeColor(*lab_Title, QColor(0x1e, 0x1e, 0x1e));
+
+  const QFont tahoma = forms::font(QStringLiteral("Tahoma"), 8.25, false);
+  Label4 =
+      hFormLabel(*this, "Label4", QStringLiteral("Die Dateien für das Update werden nun heruntergeladen."),
+                 QRect(kMargin, 72, kClientWidth - 2 * kMargin, 18));
+  Label1 = hFormLabel(*this, "Label1", QStringLiteral("Aktuelle Datei:"), QRect(kMargin, 100, 92, 17));
+  bar_Current = progressBar(*this, "bar_Current", 100);
+  Label2 = hFormLabel(*this, "Label2", QStringLiteral("Gesamt:"), QRect(kMargin, 126, 92, 17));
+  bar_Total = progressBar(*this, "bar_Total", 126);
+  Label3 = hFormLabel(*this, "Label3", QStringLiteral("Lade Datei:"), QRect(kMargin, 152, 92, 17));
+  lab_File = hFormLabel(*this, "lab_File", QStringLiteral("- - - -"),
+                        QRect(kFieldLeft, 152, kClientWidth - kFieldLeft - kMargin, 17));
+  for (forms::Label* label : {Label4, Label1, Label2, Label3, lab_File}) label->setFont(tahoma);
+
+  Picture2 = new forms::PictureBox(this);
+  forms::nameControl(*Picture2, QStringLiteral("Picture2"));
+  Picture2->setGeometry(0, kClientHeight - kBarHeight, kClientWidth, kBarHeight);
+  hPaintButtonBar(Picture2->image());
+  but_Abort = hBarButton(*Picture2, "but_Abort", QStringLiteral("&Abbruch"), kClientWidth - 92 - kMargin);
+  but_Abort->setFont(tahoma);
+  setCancelButton(but_Abort);
+  connect(but_Abort, &forms::Button::clicked, this, [this] { but_Abort_Click(); });
+}
+
+frm_Download::~frm_Download() = default;
+
+Text frm_Download::DISPLAYNAME(const Text& pName, int32_t pFileCur, int32_t pFilesTotal) {
+  Text name = pName.size() > kNameLength ? u"..." + pName.substr(pName.size() - (kNameLength - 3)) : pName;
+  if (pFilesTotal > 0) {
+    name +=
+        u" (" + fromUtf8(std::to_string(pFileCur)) + u" von " + fromUtf8(std::to_string(pFilesTotal)) + u")";
+  }
+  return name;
+}
+
+void frm_Download::CLEAR() {
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  chunkCount_ = 0;
+  receivedCount_ = 0;
+}
+
+void frm_Download::hUpdateProgress() {
+  if (SIZETOTAL == 0) SIZETOTAL = size;
+  setShare(*bar_Total, SIZETOTAL, static_cast<double>(receivedCount_) + SIZECUR);
+  setShare(*bar_Current, size, static_cast<double>(receivedCount_));
+}
+
+bool frm_Download::hReceive(std::string_view pPiece) {
+  if (buffer_.empty() && size > 0)
+    buffer_.reserve(static_cast<size_t>(std::min<double>(size, kReserveLimit)));
+  buffer_.append(pPiece);
+  receivedCount_ += static_cast<int64_t>(pPiece.size());
+  ++chunkCount_;
+  return true;
+}
+
+void frm_Download::Start() {
+  CLEAR();
+  givenSize_ = size;
+  const Text& name = !LOCALFILEPLAIN.empty() ? LOCALFILEPLAIN : !LOCALFILE.empty() ? LOCALFILE : REMOTEFILE;
+  const DownloadSetup& setup = DOWNLOADSETUP();
+  if (setup.fileLine) setup.fileLine(DISPLAYNAME(name, FILECUR, FILESTOTAL));
+  hUpdateProgress();
+
+  transfer::Options options;
+  options.connectTimeout = setup.connectTimeout;
+  // The exact silence bound, not curl's averaged speed, which lets a stall run for seconds
+  // longer after a last burst of data.
+  options.lowSpeedBytes = 0;
+  options.idleTimeout = setup.stallTime;
+  if (const char* ca = getenv("VIX_CA_FILE"); ca && *ca) options.extraCaFile = ca;
+  options.userName = toUtf8(UserName);
+  options.password = toUtf8(PASSWORD);
+  options.headers = {"Accept-Encoding: identity"};
+  options.keepErrorBody = LOCALFILE.empty();
+  options.progress = [this](const transfer::Progress& pProgress) {
+    if (pProgress.state == transfer::State::Receiving || pProgress.state == transfer::State::Complete) {
+      // The announced length stands in for a size the caller did not give.
+      if (size == 0 && pProgress.expected > 0) size = static_cast<double>(pProgress.expected);
+      hUpdateProgress();
+    }
+    return !ABORTED;
+  };
+
+  transfer::Result result;
+  if (!ABORTED) {
+    result = transfer::fetch(
+        toUtf8(REMOTEFILE), [this](std::string_view pPiece) { return hReceive(pPiece); }, options);
+  }
+  if (ABORTED) {
+    SUCCESS = false;
+    DONE = true;
+    CLEAR();
+    return;
+  }
+  // A page with an error status is a reply only where the content is wanted.
+  const bool replied = result.ok() || (LOCALFILE.empty() && result.failure == transfer::Failure::Server &&
+                                       result.status >= 400);
+  if (!replied) {
+    std::cerr << "Download of " << toUtf8(REMOTEFILE) << " failed: " << result.message << "\n";
+    SUCCESS = false;
+    DONE = true;
+    CLEAR();
+    return;
+  }
+  hComplete();
+}
+
+void frm_Download::hComplete() {
+  CONTENT = std::move(buffer_);
+  buffer_ = std::string();
+  if (DOWNLOADSETUP().unpack && CONTENT.compare(0, 4, "ZIP!") == 0) {
+    try {
+      const std::string_view packed = std::string_view(CONTENT).substr(4);
+      if (givenSize_ == 0) size = mdl_ZIP::UNZIPSIZE(packed);
+      CONTENT = mdl_ZIP::UNZIP(packed);
+    } catch (const VixError& e) {
+      std::cerr << "Download of " << toUtf8(REMOTEFILE) << " refused: " << e.description() << "\n";
+      CONTENT.clear();
+      SUCCESS = false;
+      DONE = true;
+      CLEAR();
+      return;
+    }
+  }
+  DONE = true;
+  SUCCESS = true;
+  if (!LOCALFILE.empty()) {
+    try {
+      FILETOOL().MAKEDIR(LOCALFILE, false);
+      winpath::replaceFile(winpath::toNative(LOCALFILE), CONTENT);
+    } catch (const VixError& e) {
+      std::cerr << "Download of " << toUtf8(REMOTEFILE) << " not stored: " << e.description() << "\n";
+      SUCCESS = false;
+    }
+  }
+  CLEAR();
+}
+
+void frm_Download::but_Abort_Click() {
+  // The running transfer sees the flag at its next piece or progress round and stops.
+  SUCCESS = false;
+  ABORTED = true;
+  DONE = true;
+}
+
+bool frm_Download::onQueryUnload() {
+  but_Abort_Click();
+  hide();
+  return false;
+}
+
+}  // namespace vix

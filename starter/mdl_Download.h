@@ -1,0 +1,54 @@
+// The download driver: fetches an address through the one download window, up to five
+// attempts, and gives back the reply or stores it to a file with its size test and time.
+//
+// Decisions of this implementation:
+// - The result is a Variant: the reply as text (each byte one character of the ANSI code
+//   page, so every byte comes back) for "DIRECT", a Boolean for a target file, Empty for no
+//   value.
+// - What the driver takes from its program, and the waits that tests shorten, are in
+//   DOWNLOADSETUP(): the splash window's file line, whether "ZIP!" replies are unpacked
+//   (VixStarterAlt uses them as received), the 10-second connect and stall bounds, and the
+//   1-second pause between attempts.
+// - The window is made (loaded) on first use and destroyed by DOWNLOADCLOSE, which returns
+//   every field to its first value.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Variant.h"
+
+namespace vix {
+
+class frm_Download;
+
+// Set when the user aborted a transfer; stays set for the rest of the process.
+inline bool gDownloadAborted = false;
+
+struct DownloadSetup {
+  // The splash window's file line (cls_Starter.SHOWFILE); nothing is shown without one.
+  std::function<void(const Text&)> fileLine;
+  bool unpack = true;
+  std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
+  // No data for this long ends an attempt.
+  std::chrono::milliseconds stallTime{std::chrono::seconds(10)};
+  double retryWaitSeconds = 1;
+};
+DownloadSetup& DOWNLOADSETUP();
+
+// The one download window, loaded (not shown) when it does not exist yet.
+frm_Download& DOWNLOADWINDOW();
+
+// pURL: "\" become "/". pLocalFile: "DIRECT", a target ("/" become "\"; without ":" below
+// gBasePath) or empty (the address serves as the name). pDate: the stored file's three times
+// (0: none). pSize: expected bytes (0: not given).
+Variant DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize, int32_t pFileCur,
+                 int32_t pFilesTotal, int32_t pSizeCur, int32_t pSizeTotal, bool pHidden,
+                 const Text& pUserName, const Text& pPassword, const Text& pLocalFilePlain);
+
+// Unloads the download window; errors are ignored.
+void DOWNLOADCLOSE();
+
+}  // namespace vix

@@ -1,0 +1,172 @@
+// The loopback update server of the starter's tests: update_server.py on 127.0.0.1 over a
+// folder, over HTTPS with a throw-away authority and server certificate made here by openssl
+// (and trusted through VIX_CA_FILE while the object lives), or over plain HTTP; its control
+// file and the log of the requests it got.
+//
+// Use:
+//   UpdateServer server(root, UpdateServer::Scheme::https);
+//   server.setControl(R"({"rules": {"/update/a.txt": {"short": 2}}})");
+//   DOWNLOAD(server.url("/update/a.txt"), ...);
+//   server.requests()[0].line == "GET /update/a.txt HTTP/1.1"
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/transfer/tests/LoopbackServer.h"
+#include "platform/winpath/tests/TestFiles.h"
+
+namespace vix::testing {
+
+class UpdateServer {
+ public:
+  enum class Scheme { http, https };
+
+  struct Request {
+    std::string line;                            // "GET /update/updater.php?package=... HTTP/1.1"
+    std::map<std::string, std::string> headers;  // by the name as sent
+    // The header's value by its name without regard to case; empty when absent.
+    std::string header(const std::string& pName) const {
+      for (const auto& [name, value] : headers) {
+        if (strcasecmp(name.c_str(), pName.c_str()) == 0) return value;
+      }
+      return {};
+    }
+  };
+
+  // pRoot: the native folder whose files are served. Throws when openssl or the server fail.
+  UpdateServer(const std::string& pRoot, Scheme pScheme) : scheme_(pScheme) {
+    // Nothing of the tests may leave the machine through a configured proxy.
+    for (const char* name :
+         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
+      unsetenv(name);
+    }
+    std::vector<std::string> args{pRoot, controlFile(), logFile()};
+    if (pScheme == Scheme::https) {
+      makeCertificates();
+      args.push_back(work_.at("server.pem"));
+      args.push_back(work_.at("server.key"));
+      if (const char* previous = getenv("VIX_CA_FILE")) previousCa_ = previous;
+      setenv("VIX_CA_FILE", caFile().c_str(), 1);
+    }
+    std::ofstream(logFile(), std::ios::binary);
+    server_ = std::make_unique<LoopbackServer>(
+        std::string(VIX_SOURCE_DIR) + "/starter/tests/update_server.py", args);
+  }
+  UpdateServer(const UpdateServer&) = delete;
+  UpdateServer& operator=(const UpdateServer&) = delete;
+  ~UpdateServer() {
+    server_.reset();
+    if (scheme_ == Scheme::https) {
+      if (previousCa_) {
+        setenv("VIX_CA_FILE", previousCa_->c_str(), 1);
+      } else {
+        unsetenv("VIX_CA_FILE");
+      }
+    }
+  }
+
+  int port() const { return server_->port(); }
+  // The host name with its port, as the registry value "UpdateHost" holds it.
+  std::string host() const { return "127.0.0.1:" + std::to_string(port()); }
+  std::string url(const std::string& pPath) const {
+    return std::string(scheme_ == Scheme::https ? "https" : "http") + "://" + host() + pPath;
+  }
+  // The authority that signed the server's certificate (PEM); empty over HTTP.
+  std::string caFile() const { return scheme_ == Scheme::https ? work_.at("ca.pem") : std::string(); }
+  // A folder of the fixture's own, removed with it, for control and block files.
+  const std::string& scratch() const { return work_.path(); }
+
+  // Replaces the control (JSON, see update_server.py); the next request reads it.
+  void setControl(const std::string& pJson) const {
+    const std::string temporary = controlFile() + ".new";
+    std::ofstream(temporary, std::ios::binary) << pJson;
+    if (rename(temporary.c_str(), controlFile().c_str()) != 0)
+      throw std::runtime_error("control not written");
+  }
+
+  // Every request received so far, in order.
+  std::vector<Request> requests() const {
+    std::vector<Request> result;
+    std::istringstream in(readFile(logFile()));
+    for (std::string line; std::getline(in, line);) {
+      Request request;
+      std::istringstream fields(line);
+      std::string field;
+      std::getline(fields, request.line, '\t');
+      while (std::getline(fields, field, '\t')) {
+        const size_t colon = field.find(": ");
+        if (colon != std::string::npos) request.headers[field.substr(0, colon)] = field.substr(colon + 2);
+      }
+      result.push_back(std::move(request));
+    }
+    return result;
+  }
+  // How many requests asked for pPath (the request target without its query).
+  int count(const std::string& pPath) const {
+    int n = 0;
+    for (const Request& r : requests()) {
+      const size_t start = r.line.find(' ') + 1;
+      const std::string target = r.line.substr(start, r.line.find(' ', start) - start);
+      if (target.substr(0, target.find('?')) == pPath) ++n;
+    }
+    return n;
+  }
+
+ private:
+  std::string controlFile() const { return work_.at("control.json"); }
+  std::string logFile() const { return work_.at("requests.log"); }
+
+  void makeCertificates() {
+    const std::string openssl = "/usr/bin/openssl";
+    if (access(openssl.c_str(), X_OK) != 0) throw std::runtime_error("openssl is not installed");
+    std::ofstream(work_.at("server.ext")) << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                                             "basicConstraints=CA:FALSE\n"
+                                             "keyUsage=critical,digitalSignature\n"
+                                             "extendedKeyUsage=serverAuth\n";
+    const bool made =
+        runQuietly({openssl,
+                    "req",
+                    "-x509",
+                    "-newkey",
+                    "ec",
+                    "-pkeyopt",
+                    "ec_paramgen_curve:prime256v1",
+                    "-nodes",
+                    "-keyout",
+                    work_.at("ca.key"),
+                    "-out",
+                    work_.at("ca.pem"),
+                    "-days",
+                    "2",
+                    "-subj",
+                    "/CN=Vix Test Authority",
+                    "-addext",
+                    "basicConstraints=critical,CA:TRUE",
+                    "-addext",
+                    "keyUsage=critical,keyCertSign,cRLSign"}) &&
+        runQuietly({openssl, "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", work_.at("server.key"), "-out", work_.at("server.csr"), "-subj",
+                    "/CN=127.0.0.1"}) &&
+        runQuietly({openssl, "x509", "-req", "-in", work_.at("server.csr"), "-CA", work_.at("ca.pem"),
+                    "-CAkey", work_.at("ca.key"), "-set_serial", "1", "-days", "2", "-extfile",
+                    work_.at("server.ext"), "-out", work_.at("server.pem")});
+    if (!made) throw std::runtime_error("openssl could not make the test certificates");
+  }
+
+  Scheme scheme_;
+  ScratchFolder work_{"vix-update-server"};
+  std::optional<std::string> previousCa_;
+  std::unique_ptr<LoopbackServer> server_;
+};
+
+}  // namespace vix::testing
