@@ -108,16 +108,6 @@ void makeFolders(const std::string& pNative) {
   }
 }
 
-// The time resolution of the file system that holds (or will hold) a native folder.
-int64_t timeResolution(const std::string& pNative) {
-  std::string existing = pNative;
-  while (existing != "/" && !isFolder(existing)) existing = parentOf(existing);
-  const std::optional<driveinfo::Mount> mount = driveinfo::mountOf(existing);
-  if (!mount) return 1;
-  const std::string& type = mount->type;
-  return type == "vfat" || type == "msdos" || type == "fat" || type == "umsdos" ? 2 : 1;
-}
-
 // A path with its real folder: the longest existing part resolved through its links, the
 // missing rest appended as written; and the device and inode of that part and its parents.
 struct RealPath {
@@ -238,7 +228,8 @@ class TargetIndex {
     for (winpath::FolderEntry& entry : entries) {
       if (!spellable(entry.name)) continue;
       // The first of two names that differ only in case is the one Windows would find.
-      index.emplace(upper(fromUtf8(entry.name)), Entry{std::move(entry.name), entry.folder});
+      Text key = upper(fromUtf8(entry.name));
+      index.emplace(std::move(key), Entry{std::move(entry.name), entry.folder});
     }
     return index;
   }
@@ -473,7 +464,7 @@ bool cls_InstallerTree::hFilesCopy(const Text& pPattern, bool pRecurse) {
   const Text sourceFolder = sourceRoot + folder, targetFolder = targetRoot + folder;
   TargetIndex index(*io_, folders.target);
   FlushAtEnd flush(folders.target);
-  const int64_t resolution = timeResolution(folders.target);
+  const int64_t resolution = io_->TIMERESOLUTION(folders.target);
   for (const Listed& file : listing.files) {
     if (droppedUpper(upper(file.name))) continue;
     const std::string sourcePath = join(folders.source, file.native);
