@@ -2,6 +2,7 @@
 // unchanged tree of 20,000 files, and the installation of 5,000 files (200 MB) into an empty
 // target measured beside `cp -a` of the same tree in the same run (counter "ratio").
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -259,6 +259,9 @@ TEST_F(InstallerTree, CheckFilesOfTheRootOnly) {
   EXPECT_EQ(4, tree_.hCheckFiles(u"*.exe", false));
   std::filesystem::remove(at("dst/vixstarter.EXE"));
   EXPECT_EQ(1, tree_.hCheckFiles(u"*.exe", false));
+  // A target whose executables all lie in subfolders is not empty, but lacks the source's names.
+  file("dst/Apps/Tools/Bin/tool.exe", 100);
+  EXPECT_EQ(4, tree_.hCheckFiles(u"*.exe", false));
   EXPECT_EQ(2, tree_.hCheckFiles(u"*.dll", false));
 }
 
@@ -348,6 +351,12 @@ TEST_F(InstallerTree, CopyTakesOnlyNewerSourcesAndKeepsTheTargetsName) {
     EXPECT_EQ((std::vector<std::string>{"app.EXE"}), names("dst/BIN"));
     std::filesystem::remove_all(at("dst/BIN"));
   }
+}
+
+TEST_F(InstallerTree, OrdinaryFileSystemsTellWholeSecondsApart) {
+  tmp_InstallerFileIO& real = defaultInstallerFileIO();
+  EXPECT_EQ(1, real.TIMERESOLUTION(at("dst")));
+  EXPECT_EQ(1, real.TIMERESOLUTION(at("dst/not/made/yet")));
 }
 
 TEST_F(InstallerTree, FailedWriteKeepsTheOldTarget) {
