@@ -401,7 +401,7 @@ void frm_AppInstaller::but_Start_Click() {
     hStep([&] { std::filesystem::current_path(winpath::toNative(target)); });
     // The root without its last backslash: the starter adds it, and a quoted "\" would escape.
     const Text root = target.size() > 3 ? target.substr(0, target.size() - 1) : target;
-    hStep([&] { system_.START({target + u"VixStarter.exe", u"-LOCALROOT", root, u"update"}, target); });
+    hStep([&] { system_.START({target + u"VixStarter.exe", u"update", u"-LOCALROOT", root}, target); });
     if (!unattended_ && system_.DRIVETYPE(source) == 2) hStep([&] { hEject(source, source); });
     return hEnd(0);
   }

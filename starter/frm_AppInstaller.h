@@ -18,8 +18,10 @@
 // - The unattended run never waits for a user: the eject question is not asked and nothing is
 //   ejected, an error box of the tree operations counts as Abort, and the process ends with
 //   exit code 0 after a successful run and 1 after a failed one.
-// - The target's starter is started with "-LOCALROOT" and the target root before "update", so
-//   it works on the suite just installed. Every program start is an argument vector.
+// - The target's starter is started with "update", "-LOCALROOT" and the target root, so it works
+//   on the suite just installed and not on whatever root the registry names. The root follows
+//   the command: the main flow takes the first word after its options for the command (a
+//   quoted root for a document). Every program start is an argument vector.
 // - VixStarterAlt's window has no header and no grey bar; everything sits higher.
 #pragma once
 
