@@ -89,8 +89,7 @@ frm_AppInstaller::frm_AppInstaller(cls_Starter& prStarter, tmp_InstallerSystem& 
       systemPackages_{u"Tools",     u"Starter", u"StartCenter", u"Support",
                       u"OSDServer", u"SysInfo", u"Watchdog"} {
   const double shift = traits_.alt() ? kHeaderHeight : 0;
-  const double height = kClientHeight - shift - (traits_.alt() ? kBarHeight : 0);
-  hToolWindow(*this, QStringLiteral("Vix Installer"), kClientWidth, height);
+  hToolWindow(*this, QStringLiteral("Vix Installer"), kClientWidth, kClientHeight - shift);
   setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
 
   if (!traits_.alt()) {
@@ -100,6 +99,9 @@ frm_AppInstaller::frm_AppInstaller(cls_Starter& prStarter, tmp_InstallerSystem& 
     lab_Title = hFormLabel(*pic_Header, "lab_Title", QStringLiteral("Installationsprogramm"), QRect());
     forms::setTwipsGeometry(*lab_Title, 1020, 120, 2805, 345);
     lab_Title->setFont(forms::font(QStringLiteral("Tahoma"), 14.25));
+    // The font that stands in for Tahoma runs wider: the title takes the width it needs and
+    // the description wraps onto a second line of the header.
+    lab_Title->setAutoSize(true);
     Label4 =
         hFormLabel(*pic_Header, "Label4",
                    QStringLiteral("Mit diesem Programm können Sie eine Morvane Installation installieren, "
@@ -107,6 +109,8 @@ frm_AppInstaller::frm_AppInstaller(cls_Starter& prStarter, tmp_InstallerSystem& 
                    QRect());
     forms::setTwipsGeometry(*Label4, 1020, 480, 7215, 195);
     Label4->setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
+    Label4->setWordWrap(true);
+    Label4->setAutoSize(true);
   }
 
   Label1 = hFormLabel(*this, "Label1", QStringLiteral("Ziel für die Installation"), QRect());

@@ -156,6 +156,8 @@ TEST_F(AppInstallerGui, ControlsTextsAndTheTwoVariants) {
   EXPECT_LT(alt.height(), 588);
   EXPECT_LT(forms::topTwips(*alt.txt_Path[0]), 1140);
   EXPECT_EQ(alt.but_Start->parentWidget(), &alt);
+  EXPECT_LE(alt.but_Start->geometry().bottom(), alt.height());
+  EXPECT_GT(alt.but_Start->geometry().top(), alt.GRID->lst_PackagesHolder->geometry().bottom());
   EXPECT_EQ(forms::topTwips(*alt.GRID->lst_PackagesHolder) - forms::topTwips(*alt.txt_Path[1]), 2040 - 1560);
 }
 
