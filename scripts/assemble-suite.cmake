@@ -1,6 +1,6 @@
 # Assembles the example suite from a build: the tree of examples/suite/, the starter as root
 # copy and working copy, VixStarterAlt, the support libraries, the example program under its
-# application ids and the generated logo.
+# application ids, the generated logo and the drive ejector.
 #
 #   cmake -DVIX_BIN_DIR=build/release/bin -DVIX_LOGO=build/release/examples/app/vixlogo_grey.gif \
 #         -DVIX_SUITE_DIR=build/suite -P scripts/assemble-suite.cmake
@@ -74,4 +74,8 @@ foreach(application IN LISTS applications)
   place("${VIX_BIN_DIR}/vix_example_app" "${VIX_SUITE_DIR}/Apps/${installed}")
 endforeach()
 place("${VIX_LOGO}" "${VIX_SUITE_DIR}/Libs/Shared/resources/ani/vixlogo_grey.gif")
+# The installer's drive ejector, where it starts it from the source root.
+if(EXISTS "${VIX_BIN_DIR}/RemoveDrive.exe")
+  place("${VIX_BIN_DIR}/RemoveDrive.exe" "${VIX_SUITE_DIR}/Apps/Tools/RemoveDrive.exe")
+endif()
 message(STATUS "Example suite assembled in ${VIX_SUITE_DIR}")

@@ -108,16 +108,6 @@ void makeFolders(const std::string& pNative) {
   }
 }
 
-// The time resolution of the file system that holds (or will hold) a native folder.
-int64_t timeResolution(const std::string& pNative) {
-  std::string existing = pNative;
-  while (existing != "/" && !isFolder(existing)) existing = parentOf(existing);
-  const std::optional<driveinfo::Mount> mount = driveinfo::mountOf(existing);
-  if (!mount) return 1;
-  const std::string& type = mount->type;
-  return type == "vfat" || type == "msdos" || type == "fat" || type == "umsdos" ? 2 : 1;
-}
-
 // A path with its real folder: the longest existing part resolved through its links, the
 // missing rest appended as written; and the device and inode of that part and its parents.
 struct RealPath {
@@ -238,7 +228,8 @@ class TargetIndex {
     for (winpath::FolderEntry& entry : entries) {
       if (!spellable(entry.name)) continue;
       // The first of two names that differ only in case is the one Windows would find.
-      index.emplace(upper(fromUtf8(entry.name)), Entry{std::move(entry.name), entry.folder});
+      Text key = upper(fromUtf8(entry.name));
+      index.emplace(std::move(key), Entry{std::move(entry.name), entry.folder});
     }
     return index;
   }
@@ -247,26 +238,6 @@ class TargetIndex {
   std::string base_;
   bool baseMade_ = false;
   std::unordered_map<std::string, Index> folders_;
-};
-
-// New files are flushed together when a copy ends, so that a run of thousands of small files
-// does not wait for the disk once per file; a file that replaces another is flushed before its
-// rename, which is what keeps the old one whole.
-class FlushAtEnd {
- public:
-  explicit FlushAtEnd(std::string pFolder) : folder_(std::move(pFolder)) {}
-  ~FlushAtEnd() {
-    if (!pending_) return;
-    std::string existing = folder_;
-    while (existing != "/" && !isFolder(existing)) existing = parentOf(existing);
-    const winpath::UniqueFd fd(::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) ::syncfs(fd.get());
-  }
-  void note() { pending_ = true; }
-
- private:
-  std::string folder_;
-  bool pending_ = false;
 };
 
 // The temporary file of one copy, beside its target; removed unless it was renamed.
@@ -417,10 +388,12 @@ int32_t cls_InstallerTree::hCheckFiles(const Text& pPattern, bool pRecurse) {
   const Text name = namePart(pPattern);
   const Listing source = hList(folders.source, name, pRecurse);
   if (source.files.empty()) return kNotInSource;
-  // Only names of the source are looked up, so the target's subfolders matter only when the
-  // source's do.
+  // Only names of the source are looked up, so the target's subfolders are listed only when the
+  // source's are.
   const Listing target = hList(folders.target, name, pRecurse);
-  if (target.files.empty()) return kNotInstalled;
+  // The target counts as empty only when not even its subfolders hold a matching file.
+  if (target.files.empty() && (pRecurse || hList(folders.target, name, true).files.empty()))
+    return kNotInstalled;
 
   std::unordered_map<Text, size_t> targetNames;
   targetNames.reserve(target.files.size());
@@ -472,8 +445,7 @@ bool cls_InstallerTree::hFilesCopy(const Text& pPattern, bool pRecurse) {
 
   const Text sourceFolder = sourceRoot + folder, targetFolder = targetRoot + folder;
   TargetIndex index(*io_, folders.target);
-  FlushAtEnd flush(folders.target);
-  const int64_t resolution = timeResolution(folders.target);
+  const int64_t resolution = io_->TIMERESOLUTION(folders.target);
   for (const Listed& file : listing.files) {
     if (droppedUpper(upper(file.name))) continue;
     const std::string sourcePath = join(folders.source, file.native);
@@ -486,10 +458,7 @@ bool cls_InstallerTree::hFilesCopy(const Text& pPattern, bool pRecurse) {
     bool copied = false;
     if (!hCopyNative(sourcePath, found.path, sourceFolder + file.name, targetFolder + file.name, copied))
       return false;
-    if (copied && !found.exists) {
-      index.record(found);
-      flush.note();
-    }
+    if (copied && !found.exists) index.record(found);
   }
   return true;
 }

@@ -10,9 +10,10 @@
 // - A copy writes to a new temporary name in the target folder, checks that it holds exactly the
 //   source's bytes, gives it the source's permissions and times and only then renames it over
 //   the target: a fault, an abort, a closed window or a pulled stick leaves the old target
-//   whole. A replaced target is flushed before the rename; new files are flushed together once
-//   the operation ends. Retry copies the file again from its first byte; ignore keeps the old
-//   target and goes on with the next file.
+//   whole. A copy that replaces a file is flushed to the disk before the rename; a new file, which
+//   replaces nothing, is left to the file system's own write-back, as `cp` leaves it (the eject
+//   tool's unmount flushes a stick). Retry copies the file again from its first byte; ignore
+//   keeps the old target and goes on with the next file.
 // - Source and target that are one folder or lie inside each other (by device and inode, so two
 //   spellings, a symbolic link or a second mount of one folder count as one) are refused: the
 //   checks give 2 and the copy and the removal show the error box before the first file.

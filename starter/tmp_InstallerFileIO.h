@@ -1,11 +1,13 @@
 // The file-system steps of the installer's tree operations that can fail under a user's hands
-// (listing a folder, reading and writing bytes, deleting a file): one seam, so that tests fail them on
+// (listing a folder, reading and writing bytes, deleting a file)
+// and the file system's time resolution: one seam, so that tests fail them on
 // purpose.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ class tmp_InstallerFileIO {
   virtual ssize_t WRITE(int pFd, const void* pBuffer, size_t pCount);
   // As unlink(2): 0, or -1 with errno set.
   virtual int UNLINK(const std::string& pNativePath);
+  // The seconds by which two file times must differ to tell them apart on the file system that
+  // holds a native folder: 2 on FAT, 1 elsewhere.
+  virtual int64_t TIMERESOLUTION(const std::string& pNativeFolder);
 };
 
 // The real file system.

@@ -1,0 +1,108 @@
+// The installer's tree operations on trees of the size of a whole suite: the check pass over an
+// unchanged tree of 20,000 files, and the installation of 5,000 files (200 MB) into an empty
+// target measured beside `cp -a` of the same tree in the same run (counter "ratio").
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/BenchFolder.h"
+#include "platform/winpath/ProcessStart.h"
+#include "platform/winpath/WinPath.h"
+#include "starter/cls_InstallerTree.h"
+
+using namespace vix;
+
+namespace {
+
+struct Roots : tmp_InstallerRoots {
+  Text source, target;
+  Text SOURCEROOT() override { return source; }
+  Text TARGETROOT() override { return target; }
+};
+
+Text windowsFolder(const std::string& pNative) {
+  return winpath::toWindows(pNative) + u"\\";
+}
+
+// pFolders folders of pFiles files each below pRoot/Apps/Big/, every file pBytes long with one
+// fixed time.
+void makeTree(const std::string& pRoot, int pFolders, int pFiles, size_t pBytes) {
+  const std::string bytes(pBytes, 'v');
+  const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+  for (int f = 0; f < pFolders; ++f) {
+    const std::string folder = pRoot + "/Apps/Big/Folder" + std::to_string(f);
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < pFiles; ++i) {
+      const std::string path = folder + "/File" + std::to_string(i) + ".dat";
+      std::ofstream(path, std::ios::binary) << bytes;
+      ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+  }
+}
+
+void BM_InstallerCheckUnchanged(benchmark::State& state) {
+  BenchFolder folder("vix-bench-check");
+  makeTree(folder.path() + "/src", 200, 100, 16);
+  makeTree(folder.path() + "/dst", 200, 100, 16);
+  Roots roots;
+  roots.source = windowsFolder(folder.path() + "/src");
+  roots.target = windowsFolder(folder.path() + "/dst");
+  cls_InstallerTree tree(roots, [] {});
+  for (auto _ : state) {
+    const int32_t result = tree.hCheckFolder(u"Apps\\Big\\");
+    if (result != cls_InstallerTree::kInstalled) state.SkipWithError("the unchanged tree is not installed");
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["files"] = 20000;
+}
+BENCHMARK(BM_InstallerCheckUnchanged)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double seconds(std::chrono::steady_clock::time_point pStart) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - pStart).count();
+}
+
+void BM_InstallerCopyIntoEmptyTarget(benchmark::State& state) {
+  BenchFolder folder("vix-bench-copy");
+  const std::string source = folder.path() + "/src", target = folder.path() + "/dst",
+                    cp = folder.path() + "/cp";
+  makeTree(source, 50, 100, 40000);
+  Roots roots;
+  roots.source = windowsFolder(source);
+  roots.target = windowsFolder(target);
+  const std::string cpProgram = findOnSearchPath("cp");
+  if (cpProgram.empty()) {
+    state.SkipWithError("cp is not on PATH");
+    return;
+  }
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(target);
+    std::filesystem::remove_all(cp);
+    ::sync();  // both start without the other's dirty pages in the way
+    auto start = std::chrono::steady_clock::now();
+    const pid_t child = startProgram(cpProgram, {u"-a", fromUtf8(source), fromUtf8(cp)});
+    if (waitForExit(child) != 0) state.SkipWithError("cp -a failed");
+    const double cpSeconds = seconds(start);
+    ::sync();
+
+    cls_InstallerTree tree(roots, [] {});
+    start = std::chrono::steady_clock::now();
+    if (!tree.hFilesCopy(u"Apps\\*.*", true) || tree.COPIED() != 5000) state.SkipWithError("the copy failed");
+    const double ourSeconds = seconds(start);
+    state.SetIterationTime(ourSeconds);
+    ours += ourSeconds;
+    theirs += cpSeconds;
+  }
+  state.counters["cp_a_ms"] = benchmark::Counter(theirs * 1000 / state.iterations());
+  state.counters["ratio"] = benchmark::Counter(ours / theirs);
+  state.counters["MB"] = 200;
+}
+BENCHMARK(BM_InstallerCopyIntoEmptyTarget)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
