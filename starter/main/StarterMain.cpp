@@ -1,14 +1,16 @@
 // Entry of VixStarter and VixStarterAlt: one source, built twice; VIX_STARTER_ALT selects the
 // variant.
-#include <cstdio>
-
 #include "platform/runtime/SupportLibrary.h"
+#include "starter/cls_InstallerSystem.h"
 #include "starter/cls_Starter.h"
 #include "starter/cls_StarterWindows.h"
 #include "starter/mdl_Startup.h"
 
 #include <QApplication>
 #include <QWidget>
+
+#include "platform/forms/Application.h"
+#include "starter/frm_AppInstaller.h"
 
 namespace {
 
@@ -32,8 +34,12 @@ int main(int argc, char** argv) {
   cls_Starter starter(traits, windows, &windows.SPLASH(traits));
   const cls_Starter::Road road = starter.RUN(fromUtf8(programName()));
   if (road == cls_Starter::Road::installer) {
-    std::fprintf(stderr, "VixStarter: the installer window is not part of this build yet\n");
-    return 1;
+    // Shown without waiting; the process ends when the window closes (or the run ends it).
+    forms::ensureApplication();
+    static cls_InstallerSystem installerSystem;
+    auto* installer = new frm_AppInstaller(starter, installerSystem);
+    installer->showModeless();
+    return waitForOpenWindows();
   }
   starter.X();
   return waitForOpenWindows();

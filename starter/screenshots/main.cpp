@@ -1,13 +1,26 @@
 // Renders the starter's own windows offscreen to PNG files, from the real forms, beside the
 // dialogs' pictures: vix_starter_screenshots <folder>.
+#include <stdlib.h>
+
 #include <QDir>
 #include <QPixmap>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 // The class library before Qt: Qt's keyword macros ("slots") would break its headers.
+#include "corelib/cls_PropertyList.h"
 #include "platform/runtime/Pump.h"
+#include "platform/winpath/WinPath.h"
+#include "platform/winpath/tests/TestFiles.h"
 #include "starter/StarterVariant.h"
+#include "starter/cls_CommandScanner.h"
+#include "starter/cls_InstallerSystem.h"
+#include "starter/cls_Starter.h"
+#include "starter/cls_StarterWindows.h"
 #include "starter/frm_AppAdmin.h"
+#include "starter/frm_AppInstaller.h"
 #include "starter/frm_AppSelect.h"
 #include "starter/frm_AppStarter.h"
 #include "starter/frm_AppUpdateNeeded.h"
@@ -65,6 +78,40 @@ bool admin(const QString& pFolder, const QString& pName) {
   return forms::saveFormPicture(form, pFolder, pName);
 }
 
+// The installer window between two small trees, every row checked: one application to install,
+// one installed, one to update, one only in the target, and the other rows.
+bool installer(const QString& pFolder, const QString& pName, StarterTraits pTraits) {
+  namespace fs = std::filesystem;
+  vix::testing::ScratchFolder trees("vix-installer-shot");
+  ::setenv("VIX_REGISTRY_DIR", trees.path().c_str(), 1);
+  const auto file = [&](const std::string& pPath, int pHoursOld) {
+    fs::create_directories(fs::path(trees.at(pPath)).parent_path());
+    std::ofstream(trees.at(pPath)) << pPath;
+    fs::last_write_time(trees.at(pPath), fs::file_time_type::clock::now() - std::chrono::hours(pHoursOld));
+  };
+  for (const char* path : {"Adressbuch/Bin/Adressbuch.exe", "Kalender/Bin/Kalender.exe",
+                           "Notizen/Bin/Notizen.exe", "Starter/Bin/VixStarter-1.exe"}) {
+    file(std::string("Quelle/Apps/") + path, 1);
+  }
+  file("Quelle/Redist/runtime.msi", 1);
+  file("Quelle/VixStarter.exe", 1);
+  file("Morvane/Apps/Kalender/Bin/Kalender.exe", 1);
+  file("Morvane/Apps/Notizen/Bin/Notizen.exe", 30);
+  file("Morvane/Apps/Zeiterfassung/Bin/Zeit.exe", 1);
+  gCommandLine = u"-INSTALLER -SOURCE \"" + winpath::toWindows(trees.at("Quelle")) + u"\" -TARGET \"" +
+                 winpath::toWindows(trees.at("Morvane")) + u"\"";
+  cls_StarterWindows windows;
+  cls_Starter starter(pTraits, windows);
+  cls_CommandScanner::SCAN(gCommandLine, starter.PARAMETERS());
+  cls_InstallerSystem system;
+  frm_AppInstaller form(starter, system);
+  form.load();
+  for (int tick = 0; tick < 100 && form.tmr_Check->isEnabled(); ++tick) form.tmr_Check_Timer();
+  const bool saved = forms::saveFormPicture(form, pFolder, pName);
+  ::unsetenv("VIX_REGISTRY_DIR");
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +122,8 @@ int main(int argc, char** argv) {
     ok &= updateNeeded(folder, "starter-update-needed", false);
     ok &= updateNeeded(folder, "starter-update-needed-warnings", true);
     ok &= admin(folder, "starter-admin");
+    ok &= installer(folder, "starter-installer", StarterTraits{});
+    ok &= installer(folder, "starter-installer-alt", StarterTraits{StarterVariant::alt});
     return ok;
   });
 }

@@ -1,0 +1,114 @@
+// Stand-ins for the installer window's tree operations and machine services in tests: the tree
+// answers states from a table and records every call; the machine records the programs started
+// and the end of the process, and takes mount points below a sandbox for drives.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/winpath/WinPath.h"
+#include "starter/cls_InstallerTree.h"
+#include "starter/tmp_InstallerSystem.h"
+#include "starter/tmp_InstallerTree.h"
+#include "starter/tmp_PackageRow.h"
+
+namespace vix::testing {
+
+class FakeTree : public tmp_InstallerTree {
+ public:
+  std::map<Text, int32_t> folderStates;   // CHECKFOLDER; 1 when not listed
+  std::map<Text, int32_t> patternStates;  // CHECKFILES; 3 when not listed
+  std::vector<Text> failing;              // patterns whose copy or removal fails
+  std::vector<std::string> calls;         // "folder X", "files X 0", "copy X 1", "remove X 1"
+
+  int32_t CHECKFOLDER(const Text& pFolder) override {
+    calls.push_back("folder " + toUtf8(pFolder));
+    const auto found = folderStates.find(pFolder);
+    return found == folderStates.end() ? 1 : found->second;
+  }
+  int32_t CHECKFILES(const Text& pPattern, bool pRecurse) override {
+    calls.push_back("files " + toUtf8(pPattern) + (pRecurse ? " 1" : " 0"));
+    const auto found = patternStates.find(pPattern);
+    return found == patternStates.end() ? 3 : found->second;
+  }
+  int32_t RESULTCOMBINE(int32_t pR1, int32_t pR2) override {
+    return cls_InstallerTree::hResultCombine(pR1, pR2);
+  }
+  bool FILESCOPY(const Text& pPattern, bool pRecurse) override {
+    return hTransfer("copy ", pPattern, pRecurse);
+  }
+  bool FILESREMOVE(const Text& pPattern, bool pRecurse) override {
+    return hTransfer("remove ", pPattern, pRecurse);
+  }
+
+ private:
+  bool hTransfer(const std::string& pWhat, const Text& pPattern, bool pRecurse) {
+    calls.push_back(pWhat + toUtf8(pPattern) + (pRecurse ? " 1" : " 0"));
+    for (const Text& failing_pattern : failing) {
+      if (failing_pattern == pPattern) return false;
+    }
+    return true;
+  }
+};
+
+class FakeRow : public tmp_PackageRow {
+ public:
+  Text status = u"...";
+  Text state;
+  std::vector<Text> entries{u"..."};
+  int selected = 0;
+
+  void STATUS(const Text& pText) override { status = pText; }
+  Text STATUS() const override { return status; }
+  void STATE(const Text& pState) override { state = pState; }
+  Text STATE() const override { return state; }
+  void ENTRIES(const std::vector<Text>& pEntries) override {
+    entries = pEntries;
+    selected = pEntries.empty() ? -1 : 0;
+  }
+  std::vector<Text> ENTRIES() const override { return entries; }
+  Text SELECTED() const override { return selected < 0 ? Text() : entries[selected]; }
+};
+
+// Mount points are native folders of the sandbox; a root's drive is the longest of them that
+// holds it, and every other root lies on a fixed disk "/".
+class FakeSystem : public tmp_InstallerSystem {
+ public:
+  std::map<std::string, int32_t> mounts;          // native mount point -> drive type
+  std::vector<std::vector<std::string>> started;  // arguments, then the folder
+  std::vector<int> ends;
+
+  std::vector<Text> REMOVABLES() override {
+    std::vector<Text> folders;
+    for (const auto& [point, type] : mounts) {
+      if (type == 2) folders.push_back(winpath::toWindows(point) + u"\\");
+    }
+    return folders;
+  }
+  Text DRIVE(const Text& pRoot) override { return winpath::toWindows(hMount(pRoot)); }
+  int32_t DRIVETYPE(const Text& pRoot) override {
+    const std::string point = hMount(pRoot);
+    return point == "/" ? 3 : mounts[point];
+  }
+  bool START(const std::vector<Text>& pArguments, const Text& pFolder) override {
+    std::vector<std::string> line;
+    for (const Text& argument : pArguments) line.push_back(toUtf8(argument));
+    line.push_back("in " + toUtf8(pFolder));
+    started.push_back(line);
+    return true;
+  }
+  void END(int pExitCode) override { ends.push_back(pExitCode); }
+
+ private:
+  std::string hMount(const Text& pRoot) {
+    const std::string native = winpath::toNative(pRoot);
+    std::string best = "/";
+    for (const auto& [point, type] : mounts) {
+      if (native.compare(0, point.size(), point) == 0 && point.size() > best.size()) best = point;
+    }
+    return best;
+  }
+};
+
+}  // namespace vix::testing
