@@ -1,6 +1,7 @@
 # Assembles the example suite from a build: the tree of examples/suite/, the starter as root
 # copy and working copy, VixStarterAlt, the support libraries, the example program under its
-# application ids, the generated logo and the drive ejector.
+# application ids, the suite's own programs that the build has (VixOSDServer), the generated
+# logo and the drive ejector.
 #
 #   cmake -DVIX_BIN_DIR=build/release/bin -DVIX_LOGO=build/release/examples/app/vixlogo_grey.gif \
 #         -DVIX_SUITE_DIR=build/suite -P scripts/assemble-suite.cmake
@@ -24,6 +25,8 @@ set(applications
   "Notizen/Notizen.exe"
   "Adressbuch/Adressbuch.exe"
   "Kalender/Kalender.exe")
+# The suite's own programs, placed when the build has them: build name and place below Apps\.
+set(programs "VixOSDServer|OSDServer/Bin/VixOSDServer.exe")
 # Loaded by name from the starter's own folder; the libraries not built are left out.
 set(required_libraries libvixombr.so)
 set(optional_libraries libprut1.so libprutime.so libprufile.so)
@@ -72,6 +75,14 @@ endforeach()
 foreach(application IN LISTS applications)
   string(REPLACE "/" "/Bin/" installed "${application}")
   place("${VIX_BIN_DIR}/vix_example_app" "${VIX_SUITE_DIR}/Apps/${installed}")
+endforeach()
+foreach(program IN LISTS programs)
+  string(REPLACE "|" ";" parts "${program}")
+  list(GET parts 0 built)
+  list(GET parts 1 installed)
+  if(EXISTS "${VIX_BIN_DIR}/${built}")
+    place("${VIX_BIN_DIR}/${built}" "${VIX_SUITE_DIR}/Apps/${installed}")
+  endif()
 endforeach()
 place("${VIX_LOGO}" "${VIX_SUITE_DIR}/Libs/Shared/resources/ani/vixlogo_grey.gif")
 # The installer's drive ejector, where it starts it from the source root.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/winpath/ProcessStart.h"
 #include "platform/x11/Display.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
@@ -22,8 +23,9 @@ using namespace vix;
 
 namespace {
 
-// The test's own RandR monitors, set as `xrandr --setmonitor` sets them, and removed again.
-// The first takes over the screen's output, so the server lists these two and no other.
+// The test's own RandR monitors, set with `xrandr --setmonitor` and removed again with
+// `--delmonitor`. The first takes over the screen's output, so the server lists these two and
+// no other; a name with "*" before it is the primary monitor.
 class VirtualMonitors {
  public:
   struct Layout {
@@ -31,41 +33,53 @@ class VirtualMonitors {
     int x, y, width, height;
     bool primary;
   };
-  explicit VirtualMonitors(const std::vector<Layout>& layouts) : d_(XOpenDisplay(nullptr)) {
-    if (!d_) return;
-    ::Window root = DefaultRootWindow(d_);
-    XRRScreenResources* res = XRRGetScreenResources(d_, root);
-    RROutput output = res && res->noutput > 0 ? res->outputs[0] : None;
+  explicit VirtualMonitors(const std::vector<Layout>& layouts) : xrandr_(findOnSearchPath("xrandr")) {
+    if (xrandr_.empty()) {
+      ADD_FAILURE() << "xrandr (x11-xserver-utils) is not installed";
+      return;
+    }
+    const std::string output = firstOutput();
     bool first = true;
     for (const Layout& s : layouts) {
-      XRRMonitorInfo* info = XRRAllocateMonitor(d_, first && output != None ? 1 : 0);
-      info->name = XInternAtom(d_, s.name, False);
-      info->primary = s.primary;
-      info->x = s.x;
-      info->y = s.y;
-      info->width = s.width;
-      info->height = s.height;
-      info->mwidth = s.width / 4;
-      info->mheight = s.height / 4;
-      if (first && output != None) info->outputs[0] = output;
-      XRRSetMonitor(d_, root, info);
-      names_.push_back(info->name);
-      XRRFreeMonitors(info);
+      const std::string geometry = std::to_string(s.width) + "/" + std::to_string(s.width / 4) + "x" +
+                                   std::to_string(s.height) + "/" + std::to_string(s.height / 4) + "+" +
+                                   std::to_string(s.x) + "+" + std::to_string(s.y);
+      run({"--setmonitor", std::string(s.primary ? "*" : "") + s.name, geometry,
+           first && !output.empty() ? output : "none"});
+      names_.push_back(s.name);
       first = false;
     }
-    if (res) XRRFreeScreenResources(res);
-    XSync(d_, False);
   }
   ~VirtualMonitors() {
-    if (!d_) return;
-    for (Atom name : names_) XRRDeleteMonitor(d_, DefaultRootWindow(d_), name);
-    XSync(d_, False);
-    XCloseDisplay(d_);
+    for (const std::string& name : names_) run({"--delmonitor", name});
   }
 
  private:
-  ::Display* d_;
-  std::vector<Atom> names_;
+  void run(const std::vector<std::string>& arguments) {
+    std::vector<Text> texts;
+    for (const std::string& a : arguments) texts.push_back(fromUtf8(a));
+    EXPECT_EQ(waitForExit(startProgram(xrandr_, texts)), 0)
+        << "xrandr " << arguments[0] << " " << arguments[1];
+  }
+  // The name of the screen's first output, "" when the server has none.
+  static std::string firstOutput() {
+    ::Display* d = XOpenDisplay(nullptr);
+    if (!d) return {};
+    std::string name;
+    XRRScreenResources* res = XRRGetScreenResources(d, DefaultRootWindow(d));
+    if (res && res->noutput > 0) {
+      if (XRROutputInfo* info = XRRGetOutputInfo(d, res, res->outputs[0])) {
+        name.assign(info->name, static_cast<size_t>(info->nameLen));
+        XRRFreeOutputInfo(info);
+      }
+    }
+    if (res) XRRFreeScreenResources(res);
+    XCloseDisplay(d);
+    return name;
+  }
+
+  std::string xrandr_;
+  std::vector<std::string> names_;
 };
 
 Text nameOf(const MonitorRef& m) {

@@ -1,0 +1,45 @@
+#include "osdserver/cls_InstanceLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/runtime/Error.h"
+#include "suite/osd/mdl_OSDRuntime.h"
+
+namespace vix {
+
+cls_InstanceLock::~cls_InstanceLock() {
+  RELEASE();
+}
+
+bool cls_InstanceLock::ACQUIRE(const std::string& pName) {
+  if (HELD()) return true;
+  const std::string folder = osdRuntimeFolder();
+  if (folder.empty())
+    raise(err::kPathNotFound, "INSTANCE.LOCK", "No private runtime folder for the instance lock");
+  const std::string path = folder + "/" + pName + ".lock";
+  const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (file < 0) raise(err::kPathNotFound, "INSTANCE.LOCK", "The instance lock cannot be opened: " + path);
+  int result = 0;
+  do {
+    result = ::flock(file, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    const int error = errno;
+    ::close(file);
+    if (error == EWOULDBLOCK) return false;
+    raise(err::kPathNotFound, "INSTANCE.LOCK", "The instance lock cannot be taken: " + path);
+  }
+  file_ = file;
+  return true;
+}
+
+void cls_InstanceLock::RELEASE() {
+  if (file_ >= 0) ::close(file_);
+  file_ = -1;
+}
+
+}  // namespace vix

@@ -1,0 +1,28 @@
+// SIGTERM as an event of the program's thread: the signal only wakes the event loop, which
+// then calls the handler, so the program ends through its ordinary closing steps.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <functional>
+#include <memory>
+
+namespace vix {
+
+class cls_TermWatch : public QObject {
+  Q_OBJECT
+
+ public:
+  // One watch per process at a time; the handler runs once per signal that arrives.
+  explicit cls_TermWatch(std::function<void()> pOnTerm);
+  ~cls_TermWatch() override;
+
+ private:
+  void hWake();
+
+  std::function<void()> onTerm_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace vix

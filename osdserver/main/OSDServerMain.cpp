@@ -1,0 +1,31 @@
+// Entry of VixOSDServer: the main window is the program; the process ends when the window's
+// own rules end it, when its window closes, or on SIGTERM, always through the same steps.
+#include <QApplication>
+
+#include <cstdio>
+
+#include "osdserver/cls_TermWatch.h"
+#include "osdserver/frm_AppServer.h"
+#include "platform/forms/Application.h"
+#include "platform/runtime/Error.h"
+#include "platform/winpath/CommandLine.h"
+#include "suite/core/cls_CoreApp.h"
+
+int main(int argc, char** argv) {
+  using namespace vix;
+  forms::Application application(argc, argv);
+  // Only the hidden window may be left once the test sender closes: the rules end the program.
+  application.qt().setQuitOnLastWindowClosed(false);
+  std::vector<Text> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(fromUtf8(argv[i]));
+  try {
+    frm_AppServer server(joinArguments(arguments), [] { QCoreApplication::exit(0); });
+    if (!server.START()) return 0;
+    cls_TermWatch term([&server] { server.unload(); });
+    return application.exec();
+  } catch (const VixError& e) {
+    std::fprintf(stderr, "VixOSDServer: %s\n", e.what());
+    CORE().APP().SHUTDOWN();
+    return 1;
+  }
+}

@@ -1,0 +1,154 @@
+// The two windows in this process: the main window's start, "/DEV" and its closing steps,
+// and the test sender's message and kept texts.
+#include "osdserver/frm_AppServer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "osdserver/frm_AppClient.h"
+#include "osdserver/tests/ServerRun.h"
+#include "platform/forms/tests/GuiApp.h"
+#include "suite/core/cls_CoreApp.h"
+
+using namespace vix;
+using namespace vix::testing;
+
+namespace {
+
+constexpr auto kBound = std::chrono::seconds(10);
+
+bool exists(const std::string& pPath) {
+  struct stat info {};
+  return ::lstat(pPath.c_str(), &info) == 0;
+}
+
+Text userText(const Text& pKey) {
+  registry::Registry::resetInstance();
+  return REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, pKey, u"(missing)", 100000);
+}
+
+}  // namespace
+
+TEST(AppServerGui, DevAnywhereInTheCommandLineShowsTheTestSender) {
+  useGuiApp();
+  const struct {
+    const char* commandLine;
+    bool shows;
+  } cases[] = {{"/DEV", true}, {"/dev", true}, {"x /Developer y", true}, {"\"a/devb\"", true},
+               {"", false},    {"DEV", false}, {"-DEV", false},          {"/ DEV", false}};
+  for (const auto& c : cases) {
+    ServerEnvironment run;
+    int ends = 0;
+    frm_AppServer server(fromUtf8(c.commandLine), [&] { ++ends; });
+    ASSERT_TRUE(server.START()) << c.commandLine;
+    EXPECT_FALSE(server.isVisible()) << "the main window stays hidden";
+    EXPECT_TRUE(server.SERVER().RUNNING());
+    EXPECT_TRUE(server.tmr_Timeout->isRunning());
+    EXPECT_EQ(server.tmr_Timeout->interval(), 5000);
+    EXPECT_EQ(server.windowTitle(), QStringLiteral("Vix OSD Server"));
+    ASSERT_EQ(server.CLIENT() != nullptr, c.shows) << c.commandLine;
+    if (c.shows) {
+      EXPECT_TRUE(server.CLIENT()->isVisible());
+      EXPECT_EQ(server.CLIENT()->windowTitle(), QStringLiteral("Form1"));
+    }
+    EXPECT_EQ(ends, 0);
+  }
+}
+
+TEST(AppServerGui, ClosingStopsTheEngineShutsDownAndEnds) {
+  useGuiApp();
+  ServerEnvironment run;
+  int ends = 0;
+  bool engineStoppedFirst = false;
+  frm_AppServer server(u"", [&] {
+    ++ends;
+    engineStoppedFirst = !server.SERVER().RUNNING() && CORE().APP().SHUTDOWNDONE();
+  });
+  ASSERT_TRUE(server.START());
+  ASSERT_TRUE(exists(run.socket()));
+  server.unload();
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(engineStoppedFirst) << "engine stopped and core shut down before the end";
+  EXPECT_FALSE(exists(run.socket()));
+  EXPECT_FALSE(server.tmr_Timeout->isRunning());
+}
+
+TEST(AppServerGui, SecondWindowWhileTheFirstRunsStartsNothing) {
+  useGuiApp();
+  ServerEnvironment run;
+  int ends = 0;
+  frm_AppServer first(u"", [&] { ++ends; });
+  ASSERT_TRUE(first.START());
+  frm_AppServer second(u"/DEV", [&] { ++ends; });
+  EXPECT_FALSE(second.START());
+  EXPECT_EQ(second.CLIENT(), nullptr);
+  EXPECT_FALSE(second.tmr_Timeout->isRunning());
+  EXPECT_TRUE(first.SERVER().RUNNING());
+  EXPECT_EQ(ends, 0) << "the second ends silently through the program's start";
+}
+
+// The sender stores both texts, whole, and the next sender shows them again; the message
+// goes to the engine with the data's properties and COMMAND.
+TEST(AppClientGui, SendsStoresAndRestoresBothTexts) {
+  useGuiApp();
+  const struct {
+    const char* name;
+    QString command;
+    QString data;
+  } cases[] = {
+      {"short", QStringLiteral("SHOW"), QStringLiteral("TEXT = \"Grüße aus dem Test\";\nSECONDS = 0;")},
+      {"long", QStringLiteral("SHOW"),
+       QStringLiteral("TEXT = \"%1\";\nKIND = 4;").arg(QString(1500, QLatin1Char('w')))},
+      {"empty", QString(), QString()},
+  };
+  for (const auto& c : cases) {
+    ServerEnvironment run;
+    cls_OSDEngine engine;
+    engine.START();
+    QStringList commands;
+    QObject::connect(&engine, &cls_OSDEngine::messageReceived,
+                     [&](const QString& pCommand) { commands << pCommand; });
+    {
+      frm_AppClient sender([] {});
+      sender.load();
+      EXPECT_EQ(sender.txt_Cmd->text(), QString()) << c.name;
+      EXPECT_EQ(sender.txt_Data->toPlainText(), QString()) << c.name;
+      sender.txt_Cmd->setText(c.command);
+      sender.txt_Data->setPlainText(c.data);
+      QTest::mouseClick(sender.but_Send, Qt::LeftButton);
+    }
+    EXPECT_EQ(userText(kLastCommandValue), c.command.toStdU16String()) << c.name;
+    QString stored = c.data;
+    stored.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    EXPECT_EQ(userText(kLastDataValue), stored.toStdU16String()) << c.name << ": Windows line ends";
+
+    ASSERT_TRUE(waitFor(kBound, [&] { return commands.size() == 1; })) << c.name;
+    EXPECT_EQ(commands.front(), c.command) << c.name;
+    if (!c.command.isEmpty()) {
+      ASSERT_NE(engine.NOTICE(), nullptr) << c.name;
+      EXPECT_TRUE(c.data.contains(engine.NOTICE()->TEXT())) << c.name;
+    }
+
+    frm_AppClient next([] {});
+    next.load();
+    EXPECT_EQ(next.txt_Cmd->text(), c.command) << c.name;
+    EXPECT_EQ(next.txt_Data->toPlainText(), c.data) << c.name << ": read back whole";
+    engine.STOP();
+  }
+}
+
+TEST(AppClientGui, ClosingTheSenderShutsDownAndEndsTheProcess) {
+  useGuiApp();
+  ServerEnvironment run;
+  int ends = 0;
+  frm_AppClient sender([&] {
+    ++ends;
+    EXPECT_TRUE(CORE().APP().SHUTDOWNDONE());
+  });
+  sender.showModeless();
+  sender.unload();
+  EXPECT_EQ(ends, 1);
+}
