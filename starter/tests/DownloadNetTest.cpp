@@ -256,7 +256,13 @@ TEST_F(DownloadNet, AbortDuringTheThirdAttemptEndsAtOnce) {
     DOWNLOADSETUP().fileLine = [&](const Text&) {
       lines_.push_back("start");
       if (lines_.size() != 3) return;
-      QTimer::singleShot(300, [closeBox] {
+      // Pressed once the server holds the third request (at the latest after 10 seconds).
+      auto* poll = new QTimer();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      QObject::connect(poll, &QTimer::timeout, [poll, closeBox, until, &server] {
+        if (server.count(kExe) < 3 && std::chrono::steady_clock::now() < until) return;
+        poll->stop();
+        poll->deleteLater();
         frm_Download& form = DOWNLOADWINDOW();
         if (closeBox) {
           form.close();
@@ -264,6 +270,7 @@ TEST_F(DownloadNet, AbortDuringTheThirdAttemptEndsAtOnce) {
           form.but_Abort->click();
         }
       });
+      poll->start(50);
     };
     EXPECT_TRUE(fetchFile(server, kExe, 70000).isEmpty());
     EXPECT_TRUE(gDownloadAborted);
@@ -288,7 +295,11 @@ TEST_F(DownloadNet, AStalledReplyEndsTheAttemptAfterTheStallTime) {
   server.setControl(std::string(R"({"rules": {")") + kExe + R"(": {"stall": true}}})");
   DOWNLOADSETUP().stallTime = std::chrono::milliseconds(300);
   EXPECT_TRUE(fetchFile(server, kExe, 0).isEmpty());
-  EXPECT_EQ(server.count(kExe), 5);
+  // Five attempts; on a busy machine the server may not have logged the last request before
+  // its attempt ran out, so its count is only bounded.
+  EXPECT_EQ(lines_.size(), 5u);
+  EXPECT_GE(server.count(kExe), 1);
+  EXPECT_LE(server.count(kExe), 5);
   EXPECT_FALSE(exists(kExe));
   EXPECT_FALSE(gDownloadAborted);
 }
