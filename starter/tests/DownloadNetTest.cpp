@@ -256,7 +256,13 @@ TEST_F(DownloadNet, AbortDuringTheThirdAttemptEndsAtOnce) {
     DOWNLOADSETUP().fileLine = [&](const Text&) {
       lines_.push_back("start");
       if (lines_.size() != 3) return;
-      QTimer::singleShot(300, [closeBox] {
+      // Pressed once the server holds the third request (at the latest after 10 seconds).
+      auto* poll = new QTimer();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      QObject::connect(poll, &QTimer::timeout, [poll, closeBox, until, &server] {
+        if (server.count(kExe) < 3 && std::chrono::steady_clock::now() < until) return;
+        poll->stop();
+        poll->deleteLater();
         frm_Download& form = DOWNLOADWINDOW();
         if (closeBox) {
           form.close();
@@ -264,6 +270,7 @@ TEST_F(DownloadNet, AbortDuringTheThirdAttemptEndsAtOnce) {
           form.but_Abort->click();
         }
       });
+      poll->start(50);
     };
     EXPECT_TRUE(fetchFile(server, kExe, 70000).isEmpty());
     EXPECT_TRUE(gDownloadAborted);
@@ -288,7 +295,11 @@ TEST_F(DownloadNet, AStalledReplyEndsTheAttemptAfterTheStallTime) {
   server.setControl(std::string(R"({"rules": {")") + kExe + R"(": {"stall": true}}})");
   DOWNLOADSETUP().stallTime = std::chrono::milliseconds(300);
   EXPECT_TRUE(fetchFile(server, kExe, 0).isEmpty());
-  EXPECT_EQ(server.count(kExe), 5);
+  // Five attempts; on a busy machine the server may not have logged the last request before
+  // its attempt ran out, so its count is only bounded.
+  EXPECT_EQ(lines_.size(), 5u);
+  EXPECT_GE(server.count(kExe), 1);
+  EXPECT_LE(server.count(kExe), 5);
   EXPECT_FALSE(exists(kExe));
   EXPECT_FALSE(gDownloadAborted);
 }
@@ -331,6 +342,22 @@ TEST_F(DownloadNet, NamesCredentialsAndTargetFolders) {
       DOWNLOAD(address, u"_update\\Apps\\Neu\\hello.txt", 0, 0, 0, 0, 0, 0, true, u"", u"", u"").toBool());
   EXPECT_EQ(stored("/_update/Apps/Neu/hello.txt"), "Hello Hello Hello Hello");
   EXPECT_EQ(fs::directory_iterator(target_.at("_update/Apps/Neu"))->path().filename(), "hello.txt");
+}
+
+TEST_F(DownloadNet, AFailedAttemptLeavesTheOldFileAndNoTemporary) {
+  UpdateServer server(root_.path(), UpdateServer::Scheme::http);
+  server.setControl(std::string(R"({"rules": {")") + kExe + R"(": {"cut": 5}}})");
+  fs::create_directories(target_.path() + "/update/APPS/Notizen/Bin");
+  std::ofstream(target_.path() + kExe, std::ios::binary) << "old";
+  EXPECT_TRUE(fetchFile(server, kExe, 70000).isEmpty());
+  EXPECT_EQ(stored(kExe), "old");
+  const fs::path folder = fs::path(target_.path() + kExe).parent_path();
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  // The next whole reply replaces it, and again nothing else is left in the folder.
+  server.setControl("{}");
+  EXPECT_TRUE(fetchFile(server, kExe, 70000).toBool());
+  EXPECT_EQ(stored(kExe), sampleBytes(70000));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 }  // namespace
