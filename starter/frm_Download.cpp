@@ -114,8 +114,9 @@ Text frm_Download::DISPLAYNAME(const Text& pName, int32_t pFileCur, int32_t pFil
 }
 
 void frm_Download::CLEAR() {
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+  buffer_ = std::string();
+  file_.reset();
+  decided_ = false;
   chunkCount_ = 0;
   receivedCount_ = 0;
 }
@@ -126,12 +127,41 @@ void frm_Download::hUpdateProgress() {
   setShare(*bar_Current, size, static_cast<double>(receivedCount_));
 }
 
+// A reply for a file that does not begin with the packed mark is written as it comes.
+bool frm_Download::hStoreDirectly() {
+  return !LOCALFILE.empty() && !(DOWNLOADSETUP().unpack && buffer_.compare(0, 4, "ZIP!") == 0);
+}
+
+bool frm_Download::hWrite(std::string_view pBytes) {
+  try {
+    if (!file_) {
+      FILETOOL().MAKEDIR(LOCALFILE, false);
+      file_ = std::make_unique<winpath::ReplacingFile>(winpath::toNative(LOCALFILE));
+    }
+    file_->write(pBytes);
+    return true;
+  } catch (const VixError& e) {
+    std::cerr << "Download of " << hLoggedAddress() << " not stored: " << e.description() << "\n";
+    return false;
+  }
+}
+
 bool frm_Download::hReceive(std::string_view pPiece) {
-  if (buffer_.empty() && size > 0)
-    buffer_.reserve(static_cast<size_t>(std::min<double>(size, kReserveLimit)));
-  buffer_.append(pPiece);
   receivedCount_ += static_cast<int64_t>(pPiece.size());
   ++chunkCount_;
+  if (decided_ && file_) return hWrite(pPiece);
+  if (buffer_.empty() && size > 0) {
+    buffer_.reserve(static_cast<size_t>(std::min<double>(size, kReserveLimit)));
+  }
+  buffer_.append(pPiece);
+  if (!decided_ && buffer_.size() >= 4) {
+    decided_ = true;
+    if (hStoreDirectly()) {
+      const bool written = hWrite(buffer_);
+      buffer_ = std::string();
+      return written;
+    }
+  }
   return true;
 }
 
@@ -178,7 +208,7 @@ void frm_Download::Start() {
   const bool replied = result.ok() || (LOCALFILE.empty() && result.failure == transfer::Failure::Server &&
                                        result.status >= 400);
   if (!replied) {
-    std::cerr << "Download of " << toUtf8(REMOTEFILE) << " failed: " << result.message << "\n";
+    std::cerr << "Download of " << hLoggedAddress() << " failed: " << result.message << "\n";
     SUCCESS = false;
     DONE = true;
     CLEAR();
@@ -187,7 +217,21 @@ void frm_Download::Start() {
   hComplete();
 }
 
+std::string frm_Download::hLoggedAddress() const {
+  // The query carries the installation's serial and the user's names: not for a log.
+  const std::string address = toUtf8(REMOTEFILE);
+  return address.substr(0, address.find('?'));
+}
+
 void frm_Download::hComplete() {
+  DONE = true;
+  if (file_ || (!decided_ && hStoreDirectly())) {
+    // Stored as it came; a reply too short to tell is written now.
+    CONTENT.clear();
+    SUCCESS = (file_ || hWrite(buffer_)) && hCommit();
+    CLEAR();
+    return;
+  }
   CONTENT = std::move(buffer_);
   buffer_ = std::string();
   if (DOWNLOADSETUP().unpack && CONTENT.compare(0, 4, "ZIP!") == 0) {
@@ -196,26 +240,26 @@ void frm_Download::hComplete() {
       if (givenSize_ == 0) size = mdl_ZIP::UNZIPSIZE(packed);
       CONTENT = mdl_ZIP::UNZIP(packed);
     } catch (const VixError& e) {
-      std::cerr << "Download of " << toUtf8(REMOTEFILE) << " refused: " << e.description() << "\n";
+      std::cerr << "Download of " << hLoggedAddress() << " refused: " << e.description() << "\n";
       CONTENT.clear();
       SUCCESS = false;
-      DONE = true;
       CLEAR();
       return;
     }
   }
-  DONE = true;
   SUCCESS = true;
-  if (!LOCALFILE.empty()) {
-    try {
-      FILETOOL().MAKEDIR(LOCALFILE, false);
-      winpath::replaceFile(winpath::toNative(LOCALFILE), CONTENT);
-    } catch (const VixError& e) {
-      std::cerr << "Download of " << toUtf8(REMOTEFILE) << " not stored: " << e.description() << "\n";
-      SUCCESS = false;
-    }
-  }
+  if (!LOCALFILE.empty()) SUCCESS = hWrite(CONTENT) && hCommit();
   CLEAR();
+}
+
+bool frm_Download::hCommit() {
+  try {
+    file_->commit();
+    return true;
+  } catch (const VixError& e) {
+    std::cerr << "Download of " << hLoggedAddress() << " not stored: " << e.description() << "\n";
+    return false;
+  }
 }
 
 void frm_Download::but_Abort_Click() {

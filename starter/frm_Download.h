@@ -11,7 +11,9 @@
 //   received.
 // - 10 seconds to connect and 10 seconds without any data end an attempt (DOWNLOADSETUP in
 //   mdl_Download.h holds both); a large file that keeps arriving is never cut off.
-// - Replies are byte texts (CONTENT is one byte per element) and stored byte for byte.
+// - Replies are byte texts (CONTENT is one byte per element) and stored byte for byte. A
+//   reply to be stored that is not packed goes to the file piece by piece as it arrives and
+//   is not kept in CONTENT (which stays empty then); a packed one is held until it is whole.
 // - A status of 400 or more fails a file download (its error page is never stored as the
 //   file); a reply that is only returned (no LOCALFILE) keeps its page, which the update
 //   check reads.
@@ -22,9 +24,12 @@
 // - The file line lab_File keeps "- - - -"; the name of the transfer goes to the splash
 //   window's file line through DOWNLOADSETUP().fileLine.
 // - The close box acts as the abort button and hides the window.
+// - A failed attempt is noted on standard error with its reason and the address without its
+//   query (which carries the installation's serial and the user's names).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/forms/Button.h"
@@ -36,6 +41,10 @@
 #include "platform/runtime/Text.h"
 
 namespace vix {
+
+namespace winpath {
+class ReplacingFile;
+}
 
 class frm_Download : public forms::Form {
  public:
@@ -86,8 +95,16 @@ class frm_Download : public forms::Form {
   void hUpdateProgress();
   bool hReceive(std::string_view pPiece);
   void hComplete();
+  std::string hLoggedAddress() const;
+
+  bool hStoreDirectly();
+  bool hWrite(std::string_view pBytes);
+  bool hCommit();
 
   std::string buffer_;
+  // The stored file while it is written; its temporary goes when the attempt fails.
+  std::unique_ptr<winpath::ReplacingFile> file_;
+  bool decided_ = false;  // whether the reply goes to file_ is known
   int64_t chunkCount_ = 0;
   int64_t receivedCount_ = 0;
   double givenSize_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 // The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "files/cls_FileTool.h"
@@ -23,8 +24,10 @@ namespace {
 
 constexpr int kAttempts = 5;
 
-std::unique_ptr<frm_Download>& window() {
-  static std::unique_ptr<frm_Download> instance;
+// Not destroyed with the statics at exit: Qt's own may be gone by then. A window still loaded
+// when the process ends stays reachable, and the process takes it along.
+frm_Download*& window() {
+  static frm_Download* instance = nullptr;
   return instance;
 }
 
@@ -43,15 +46,16 @@ DownloadSetup& DOWNLOADSETUP() {
 frm_Download& DOWNLOADWINDOW() {
   if (!window()) {
     forms::ensureApplication();
-    window() = std::make_unique<frm_Download>();
-    window()->load();
+    auto form = std::make_unique<frm_Download>();
+    form->load();
+    window() = form.release();
   }
   return *window();
 }
 
 void DOWNLOADCLOSE() {
   try {
-    window().reset();
+    delete std::exchange(window(), nullptr);
   } catch (...) {
   }
 }

@@ -333,4 +333,20 @@ TEST_F(DownloadNet, NamesCredentialsAndTargetFolders) {
   EXPECT_EQ(fs::directory_iterator(target_.at("_update/Apps/Neu"))->path().filename(), "hello.txt");
 }
 
+TEST_F(DownloadNet, AFailedAttemptLeavesTheOldFileAndNoTemporary) {
+  UpdateServer server(root_.path(), UpdateServer::Scheme::http);
+  server.setControl(std::string(R"({"rules": {")") + kExe + R"(": {"cut": 5}}})");
+  fs::create_directories(target_.path() + "/update/APPS/Notizen/Bin");
+  std::ofstream(target_.path() + kExe, std::ios::binary) << "old";
+  EXPECT_TRUE(fetchFile(server, kExe, 70000).isEmpty());
+  EXPECT_EQ(stored(kExe), "old");
+  const fs::path folder = fs::path(target_.path() + kExe).parent_path();
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  // The next whole reply replaces it, and again nothing else is left in the folder.
+  server.setControl("{}");
+  EXPECT_TRUE(fetchFile(server, kExe, 70000).toBool());
+  EXPECT_EQ(stored(kExe), sampleBytes(70000));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
 }  // namespace

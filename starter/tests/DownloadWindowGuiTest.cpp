@@ -170,7 +170,8 @@ TEST_F(DownloadWindowGui, FieldsOfTheLastTransferUntilClosed) {
   EXPECT_EQ(form.FILESTOTAL, 3);
   EXPECT_EQ(form.SIZECUR, 100);
   EXPECT_EQ(form.SIZETOTAL, 200000);
-  EXPECT_EQ(form.CONTENT, std::string(70000, 'd'));
+  // A plain reply for a file went to the file as it came, not into CONTENT.
+  EXPECT_EQ(form.CONTENT, "");
 
   // A later returned reply leaves no target.
   EXPECT_EQ(

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <fstream>

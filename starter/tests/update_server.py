@@ -124,6 +124,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for start in range(0, len(view), 1 << 20):
             self.wfile.write(view[start:start + (1 << 20)])
 
+    def send_file(self, source):
+        # Straight from the file (the kernel's sendfile where the socket is plain), so large
+        # files start at once and the server keeps up with the client.
+        with open(source, "rb") as f:
+            size = os.fstat(f.fileno()).st_size
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            self.wfile.flush()
+            self.connection.sendfile(f)
+
     def do_GET(self):
         self.note()
         path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path, errors="replace")
@@ -148,10 +160,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if source is None or not os.path.isfile(source):
             page = b"<html><body>Error 404 - not found</body></html>"
             return self.send_body(404, page, len(page))
+        zip_kind = rule.get("zip")
+        if not zip_kind and not any(k in rule for k in ("stall", "cut", "short", "nolength")):
+            return self.send_file(source)
         with open(source, "rb") as f:
             body = f.read()
 
-        zip_kind = rule.get("zip")
         if zip_kind == "stored":
             body = b"ZIP!" + stored_block(body)
         elif zip_kind == "block":

@@ -1,0 +1,84 @@
+// A 50 MB update file through the download driver from the loopback update server into the
+// update folder (window shown offscreen, size test and time stamp included), beside curl -o of
+// the same file from the same server in the same run, over HTTP and HTTPS.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/winpath/WinPath.h"
+#include "platform/winpath/tests/TestFiles.h"
+#include "starter/mdl_Download.h"
+#include "starter/mdl_Startup.h"
+#include "starter/tests/UpdateServerFixture.h"
+
+#include "platform/forms/Application.h"
+
+namespace {
+
+using vix::testing::ScratchFolder;
+using vix::testing::UpdateServer;
+
+constexpr int32_t kSize = 50 << 20;
+constexpr const char* kPath = "/update/APPS/Notizen/Bin/Notizen.exe";
+
+// The served root with its one large file, made once per process.
+const ScratchFolder& servedRoot() {
+  static ScratchFolder root("vix-download-bench-root");
+  static const bool made = [] {
+    std::filesystem::create_directories(root.at("update/APPS/Notizen/Bin"));
+    std::string bytes(kSize, '\0');
+    std::mt19937 random(7);
+    for (char& b : bytes) b = static_cast<char>(random());
+    std::ofstream(root.path() + kPath, std::ios::binary) << bytes;
+    return true;
+  }();
+  (void)made;
+  return root;
+}
+
+UpdateServer::Scheme schemeOf(const benchmark::State& state) {
+  return state.range(0) ? UpdateServer::Scheme::https : UpdateServer::Scheme::http;
+}
+
+void BM_DownloadDriver(benchmark::State& state) {
+  vix::forms::startOffscreen();
+  UpdateServer server(servedRoot().path(), schemeOf(state));
+  ScratchFolder suite("vix-download-bench-suite");
+  vix::gBasePath = vix::winpath::toWindows(suite.path()) + u"\\";
+  vix::DOWNLOADSETUP().fileLine = nullptr;
+  const vix::Text url = vix::fromUtf8(server.url(kPath));
+  for (auto _ : state) {
+    const vix::Variant stored =
+        vix::DOWNLOAD(url, u"_update\\APPS\\Notizen\\Bin\\Notizen.exe", 46005.5, kSize, 1, 1, 0, kSize, false,
+                      u"", u"", u"APPS\\Notizen\\Bin\\Notizen.exe");
+    if (stored.isEmpty() || !stored.toBool()) {
+      state.SkipWithError("the download failed");
+      break;
+    }
+  }
+  vix::DOWNLOADCLOSE();
+  state.SetBytesProcessed(state.iterations() * int64_t{kSize});
+}
+BENCHMARK(BM_DownloadDriver)->ArgName("https")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CurlProgram(benchmark::State& state) {
+  UpdateServer server(servedRoot().path(), schemeOf(state));
+  ScratchFolder target("vix-download-bench-curl");
+  std::vector<std::string> words{"/usr/bin/curl",  "-s", "-f", "-o", target.at("Notizen.exe"),
+                                 server.url(kPath)};
+  if (!server.caFile().empty()) words.insert(words.begin() + 1, {"--cacert", server.caFile()});
+  for (auto _ : state) {
+    if (!vix::testing::runQuietly(words)) {
+      state.SkipWithError("curl failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kSize});
+}
+BENCHMARK(BM_CurlProgram)->ArgName("https")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
