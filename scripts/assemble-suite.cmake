@@ -18,9 +18,8 @@ endforeach()
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/../examples/suite" ABSOLUTE)
 
 # The example program stands in for each application: folder below Apps\ and file name, as the
-# records of the application database look for them.
+# records of the application database look for them. The start center is the real one.
 set(applications
-  "StartCenter/VixStartCenter.exe"
   "Notizen/Notizen.exe"
   "Adressbuch/Adressbuch.exe"
   "Kalender/Kalender.exe")
@@ -30,6 +29,7 @@ set(optional_libraries libprut1.so libprutime.so libprufile.so)
 
 set(missing "")
 foreach(input "${VIX_BIN_DIR}/VixStarter" "${VIX_BIN_DIR}/VixStarterAlt" "${VIX_BIN_DIR}/vix_example_app"
+              "${VIX_BIN_DIR}/VixStartCenter" "${VIX_BIN_DIR}/startcenter-artwork"
               "${VIX_BIN_DIR}/libvixombr.so" "${VIX_LOGO}" "${source}/VixRoot.inf")
   if(NOT EXISTS "${input}")
     list(APPEND missing "${input}")
@@ -73,5 +73,8 @@ foreach(application IN LISTS applications)
   string(REPLACE "/" "/Bin/" installed "${application}")
   place("${VIX_BIN_DIR}/vix_example_app" "${VIX_SUITE_DIR}/Apps/${installed}")
 endforeach()
+place("${VIX_BIN_DIR}/VixStartCenter" "${VIX_SUITE_DIR}/Apps/StartCenter/Bin/VixStartCenter.exe")
+# The applications' icons, drawn by the build.
+file(COPY "${VIX_BIN_DIR}/startcenter-artwork/" DESTINATION "${VIX_SUITE_DIR}")
 place("${VIX_LOGO}" "${VIX_SUITE_DIR}/Libs/Shared/resources/ani/vixlogo_grey.gif")
 message(STATUS "Example suite assembled in ${VIX_SUITE_DIR}")
