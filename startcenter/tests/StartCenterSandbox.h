@@ -3,7 +3,6 @@
 // window made with an end and a program start that only record what they were asked.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
