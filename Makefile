@@ -28,8 +28,9 @@ suite: build
 	  -DVIX_LOGO=$(abspath $(BUILD))/release/examples/app/vixlogo_grey.gif \
 	  -DVIX_SUITE_DIR=$(SUITE) -P scripts/assemble-suite.cmake
 
-# The example suite's chooser, as a newcomer first sees the suite. Registry, cache copies,
-# desktop and temporary files stay in $(BUILD)/run/; MORVANE names the suite root.
+# The example suite's start center, as a newcomer first sees the suite: the root starter
+# without arguments starts it. Registry, cache copies, desktop and temporary files stay in
+# $(BUILD)/run/; MORVANE names the suite root.
 RUN := $(abspath $(BUILD))/run
 run: suite
 	mkdir -p $(RUN)/registry $(RUN)/data $(RUN)/config $(RUN)/Desktop $(RUN)/temp $(RUN)/windows/System32
@@ -38,7 +39,7 @@ run: suite
 	  $(RUN)/windows/System32/
 	cd $(SUITE) && env VIX_REGISTRY_DIR=$(RUN)/registry XDG_DATA_HOME=$(RUN)/data \
 	  XDG_CONFIG_HOME=$(RUN)/config TEMP=$(RUN)/temp VIX_WINROOT=$(RUN)/windows MORVANE=$(SUITE) \
-	  ./VixStarter.exe SELECT
+	  ./VixStarter.exe
 
 bench:
 	bash scripts/install-deps --bench
@@ -49,10 +50,12 @@ bench:
 # Each dialog and the starter's windows rendered offscreen from the real forms to $(BUILD)/screenshots/*.png.
 screenshots: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD)/release -j $(JOBS) --target vix_screenshots vix_starter_screenshots vix_vixui_screenshots
+	cmake --build $(BUILD)/release -j $(JOBS) --target vix_screenshots vix_starter_screenshots vix_vixui_screenshots \
+	  vix_startcenter_screenshots
 	$(BUILD)/release/bin/vix_screenshots $(BUILD)/screenshots
 	$(BUILD)/release/bin/vix_starter_screenshots $(BUILD)/screenshots
 	$(BUILD)/release/bin/vix_vixui_screenshots $(BUILD)/screenshots
+	$(BUILD)/release/bin/vix_startcenter_screenshots $(BUILD)/screenshots
 
 # Fuzz targets as $(BUILD)/fuzz/<name>; run one with e.g. `build/fuzz/fuzz_pack_unpack fuzz/corpus/fuzz_pack_unpack`.
 fuzz: deps

@@ -19,9 +19,8 @@ endforeach()
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/../examples/suite" ABSOLUTE)
 
 # The example program stands in for each application: folder below Apps\ and file name, as the
-# records of the application database look for them.
+# records of the application database look for them. The start center is the real one.
 set(applications
-  "StartCenter/VixStartCenter.exe"
   "Notizen/Notizen.exe"
   "Adressbuch/Adressbuch.exe"
   "Kalender/Kalender.exe")
@@ -33,6 +32,7 @@ set(optional_libraries libprut1.so libprutime.so libprufile.so)
 
 set(missing "")
 foreach(input "${VIX_BIN_DIR}/VixStarter" "${VIX_BIN_DIR}/VixStarterAlt" "${VIX_BIN_DIR}/vix_example_app"
+              "${VIX_BIN_DIR}/VixStartCenter" "${VIX_BIN_DIR}/startcenter-artwork"
               "${VIX_BIN_DIR}/libvixombr.so" "${VIX_LOGO}" "${source}/VixRoot.inf")
   if(NOT EXISTS "${input}")
     list(APPEND missing "${input}")
@@ -84,6 +84,9 @@ foreach(program IN LISTS programs)
     place("${VIX_BIN_DIR}/${built}" "${VIX_SUITE_DIR}/Apps/${installed}")
   endif()
 endforeach()
+place("${VIX_BIN_DIR}/VixStartCenter" "${VIX_SUITE_DIR}/Apps/StartCenter/Bin/VixStartCenter.exe")
+# The applications' icons, drawn by the build.
+file(COPY "${VIX_BIN_DIR}/startcenter-artwork/" DESTINATION "${VIX_SUITE_DIR}")
 place("${VIX_LOGO}" "${VIX_SUITE_DIR}/Libs/Shared/resources/ani/vixlogo_grey.gif")
 # The installer's drive ejector, where it starts it from the source root.
 if(EXISTS "${VIX_BIN_DIR}/RemoveDrive.exe")

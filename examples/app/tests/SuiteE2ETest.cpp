@@ -130,7 +130,8 @@ void PrintTo(const LaunchCase& pCase, std::ostream* pOut) {
   *pOut << pCase.name;
 }
 
-// VixStarter.exe hands over (2 starters and the application), VixStarterAlt.exe does not.
+// VixStarter.exe hands over (2 starters and the application), VixStarterAlt.exe does not. The
+// empty command line starts the start center, which stays open: startcenter/tests runs it.
 const LaunchCase kLaunches[] = {
     {"PlainId",
      "VixStarter.exe",
@@ -150,15 +151,6 @@ const LaunchCase kLaunches[] = {
      "Notizen",
      {"Einkauf Liste.vxn", "-x", "-liste=Standard"},
      "notizen \"Einkauf Liste.vxn\" -x"},
-    {"EmptyCommandLineStartsStartCenter",
-     "VixStarter.exe",
-     {},
-     RootSource::environment,
-     false,
-     "Vix_StartCenter.exe",
-     "StartCenter",
-     {},
-     ""},
     {"SilentOptionsBeforeTheIdDelayAfterIt",
      "VixStarter.exe",
      {"-SILENT", "/NOUPDATE", "KALENDER", "-DELAY", "2", "-jahr=2027"},

@@ -1,0 +1,6 @@
+// Entry of VixStartCenter.
+#include "startcenter/mdl_Startup.h"
+
+int main(int argc, char** argv) {
+  return vix::MAIN(argc, argv);
+}

@@ -1,0 +1,21 @@
+#include "startcenter/mdl_Startup.h"
+
+#include "startcenter/frm_AppMain.h"
+
+#include <QApplication>
+
+#include "platform/forms/Application.h"
+
+namespace vix {
+
+int MAIN(int pArgc, char** pArgv, const std::function<void(frm_AppMain&)>& pReady) {
+  // The common controls need no set-up here; the application object is all there is to make.
+  forms::Application application(pArgc, pArgv);
+  QApplication::setApplicationName(QStringLiteral("VixStartCenter"));
+  frm_AppMain form;
+  if (pReady) pReady(form);
+  form.showModeless();
+  return application.exec();
+}
+
+}  // namespace vix

@@ -1,0 +1,230 @@
+// The start center in an example suite assembled from this build: the root starter started
+// without arguments starts VixStartCenter from its cache copy, seen running with its window on
+// an X server of the test's own; and in-process, a click on an icon of the example database
+// starts the example application, as its report file tells.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <QTest>
+#include <filesystem>
+#include <optional>
+
+#include "corelib/cls_Registry.h"
+#include "examples/app/ExampleReport.h"
+#include "examples/app/tests/SuiteRun.h"
+#include "platform/forms/tests/GuiApp.h"
+#include "platform/registry/Registry.h"
+#include "platform/runtime/Pump.h"
+#include "platform/winpath/ProcessStart.h"
+#include "platform/winpath/WinPath.h"
+#include "platform/winpath/tests/TestFiles.h"
+#include "platform/x11/Display.h"
+#include "platform/x11/Windows.h"
+#include "startcenter/frm_AppMain.h"
+
+using namespace vix;
+using namespace vix::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kBound = std::chrono::seconds(60);
+
+const ExampleSuite& exampleSuite() {
+  static ScratchFolder folder("vix-startcenter-e2e");
+  static const ExampleSuite suite = [] {
+    becomeSubreaper();
+    return ExampleSuite(folder.at("suite"));
+  }();
+  return suite;
+}
+
+bool running(pid_t pPid) {
+  return ::waitpid(pPid, nullptr, WNOHANG) == 0;
+}
+
+// Ends a child and collects it.
+void endChild(pid_t pPid) {
+  ::kill(pPid, SIGKILL);
+  ::waitpid(pPid, nullptr, 0);
+}
+
+// An X server of the test's own (Xvfb on the first free display from 140), so the start
+// center's window neither needs nor disturbs another display.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    const std::string xvfb = findOnSearchPath("Xvfb");
+    if (xvfb.empty()) return;
+    for (int n = 140; n < 200 && name_.empty(); ++n) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket)) continue;
+      const std::string display = ":" + std::to_string(n);
+      pid_ = startProgram(xvfb, {fromUtf8(display), u"-screen", u"0", u"1024x768x24", u"-nolisten", u"tcp"});
+      const bool up = waitFor(std::chrono::seconds(10), [&] { return fs::exists(socket) || !running(pid_); });
+      if (up && running(pid_)) {
+        name_ = display;
+      } else {
+        endChild(pid_);
+        pid_ = -1;
+      }
+    }
+  }
+  ~PrivateDisplay() {
+    x11::disconnect();
+    if (pid_ > 0) endChild(pid_);
+  }
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  // ":n", or "" when no server could be started.
+  const std::string& name() const { return name_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  std::string name_;
+  pid_t pid_ = -1;
+};
+
+// A top-level window of the start center on the display this process talks to.
+bool startCenterWindowShown() {
+  for (x11::WindowId window : x11::childrenTopFirst(x11::rootWindow())) {
+    if (x11::windowClass(window).find("StartCenter") != std::string::npos && x11::windowName(window) == " ")
+      return true;
+  }
+  return false;
+}
+
+std::string userValue(const char16_t* pName) {
+  registry::Registry::resetInstance();
+  return toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER,
+                                            Text(u"Software\\Morvane\\Tools\\Starter\\") + pName, u"", 1000));
+}
+
+class StartCenterFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    suite_ = &exampleSuite();
+    folder_ = std::make_unique<ScratchFolder>("vix-startcenter-run");
+    run_ = std::make_unique<RunEnvironment>(folder_->path());
+    registry::Registry::resetInstance();
+  }
+  void TearDown() override {
+    run_.reset();
+    folder_.reset();
+    registry::Registry::resetInstance();
+  }
+
+  const ExampleSuite* suite_ = nullptr;
+  std::unique_ptr<ScratchFolder> folder_;
+  std::unique_ptr<RunEnvironment> run_;
+};
+
+using StartCenterE2E = StartCenterFixture;
+
+enum class RootSource { environment, userRegistry };
+
+class StartCenterRootE2E : public StartCenterFixture, public ::testing::WithParamInterface<RootSource> {};
+
+TEST_P(StartCenterRootE2E, RootStarterWithoutArgumentsStartsTheStartCenterWithItsWindow) {
+  if (GetParam() == RootSource::environment) {
+    run_->set("MORVANE", suite_->root());
+  } else {
+    ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, u"Software\\Morvane\\Config\\BasePath",
+                                             winpath::toWindows(suite_->root())));
+    registry::Registry::resetInstance();
+  }
+  PrivateDisplay display;
+  if (display.name().empty()) {
+    if (std::getenv("VIX_X11_REQUIRED")) FAIL() << "no X server could be started";
+    GTEST_SKIP() << "Xvfb could not be started";
+  }
+  x11::disconnect();
+  run_->set("DISPLAY", display.name());
+  run_->set("QT_QPA_PLATFORM", "xcb");
+
+  const pid_t starter = startProgram(suite_->at("VixStarter.exe"), {}, suite_->root());
+  const std::string cache = run_->cacheFolder() + "/Vix_StartCenter.exe";
+  // The two starters end; the start center they started stays, a child of this process now.
+  std::optional<pid_t> startCenter;
+  bool shown = false;
+  waitFor(kBound, [&] {
+    for (pid_t child : suiterun::childrenOfThisProcess()) {
+      if (child == display.pid()) continue;
+      std::error_code ec;
+      const fs::path program = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", ec);
+      if (!ec && fs::exists(cache) && program == fs::canonical(cache)) startCenter = child;
+      if (child != startCenter) ::waitpid(child, nullptr, WNOHANG);
+    }
+    shown = startCenter && startCenterWindowShown();
+    return shown;
+  });
+  const bool stillRunning = startCenter && running(*startCenter);
+  for (pid_t child : suiterun::childrenOfThisProcess()) {
+    if (child != display.pid()) endChild(child);
+  }
+  ::waitpid(starter, nullptr, WNOHANG);
+
+  ASSERT_TRUE(startCenter.has_value()) << "the start center's cache copy was not seen running";
+  EXPECT_TRUE(shown) << "the start center's window was not seen";
+  EXPECT_TRUE(stillRunning);
+  // The cache copy is the installed start center with its time.
+  struct stat copy {
+  }, source{};
+  ASSERT_EQ(::stat(cache.c_str(), &copy), 0);
+  ASSERT_EQ(::stat(suite_->at("Apps/StartCenter/Bin/VixStartCenter.exe").c_str(), &source), 0);
+  EXPECT_EQ(copy.st_mtim.tv_sec, source.st_mtim.tv_sec);
+  EXPECT_EQ(copy.st_size, source.st_size);
+  EXPECT_EQ(userValue(u"LastExec"), "");
+  // Neither the starter nor the start center had anything to say.
+  EXPECT_EQ(readText(run_->dialogLog()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, StartCenterRootE2E,
+                         ::testing::Values(RootSource::environment, RootSource::userRegistry),
+                         [](const auto& pInfo) {
+                           return pInfo.param == RootSource::environment ? "Environment" : "UserRegistry";
+                         });
+
+// In this process: the window on the example suite, its favourites with the drawn icons, and a
+// click on the notes' icon, which starts the example program installed as Notizen.exe.
+TEST_F(StartCenterE2E, ClickOnAnIconStartsTheExampleApplication) {
+  useGuiApp();
+  run_->set("MORVANE", suite_->root());
+  ScratchFolder noLibrary("vix-startcenter-nolib");
+  int ends = 0;
+  frm_AppMain form([&] { ++ends; });
+  // The database class comes from the suite's starter folder.
+  form.DATABASELIBRARY = noLibrary.path();
+  form.showModeless();
+  ASSERT_TRUE(waitFor(std::chrono::seconds(10), [&] { return form.hasPainted(); }));
+
+  const cls_AppScreenItems& favourites = form.ctl_Apps->ITEMS();
+  ASSERT_EQ(favourites.Count(), 2);
+  EXPECT_EQ(favourites.ITEM(1)->ID, u"Notizen");
+  EXPECT_EQ(favourites.ITEM(2)->ID, u"Kalender");
+  EXPECT_TRUE(form.ctl_Apps->IMAGES().EXISTS(favourites.ITEM(1)->IMAGEKEY));  // notizen.png
+  EXPECT_NE(favourites.ITEM(2)->PICTURE, nullptr);                            // kalender.ico
+  EXPECT_EQ(form.ctl_Apps->SINGLEROW(), 1);
+
+  QTest::mouseMove(form.ctl_Apps->canvas(), favourites.ITEM(1)->rect.center());
+  EXPECT_EQ(form.lab_Info->text(), QStringLiteral("Notizen und Listen schreiben"));
+  QTest::mouseClick(form.ctl_Apps->canvas(), Qt::LeftButton, {}, favourites.ITEM(1)->rect.center());
+  const RunOutcome outcome = waitForAllChildren(kBound);
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.exits, std::vector<int>{0});
+  form.hide();
+
+  const auto report = example::readReport(run_->report());
+  ASSERT_TRUE(report.has_value()) << "no application was started";
+  EXPECT_EQ(report->program, fs::canonical(suite_->at("Apps/Notizen/Bin/Notizen.exe")).string());
+  EXPECT_EQ(report->arguments, std::vector<std::string>{"-liste=Standard"});
+  // The start center leaves the current folder as it is.
+  EXPECT_EQ(report->folder, fs::current_path().string());
+  EXPECT_EQ(ends, 0);
+  EXPECT_EQ(readText(run_->dialogLog()), "");
+}
+
+}  // namespace

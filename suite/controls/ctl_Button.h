@@ -1,0 +1,49 @@
+// The suite's styled button: an icon and a caption with its "&" access key, drawn in the
+// button's own fore colour on a dark face inside a border of the button's own colour.
+//
+// Use: auto* b = new ctl_Button(u"&Beenden", bar); b->ICON(u"Ico\32\Computer\Signs\Quit.ico");
+// b->FORECOLOR(Qt::white); b->BORDERCOLOR(Qt::red); connect(b, &QPushButton::clicked, ...).
+// A script clicks it as any button (`click but_Quit`).
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+
+#include "platform/forms/Button.h"
+#include "platform/runtime/Text.h"
+
+namespace vix {
+
+class ctl_Button : public forms::Button {
+  Q_OBJECT
+
+ public:
+  static constexpr int kIconSize = 20;
+
+  ctl_Button(const Text& pCaption, QWidget* pParent);
+
+  Text ICON() const { return icon_; }
+  // An icon name as mdl_ControlIcons reads it; the empty text shows none.
+  void ICON(const Text& pIcon);
+  bool hasIcon() const { return !picture_.isNull(); }
+  QColor FORECOLOR() const { return fore_; }
+  void FORECOLOR(const QColor& pColour);
+  QColor BORDERCOLOR() const { return border_; }
+  void BORDERCOLOR(const QColor& pColour);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  Text icon_;
+  QPixmap picture_;
+  QColor fore_{Qt::black};
+  QColor border_{Qt::darkGray};
+  bool hovered_ = false;
+};
+
+}  // namespace vix

@@ -1,0 +1,150 @@
+#include "suite/controls/ctl_Title.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "platform/forms/Controls.h"
+#include "platform/forms/Fonts.h"
+#include "platform/forms/IconTheme.h"
+#include "suite/controls/mdl_ControlIcons.h"
+
+namespace vix {
+
+namespace {
+
+constexpr int kIconSize = 32;
+constexpr int kKeySize = 22;
+constexpr int kMargin = 8;
+
+}  // namespace
+
+ctl_TitleKey::ctl_TitleKey(const QString& pIcon, const QString& pToolTip, QWidget* pParent)
+    : QAbstractButton(pParent), icon_(forms::themeIcon(pIcon, 16)) {
+  setToolTip(pToolTip);
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::PointingHandCursor);
+  resize(kKeySize, kKeySize);
+}
+
+bool ctl_TitleKey::scriptClick() {
+  if (!isVisible() || !isEnabled()) return false;
+  click();
+  return true;
+}
+
+void ctl_TitleKey::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (hovered_ || isDown()) {
+    painter.setPen(QColor(0, 106, 181));
+    painter.setBrush(isDown() ? QColor(0, 106, 181, 60) : QColor(0, 106, 181, 25));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  }
+  painter.drawPixmap((width() - icon_.width()) / 2, (height() - icon_.height()) / 2, icon_);
+}
+
+void ctl_TitleKey::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void ctl_TitleKey::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+ctl_Title::ctl_Title(QWidget* pParent) : QWidget(pParent) {
+  but_Help = new ctl_TitleKey(QStringLiteral("help-contents"), QStringLiteral("Hilfe"), this);
+  but_Feedback = new ctl_TitleKey(QStringLiteral("mail-message-new"), QStringLiteral("Rückmeldung"), this);
+  but_Close = new ctl_TitleKey(QStringLiteral("window-close"), QStringLiteral("Schließen"), this);
+  forms::nameControl(*but_Help, QStringLiteral("but_Help"));
+  forms::nameControl(*but_Feedback, QStringLiteral("but_Feedback"));
+  forms::nameControl(*but_Close, QStringLiteral("but_Close"));
+  connect(but_Help, &QAbstractButton::clicked, this, [this] { Q_EMIT COMMAND(kHelp); });
+  connect(but_Feedback, &QAbstractButton::clicked, this, [this] { Q_EMIT COMMAND(kFeedback); });
+  connect(but_Close, &QAbstractButton::clicked, this, [this] { Q_EMIT COMMAND(kAbort); });
+  hPlace();
+}
+
+void ctl_Title::TITLE(const Text& pTitle) {
+  title_ = pTitle;
+  update();
+}
+
+void ctl_Title::TEXT(const Text& pText) {
+  text_ = pText;
+  setToolTip(QString::fromStdU16String(pText));
+  update();
+}
+
+void ctl_Title::ICON(const Text& pIcon) {
+  icon_ = pIcon;
+  picture_ = hControlIcon(pIcon, kIconSize);
+  update();
+}
+
+void ctl_Title::SHOWHELP(bool pOn) {
+  but_Help->setVisible(pOn);
+  hPlace();
+}
+
+void ctl_Title::SHOWFEEDBACK(bool pOn) {
+  but_Feedback->setVisible(pOn);
+  hPlace();
+}
+
+void ctl_Title::SHOWCLOSE(bool pOn) {
+  but_Close->setVisible(pOn);
+  hPlace();
+}
+
+void ctl_Title::resizeEvent(QResizeEvent*) {
+  hPlace();
+}
+
+void ctl_Title::hPlace() {
+  // From the right edge: close, help, feedback; a hidden button leaves no gap.
+  int right = width() - kMargin;
+  for (ctl_TitleKey* key : {but_Close, but_Help, but_Feedback}) {
+    if (key->isHidden()) continue;
+    right -= kKeySize;
+    key->move(right, kMargin - 2);
+    right -= 2;
+  }
+  update();
+}
+
+void ctl_Title::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QLinearGradient band(0, 0, 0, height());
+  band.setColorAt(0, QColor(255, 255, 255));
+  band.setColorAt(1, QColor(226, 234, 243));
+  painter.fillRect(rect(), band);
+  painter.setPen(QColor(0, 106, 181));
+  painter.drawLine(0, height() - 1, width(), height() - 1);
+
+  int left = kMargin;
+  if (!picture_.isNull()) {
+    painter.drawPixmap(left, (height() - picture_.height()) / 2, picture_);
+    left += kIconSize + kMargin;
+  }
+  int right = width() - kMargin;
+  for (ctl_TitleKey* key : {but_Close, but_Help, but_Feedback}) {
+    if (!key->isHidden()) right = std::min(right, key->x() - kMargin);
+  }
+  const int textWidth = std::max(0, right - left);
+  QFont bold = forms::font(QStringLiteral("Tahoma"), 9.75, true);
+  painter.setFont(bold);
+  painter.setPen(QColor(0x1e, 0x1e, 0x1e));
+  const int titleHeight = QFontMetrics(bold).height();
+  painter.drawText(QRect(left, 3, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromStdU16String(title_));
+  painter.setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
+  painter.setPen(QColor(0x40, 0x40, 0x40));
+  painter.drawText(QRect(left, 3 + titleHeight, textWidth, height() - titleHeight - 5),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdU16String(text_));
+}
+
+}  // namespace vix

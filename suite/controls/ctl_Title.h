@@ -1,0 +1,80 @@
+// The title bar of the suite's windows: an icon, a bold title and a line of text on a light
+// band, with help, feedback and close buttons that hand out command texts instead of acting
+// themselves, so the window decides what each one means.
+//
+// Use: auto* bar = new ctl_Title(form); bar->TITLE(u"..."); bar->TEXT(u"..."); bar->ICON(u"Ico\32\...");
+// connect(bar, &ctl_Title::COMMAND, form, [](const Text& pCommand) { ... }).
+// The buttons are but_Help, but_Feedback and but_Close; their commands are "DIALOG.HELP();",
+// "DIALOG.FEEDBACK();" and "DIALOG.ABORT();". The bar keeps the height it is given.
+#pragma once
+
+#include <QAbstractButton>
+#include <QPixmap>
+#include <QWidget>
+
+#include "platform/forms/ScriptControl.h"
+#include "platform/runtime/Text.h"
+
+namespace vix {
+
+// A flat icon button of the title bar.
+class ctl_TitleKey : public QAbstractButton, public forms::ScriptControl {
+  Q_OBJECT
+
+ public:
+  ctl_TitleKey(const QString& pIcon, const QString& pToolTip, QWidget* pParent);
+  bool scriptClick() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  QPixmap icon_;
+  bool hovered_ = false;
+};
+
+class ctl_Title : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr char16_t kHelp[] = u"DIALOG.HELP();";
+  static constexpr char16_t kFeedback[] = u"DIALOG.FEEDBACK();";
+  static constexpr char16_t kAbort[] = u"DIALOG.ABORT();";
+
+  explicit ctl_Title(QWidget* pParent = nullptr);
+
+  Text TITLE() const { return title_; }
+  void TITLE(const Text& pTitle);
+  Text TEXT() const { return text_; }
+  void TEXT(const Text& pText);
+  Text ICON() const { return icon_; }
+  // An icon name as mdl_ControlIcons reads it; the empty text shows none.
+  void ICON(const Text& pIcon);
+  bool hasIcon() const { return !picture_.isNull(); }
+  void SHOWHELP(bool pOn);
+  void SHOWFEEDBACK(bool pOn);
+  void SHOWCLOSE(bool pOn);
+
+  ctl_TitleKey* but_Help;
+  ctl_TitleKey* but_Feedback;
+  ctl_TitleKey* but_Close;
+
+ Q_SIGNALS:
+  void COMMAND(const vix::Text& pCommand);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void hPlace();
+
+  Text title_;
+  Text text_;
+  Text icon_;
+  QPixmap picture_;
+};
+
+}  // namespace vix

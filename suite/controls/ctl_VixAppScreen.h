@@ -1,0 +1,137 @@
+// The application icon grid: items with an id, a caption, a colour and a picture (its own, or
+// one of the grid's image store by key), drawn as coloured tiles with the caption below;
+// resting the pointer on an item and clicking it report the item's id.
+//
+// Use: grid->ITEMS().CLEAR(); auto item = grid->ITEMS().ADD(u"Notizen"); item->CAPTION = u"Notizen";
+// item->COLOR = 16744448; grid->IMAGES().LOADPNG(file, file); item->IMAGEKEY = file;
+// grid->SINGLEROW(1); grid->ROWITEMS(1); grid->SPACING(14); grid->ARRANGE(); grid->REDRAW().
+//
+// Layouts, chosen by the two layout settings:
+// - SINGLEROW 1: the items stand in rows of ROWITEMS tiles (all in one row when ROWITEMS is 0),
+//   the block centred in the grid both ways; meant for a few items shown large.
+// - SINGLEROW 0: the items flow from the top left in as many columns as fit and ROWITEMS is
+//   not used; the grid scrolls when they need more room than it has.
+// ICONSIZE is a tile's side in pixels, SPACING the room between tiles. ARRANGE places the tiles
+// after a change of items or settings; REDRAW paints them again. Colours are whole numbers as
+// the suite writes them (red in the lowest byte). A script clicks an item with
+// `select ctl_Apps ID` (or its caption).
+#pragma once
+
+#include <QPixmap>
+#include <QRect>
+#include <QScrollArea>
+#include <memory>
+#include <vector>
+
+#include "platform/forms/Picture.h"
+#include "platform/forms/ScriptControl.h"
+#include "platform/runtime/Text.h"
+#include "suite/controls/cls_AppScreenImages.h"
+
+namespace vix {
+
+class ctl_VixAppScreen;
+
+class cls_AppScreenItem {
+ public:
+  explicit cls_AppScreenItem(Text pId) : ID(std::move(pId)) {}
+  const Text ID;
+  Text CAPTION;
+  int32_t COLOR = 0;
+  forms::PictureRef PICTURE;  // shown when set, else the image store's IMAGEKEY
+  Text IMAGEKEY;
+  QRect rect;  // the tile, in the grid's canvas
+};
+using AppScreenItemRef = std::shared_ptr<cls_AppScreenItem>;
+
+class cls_AppScreenItems {
+ public:
+  void CLEAR() { items_.clear(); }
+  // Appends an item without caption, colour or picture.
+  AppScreenItemRef ADD(const Text& pId);
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  // 1 to Count; null outside.
+  AppScreenItemRef ITEM(int32_t pIndex) const;
+  const std::vector<AppScreenItemRef>& all() const { return items_; }
+
+ private:
+  std::vector<AppScreenItemRef> items_;
+};
+
+// The painted surface inside the grid's scroll area.
+class ctl_VixAppScreenCanvas : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ctl_VixAppScreenCanvas(ctl_VixAppScreen& pGrid);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  ctl_VixAppScreen& grid_;
+};
+
+class ctl_VixAppScreen : public QScrollArea, public forms::ScriptControl {
+  Q_OBJECT
+
+ public:
+  explicit ctl_VixAppScreen(QWidget* pParent = nullptr);
+
+  cls_AppScreenItems& ITEMS() { return items_; }
+  const cls_AppScreenItems& ITEMS() const { return items_; }
+  cls_AppScreenImages& IMAGES() { return images_; }
+
+  int32_t ICONSIZE() const { return iconSize_; }
+  void ICONSIZE(int32_t pPixels);
+  int32_t SINGLEROW() const { return singleRow_; }
+  void SINGLEROW(int32_t pOn);
+  int32_t ROWITEMS() const { return rowItems_; }
+  void ROWITEMS(int32_t pCount);
+  int32_t SPACING() const { return spacing_; }
+  void SPACING(int32_t pPixels);
+  void ARRANGE();
+  void REDRAW();
+
+  // The item under a point of the canvas, null when none.
+  AppScreenItemRef itemAt(const QPoint& pCanvasPoint) const;
+  // The id the pointer rests on, "" when none.
+  Text hoveredId() const { return hovered_; }
+  ctl_VixAppScreenCanvas* canvas() const { return canvas_; }
+  // Times the canvas has been painted (the first painted grid is what a user waits for).
+  int64_t paints() const { return paints_; }
+
+  bool scriptSelect(const QString& pItem) override;
+
+ Q_SIGNALS:
+  void HOVER(const vix::Text& pId);
+  void CLICK(const vix::Text& pId);
+  void PAINTED();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  friend class ctl_VixAppScreenCanvas;
+  void hPaint(QPainter& pPainter, const QRect& pDirty);
+  void hHover(const QPoint& pCanvasPoint);
+  int hCaptionHeight() const;
+
+  cls_AppScreenItems items_;
+  cls_AppScreenImages images_;
+  ctl_VixAppScreenCanvas* canvas_;
+  int32_t iconSize_ = 64;
+  int32_t singleRow_ = 0;
+  int32_t rowItems_ = 0;
+  int32_t spacing_ = 10;
+  Text hovered_;
+  int64_t paints_ = 0;
+};
+
+// The colour of a whole number as the suite writes colours (red in the lowest byte).
+QColor hColourOf(int32_t pColour);
+
+}  // namespace vix
