@@ -8,10 +8,11 @@
 #include <cstdlib>
 
 #include "corelib/cls_Registry.h"
-#include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
 #include "platform/runtime/Locale.h"
 #include "platform/winpath/WinPath.h"
+#include "screenserver/cls_ServerShot.h"
+#include "screenserver/frm_AppTest.h"
 #include "screenserver/mdl_ServerStatus.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreDisplay.h"
@@ -58,6 +59,7 @@ cServer::cServer(cServerOptions pOptions)
 
 cServer::~cServer() {
   if (vTimer) vTimer->setEnabled(false);
+  if (vTest) vTest->unload();
   DEINIT();
 }
 
@@ -65,8 +67,7 @@ void cServer::INIT() {
   vTimer = std::make_unique<forms::Timer>();
   vTimer->setEnabled(false);
   QObject::connect(vTimer.get(), &forms::Timer::tick, vTimer.get(), [this] { vTimer_Timer(); });
-  vPic = std::make_unique<forms::PictureBox>();
-  vPic->setObjectName(QStringLiteral("pic_Screenshot"));
+  vShot = std::make_unique<cls_ServerShot>();
   vUDP = std::make_unique<QUdpSocket>();
   QObject::connect(vUDP.get(), &QUdpSocket::readyRead, vUDP.get(), [this] { vUDP_DataArrival(); });
 
@@ -148,10 +149,7 @@ void cServer::hSettingsApply() {
       }
     }
   }
-  if (vMon && vPic) {
-    vMon->UNIT(kUnitPixels);
-    vPic->resize(static_cast<int>(vMon->WIDTH()), static_cast<int>(vMon->HEIGHT()));
-  }
+  if (vMon) vMon->UNIT(kUnitPixels);
   hSettingsStore();
   if (vTimer) vTimer->setInterval(vInterval * 1000);
 }
@@ -171,7 +169,21 @@ uint16_t cServer::udpPort() const {
 
 void cServer::MODE(int32_t pNew) {
   if (pNew == vMode) return;
+  if (vMode == 6 && vTest) vTest->unload();
   vMode = pNew;
+  if (pNew != 6) return;
+  if (!vTest) vTest = std::make_unique<frm_AppTest>();
+  const cls_CoreMonitors monitors = CORE().DISPLAY().MONITORS();
+  MonitorRef monitor =
+      TOOLBARWINDOW ? monitors.FROMWINDOW(TOOLBARWINDOW, kMonitorNearest) : monitors.PRIMARY();
+  std::optional<frm_AppTest::WebAddress> web;
+  if (vServer && vServer->listening())
+    web = frm_AppTest::WebAddress{fromUtf8(vServer->address()), vServer->port()};
+  vTest->SHOW(monitor, web);
+}
+
+frm_AppTest* cServer::TESTWINDOW() const {
+  return vTest && vTest->isVisible() ? vTest.get() : nullptr;
 }
 
 Text cServer::MODETEXT() const {
@@ -194,11 +206,22 @@ Text cServer::MODETEXT() const {
 }
 
 void cServer::SCREENSHOT() {
-  if (vMode == 0) {
-    vShotJPEG = vLogoJPEG;
-  } else if (vMode == 1) {
-    vShotJPEG = vBlackoutJPEG;
-  }
+  if (!vShot) return;
+  cls_ServerShotFields fields;
+  fields.MODE = vMode;
+  fields.vQuality = vQuality;
+  fields.vCursor = vCursor;
+  fields.vMon = vMon;
+  fields.vRoot = vRoot;
+  fields.vWebRoot = vWebRoot;
+  fields.MODECLIENT = MODECLIENT;
+  fields.MODEMIRRORIP = MODEMIRRORIP;
+  fields.vLogoJPEG = vLogoJPEG;
+  fields.vBlackoutJPEG = vBlackoutJPEG;
+  fields.vShotJPEG = vShotJPEG;
+  fields.NOWEB = hNoWeb();
+  fields.SERVERPORT = vServer && vServer->listening() ? vServer->port() : 0;
+  vShotJPEG = vShot->SCREENSHOT(fields);
 }
 
 void cServer::vTimer_Timer() {

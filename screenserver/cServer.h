@@ -4,8 +4,11 @@
 //
 // Chosen where the suite leaves it open, or where this build differs:
 // - The holder forms become plain members: the capture timer is a form-runtime timer, the
-//   capture surface a hidden picture box, the discovery socket a QUdpSocket. The one further
-//   call with the capture form (its result never read) is not made.
+//   discovery socket a QUdpSocket; the capture surface belongs to the image production
+//   (cls_ServerShot.h), which sizes it to the monitor. The one further call with the capture
+//   form (its result never read) is not made.
+// - The test pattern window covers the monitor of the window set as TOOLBARWINDOW (the
+//   primary monitor while there is none).
 // - The settings are clamped when read (Clients 5-100, Bandwidth 1-100, Quality 0-2,
 //   Interval 1-5, Monitor 0-1), so the refresh time never divides by zero and the timer never
 //   stops. Beside them "Config\Port" (default 80; 0 lets the system choose a free port) names
@@ -22,6 +25,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -44,9 +48,11 @@ class QUdpSocket;
 namespace vix {
 
 namespace forms {
-class PictureBox;
 class Timer;
 }  // namespace forms
+
+class cls_ServerShot;
+class frm_AppTest;
 
 // What the program around the module hands it.
 struct cServerOptions {
@@ -104,6 +110,10 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   // where it goes: the toolbar's label lab_Info sets this hook.
   const Text& INFOTEXT() const { return vInfo; }
   std::function<void(const Text&)> onInfo;
+  // The toolbar window, whose monitor the test pattern covers.
+  QPointer<QWidget> TOOLBARWINDOW;
+  // The test pattern window while it is loaded; none otherwise.
+  frm_AppTest* TESTWINDOW() const;
 
   // The settings menus, built as MODULE_EXECUTE shows them.
   std::shared_ptr<cls_OmbrMenu> hMenuSettings();
@@ -131,7 +141,8 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   cServerOptions options_;
   std::shared_ptr<cls_OmbrModule> module_;
   std::unique_ptr<forms::Timer> vTimer;
-  std::unique_ptr<forms::PictureBox> vPic;
+  std::unique_ptr<cls_ServerShot> vShot;
+  std::unique_ptr<frm_AppTest> vTest;
   std::unique_ptr<QUdpSocket> vUDP;
   bool vCursor = true;
   int32_t vInterval = 1;

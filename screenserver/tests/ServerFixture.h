@@ -44,7 +44,6 @@ struct cServerProbe {
   screenserver::cls_ServerClients& clientList() { return s.vClientList; }
   cls_CoreEntryList& virtualDirs() { return s.vVirtualDirs; }
   forms::Timer& timer() { return *s.vTimer; }
-  forms::PictureBox& pic() { return *s.vPic; }
 };
 }  // namespace vix
 

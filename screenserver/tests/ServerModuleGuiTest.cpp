@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
-#include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
 #include "platform/runtime/Locale.h"
+#include "screenserver/frm_AppTest.h"
 #include "screenserver/mdl_ServerStatus.h"
 #include "screenserver/tests/ServerFixture.h"
 #include "suite/core/cls_CoreFiles.h"
@@ -98,7 +98,7 @@ TEST_F(ServerModuleGui, FirstStartUsesAndStoresTheDefaults) {
   EXPECT_TRUE(p.timer().isEnabled());
   EXPECT_EQ(p.timer().interval(), 1000);
   ASSERT_TRUE(server.vMon);
-  EXPECT_EQ(p.pic().width(), static_cast<int>(server.vMon->WIDTH()));
+  EXPECT_EQ(server.vMon->UNIT(), kUnitPixels);
   EXPECT_EQ(server.INFOTEXT(), u"Server wird vorbereitet...");
   const std::string index = fileBytes(root("web/index.htm"));
   EXPECT_NE(index.find("var refresh = 2083;"), std::string::npos);
@@ -161,6 +161,30 @@ TEST_F(ServerModuleGui, ModesAndTheirNames) {
     EXPECT_EQ(server.MODE(), c.mode);
     EXPECT_EQ(toUtf8(server.MODETEXT()), c.text) << c.mode;
   }
+}
+
+TEST_F(ServerModuleGui, TestPatternWindowFollowsMode6) {
+  cServer& server = start();
+  EXPECT_EQ(server.TESTWINDOW(), nullptr);
+  execute(u"SERVER:TESTSCREEN");
+  frm_AppTest* window = server.TESTWINDOW();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "Testbild");
+  execute(u"SERVER:TESTSCREEN");  // the same mode changes nothing
+  EXPECT_EQ(server.TESTWINDOW(), window);
+  execute(u"SERVER:LOGO");
+  EXPECT_EQ(server.TESTWINDOW(), nullptr);
+
+  // Closed by the user, the window stays closed until another mode came in between.
+  execute(u"SERVER:TESTSCREEN");
+  ASSERT_NE(server.TESTWINDOW(), nullptr);
+  server.TESTWINDOW()->unload();
+  execute(u"SERVER:TESTSCREEN");
+  EXPECT_EQ(server.TESTWINDOW(), nullptr);
+  EXPECT_EQ(server.MODE(), 6);
+  execute(u"SERVER:PAUSE");
+  execute(u"SERVER:TESTSCREEN");
+  EXPECT_NE(server.TESTWINDOW(), nullptr);
 }
 
 TEST_F(ServerModuleGui, TickImagesFollowTheMode) {
