@@ -96,8 +96,8 @@ WrkFigures runWrk(const std::string& pFolder, const std::string& pUrl) {
   WrkFigures figures;
   const std::string wrk = findOnSearchPath("wrk");
   if (wrk.empty()) return figures;
-  const pid_t pid = startProgram(wrk, {u"-t4", u"-c" + fromUtf8(std::to_string(kClients)), u"-d5s", u"--timeout",
-                                       u"5s", u"-s", fromUtf8(script), fromUtf8(pUrl)});
+  const pid_t pid = startProgram(wrk, {u"-t4", u"-c" + fromUtf8(std::to_string(kClients)), u"-d5s",
+                                       u"--timeout", u"5s", u"-s", fromUtf8(script), fromUtf8(pUrl)});
   if (waitForExit(pid) != 0) return figures;
   std::ifstream in(report);
   double microseconds = 0;
@@ -154,8 +154,8 @@ void BM_LiveImageScreenServer(benchmark::State& state) {
 BENCHMARK(BM_LiveImageScreenServer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_LiveImageNginx(benchmark::State& state) {
-  const std::string nginx = findOnSearchPath("nginx").empty() ? std::string("/usr/sbin/nginx")
-                                                               : findOnSearchPath("nginx");
+  const std::string nginx =
+      findOnSearchPath("nginx").empty() ? std::string("/usr/sbin/nginx") : findOnSearchPath("nginx");
   if (!std::filesystem::exists(nginx)) {
     state.SkipWithError("nginx is not installed (make bench installs it)");
     return;
@@ -171,14 +171,16 @@ void BM_LiveImageNginx(benchmark::State& state) {
       << "error_log " << folder.path() << "/logs/error.log;\npid " << folder.path() << "/nginx.pid;\n"
       << "events { worker_connections 256; }\n"
       << "http {\n  access_log off;\n  sendfile on;\n  keepalive_requests 100000;\n"
-      << "  client_body_temp_path " << folder.path() << "/body;\n  proxy_temp_path " << folder.path() << "/proxy;\n"
-      << "  fastcgi_temp_path " << folder.path() << "/fastcgi;\n  uwsgi_temp_path " << folder.path() << "/uwsgi;\n"
+      << "  client_body_temp_path " << folder.path() << "/body;\n  proxy_temp_path " << folder.path()
+      << "/proxy;\n"
+      << "  fastcgi_temp_path " << folder.path() << "/fastcgi;\n  uwsgi_temp_path " << folder.path()
+      << "/uwsgi;\n"
       << "  scgi_temp_path " << folder.path() << "/scgi;\n"
       << "  server {\n    listen 127.0.0.1:" << port << ";\n    root " << folder.path() << "/www;\n"
       << "    location / { add_header Cache-Control no-store; }\n  }\n}\n";
-  const pid_t pid = startProgram(
-      nginx, {u"-p", fromUtf8(folder.path()), u"-c", fromUtf8(folder.path() + "/nginx.conf"), u"-e",
-              fromUtf8(folder.path() + "/logs/error.log")});
+  const pid_t pid =
+      startProgram(nginx, {u"-p", fromUtf8(folder.path()), u"-c", fromUtf8(folder.path() + "/nginx.conf"),
+                           u"-e", fromUtf8(folder.path() + "/logs/error.log")});
   if (!waitFor(std::chrono::seconds(5), [&] { return accepts(port); })) {
     state.SkipWithError("nginx did not start listening");
   } else {
