@@ -11,7 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
 #include <QApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +76,20 @@ bool accepts(uint16_t pPort) {
   return ok;
 }
 
+// Runs the program's own event loop, as the real program does, until the child ends (its
+// pidfd turns readable) or 60 seconds pass; the wait helpers' 10 ms rounds would throttle
+// the server being measured.
+void runEventLoopUntilExit(pid_t pPid) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pPid, 0));
+  if (pidfd < 0) return;
+  QEventLoop loop;
+  QSocketNotifier ended(pidfd, QSocketNotifier::Read);
+  QObject::connect(&ended, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+  QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+  loop.exec();
+  ::close(pidfd);
+}
+
 struct WrkFigures {
   double requests = 0;
   double seconds = 0;
@@ -98,6 +117,7 @@ WrkFigures runWrk(const std::string& pFolder, const std::string& pUrl) {
   if (wrk.empty()) return figures;
   const pid_t pid = startProgram(wrk, {u"-t4", u"-c" + fromUtf8(std::to_string(kClients)), u"-d5s",
                                        u"--timeout", u"5s", u"-s", fromUtf8(script), fromUtf8(pUrl)});
+  runEventLoopUntilExit(pid);
   if (waitForExit(pid) != 0) return figures;
   std::ifstream in(report);
   double microseconds = 0;
