@@ -76,18 +76,7 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
   std::string ownAddress() const {
     if (!isListening()) return {};
     if (!anyAddress_) return serverAddress().toString().toStdString();
-    for (const QNetworkInterface& face : QNetworkInterface::allInterfaces()) {
-      const auto flags = face.flags();
-      if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
-          (flags & QNetworkInterface::IsLoopBack))
-        continue;
-      for (const QNetworkAddressEntry& entry : face.addressEntries()) {
-        const QHostAddress ip = entry.ip();
-        if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLoopback())
-          return ip.toString().toStdString();
-      }
-    }
-    return "127.0.0.1";
+    return machineAddress();
   }
 
   size_t connectionCount() const { return connections_.size(); }
@@ -191,6 +180,21 @@ bool Server::start(uint16_t port, const std::string& address) {
 
 void Server::stop() {
   impl_->stop();
+}
+
+std::string machineAddress() {
+  for (const QNetworkInterface& face : QNetworkInterface::allInterfaces()) {
+    const auto flags = face.flags();
+    if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
+        (flags & QNetworkInterface::IsLoopBack))
+      continue;
+    for (const QNetworkAddressEntry& entry : face.addressEntries()) {
+      const QHostAddress ip = entry.ip();
+      if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLoopback())
+        return ip.toString().toStdString();
+    }
+  }
+  return "127.0.0.1";
 }
 
 bool Server::listening() const {

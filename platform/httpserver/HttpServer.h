@@ -76,6 +76,10 @@ struct Settings {
   std::string defaultMimeType = "image/jpeg";
 };
 
+// The machine's own IPv4 address as others on the network reach it: the first address of a
+// running network interface other than loopback, 127.0.0.1 when there is none.
+std::string machineAddress();
+
 class Server {
  public:
   explicit Server(Handler handler, Settings settings = {});

@@ -1,0 +1,166 @@
+// The module "SERVER" of LumScreenServer's server mode: its settings and state, the capture
+// timer with its bookkeeping, the status line, the web folder build, the command handler with
+// its menus, the answers of the web server and the answer to the discovery question.
+//
+// Chosen where the suite leaves it open, or where this build differs:
+// - The holder forms become plain members: the capture timer is a form-runtime timer, the
+//   discovery socket a QUdpSocket; the capture surface belongs to the image production
+//   (cls_ServerShot.h), which sizes it to the monitor. The one further call with the capture
+//   form (its result never read) is not made.
+// - The test pattern window covers the monitor of the window set as TOOLBARWINDOW (the
+//   primary monitor while there is none).
+// - The settings are clamped when read (Clients 5-100, Bandwidth 1-100, Quality 0-2,
+//   Interval 1-5, Monitor 0-1), so the refresh time never divides by zero and the timer never
+//   stops. Beside them "Config\Port" (default 80; 0 lets the system choose a free port) names
+//   the web server's port; a port that cannot be bound is written to standard error and into
+//   the status line. A number entered in the value dialogs is stored at once.
+// - The discovery answer names the web server's real port (the "Port" setting), and the
+//   address part of the status line and the answer is the machine's own IPv4 address.
+// - The request handler follows mdl_ServerHttp.h for paths; "/send" stores only a POST with a
+//   non-empty file part, written under a temporary name and renamed; anything else is
+//   answered with an "ERR:" text and leaves the stored image alone.
+// - The developer folders are the settings VIX_SCREENSERVER_DEV_ROOT1 and ..._ROOT2.
+// - The clocks are the core object's TIME().SECONDS() and the local clock (files/LocalClock.h);
+//   tests replace both.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/httpserver/HttpServer.h"
+#include "platform/runtime/Text.h"
+#include "platform/runtime/Variant.h"
+#include "screenserver/cls_ServerClients.h"
+#include "suite/core/cls_CoreEntryList.h"
+#include "suite/core/cls_CoreMonitor.h"
+#include "suite/ombr/cls_Ombr.h"
+#include "suite/ombr/cls_OmbrMenu.h"
+#include "suite/ombr/cls_OmbrModule.h"
+#include "suite/ombr/cls_OmbrModuleInterface.h"
+
+class QUdpSocket;
+
+namespace vix {
+
+namespace forms {
+class Timer;
+}  // namespace forms
+
+class cls_ServerShot;
+class frm_AppTest;
+
+// What the program around the module hands it.
+struct cServerOptions {
+  Text commandLine;         // the program's command line after its file name ("/NOWEB" is looked for here)
+  bool developer = false;   // the program was started with "DEV" or "DEVELOPER"
+  uint16_t udpPort = 4950;  // the discovery port (tests: 0, a free one)
+  std::string udpAddress;   // empty: every IPv4 address
+  std::string httpAddress;  // empty: every IPv4 address
+  httpserver::Settings httpSettings;
+  // Opens an address in the default browser; empty: the core object's OPENURL.
+  std::function<bool(const Text&)> openUrl;
+};
+
+class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_this<cServer> {
+ public:
+  // A new module added to pOmbr's module list under the name "SERVER".
+  static std::shared_ptr<cServer> create(cls_Ombr& pOmbr, cServerOptions pOptions = {});
+  ~cServer() override;
+  cServer(const cServer&) = delete;
+  cServer& operator=(const cServer&) = delete;
+
+  std::string vShotJPEG;
+  std::string vBlackoutJPEG;
+  std::string vLogoJPEG;
+  MonitorRef vMon;
+  Text vRoot;
+  Text vWebRoot;
+  Text MODECLIENT;
+  Text MODEMIRRORIP;
+  std::unique_ptr<httpserver::Server> vServer;
+
+  std::shared_ptr<cls_OmbrModule> MODULE() override { return module_; }
+
+  void INIT();
+  int32_t MODE() const { return vMode; }
+  void MODE(int32_t pNew);
+  Text MODETEXT() const;
+  void INFOUPDATE();
+  void DEINIT();
+
+  int32_t CLIENTTIME() const;
+  void WEBPROCESSFILE(const Text& pFile);
+  void WEBBUILD();
+
+  void MODULE_EXECUTE(cls_Ombr& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
+                      cls_PropertyList& pParameters, const Variant& pFlags) override;
+
+  void SCREENSHOT();
+
+  void vServer_DATAREQUEST3(const httpserver::Request& pRequest, httpserver::Answer& prAnswer);
+  void vUDP_DataArrival();
+  void vTimer_Timer();
+
+  // The status line as last shown ("Server wird vorbereitet..." until the first tick), and
+  // where it goes: the toolbar's label lab_Info sets this hook.
+  const Text& INFOTEXT() const { return vInfo; }
+  std::function<void(const Text&)> onInfo;
+  // The toolbar window, whose monitor the test pattern covers.
+  QPointer<QWidget> TOOLBARWINDOW;
+  // The test pattern window while it is loaded; none otherwise.
+  frm_AppTest* TESTWINDOW() const;
+
+  // The settings menus, built as MODULE_EXECUTE shows them.
+  std::shared_ptr<cls_OmbrMenu> hMenuSettings();
+  std::shared_ptr<cls_OmbrMenu> hMenuSource();
+  std::shared_ptr<cls_OmbrMenu> hMenuTools();
+
+  // The discovery socket's port (0 while not bound).
+  uint16_t udpPort() const;
+
+ private:
+  friend struct cServerProbe;
+  explicit cServer(cServerOptions pOptions);
+
+  void hSettingsRead();
+  void hSettingsStore();
+  void hSettingsApply();
+  bool hNoWeb() const;
+  int32_t hHttpPort() const;
+  void hValueDialog(bool pClients);
+  void hMirror();
+  void hBrowser();
+  void hUpload(const httpserver::Request& pRequest, httpserver::Answer& prAnswer, const Text& pClientKey);
+  void hServeFile(const Text& pPath, httpserver::Answer& prAnswer);
+
+  cServerOptions options_;
+  std::shared_ptr<cls_OmbrModule> module_;
+  std::unique_ptr<forms::Timer> vTimer;
+  std::unique_ptr<cls_ServerShot> vShot;
+  std::unique_ptr<frm_AppTest> vTest;
+  std::unique_ptr<QUdpSocket> vUDP;
+  bool vCursor = true;
+  int32_t vInterval = 1;
+  int32_t vQuality = 1;
+  int32_t vMonitor = 0;
+  int32_t vClients = 40;
+  int32_t vBandwidth = 30;
+  int32_t vPort = 80;
+  int32_t vMode = 0;
+  screenserver::cls_ServerClients vClientList;
+  int32_t vActiveCount = 0;
+  int32_t vImageCount = 0;
+  double vByteCount = 0;
+  double vPeriodStart = 0;
+  double vPeriodLength = 0;
+  cls_CoreEntryList vVirtualDirs;
+  Text vInfo = u"Server wird vorbereitet...";
+  Text vServerError;
+};
+
+}  // namespace vix

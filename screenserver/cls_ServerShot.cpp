@@ -1,0 +1,198 @@
+#include "screenserver/cls_ServerShot.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Locale.h"
+#include "screenserver/cls_ServerShotMirror.h"
+#include "suite/core/cls_Core.h"
+#include "suite/core/cls_CoreFiles.h"
+#include "suite/vixdraw/cls_VixDraw.h"
+
+namespace vix {
+
+namespace {
+
+constexpr int kMarkerRadius = 20;
+constexpr int kStrokeOuter = 30;
+constexpr int kStrokeInner = 10;
+constexpr int kMarkerLine = 4;
+
+int32_t wholeHalfEven(double pValue) {
+  return static_cast<int32_t>(roundHalfEven(pValue));
+}
+
+// Clears the busy flag on every way out.
+class BusyGuard {
+ public:
+  explicit BusyGuard(bool& prFlag) : flag_(prFlag) { flag_ = true; }
+  ~BusyGuard() { flag_ = false; }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+cls_ServerShot::cls_ServerShot(std::unique_ptr<tmp_ServerShotScreen> pScreen)
+    : screen_(pScreen ? std::move(pScreen) : std::make_unique<cls_ServerShotScreen>()) {}
+
+cls_ServerShot::~cls_ServerShot() = default;
+
+cls_ServerShotSize cls_ServerShot::scaledSize(int32_t pWidth, int32_t pHeight, int32_t pQuality) {
+  int32_t width = pWidth;
+  if (pQuality == 0) width = wholeHalfEven(pWidth * 0.5);
+  if (pQuality == 1) width = wholeHalfEven(pWidth * 0.75);
+  if (width == pWidth || pWidth <= 0) return {pWidth, pHeight, false};
+  // The cut to a multiple of 8 would leave nothing of a very narrow capture.
+  if (width / 8 * 8 >= 8) width = width / 8 * 8;
+  width = std::max(width, 1);
+  const int32_t height = std::max(wholeHalfEven(double(pHeight) * width / pWidth), 1);
+  if (width == pWidth && height == pHeight) return {pWidth, pHeight, false};
+  return {width, height, true};
+}
+
+std::optional<QPoint> cls_ServerShot::markerPosition(const cls_CoreMonitor& pMonitor, int32_t pMouseX,
+                                                     int32_t pMouseY) {
+  cls_CoreMonitor monitor = pMonitor;
+  monitor.UNIT(kUnitPixels);
+  const double left = monitor.LEFT();
+  const double top = monitor.TOP();
+  if (pMouseX < left || pMouseX > monitor.RIGHT() || pMouseY < top || pMouseY > monitor.BOTTOM()) {
+    return std::nullopt;
+  }
+  return QPoint(pMouseX - wholeHalfEven(left), pMouseY - wholeHalfEven(top));
+}
+
+void cls_ServerShot::drawCursorMarker(QImage& prImage, QPoint pCentre) {
+  if (prImage.isNull()) return;
+  QPainter painter(&prImage);
+  QPen pen(QColor(255, 0, 0), kMarkerLine);
+  pen.setCapStyle(Qt::RoundCap);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  const int x = pCentre.x();
+  const int y = pCentre.y();
+  painter.drawEllipse(QPoint(x, y), kMarkerRadius, kMarkerRadius);
+  painter.drawLine(x - kStrokeOuter, y, x - kStrokeInner, y);
+  painter.drawLine(x + kStrokeOuter, y, x + kStrokeInner, y);
+  painter.drawLine(x, y - kStrokeOuter, x, y - kStrokeInner);
+  painter.drawLine(x, y + kStrokeOuter, x, y + kStrokeInner);
+}
+
+Text cls_ServerShot::clientFile(const Text& pWebRoot, const Text& pClient) {
+  return pWebRoot + u"ScreenServer\\Clients\\" + pClient + u".jpg";
+}
+
+std::string cls_ServerShot::SCREENSHOT(const cls_ServerShotFields& pFields) {
+  const std::string current(pFields.vShotJPEG);
+  if (busy_) return current;
+  BusyGuard guard(busy_);
+  hPrepareOnce(pFields.vRoot);
+
+  std::optional<std::string> next;
+  switch (pFields.MODE) {
+    case 0:
+      next = std::string(pFields.vLogoJPEG);
+      break;
+    case 1:
+      next = std::string(pFields.vBlackoutJPEG);
+      break;
+    case 2:
+      next = hCapture(pFields);
+      break;
+    case 4:
+      next = hClientImage(pFields);
+      break;
+    case 5:
+      next = hMirror(pFields);
+      break;
+    default:  // 3 (pause), 6 (test pattern) and anything else keep the image
+      break;
+  }
+  return next ? std::move(*next) : current;
+}
+
+void cls_ServerShot::hPrepareOnce(const Text& pRoot) {
+  if (once_) return;
+  once_ = true;
+  cls_DrawImage bitmap;
+  if (!bitmap.LOAD(pRoot + u"Gfx\\24bit.bmp")) return;
+  surface_ = bitmap.image().convertToFormat(QImage::Format_RGB32);
+}
+
+std::optional<std::string> cls_ServerShot::hCapture(const cls_ServerShotFields& pFields) {
+  if (screen_->DESKTOP() == 0 || !pFields.vMon) return std::nullopt;
+  cls_CoreMonitor& monitor = *pFields.vMon;
+  monitor.UNIT(kUnitPixels);
+  const int32_t width = wholeHalfEven(monitor.WIDTH());
+  const int32_t height = wholeHalfEven(monitor.HEIGHT());
+  const int32_t left = wholeHalfEven(monitor.LEFT());
+  const int32_t top = wholeHalfEven(monitor.TOP());
+
+  if (!image_) image_ = VIXDRAW().FACTORY().IMAGE();
+  // The image object shares the last surface; let go of it so the copy reuses the memory.
+  image_->TAKE(QImage());
+  if (!screen_->CAPTURE(left, top, width, height, surface_)) return std::nullopt;
+
+  if (pFields.vCursor) {
+    const int32_t mouseX = screen_->MOUSEX();
+    const int32_t mouseY = screen_->MOUSEY();
+    if (const std::optional<QPoint> at = markerPosition(monitor, mouseX, mouseY))
+      drawCursorMarker(surface_, *at);
+  }
+
+  image_->TAKE(surface_);
+  const cls_ServerShotSize size = scaledSize(image_->WIDTH(), image_->HEIGHT(), pFields.vQuality);
+  try {
+    if (size.resized) image_->RESIZE(size.width, size.height, true);
+  } catch (const VixError&) {
+    return std::nullopt;
+  }
+
+  if (!pFields.NOWEB) {
+    std::string jpeg = image_->JPEG(kJpegQuality);
+    if (jpeg.empty()) return std::nullopt;
+    return jpeg;
+  }
+  // Without our own web server the picture goes to the web folder for another one; what
+  // fails there leaves the previous file.
+  try {
+    const Text folder = pFields.vWebRoot + u"screenserver\\";
+    CORE().FILES().MAKEDIR(folder);
+    image_->SAVEJPEG(folder + u"screenshot.jpg", kJpegQuality);
+  } catch (const VixError&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> cls_ServerShot::hClientImage(const cls_ServerShotFields& pFields) {
+  const Text file = clientFile(pFields.vWebRoot, pFields.MODECLIENT);
+  try {
+    cls_CoreFiles& files = CORE().FILES();
+    if (!files.EXISTS(file)) return std::nullopt;
+    const double time = files.DATETIME(file, true);
+    if (time == clientTime_ && file == clientPath_) return std::nullopt;
+    std::string bytes = toAnsi(files.READBINARY(file, true));
+    clientPath_ = file;
+    clientTime_ = time;
+    return bytes;
+  } catch (const VixError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> cls_ServerShot::hMirror(const cls_ServerShotFields& pFields) {
+  if (pFields.MODEMIRRORIP.empty()) return std::nullopt;
+  if (cls_ServerShotMirror::namesThisServer(pFields.MODEMIRRORIP, pFields.SERVERPORT)) return std::nullopt;
+  return cls_ServerShotMirror::fetch(pFields.MODEMIRRORIP,
+                                     pFields.vWebRoot + u"screenserver\\screenshot.jpg");
+}
+
+}  // namespace vix
