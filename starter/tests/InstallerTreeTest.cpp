@@ -400,7 +400,7 @@ TEST_F(InstallerTree, ErrorBoxAnswers) {
     file("src/Bin/a.dll", 10, fresh);
     file("src/Bin/b.dll", 10, "b");
     file("dst/Bin/a.dll", 0, "old a");
-    io_.writes = 0;
+    io_.writes = io_.reads = 0;
     io_.failWriteAt = 2;
     boxes_.clear();
     answers_ = c.answers;
@@ -408,6 +408,11 @@ TEST_F(InstallerTree, ErrorBoxAnswers) {
     EXPECT_EQ(1u, boxes_.size()) << c.what;
     EXPECT_EQ(c.a ? std::string(c.a) : fresh, readFile(at("dst/Bin/a.dll"))) << c.what;
     EXPECT_EQ(c.bCopied, exists("dst/Bin/b.dll")) << c.what;
+    // A retry reads a.dll again from its first byte: two reads before the fault, then both chunks
+    // and the end once more, then b.dll's byte and its end.
+    if (c.answers[0] == cls_InstallerTree::kRetry) {
+      EXPECT_EQ(7, io_.reads);
+    }
     if (c.bCopied) {
       EXPECT_EQ((std::vector<std::string>{"a.dll", "b.dll"}), names("dst/Bin")) << c.what;
     } else {
