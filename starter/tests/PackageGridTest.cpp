@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <QScrollBar>
 #include <QWidget>
@@ -125,96 +126,101 @@ TEST(PackageScroll, ValuesAreRoundedPlainIntegers) {
 
 class PackageGridGui : public PackageRows {
  protected:
-  void SetUp() override { useGuiApp(); }
+  // The application comes first: widgets need it.
+  void SetUp() override {
+    useGuiApp();
+    window_ = std::make_unique<QWidget>();
+    grid_ = std::make_unique<cls_PackageGrid>(*window_, 2040);
+  }
 
   std::vector<std::string> shown() const {
     std::vector<std::string> out;
-    for (int i = 1; i <= grid_.MAXINDEX(); ++i) {
-      if (grid_.VISIBLE(i)) out.push_back(grid_.lab_PackageName[i]->text().toStdString());
+    for (int i = 1; i <= grid_->MAXINDEX(); ++i) {
+      if (grid_->VISIBLE(i)) out.push_back(grid_->lab_PackageName[i]->text().toStdString());
     }
     return out;
   }
-  std::string selected(int pIndex) { return toUtf8(grid_.ROW(pIndex).SELECTED()); }
+  std::string selected(int pIndex) { return toUtf8(grid_->ROW(pIndex).SELECTED()); }
 
-  QWidget window_;
-  cls_PackageGrid grid_{window_, 2040};
+  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<cls_PackageGrid> grid_;
 };
 
 TEST_F(PackageGridGui, BuildsRowsAndHidesThemOnRebuild) {
   const Text target = root("target");
   const Text many = root("many", {"A1", "A2", "A3", "A4"});
-  EXPECT_EQ(grid_.MAXINDEX(), 0);
-  EXPECT_TRUE(grid_.lab_PackageName[0]->isHidden());
-  EXPECT_EQ(grid_.lab_PackageName[0]->text(), "-----");
+  EXPECT_EQ(grid_->MAXINDEX(), 0);
+  EXPECT_TRUE(grid_->lab_PackageName[0]->isHidden());
+  EXPECT_EQ(grid_->lab_PackageName[0]->text(), "-----");
 
-  grid_.hBuildPackages(target, many, kSystem);
-  ASSERT_EQ(grid_.MAXINDEX(), 6);
+  grid_->hBuildPackages(target, many, kSystem);
+  ASSERT_EQ(grid_->MAXINDEX(), 6);
   EXPECT_EQ(shown(), (std::vector<std::string>{"A1", "A2", "A3", "A4",
                                                "Installationspakete von Drittanbietern", "Systemdateien"}));
-  EXPECT_TRUE(grid_.lab_PackageName[0]->isHidden());
+  EXPECT_TRUE(grid_->lab_PackageName[0]->isHidden());
   for (int i = 1; i <= 6; ++i) {
-    EXPECT_EQ(forms::topTwips(*grid_.lab_PackageName[i]), forms::topTwips(*grid_.lst_PackageAction[i]));
-    EXPECT_EQ(grid_.lab_PackageStatus[i]->text(), "...");
-    EXPECT_EQ(grid_.ROW(i).ENTRIES(), std::vector<Text>{u"..."});
+    EXPECT_EQ(forms::topTwips(*grid_->lab_PackageName[i]), forms::topTwips(*grid_->lst_PackageAction[i]));
+    EXPECT_EQ(grid_->lab_PackageStatus[i]->text(), "...");
+    EXPECT_EQ(grid_->ROW(i).ENTRIES(), std::vector<Text>{u"..."});
   }
   // Row 1 lies where the design row lies; each next one 1.5 rows lower.
-  EXPECT_EQ(forms::topTwips(*grid_.lab_PackageName[1]), 120);
-  EXPECT_EQ(forms::topTwips(*grid_.lab_PackageName[3]), 885);
-  EXPECT_EQ(grid_.KEY(5), u"REDIST");
-  EXPECT_EQ(grid_.KEY(6), u"SYS");
-  EXPECT_TRUE(grid_.srl_Packages->isHidden());
+  EXPECT_EQ(forms::topTwips(*grid_->lab_PackageName[1]), 120);
+  EXPECT_EQ(forms::topTwips(*grid_->lab_PackageName[3]), 885);
+  EXPECT_EQ(grid_->KEY(5), u"REDIST");
+  EXPECT_EQ(grid_->KEY(6), u"SYS");
+  EXPECT_TRUE(grid_->srl_Packages->isHidden());
 
-  grid_.ROW(6).STATE(u"3");
-  grid_.hBuildPackages(target, root("few", {"B"}), kSystem);
-  EXPECT_EQ(grid_.MAXINDEX(), 6);
+  grid_->ROW(6).STATE(u"3");
+  grid_->hBuildPackages(target, root("few", {"B"}), kSystem);
+  EXPECT_EQ(grid_->MAXINDEX(), 6);
   EXPECT_EQ(shown(),
             (std::vector<std::string>{"B", "Installationspakete von Drittanbietern", "Systemdateien"}));
-  EXPECT_EQ(grid_.KEY(2), u"REDIST");
-  EXPECT_EQ(grid_.KEY(3), u"SYS");
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(grid_.ROW(i).STATE(), u"");
-  for (int i = 4; i <= 6; ++i) EXPECT_FALSE(grid_.VISIBLE(i));
+  EXPECT_EQ(grid_->KEY(2), u"REDIST");
+  EXPECT_EQ(grid_->KEY(3), u"SYS");
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(grid_->ROW(i).STATE(), u"");
+  for (int i = 4; i <= 6; ++i) EXPECT_FALSE(grid_->VISIBLE(i));
 
   // No source: no rows, the grid as high as the design action list's bottom and 5 pixels.
-  grid_.hBuildPackages(target, u"(Ordner auswählen)", kSystem);
+  grid_->hBuildPackages(target, u"(Ordner auswählen)", kSystem);
   EXPECT_TRUE(shown().empty());
-  EXPECT_EQ(forms::heightTwips(*grid_.lst_Packages), 60 + 315 + 75);
-  EXPECT_TRUE(grid_.srl_Packages->isHidden());
+  EXPECT_EQ(forms::heightTwips(*grid_->lst_Packages), 60 + 315 + 75);
+  EXPECT_TRUE(grid_->srl_Packages->isHidden());
 }
 
 TEST_F(PackageGridGui, ScrollsWhenTheRowsOverflowTheHolder) {
   std::vector<std::string> apps;
   for (int i = 0; i < 20; ++i) apps.push_back("App" + std::to_string(10 + i));
-  grid_.hBuildPackages(root("target"), root("source", apps), kSystem);
-  ASSERT_FALSE(grid_.srl_Packages->isHidden());
+  grid_->hBuildPackages(root("target"), root("source", apps), kSystem);
+  ASSERT_FALSE(grid_->srl_Packages->isHidden());
   // 22 rows: the last action list's top 120 + 21 * 382.5, its height and 5 pixels.
-  const int height = forms::heightTwips(*grid_.lst_Packages);
+  const int height = forms::heightTwips(*grid_->lst_Packages);
   EXPECT_NEAR(height, 120 + 21 * 382.5 + 315 + 75, 15);
-  EXPECT_EQ(grid_.srl_Packages->value(), 0);
-  EXPECT_EQ(grid_.srl_Packages->maximum(), 2648);
-  EXPECT_EQ(grid_.srl_Packages->pageStep(), 5895);
-  EXPECT_EQ(grid_.srl_Packages->singleStep(), 491);
-  EXPECT_EQ(forms::topTwips(*grid_.lst_Packages), 0);
+  EXPECT_EQ(grid_->srl_Packages->value(), 0);
+  EXPECT_EQ(grid_->srl_Packages->maximum(), 2648);
+  EXPECT_EQ(grid_->srl_Packages->pageStep(), 5895);
+  EXPECT_EQ(grid_->srl_Packages->singleStep(), 491);
+  EXPECT_EQ(forms::topTwips(*grid_->lst_Packages), 0);
   // The bar sits at the holder's right edge; the grid ends one pixel before it.
-  EXPECT_EQ(forms::leftTwips(*grid_.srl_Packages) + forms::widthTwips(*grid_.srl_Packages),
-            forms::widthTwips(*grid_.lst_PackagesHolder));
-  EXPECT_EQ(forms::widthTwips(*grid_.lst_Packages), forms::leftTwips(*grid_.srl_Packages) - 15);
+  EXPECT_EQ(forms::leftTwips(*grid_->srl_Packages) + forms::widthTwips(*grid_->srl_Packages),
+            forms::widthTwips(*grid_->lst_PackagesHolder));
+  EXPECT_EQ(forms::widthTwips(*grid_->lst_Packages), forms::leftTwips(*grid_->srl_Packages) - 15);
 
-  grid_.srl_Packages->triggerAction(QScrollBar::SliderSingleStepAdd);
-  EXPECT_EQ(grid_.srl_Packages->value(), 491);
-  EXPECT_NEAR(forms::topTwips(*grid_.lst_Packages), -491, 15);
-  grid_.srl_Packages->setValue(grid_.srl_Packages->maximum());
-  EXPECT_NEAR(forms::topTwips(*grid_.lst_Packages), -2648, 15);
+  grid_->srl_Packages->triggerAction(QScrollBar::SliderSingleStepAdd);
+  EXPECT_EQ(grid_->srl_Packages->value(), 491);
+  EXPECT_NEAR(forms::topTwips(*grid_->lst_Packages), -491, 15);
+  grid_->srl_Packages->setValue(grid_->srl_Packages->maximum());
+  EXPECT_NEAR(forms::topTwips(*grid_->lst_Packages), -2648, 15);
 
   // A rebuild scrolls back to the top.
-  grid_.hBuildPackages(root("target"), root("source"), kSystem);
-  EXPECT_EQ(forms::topTwips(*grid_.lst_Packages), 0);
+  grid_->hBuildPackages(root("target"), root("source"), kSystem);
+  EXPECT_EQ(forms::topTwips(*grid_->lst_Packages), 0);
 }
 
 TEST_F(PackageGridGui, SelectionButtonsPreselectEveryRow) {
-  grid_.hBuildPackages(root("target"), root("source", {"A", "B", "C", "D"}), kSystem);
+  grid_->hBuildPackages(root("target"), root("source", {"A", "B", "C", "D"}), kSystem);
   const std::vector<std::vector<Text>> looks = {
       {u"Installieren", u"-/-"}, {u"-/-", u"Deinstallieren"}, {u"Update", u"Deinstallieren", u"-/-"}};
-  for (int i = 0; i < 3; ++i) grid_.ROW(i + 1).ENTRIES(looks[i]);
+  for (int i = 0; i < 3; ++i) grid_->ROW(i + 1).ENTRIES(looks[i]);
   // Row 4 stays unchecked with "...".
   struct Case {
     const char16_t* tag;
@@ -228,18 +234,18 @@ TEST_F(PackageGridGui, SelectionButtonsPreselectEveryRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.tag));
-    grid_.hSelect(c.tag);
+    grid_->hSelect(c.tag);
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(selected(i), c.expected[i - 1]) << i;
   }
 
   // Hidden rows of an earlier build are preselected as well.
-  grid_.hBuildPackages(root("target"), root("small"), kSystem);
-  grid_.ROW(5).ENTRIES(looks[0]);
-  grid_.hSelect(u"ALL");
+  grid_->hBuildPackages(root("target"), root("small"), kSystem);
+  grid_->ROW(5).ENTRIES(looks[0]);
+  grid_->hSelect(u"ALL");
   EXPECT_EQ(selected(5), "Installieren");
 
   // The entry is found by its exact text only.
-  forms::DropDownList& list = *grid_.lst_PackageAction[3];
+  forms::DropDownList& list = *grid_->lst_PackageAction[3];
   list.setListIndex(2);
   EXPECT_FALSE(cls_PackageGrid::hSelectAction(list, u"update"));
   EXPECT_EQ(list.listIndex(), 2);
