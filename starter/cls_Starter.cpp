@@ -18,6 +18,7 @@
 #include "starter/cls_StarterInstall.h"
 #include "starter/cls_StarterProgress.h"
 #include "starter/cls_StarterUpdateCheck.h"
+#include "starter/mdl_SkipErrors.h"
 #include "starter/mdl_StarterTime.h"
 #include "starter/mdl_Startup.h"
 
@@ -26,16 +27,6 @@ namespace vix {
 namespace {
 
 constexpr const char16_t* kStarterKey = u"Software\\Morvane\\Tools\\Starter\\";
-
-// Every step of the main flow that fails is skipped and the flow goes on with the next.
-template <typename Step>
-void skipErrors(Step&& pStep) {
-  try {
-    pStep();
-  } catch (const VixError&) {
-  } catch (const std::exception&) {
-  }
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/runtime/Locale.h"
 #include "starter/cls_Starter.h"
 #include "starter/cls_StarterUpdateInstall.h"
+#include "starter/mdl_SkipErrors.h"
 #include "starter/mdl_StarterTime.h"
 #include "starter/mdl_Startup.h"
 #include "winui/cls_API.h"
@@ -25,15 +26,6 @@ constexpr const char16_t* kNoSource =
 constexpr const char16_t* kServerError = u"Beim Versuch Updates zu empfangen ist ein Fehler aufgetreten: ";
 constexpr const char16_t* kNoUpdates =
     u"Es wurden keine Updates gefunden - Ihre Installation ist auf dem aktuellsten Stand";
-
-template <typename Step>
-void skipErrors(Step&& pStep) {
-  try {
-    pStep();
-  } catch (const VixError&) {
-  } catch (const std::exception&) {
-  }
-}
 
 Text environment(const char* pName) {
   const char* value = std::getenv(pName);

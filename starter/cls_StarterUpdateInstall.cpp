@@ -16,6 +16,7 @@
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_FileReplacement.h"
 #include "starter/cls_Starter.h"
+#include "starter/mdl_SkipErrors.h"
 #include "starter/mdl_Startup.h"
 
 namespace vix {
@@ -34,15 +35,6 @@ constexpr const char16_t* kAbortQuestion =
 
 constexpr int32_t kYes = 6;
 constexpr int32_t kNo = 7;
-
-template <typename Step>
-void skipErrors(Step&& pStep) {
-  try {
-    pStep();
-  } catch (const VixError&) {
-  } catch (const std::exception&) {
-  }
-}
 
 Text replaceAll(Text pText, const Text& pFind, const Text& pWith) {
   size_t at = 0;

@@ -25,41 +25,6 @@ namespace vix::testing {
 
 constexpr auto kServerBound = std::chrono::seconds(30);
 
-// Sets environment variables for the life of the object and puts back what was there.
-class EnvScope {
- public:
-  EnvScope() = default;
-  EnvScope(const EnvScope&) = delete;
-  EnvScope& operator=(const EnvScope&) = delete;
-  ~EnvScope() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->had) {
-        ::setenv(it->name.c_str(), it->value.c_str(), 1);
-      } else {
-        ::unsetenv(it->name.c_str());
-      }
-    }
-  }
-  void set(const std::string& pName, const std::string& pValue) {
-    const char* old = std::getenv(pName.c_str());
-    saved_.push_back({pName, old != nullptr, old ? old : ""});
-    ::setenv(pName.c_str(), pValue.c_str(), 1);
-  }
-  void unset(const std::string& pName) {
-    const char* old = std::getenv(pName.c_str());
-    saved_.push_back({pName, old != nullptr, old ? old : ""});
-    ::unsetenv(pName.c_str());
-  }
-
- private:
-  struct Saved {
-    std::string name;
-    bool had;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
-};
-
 // The folders of a run and, for the life of the object, the environment that points there.
 class ServerEnvironment {
  public:
@@ -111,7 +76,7 @@ class ServerEnvironment {
 
  private:
   ScratchFolder folder_;
-  EnvScope env_;
+  EnvironmentScope env_;
   int interval_ = 100;
 };
 

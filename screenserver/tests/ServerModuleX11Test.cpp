@@ -12,7 +12,7 @@
 #include "screenserver/tests/ServerFixture.h"
 #include "screenserver/tests/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
-#include <X11/Xlib.h>
+#include "screenserver/tests/PlacedWindow.h"
 
 using namespace vix;
 using namespace vix::testing;
@@ -21,21 +21,6 @@ using vix::x11::test::HelperProcess;
 namespace {
 
 class ServerModuleX11 : public ServerSandbox {};
-
-// The window's top left corner on the screen, once the window manager has placed it.
-QPoint placedAt(unsigned long pWindow) {
-  ::Display* d = XOpenDisplay(nullptr);
-  QPoint at(-1, -1);
-  if (!d) return at;
-  XRaiseWindow(d, pWindow);
-  XSync(d, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  ::Window child = 0;
-  int x = 0, y = 0;
-  XTranslateCoordinates(d, pWindow, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-  XCloseDisplay(d);
-  return QPoint(x, y);
-}
 
 }  // namespace
 

@@ -11,32 +11,14 @@
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreDisplay.h"
 // Xlib last: its macros would break the headers above.
-#include <X11/Xlib.h>
+#include "screenserver/tests/PlacedWindow.h"
 
 using namespace vix;
 using vix::testing::decodeJpeg;
 using vix::testing::isJfif;
 using vix::testing::nearColour;
+using vix::testing::placedAt;
 using vix::x11::test::HelperProcess;
-
-namespace {
-
-// The window's top left corner on the screen, once the window manager has placed it.
-QPoint placedAt(unsigned long pWindow) {
-  ::Display* d = XOpenDisplay(nullptr);
-  QPoint at(-1, -1);
-  if (!d) return at;
-  XRaiseWindow(d, pWindow);
-  XSync(d, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  ::Window child = 0;
-  int x = 0, y = 0;
-  XTranslateCoordinates(d, pWindow, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-  XCloseDisplay(d);
-  return QPoint(x, y);
-}
-
-}  // namespace
 
 TEST(ServerShotX11, CaptureOfAKnownColourWindowWithTheMarker) {
   VIX_REQUIRE_X11();

@@ -26,6 +26,7 @@
 #include "examples/app/ExampleReport.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/ProcessStart.h"
+#include "platform/winpath/tests/TestFiles.h"
 
 namespace vix::testing {
 
@@ -134,43 +135,6 @@ class ExampleSuite {
 
  private:
   std::string root_;
-};
-
-// Sets environment variables for the life of the object and puts back what was there.
-class EnvironmentScope {
- public:
-  EnvironmentScope() = default;
-  EnvironmentScope(const EnvironmentScope&) = delete;
-  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-  ~EnvironmentScope() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->had) {
-        ::setenv(it->name.c_str(), it->value.c_str(), 1);
-      } else {
-        ::unsetenv(it->name.c_str());
-      }
-    }
-  }
-  void set(const std::string& pName, const std::string& pValue) {
-    save(pName);
-    ::setenv(pName.c_str(), pValue.c_str(), 1);
-  }
-  void unset(const std::string& pName) {
-    save(pName);
-    ::unsetenv(pName.c_str());
-  }
-
- private:
-  struct Saved {
-    std::string name;
-    bool had;
-    std::string value;
-  };
-  void save(const std::string& pName) {
-    const char* value = std::getenv(pName.c_str());
-    saved_.push_back({pName, value != nullptr, value ? value : ""});
-  }
-  std::vector<Saved> saved_;
 };
 
 // The folders and files of one run below pFolder, and for the life of the object the

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/Error.h"
 
@@ -52,5 +53,42 @@ inline int errorNumberOf(const std::function<void()>& f) {
   }
   return 0;
 }
+
+// Sets environment variables for the life of the object and puts back what was there.
+class EnvironmentScope {
+ public:
+  EnvironmentScope() = default;
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+  ~EnvironmentScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->had) {
+        ::setenv(it->name.c_str(), it->value.c_str(), 1);
+      } else {
+        ::unsetenv(it->name.c_str());
+      }
+    }
+  }
+  void set(const std::string& pName, const std::string& pValue) {
+    save(pName);
+    ::setenv(pName.c_str(), pValue.c_str(), 1);
+  }
+  void unset(const std::string& pName) {
+    save(pName);
+    ::unsetenv(pName.c_str());
+  }
+
+ private:
+  struct Saved {
+    std::string name;
+    bool had;
+    std::string value;
+  };
+  void save(const std::string& pName) {
+    const char* value = std::getenv(pName.c_str());
+    saved_.push_back({pName, value != nullptr, value ? value : ""});
+  }
+  std::vector<Saved> saved_;
+};
 
 }  // namespace vix::testing
