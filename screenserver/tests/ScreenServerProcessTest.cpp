@@ -3,12 +3,7 @@
 // choice answered by dialog scripts, and the end through SIGTERM.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,8 +16,8 @@
 #include "platform/httpserver/tests/RawClient.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/tests/TestFiles.h"
+#include "screenserver/tests/ScreenServerRun.h"
 #include "suite/core/cls_CoreRegistry.h"
 
 using namespace vix;
@@ -31,55 +26,7 @@ using namespace vix::testing;
 namespace {
 
 namespace fs = std::filesystem;
-constexpr auto kBound = std::chrono::seconds(30);
-
-// A port of 127.0.0.1 that was free a moment ago.
-uint16_t freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  uint16_t port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  ::close(fd);
-  return port;
-}
-
-// One started program; killed at the end of the object if it still runs.
-class Program {
- public:
-  Program(const std::vector<Text>& pArguments, const std::string& pFolder)
-      : pid_(startProgram(VIX_BIN_DIR "/LumScreenServer", pArguments, pFolder)) {}
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-  ~Program() {
-    if (!ended()) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ended() {
-    if (ended_) return true;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    ended_ = true;
-    exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }
-  bool waitForEnd() {
-    return waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(kBound), [this] { return ended(); });
-  }
-  int exitCode() const { return exit_; }
-  void terminate() { ::kill(pid_, SIGTERM); }
-
- private:
-  pid_t pid_;
-  bool ended_ = false;
-  int exit_ = -1;
-};
+constexpr auto kBound = ScreenServerProcess::kBound;
 
 class ScreenServerProcessNet : public ::testing::Test {
  protected:
@@ -99,7 +46,7 @@ class ScreenServerProcessNet : public ::testing::Test {
     env_.set("VIX_SCREENSERVER_CLIENT_UDP_PORT", "0");
     env_.unset("VIX_DIALOG_SCRIPT");
     env_.unset("VIX_DIALOG_LOG");
-    port_ = freePort();
+    port_ = freeLoopbackPort();
     ASSERT_NE(port_, 0);
     registry::Registry::resetInstance();
     CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
@@ -108,8 +55,9 @@ class ScreenServerProcessNet : public ::testing::Test {
   }
   void TearDown() override { registry::Registry::resetInstance(); }
 
-  std::unique_ptr<Program> start(const std::vector<Text>& pArguments) {
-    return std::make_unique<Program>(pArguments, folder_.at("root"));
+  std::unique_ptr<ScreenServerProcess> start(const std::vector<Text>& pArguments) {
+    return std::make_unique<ScreenServerProcess>(VIX_BIN_DIR "/LumScreenServer", pArguments,
+                                                 folder_.at("root"));
   }
   // Answers for the next programs started, and the log of what they showed.
   void script(const std::string& pLines) {
@@ -120,8 +68,8 @@ class ScreenServerProcessNet : public ::testing::Test {
   std::string dialogs() const { return readFile(folder_.at("dialogs.log")); }
 
   // True once the web server answers within the bound (or the program ended first: false).
-  bool serving(Program& prProgram) {
-    return waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(kBound),
+  bool serving(ScreenServerProcess& prProgram) {
+    return waitFor(kBound,
                    [&] {
                      if (prProgram.ended()) return true;
                      httpserver::testing::RawClient client(port_);

@@ -1,0 +1,76 @@
+// LumScreenServer as a process for the tests: a free port of 127.0.0.1 for its web server and
+// one started program, watched with a bound on every wait and killed if it outlives its test.
+#pragma once
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Pump.h"
+#include "platform/runtime/Text.h"
+#include "platform/winpath/ProcessStart.h"
+
+namespace vix::testing {
+
+// A port of 127.0.0.1 that was free a moment ago; 0 when none could be had.
+inline uint16_t freeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  uint16_t port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
+// One started program (pProgram: its native path) in pFolder, its current folder.
+class ScreenServerProcess {
+ public:
+  static constexpr auto kBound = std::chrono::milliseconds(30000);
+
+  ScreenServerProcess(const std::string& pProgram, const std::vector<Text>& pArguments,
+                      const std::string& pFolder)
+      : pid_(startProgram(pProgram, pArguments, pFolder)) {}
+  ScreenServerProcess(const ScreenServerProcess&) = delete;
+  ScreenServerProcess& operator=(const ScreenServerProcess&) = delete;
+  ~ScreenServerProcess() {
+    if (!ended()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool ended() {
+    if (ended_) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    ended_ = true;
+    exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+  // True when the program ended within the bound.
+  bool waitForEnd(std::chrono::milliseconds pBound = kBound) {
+    return waitFor(pBound, [this] { return ended(); });
+  }
+  // The exit code, 128 + n for signal n; -1 while it runs.
+  int exitCode() const { return exit_; }
+  void terminate() { ::kill(pid_, SIGTERM); }
+
+ private:
+  pid_t pid_;
+  bool ended_ = false;
+  int exit_ = -1;
+};
+
+}  // namespace vix::testing
