@@ -67,6 +67,7 @@ frm_AppToolbar::frm_AppToolbar(frm_AppToolbarContext pContext)
   forms::setTwipsGeometry(*bar_Tools, 720, 0, 3855, 495);
   for (const ToolbarKey& key : kKeys) bar_Tools->BUTTONS().ADD(key.key, key.icon, key.tooltip);
   connect(bar_Tools, &ctl_UICommandbar::CLICK, this, [this](const Text& pKey) { bar_Tools_Click(pKey); });
+  bar_Tools->installEventFilter(this);
 
   lab_Info = new forms::Label(this);
   forms::nameControl(*lab_Info, QStringLiteral("lab_Info"));

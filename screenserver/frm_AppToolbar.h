@@ -10,8 +10,8 @@
 //   process come through the context, the core object's and the program's unless a test
 //   hands in its own; the drag handlers read the mouse from there, not from the event.
 // - The nearest monitor of a point in twips is looked up at that point converted to pixels.
-// - The status line lab_Info takes no part in dragging (it swallows its mouse presses), as
-//   a label with handlers of its own would.
+// - The status line lab_Info and the command bar's free space take no part in dragging
+//   (they swallow their mouse presses), as controls with handlers of their own would.
 // - After a command that shut the core down (the program's end) the top-most state is not
 //   set again: the window is about to go.
 // - The window icon is Breeze's "camera-photo".

@@ -274,7 +274,7 @@ TEST_F(ToolbarGui, DraggingSnapsToTheEdgesOfTheNearestMonitor) {
   EXPECT_EQ(bar.pos(), QPoint(400, 400));
 }
 
-TEST_F(ToolbarGui, ADragStartsOnTheLogoButNotOnTheStatusLine) {
+TEST_F(ToolbarGui, ADragStartsOnTheLogoButNotOnTheStatusLineOrTheBar) {
   frm_AppToolbar& bar = make(1);
   bar.showModeless();
   bar.move(400, 400);
@@ -282,6 +282,10 @@ TEST_F(ToolbarGui, ADragStartsOnTheLogoButNotOnTheStatusLine) {
   QTest::mousePress(bar.lab_Info, Qt::LeftButton);
   EXPECT_FALSE(bar.DRAGGING());
   QTest::mouseRelease(bar.lab_Info, Qt::LeftButton);
+  // The bar's free space right of its last button.
+  QTest::mousePress(bar.bar_Tools, Qt::LeftButton, Qt::NoModifier, QPoint(250, 16));
+  EXPECT_FALSE(bar.DRAGGING());
+  QTest::mouseRelease(bar.bar_Tools, Qt::LeftButton, Qt::NoModifier, QPoint(250, 16));
 
   QTest::mousePress(bar.lab_Logo, Qt::LeftButton);
   EXPECT_TRUE(bar.DRAGGING());
