@@ -4,11 +4,14 @@
 // the send with its notices and message.
 #include <gtest/gtest.h>
 
-#include <QPainter>
+#include <filesystem>
 
 #include "platform/httpserver/HttpServer.h"
+#include "platform/winpath/tests/TestFiles.h"
+#include "screenserver/cTools.h"
 #include "screenserver/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
+#include "screenserver/tests/ServerShotSupport.h"
 #include "screenserver/tests/UploadCapture.h"
 #include "suite/core/cls_CoreGraphics.h"
 
@@ -321,4 +324,60 @@ TEST_F(ClientModeGui, SendWithoutAPictureIsAFailedSend) {
   EXPECT_TRUE(notices_.empty());
   ASSERT_EQ(host_.log().size(), 1u);
   EXPECT_EQ(host_.log()[0].form, "frm_UIMessage");
+}
+
+TEST_F(ClientModeGui, SendAndSaveCommandsCaptureWithTheMarker) {
+  UploadCapture capture;
+  FakeDiscovery server("127.0.0.1", 0,
+                       "LUMSCREENSERVER|127.0.0.1|PC|" + std::to_string(capture.port()) + "|4950|1.0.36|");
+  FakeScreen::State screen;
+  screen.colour = qRgb(0, 0, 200);
+  screen.mouseX = 100;
+  screen.mouseY = 50;
+  cTools tools(std::make_unique<FakeScreen>(screen));
+  tools.monitors = [] {
+    return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"ONE", 0, 0, 200, 100, true)});
+  };
+  ScratchFolder pictures("vix-client-save");
+  tools.BASEFOLDER = winpath::toWindows(pictures.path()) + u"\\";
+  int saved = 0;
+  tools.notice = [&] { ++saved; };
+  cClientOptions options = clientOptions(server.port());
+  options.tools = &tools;
+  cClient& client = startClient(options);
+  ASSERT_TRUE(settle([&] { return client.INFOTEXT() != kNotConnected && !client.INFOTEXT().empty(); }));
+
+  EXPECT_TRUE(execute(u"CLIENT:SEND"));
+  ASSERT_EQ(capture.requests().size(), 1u);
+  const std::string body = UploadCapture::body(capture.requests()[0]);
+  const size_t start = body.find("\r\n\r\n") + 4;
+  const QImage sent = frm_AppClient::LIVEIMAGE(body.substr(start, body.size() - start - 12));
+  ASSERT_EQ(sent.size(), QSize(200, 100));
+  // The red ring of the marker 20 pixels left of the mouse; blue elsewhere.
+  EXPECT_GT(qRed(sent.pixel(80, 50)), 150);
+  EXPECT_GT(qBlue(sent.pixel(5, 5)), 150);
+  EXPECT_EQ(std::get<0>(notices_.back()), 2);
+
+  EXPECT_TRUE(execute(u"CLIENT:SAVE"));
+  EXPECT_EQ(saved, 1);
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(pictures.path()))
+    if (entry.is_regular_file() && entry.path().extension() == ".jpg") ++files;
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(screen.captures, 2);
+  EXPECT_EQ(capture.requests().size(), 1u) << "saving sends nothing";
+}
+
+TEST_F(ClientModeGui, SendWithoutAnAddressTakesNoScreenshot) {
+  FakeDiscovery silent("127.0.0.1", 0, "");
+  FakeScreen::State screen;
+  cTools tools(std::make_unique<FakeScreen>(screen));
+  cClientOptions options = clientOptions(silent.port());
+  options.tools = &tools;
+  startClient(options);
+  host_.add("frm_UIInput click but_Cancel");
+  EXPECT_TRUE(execute(u"CLIENT:SEND"));
+  EXPECT_EQ(screen.captures, 0);
+  EXPECT_TRUE(notices_.empty());
+  EXPECT_EQ(host_.log().size(), 1u) << "only the question";
 }
