@@ -13,6 +13,8 @@
 #include "screenserver/frm_AppClient.h"
 #include "screenserver/mdl_HTTP.h"
 #include "suite/core/cls_CoreGraphics.h"
+#include "suite/core/cls_CoreLists.h"
+#include "suite/core/cls_CoreString.h"
 #include "suite/osd/cls_OSDClient.h"
 #include "suite/vixui/cls_UI.h"
 
@@ -23,21 +25,13 @@ namespace {
 const QByteArray kQuestion = QByteArrayLiteral("SERVER:DETECT");
 const Text kTag = u"LUMSCREENSERVER";
 
-// pText up to, not including, its last "."; all of it when it has none.
-Text beforeLastPoint(const Text& pText) {
-  const size_t at = pText.rfind(u'.');
-  return at == Text::npos ? pText : pText.substr(0, at);
-}
-
-std::vector<Text> splitAtBar(const Text& pText) {
+// The fields of pText between the separators (at least one).
+std::vector<Text> fieldsOf(const Text& pText, const Text& pSeparator) {
+  cls_CoreTextList list;
+  list.SPLIT(pText, pSeparator);
   std::vector<Text> fields;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = pText.find(u'|', start);
-    fields.push_back(pText.substr(start, end == Text::npos ? Text::npos : end - start));
-    if (end == Text::npos) return fields;
-    start = end + 1;
-  }
+  for (int32_t i = 1; i <= list.Count(); ++i) fields.push_back(list.ITEM(i));
+  return fields;
 }
 
 // A port number 1 to 65535 written in decimal digits only; 0 otherwise.
@@ -113,22 +107,13 @@ void cClient::hNotice(int32_t pKind, bool pShown, int32_t pSeconds) {
 std::vector<Text> cClient::SCANTARGETS(const Text& pLocalIp) {
   std::vector<Text> targets;
   if (!DOTTEDIPV4(pLocalIp)) return targets;
-  const Text prefix = beforeLastPoint(pLocalIp);
+  const Text prefix = CORE().STRING().BEFORELAST(pLocalIp, u".");
   for (int n = 1; n <= 254; ++n) targets.push_back(prefix + u"." + fromUtf8(std::to_string(n)));
   return targets;
 }
 
 bool cClient::DOTTEDIPV4(const Text& pText) {
-  const std::vector<Text> parts = [&] {
-    std::vector<Text> p;
-    size_t start = 0;
-    for (;;) {
-      const size_t end = pText.find(u'.', start);
-      p.push_back(pText.substr(start, end == Text::npos ? Text::npos : end - start));
-      if (end == Text::npos) return p;
-      start = end + 1;
-    }
-  }();
+  const std::vector<Text> parts = fieldsOf(pText, u".");
   if (parts.size() != 4) return false;
   for (const Text& part : parts) {
     if (part.empty() || part.size() > 3) return false;
@@ -145,7 +130,7 @@ bool cClient::DOTTEDIPV4(const Text& pText) {
 Text cClient::ANSWERADDRESS(const std::string& pDatagram, const Text& pSender) {
   const Text text = fromAnsi(pDatagram);
   if (text.empty() || text.find(u'|') == Text::npos) return {};
-  const std::vector<Text> fields = splitAtBar(text);
+  const std::vector<Text> fields = fieldsOf(text, u"|");
   if (fields[0] != kTag || fields.size() < 2) return {};
   const Text& address = fields[1];
   if (!DOTTEDIPV4(address) || address != pSender) return {};
@@ -190,7 +175,7 @@ void cClient::vUDP_DataArrival() {
 
 Text cClient::SERVERIP() {
   if (vServerIP.empty()) {
-    const Text preset = beforeLastPoint(LOCALIP);
+    const Text preset = CORE().STRING().BEFORELAST(LOCALIP, u".");
     const Text typed = UI().INPUTBOX(
         u"Es wurde noch kein Server im Netzwerk erkannt. Geben Sie daher bitte die Adresse des Servers ein:",
         u"Server eingeben:", preset);
