@@ -55,7 +55,7 @@ struct Servers {
 
 void BM_DiscoveryScanTwoServers(benchmark::State& state) {
   if (!testing::insideNamespace()) {
-    const int code = testing::runInsideNamespace({u"--benchmark_filter=^BM_DiscoveryScanTwoServers$"},
+    const int code = testing::runInsideNamespace({u"--benchmark_filter=^BM_DiscoveryScanTwoServers/"},
                                                  std::chrono::minutes(5));
     for (auto _ : state) {
     }
