@@ -156,6 +156,22 @@ TEST_F(AppModesGui, ASecondInstanceAsksFirst) {
   EXPECT_TRUE(toolbarShown());
 }
 
+TEST_F(AppModesGui, AQuitWhileAStartDialogWaitsEndsTheStart) {
+  for (const char* form : {"frm_UIQuestion", "frm_UIChoice"}) {
+    host_.add(QString::fromUtf8(form), [](forms::Form& pForm) {
+      EXPECT_TRUE(mdl_Startup::OMBR().EXECUTE(u"APP:QUIT"));
+      pForm.unload();
+    });
+    run(u"ASK", std::string(form) == "frm_UIQuestion");
+    EXPECT_TRUE(gApp->ENDED()) << form;
+    EXPECT_FALSE(gServer) << form;
+    EXPECT_FALSE(gClient) << form;
+    EXPECT_FALSE(mdl_Startup::LOADEDTOOLBAR()) << form;
+    mdl_Startup::RELEASE();
+  }
+  EXPECT_EQ(ended_, (std::vector<int>{0, 0}));
+}
+
 TEST_F(AppModesGui, TheServerModeWritesIntoTheToolbar) {
   run(u"SERVER");
   frm_AppToolbar* toolbar = mdl_Startup::LOADEDTOOLBAR();
