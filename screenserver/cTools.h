@@ -2,6 +2,20 @@
 // the cursor marker when asked) and the numbered JPEG files in the day folder.
 //
 // One per process (cTools::instance()); tests make their own with their own screen and clock.
+//
+// Chosen where the suite leaves it open, or where this build differs:
+// - Before the copy the toolbar is hidden and the capture waits (at most a second, letting
+//   events run) until the X server reports the toolbar's window and its window manager frame
+//   unmapped, so the bar never shows in its own picture. Afterwards it is shown again when it
+//   was shown before, also when the copy fails.
+// - The picture is encoded as JPEG in memory (no temporary bitmap). The file is written under
+//   a temporary name in the target folder (created O_EXCL) and linked to its real name, which
+//   never replaces an existing file; a number taken meanwhile by another process makes the
+//   search go on. No half-written picture ever carries a real name.
+// - SAVE shows the notice (kind 2) only when the file was written; a failure shows the
+//   message "Bildschirm konnte nicht gespeichert werden!" (empty title) and returns false. A
+//   given pFile that exists already counts as a failure.
+// - The day folders' base is the core object's pictures folder (XDG_PICTURES_DIR).
 #pragma once
 
 #include <QDateTime>
@@ -15,6 +29,7 @@
 #include <optional>
 
 #include "platform/runtime/Text.h"
+#include "suite/core/cls_CoreMonitor.h"
 
 namespace vix {
 
@@ -46,11 +61,26 @@ class cTools {
   Text BASEFOLDER;
   // The local clock; tests set their own.
   std::function<QDateTime()> clock;
+  // The monitors now; empty: the core object's.
+  std::function<cls_CoreMonitors()> monitors;
+  // The notice after a written file; empty: VixOSD's notice of kind 2.
+  std::function<void()> notice;
+
+  // The day folder of pDate below the base (Windows path text ending in a backslash), and
+  // the file name of a number at a time.
+  Text DAYFOLDER(const QDate& pDate) const;
+  static Text FILENAME(int32_t pNumber, const QTime& pTime);
   // The file the last successful SAVE wrote.
   const Text& LASTFILE() const { return lastFile_; }
   int32_t COUNTER() const { return counter_; }
+  // For tests: the counter as if that many numbers had been tried.
+  void COUNTER(int32_t pCounter) { counter_ = pCounter; }
 
  private:
+  QDateTime hNow() const;
+  Text hBaseFolder() const;
+  bool hWrite(const std::string& pBytes, const Text& pFile, bool& pcTaken);
+
   std::unique_ptr<tmp_ServerShotScreen> screen_;
   int32_t counter_ = 0;
   Text lastFile_;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "osdserver/cls_TermWatch.h"
+#include "suite/osd/cls_TermWatch.h"
 #include "osdserver/frm_AppServer.h"
 #include "platform/forms/Application.h"
 #include "platform/runtime/Error.h"

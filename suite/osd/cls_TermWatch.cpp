@@ -1,4 +1,4 @@
-#include "osdserver/cls_TermWatch.h"
+#include "suite/osd/cls_TermWatch.h"
 
 #include <fcntl.h>
 #include <signal.h>

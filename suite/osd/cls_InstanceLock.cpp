@@ -1,4 +1,4 @@
-#include "osdserver/cls_InstanceLock.h"
+#include "suite/osd/cls_InstanceLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

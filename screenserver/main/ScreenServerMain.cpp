@@ -1,0 +1,97 @@
+// Entry of LumScreenServer: the application module starts the mode the command line asks for
+// and shows the toolbar; the program then lives in its event loop until "APP:QUIT", the
+// toolbar's "QUIT" or SIGTERM (which runs "APP:QUIT", so it ends through the same steps).
+//
+// How a test (or a person) starts it:
+//   cd <program folder> && LumScreenServer SERVER | CLIENT | ASK [DEV] [/NOWEB]
+// - The current folder is the program folder: it must hold "WebInit/" and "gfx/" (the build
+//   puts both beside the executable in build/<kind>/bin); "web/" is made there.
+// - VIX_REGISTRY_DIR names the registry store's folder; the web server's port is the value
+//   "Config\Port" below HKCU "Software\Lum Fenwold\ScreenShotServer\" (default 80, 0 = a
+//   free port; a test picks a free port and stores it first).
+// - XDG_RUNTIME_DIR holds the instance lock "LumScreenServer.lock"; a test gives each run a
+//   private folder (0700) unless it starts a second instance on purpose.
+// - VIX_SCREENSERVER_ADDRESS=127.0.0.1 binds the web server and the discovery sockets to
+//   that address only (default: every IPv4 address); VIX_SCREENSERVER_UDP_PORT is the
+//   server's discovery port (default 4950, 0 = a free one; in client mode the port the
+//   question goes to) and VIX_SCREENSERVER_CLIENT_UDP_PORT the client mode's own (default
+//   4951, 0 = a free one).
+// - VIX_DIALOG_SCRIPT and VIX_DIALOG_LOG answer and log its dialogs (the second-instance
+//   question frm_UIQuestion, the mode choice frm_UIChoice, ...); without a display they make
+//   it paint offscreen, as QT_QPA_PLATFORM=offscreen does.
+// - Exit code 0 for every orderly end, 1 when the start failed with an error (on stderr).
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/forms/Application.h"
+#include "platform/runtime/Error.h"
+#include "platform/winpath/CommandLine.h"
+#include "screenserver/cApp.h"
+#include "screenserver/mdl_Startup.h"
+#include "suite/core/cls_CoreApp.h"
+#include "suite/ombr/cls_Ombr.h"
+#include "suite/osd/cls_TermWatch.h"
+
+namespace {
+
+std::string environment(const char* pName) {
+  const char* value = std::getenv(pName);
+  return value ? std::string(value) : std::string();
+}
+
+// A port setting: the default when unset or not a number from 0 to 65535.
+uint16_t portSetting(const char* pName, uint16_t pDefault) {
+  const std::string text = environment(pName);
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return pDefault;
+  const unsigned long value = std::stoul(text);
+  return value <= 65535 ? static_cast<uint16_t>(value) : pDefault;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vix;
+  forms::Application application(argc, argv);
+  // Hidden windows (the toolbar during a capture) never end the program by themselves.
+  application.qt().setQuitOnLastWindowClosed(false);
+  std::vector<Text> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(fromUtf8(argv[i]));
+
+  cAppOptions options;
+  options.commandLine = joinArguments(arguments);
+  const std::string address = environment("VIX_SCREENSERVER_ADDRESS");
+  options.server.httpAddress = address;
+  options.server.udpAddress = address;
+  options.server.udpPort = portSetting("VIX_SCREENSERVER_UDP_PORT", 4950);
+  options.client.udpAddress = address;
+  options.client.serverUdpPort = portSetting("VIX_SCREENSERVER_UDP_PORT", 4950);
+  options.client.udpPort = portSetting("VIX_SCREENSERVER_CLIENT_UDP_PORT", 4951);
+  int exitCode = 0;
+  bool ended = false;
+  options.end = [&](int pCode) {
+    exitCode = pCode;
+    ended = true;
+    QCoreApplication::exit(pCode);
+  };
+
+  int result = 0;
+  try {
+    mdl_Startup::Main(std::move(options));
+    if (!ended) {
+      cls_TermWatch term([] { mdl_Startup::OMBR().EXECUTE(u"APP:QUIT"); });
+      result = application.exec();
+    }
+    result = ended ? exitCode : result;
+  } catch (const VixError& e) {
+    std::fprintf(stderr, "LumScreenServer: %s\n", e.what());
+    CORE().APP().SHUTDOWN();
+    result = 1;
+  }
+  mdl_Startup::RELEASE();
+  return result;
+}
