@@ -13,7 +13,11 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/winpath/WinPath.h"
+#include "platform/winpath/tests/TestFiles.h"
+#include "screenserver/cTools.h"
 #include "screenserver/frm_AppDraw.h"
+#include "screenserver/tests/ServerShotSupport.h"
 #include "suite/vixui/ctl_UICommandbar.h"
 
 namespace vix {
@@ -375,6 +379,47 @@ TEST_F(AppDrawGui, ReopeningStartsAfresh) {
   EXPECT_EQ(at(50, 50), qRgb(90, 10, 10));
   form.bar_Tools_Click(u"UNDO");
   EXPECT_EQ(at(50, 50), qRgb(90, 10, 10));
+}
+
+// Without hooks the window takes its picture from the toolbox, without the marker, and saves
+// into the toolbox's day folder.
+TEST_F(AppDrawGui, TheToolboxCapturesAndSaves) {
+  testing::ScratchFolder folder("vix-appdraw");
+  testing::FakeScreen::State screen;
+  screen.colour = qRgb(0, 160, 0);
+  screen.mouseX = 50;
+  screen.mouseY = 50;
+  cTools tools(std::make_unique<testing::FakeScreen>(screen));
+  tools.BASEFOLDER = winpath::toWindows(folder.path());
+  tools.clock = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 5, 9)); };
+  tools.monitors = [] {
+    return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"ONE", 0, 0, 300, 200, true)});
+  };
+  int notices = 0;
+  tools.notice = [&notices] { ++notices; };
+  // Without a toolbar window of its own the toolbox captures the primary monitor.
+  tools.TOOLBARWINDOW = nullptr;
+
+  frm_AppDrawContext context;
+  context.TOOLBAR = toolbar_.get();
+  context.TOOLS = &tools;
+  frm_AppDraw form(std::move(context));
+  form.SHOW();
+  EXPECT_EQ(screen.captures, 1);
+  EXPECT_EQ(screen.lastRect, QRect(0, 0, 300, 200));
+  EXPECT_FALSE(toolbar_->isVisible());
+  EXPECT_EQ(form.IMAGE().pixel(50, 30), qRgb(0, 160, 0));  // no marker ring at the mouse
+  EXPECT_EQ(form.IMAGE().pixel(310, 10), kGrey);
+
+  form.bar_Commands_Click(u"SAVE");
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(toolbar_->isVisible());
+  EXPECT_EQ(notices, 1);
+  const std::string file = folder.at("Lum Arbeitssitzung 15.12.2026/Bild 0001 14-05-09.jpg");
+  const testing::Decoded saved = testing::decodeJpeg(testing::readFile(file));
+  ASSERT_GT(saved.width, 300);
+  EXPECT_TRUE(testing::nearColour(saved.at(100, 100), qRgb(0, 160, 0)));
+  EXPECT_TRUE(testing::nearColour(saved.at(saved.width - 10, 100), kGrey));
 }
 
 }  // namespace
