@@ -81,8 +81,11 @@ frm_AppDraw::frm_AppDraw(frm_AppDrawContext pContext)
   QPalette logo = lab_Logo->palette();
   logo.setColor(QPalette::WindowText, Qt::white);
   lab_Logo->setPalette(logo);
-  lab_Logo->setText(QStringLiteral("Lum"));
   forms::setTwipsGeometry(*lab_Logo, 480, 120, 390, 345);
+  // The mapped font is wider than the one the layout was made with: the label takes the
+  // width its text needs.
+  lab_Logo->setAutoSize(true);
+  lab_Logo->setText(QStringLiteral("Lum"));
 
   bar_Tools = makeBar(frm_Tools, "bar_Tools",
                       {{u"PEN", u"pen"},
@@ -129,7 +132,7 @@ cls_DrawSurface& frm_AppDraw::hSurface() {
 void frm_AppDraw::SHOW() {
   if (isVisible()) return;
   hLoad();
-  show();
+  showMaximized();
 }
 
 void frm_AppDraw::hLoad() {
@@ -137,8 +140,12 @@ void frm_AppDraw::hLoad() {
   panelDrag_ = false;
   QScreen* screen = context_.TOOLBAR ? context_.TOOLBAR->screen() : nullptr;
   if (!screen) screen = QGuiApplication::primaryScreen();
-  if (screen) setGeometry(screen->geometry());
-  setWindowState(windowState() | Qt::WindowMaximized);
+  // The maximised state is taken when the window is shown; the size is the screen's from
+  // here on, so that buffers and canvas have it before the picture is painted.
+  if (screen) {
+    setClientSize(screen->geometry().width(), screen->geometry().height());
+    move(screen->geometry().topLeft());
+  }
   hResize();
 
   std::optional<QImage> shot = context_.CAPTURE ? context_.CAPTURE() : hTools().SCREENSHOT(false);
@@ -155,7 +162,8 @@ void frm_AppDraw::hLoad() {
     image.TAKE(*shot);
     surface.DRAWIMAGE(image, 0);
   }
-  surface.FLUSH();
+  // The window paints its canvas itself until the first drawing flushes it.
+  update();
 
   if (context_.TOOLBAR) context_.TOOLBAR->hide();
 

@@ -13,6 +13,7 @@
 // - The tool "TEXT" can be selected and draws nothing.
 // - The panel is dragged with the screen position of the mouse as the event reports it.
 // - The window covers the whole monitor of the toolbar (the primary screen without one).
+// - The logo label takes the width its text needs in the installed font.
 #pragma once
 
 #include <QColor>

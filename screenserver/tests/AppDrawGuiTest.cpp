@@ -102,8 +102,10 @@ TEST_F(AppDrawGui, OpensOnTheScreenshotWithPenUnfilledAndWhite) {
   EXPECT_TRUE(form.bar_Style->BUTTONS().ITEM(u"UNFILLED")->SELECTED());
   EXPECT_FALSE(form.bar_Style->BUTTONS().ITEM(u"FILLED")->SELECTED());
 
-  // The picture at natural size at the top left, the rest grey.
+  // The picture at natural size at the top left, the rest grey, over the whole screen.
   const QImage image = form.IMAGE();
+  EXPECT_EQ(form.geometry(), form.screen()->geometry());
+  EXPECT_EQ(image.size(), form.size());
   ASSERT_GT(image.width(), 400);
   ASSERT_GT(image.height(), 300);
   EXPECT_EQ(image.pixel(0, 0), kPicture);
