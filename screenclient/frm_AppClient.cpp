@@ -23,18 +23,6 @@ namespace {
 const QString kCaption = QStringLiteral("Lum ScreenClient");
 constexpr int kNoticeKind = 2;
 
-// Clears the busy flag on every way out of a send.
-class BusyGuard {
- public:
-  explicit BusyGuard(bool& prFlag) : flag_(prFlag) { flag_ = true; }
-  ~BusyGuard() { flag_ = false; }
-  BusyGuard(const BusyGuard&) = delete;
-  BusyGuard& operator=(const BusyGuard&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 frm_AppClient::frm_AppClient(Text pCommandLine, frm_AppClientContext pContext)
@@ -112,7 +100,9 @@ void frm_AppClient::but_Shot_Click() {
 
 void frm_AppClient::SCREENSHOT() {
   if (busy_) return;
-  BusyGuard guard(busy_);
+  busy_ = true;
+  // Cleared on every way out of the send.
+  const std::unique_ptr<bool, void (*)(bool*)> guard(&busy_, [](bool* pBusy) { *pBusy = false; });
 
   tmp_ServerShotScreen& screen = hScreen();
   if (screen.DESKTOP() == 0) return;

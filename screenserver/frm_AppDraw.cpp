@@ -41,6 +41,17 @@ ctl_UICommandbar* makeBar(QWidget* pParent, const char* pName, std::initializer_
   return bar;
 }
 
+// One side of the rectangle spanned from the press to the mouse, whichever lies first.
+void span(int32_t pDown, double pAt, double& pcStart, double& pcExtent) {
+  if (pAt <= pDown) {
+    pcStart = pAt;
+    pcExtent = pDown - pAt;
+  } else {
+    pcStart = pDown;
+    pcExtent = pAt - pDown;
+  }
+}
+
 // The plain block copy between two images of the window's size.
 void blockCopy(QImage& prTarget, const QImage& pSource) {
   if (prTarget.isNull() || pSource.isNull()) return;
@@ -240,20 +251,8 @@ void frm_AppDraw::Form_MouseMove(Qt::MouseButtons pButtons, double pX, double pY
   TOOLLASTX = whole(pX);
   TOOLLASTY = whole(pY);
   cls_DrawRect rect;
-  if (pX <= TOOLDOWNX) {
-    rect.LEFT = pX;
-    rect.WIDTH = TOOLDOWNX - pX;
-  } else {
-    rect.LEFT = TOOLDOWNX;
-    rect.WIDTH = pX - TOOLDOWNX;
-  }
-  if (pY <= TOOLDOWNY) {
-    rect.TOP = pY;
-    rect.HEIGHT = TOOLDOWNY - pY;
-  } else {
-    rect.TOP = TOOLDOWNY;
-    rect.HEIGHT = pY - TOOLDOWNY;
-  }
+  span(TOOLDOWNX, pX, rect.LEFT, rect.WIDTH);
+  span(TOOLDOWNY, pY, rect.TOP, rect.HEIGHT);
   RESTORE(false);
   cls_DrawSurface& surface = hSurface();
   if (TOOL == u"CIRCLE") {

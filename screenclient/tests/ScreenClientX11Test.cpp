@@ -35,16 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool eventually(std::chrono::milliseconds pBound, const std::function<bool()>& pDone) {
-  const auto end = std::chrono::steady_clock::now() + pBound;
-  while (!pDone()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    pumpEvents();
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 // The window of that name below the root, frames searched too; 0 when there is none.
 x11::WindowId findWindow(x11::WindowId pBelow, const std::string& pName, int pDepth = 3) {
   for (x11::WindowId child : x11::childrenTopFirst(pBelow)) {
@@ -109,15 +99,15 @@ TEST(ScreenClientX11, TheProgramStaysOnTopAtTheTopCentreAndSendsTheScreen) {
 
   const std::string caption = "Lum ScreenClient [" + address + "]";
   x11::WindowId window = 0;
-  ASSERT_TRUE(eventually(20s,
-                         [&] {
-                           window = findWindow(x11::rootWindow(), caption);
-                           return window != 0 && x11::isManaged(window) &&
-                                  hasState(window, "_NET_WM_STATE_ABOVE");
-                         }))
+  ASSERT_TRUE(waitFor(20s,
+                      [&] {
+                        window = findWindow(x11::rootWindow(), caption);
+                        return window != 0 && x11::isManaged(window) &&
+                               hasState(window, "_NET_WM_STATE_ABOVE");
+                      }))
       << "no managed, top-most window " << caption;
   std::optional<x11::Rect> outer;
-  ASSERT_TRUE(eventually(5s, [&] {
+  ASSERT_TRUE(waitFor(5s, [&] {
     outer = x11::windowRect(window);
     return outer && outer->top == 0;
   }));
@@ -145,7 +135,7 @@ TEST(ScreenClientX11, TheProgramStaysOnTopAtTheTopCentreAndSendsTheScreen) {
 
   ::kill(client, SIGTERM);
   int status = -1;
-  ASSERT_TRUE(eventually(10s, [&] { return ::waitpid(client, &status, WNOHANG) == client; }));
+  ASSERT_TRUE(waitFor(10s, [&] { return ::waitpid(client, &status, WNOHANG) == client; }));
   reap.pid = 0;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(testing::readFile(server.at("client-dialogs.log")).empty());
@@ -175,7 +165,7 @@ TEST(ScreenClientX11, TheMarkerOnlyWhileTheMouseIsOnTheWindowsMonitor) {
   frm_AppClient form(u"127.0.0.1", std::move(context));
   ASSERT_TRUE(form.START());
   form.move(half + 100, 200);
-  ASSERT_TRUE(eventually(5s, [&] { return form.isVisible() && form.frameGeometry().left() > half; }));
+  ASSERT_TRUE(waitFor(5s, [&] { return form.isVisible() && form.frameGeometry().left() > half; }));
 
   ASSERT_TRUE(x11::warpPointer(half / 2, screen->height / 2));
   form.SCREENSHOT();
