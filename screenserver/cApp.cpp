@@ -54,6 +54,8 @@ void cApp::INIT() {
     ENDPROCESS(0);
     return;
   }
+  // Told to end while the question waited.
+  if (ended_) return;
 
   const cls_CoreEntryList parameters = CORE().STRING().COMMANDLINE(options_.commandLine);
   for (int32_t i = 1; i <= parameters.Count(); ++i) {
@@ -74,6 +76,7 @@ void cApp::INIT() {
     const Text key =
         UI().CHOICE(choices, u"Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:",
                     u"Lum ScreenServer Modus");
+    if (ended_) return;
     if (key.empty()) {
       ENDPROCESS(0);
       return;
@@ -84,6 +87,7 @@ void cApp::INIT() {
   }
 
   hStartMode();
+  if (ended_) return;
   mdl_Startup::TOOLBAR().showModeless();
 }
 

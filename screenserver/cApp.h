@@ -10,9 +10,10 @@
 // - The command-line parser (suite/core/CommandLineParser.h) drops a leading "-" or "/" and
 //   upper-cases the name, so "client", "-CLIENT" and "/Client" all choose client mode.
 // - "The process ends" is the hook END (the program quits its event loop with the code;
-//   tests record it; the toolbar's "QUIT" ends through it too). After a declined second instance or a
-//   cancelled mode choice nothing else happens (ENDED is true, no mode module, no toolbar); after "APP:QUIT"
-//   the core's shutdown has run first.
+//   tests record it; the toolbar's "QUIT" ends through it too). After a declined second
+//   instance or a cancelled mode choice nothing else happens (ENDED is true, no mode module,
+//   no toolbar); after "APP:QUIT" the core's shutdown has run first. A quit while a start-up
+//   dialog waits (SIGTERM runs "APP:QUIT") ends the start once the dialog has closed.
 #pragma once
 
 #include <cstdint>

@@ -55,10 +55,11 @@ Text timeText(const QTime& pTime) {
 // ancestor below the root (a window manager's frame, or the window) not viewable. Without an
 // X connection of Qt's, or without a native window, there is nothing to wait for.
 bool hUnmapped(const QWidget& pWindow) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   const WId id = pWindow.internalWinId();
-  if (!x11 || !id) return true;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection || !id) return true;
   auto state = [connection](xcb_window_t pWindow) -> int {
     xcb_get_window_attributes_reply_t* reply =
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, pWindow), nullptr);

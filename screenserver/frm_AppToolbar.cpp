@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/forms/Controls.h"
@@ -54,6 +55,10 @@ frm_AppToolbar::frm_AppToolbar(frm_AppToolbarContext pContext)
   lab_Logo->setTransparent(true);
   forms::setForeColor(*lab_Logo, Qt::white);
   forms::setTwipsGeometry(*lab_Logo, 120, 60, 390, 345);
+  // The installed face is wider than Tahoma: the logo grows towards the bar, never under it.
+  const int logoRoom = forms::pixelsFromTwips(720) - lab_Logo->x();
+  const int logoNeed = lab_Logo->textSize(0).width();
+  if (logoNeed > lab_Logo->width()) lab_Logo->resize(std::min(logoNeed, logoRoom), lab_Logo->height());
   lab_Logo->installEventFilter(this);
 
   bar_Tools = new ctl_UICommandbar(this, ctl_UICommandbar::Orientation::Horizontal);

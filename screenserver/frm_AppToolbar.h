@@ -15,6 +15,8 @@
 // - After a command that shut the core down (the program's end) the top-most state is not
 //   set again: the window is about to go.
 // - The window icon is Breeze's "camera-photo".
+// - The logo's label grows to its text, up to the command bar, where the installed face
+//   (DejaVu Sans for Tahoma) is wider than the one the layout was made for.
 #pragma once
 
 #include <QColor>

@@ -1,7 +1,7 @@
 # Assembles the example suite from a build: the tree of examples/suite/, the starter as root
 # copy and working copy, VixStarterAlt, the support libraries, the example program under its
-# application ids, the suite's own programs that the build has (VixOSDServer), the generated
-# logo and the drive ejector.
+# application ids, the suite's own programs that the build has (VixOSDServer, LumScreenServer
+# with its WebInit and gfx folders, LumScreenClient), the generated logo and the drive ejector.
 #
 #   cmake -DVIX_BIN_DIR=build/release/bin -DVIX_LOGO=build/release/examples/app/vixlogo_grey.gif \
 #         -DVIX_SUITE_DIR=build/suite -P scripts/assemble-suite.cmake
@@ -25,7 +25,15 @@ set(applications
   "Adressbuch/Adressbuch.exe"
   "Kalender/Kalender.exe")
 # The suite's own programs, placed when the build has them: build name and place below Apps\.
-set(programs "VixOSDServer|OSDServer/Bin/VixOSDServer.exe")
+set(programs
+  "VixOSDServer|OSDServer/Bin/VixOSDServer.exe"
+  "LumScreenServer|ScreenServer/Bin/LumScreenServer.exe"
+  "LumScreenClient|ScreenClient/Bin/LumScreenClient.exe")
+# The folders a program reads from its own folder (the current folder when it starts), beside
+# it: build folder and place below Apps\.
+set(program_folders
+  "WebInit|ScreenServer/Bin/WebInit"
+  "gfx|ScreenServer/Bin/gfx")
 # Loaded by name from the starter's own folder; the libraries not built are left out.
 set(required_libraries libvixombr.so)
 set(optional_libraries libprut1.so libprutime.so libprufile.so)
@@ -82,6 +90,15 @@ foreach(program IN LISTS programs)
   list(GET parts 1 installed)
   if(EXISTS "${VIX_BIN_DIR}/${built}")
     place("${VIX_BIN_DIR}/${built}" "${VIX_SUITE_DIR}/Apps/${installed}")
+  endif()
+endforeach()
+foreach(program_folder IN LISTS program_folders)
+  string(REPLACE "|" ";" parts "${program_folder}")
+  list(GET parts 0 built)
+  list(GET parts 1 installed)
+  if(EXISTS "${VIX_BIN_DIR}/${built}" AND EXISTS "${VIX_BIN_DIR}/LumScreenServer")
+    file(MAKE_DIRECTORY "${VIX_SUITE_DIR}/Apps/${installed}")
+    file(COPY "${VIX_BIN_DIR}/${built}/" DESTINATION "${VIX_SUITE_DIR}/Apps/${installed}")
   endif()
 endforeach()
 place("${VIX_BIN_DIR}/VixStartCenter" "${VIX_SUITE_DIR}/Apps/StartCenter/Bin/VixStartCenter.exe")

@@ -81,11 +81,11 @@ int main(int argc, char** argv) {
 
   int result = 0;
   try {
+    // Watched from the start: a SIGTERM while a start-up question waits, or while the server
+    // starts, ends the program through the same steps once the events run.
+    cls_TermWatch term([] { mdl_Startup::OMBR().EXECUTE(u"APP:QUIT"); });
     mdl_Startup::Main(std::move(options));
-    if (!ended) {
-      cls_TermWatch term([] { mdl_Startup::OMBR().EXECUTE(u"APP:QUIT"); });
-      result = application.exec();
-    }
+    if (!ended) result = application.exec();
     result = ended ? exitCode : result;
   } catch (const VixError& e) {
     std::fprintf(stderr, "LumScreenServer: %s\n", e.what());

@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "screenserver/frm_AppTest.h"
+#include "screenserver/frm_AppToolbar.h"
+#include "screenserver/mdl_ServerStatus.h"
 #include "suite/core/cls_CoreMonitor.h"
+#include "suite/ombr/cls_Ombr.h"
 
 #include "platform/forms/Screenshots.h"
 
@@ -27,10 +30,43 @@ bool testPattern(const QString& pFolder, const QString& pName) {
   return ok;
 }
 
+// The toolbar of a mode with the status line that mode writes.
+bool toolbar(const QString& pFolder, const QString& pName, int32_t pMode, const Text& pInfo) {
+  cls_Ombr ombr;
+  frm_AppToolbarContext context;
+  context.OMBR = &ombr;
+  context.MODE = pMode;
+  context.MONITORS = [] {
+    return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"VIRTUAL-1", 0, 0, 1280, 800, true)});
+  };
+  context.TOPMOST = [](QWidget*, bool) {};
+  context.END = [](int) {};
+  auto bar = std::make_shared<frm_AppToolbar>(std::move(context));
+  bar->load();
+  bar->INFO(pInfo);
+  const bool ok = forms::saveFormPicture(*bar, pFolder, pName);
+  ombr.MODULES().REMOVE(bar);
+  return ok;
+}
+
+Text serverStatus() {
+  screenserver::StatusParts parts;
+  parts.address = u"192.168.1.20:8080";
+  parts.modeText = u"Live";
+  parts.active = 3;
+  parts.total = 5;
+  return screenserver::statusLine(parts);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return forms::screenshotMain(argc, argv, "vix_screenserver_screenshots", [](const QString& folder) {
-    return testPattern(folder, "screenserver-testpattern");
+    bool ok = testPattern(folder, "screenserver-testpattern");
+    ok = toolbar(folder, "screenserver-toolbar-server", 0, serverStatus()) && ok;
+    ok = toolbar(folder, "screenserver-toolbar-client", 1,
+                 u"Verbunden mit 192.168.1.20 | Keine Übertragung") &&
+         ok;
+    return ok;
   });
 }
