@@ -270,10 +270,12 @@ void cServer::vUDP_DataArrival() {
   while (vUDP && vUDP->hasPendingDatagrams()) {
     const QNetworkDatagram datagram = vUDP->receiveDatagram();
     if (!datagram.isValid() || datagram.data() != QByteArrayLiteral("SERVER:DETECT")) continue;
-    const Text answer = u"LUMSCREENSERVER|" + fromUtf8(httpserver::machineAddress()) + u"|" +
-                        CORE().SYSTEM().COMPUTER() + u"|" + formatInteger(hHttpPort()) + u"|4950|" +
-                        formatInteger(VIX_VERSION_MAJOR) + u"." + formatInteger(VIX_VERSION_MINOR) + u"." +
-                        formatInteger(VIX_VERSION_PATCH) + u"|";
+    // A socket bound to one address answers with that address: the clients take an answer only
+    // from the address it names.
+    const std::string own = options_.udpAddress.empty() ? httpserver::machineAddress() : options_.udpAddress;
+    const Text answer = u"LUMSCREENSERVER|" + fromUtf8(own) + u"|" + CORE().SYSTEM().COMPUTER() + u"|" +
+                        formatInteger(hHttpPort()) + u"|4950|" + formatInteger(VIX_VERSION_MAJOR) + u"." +
+                        formatInteger(VIX_VERSION_MINOR) + u"." + formatInteger(VIX_VERSION_PATCH) + u"|";
     const std::string bytes = toAnsi(answer);
     vUDP->writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()), datagram.senderAddress(),
                         static_cast<quint16>(datagram.senderPort()));

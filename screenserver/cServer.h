@@ -15,7 +15,8 @@
 //   the web server's port; a port that cannot be bound is written to standard error and into
 //   the status line. A number entered in the value dialogs is stored at once.
 // - The discovery answer names the web server's real port (the "Port" setting), and the
-//   address part of the status line and the answer is the machine's own IPv4 address.
+//   address part of the status line and the answer is the machine's own IPv4 address; a
+//   discovery socket bound to one address (cServerOptions.udpAddress) answers with that one.
 // - The request handler follows mdl_ServerHttp.h for paths; "/send" stores only a POST with a
 //   non-empty file part, written under a temporary name and renamed; anything else is
 //   answered with an "ERR:" text and leaves the stored image alone.

@@ -12,6 +12,7 @@
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/SupportLibrary.h"
 #include "suite/core/cls_CoreFiles.h"
+#include "suite/core/cls_CoreLists.h"
 #include "suite/core/cls_CoreString.h"
 
 #ifndef CURL_WRITEFUNC_ERROR
@@ -33,14 +34,12 @@ const Text kServerChars = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:";
 
 // The text after the first occurrence of pPart; empty when it has none.
 Text afterFirst(const Text& pText, const Text& pPart) {
-  const size_t at = pText.find(pPart);
-  return at == Text::npos ? Text() : pText.substr(at + pPart.size());
+  return CORE().STRING().AFTERFIRST(pText, pPart, true);
 }
 
 // The text before the first occurrence of pPart; all of it when it has none.
 Text beforeFirst(const Text& pText, const Text& pPart) {
-  const size_t at = pText.find(pPart);
-  return at == Text::npos ? pText : pText.substr(0, at);
+  return CORE().STRING().BEFOREFIRST(pText, pPart);
 }
 
 // Characters that would make curl read the host as something else (user, path, fragment).
@@ -262,18 +261,11 @@ Address SPLIT(const Text& pURL) {
 
 std::vector<std::pair<Text, Text>> QUERYFIELDS(const Text& pQuery) {
   std::vector<std::pair<Text, Text>> fields;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = pQuery.find(u'&', start);
-    const Text piece = pQuery.substr(start, end == Text::npos ? Text::npos : end - start);
-    const size_t equals = piece.find(u'=');
-    if (equals == Text::npos) {
-      fields.emplace_back(piece, Text());
-    } else {
-      fields.emplace_back(piece.substr(0, equals), piece.substr(equals + 1));
-    }
-    if (end == Text::npos) break;
-    start = end + 1;
+  cls_CoreTextList pieces;
+  pieces.SPLIT(pQuery, u"&");
+  for (int32_t i = 1; i <= pieces.Count(); ++i) {
+    const Text piece = pieces.ITEM(i);
+    fields.emplace_back(beforeFirst(piece, u"="), afterFirst(piece, u"="));
   }
   return fields;
 }

@@ -1,0 +1,159 @@
+// The client module against LumScreenServer processes in server mode: on 127.0.0.1 it finds
+// the process by its scan and the process stores the sent picture byte for byte; inside a
+// private network namespace two processes on 127.0.0.2 and 127.0.0.3 answer a client on
+// 127.0.0.57, the later answer wins and the picture reaches that one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <QUdpSocket>
+#include <filesystem>
+
+#include "platform/winpath/tests/TestFiles.h"
+#include "screenserver/tests/ClientFixture.h"
+#include "screenserver/tests/NetNamespace.h"
+#include "suite/core/cls_CoreGraphics.h"
+
+using namespace vix;
+using namespace vix::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string programPath() {
+  char self[PATH_MAX] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  return length > 0 ? fs::path(self).parent_path().string() + "/LumScreenServer" : std::string();
+}
+
+// A LumScreenServer process in server mode in a program folder of its own, ended (SIGTERM,
+// which quits it in order) when the object goes.
+class ServerProcess {
+ public:
+  ServerProcess(const std::string& pFolder, const std::string& pAddress, uint16_t pUdpPort)
+      : folder_(pFolder) {
+    fs::create_directories(folder_ + "/gfx");
+    fs::create_directories(folder_ + "/run");
+    ::chmod((folder_ + "/run").c_str(), 0700);
+    fs::copy(VIX_SCREENSERVER_WEBINIT, folder_ + "/WebInit", fs::copy_options::recursive);
+    for (const char* name : {"logo.jpg", "blackout.jpg"})
+      fs::copy_file(std::string(VIX_SCREENSERVER_GFX) + "/" + name, folder_ + "/gfx/" + name);
+    EnvironmentScope environment;
+    environment.set("VIX_SCREENSERVER_ADDRESS", pAddress);
+    environment.set("VIX_SCREENSERVER_UDP_PORT", std::to_string(pUdpPort));
+    environment.set("XDG_RUNTIME_DIR", folder_ + "/run");
+    environment.set("QT_QPA_PLATFORM", "offscreen");
+    environment.set("VIX_DIALOG_LOG", folder_ + "/dialogs.log");
+    pid_ = startProgram(programPath(), {u"SERVER"}, folder_);
+  }
+  ~ServerProcess() { EXPECT_EQ(stop(), 0); }
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  // The pictures the process stored for its clients.
+  std::vector<std::string> stored() const {
+    std::vector<std::string> pictures;
+    const std::string clients = folder_ + "/web/ScreenServer/Clients";
+    if (!fs::exists(clients)) return pictures;
+    for (const auto& entry : fs::directory_iterator(clients))
+      pictures.push_back(readFile(entry.path().string()));
+    return pictures;
+  }
+
+  // Its exit code after SIGTERM (killed after ten seconds: 124).
+  int stop() {
+    if (pid_ <= 0) return 0;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return 124;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  std::string folder_;
+  pid_t pid_ = -1;
+};
+
+class ClientProcessNet : public ClientSandbox {
+ protected:
+  // Scans again until the status line starts with pPrefix after a whole scan (at most 30 s).
+  bool scanUntil(cClient& pClient, const Text& pPrefix) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pClient.SERVERSCAN();
+      waitFor(200ms);
+      if (pClient.INFOTEXT().rfind(pPrefix, 0) == 0) return true;
+    }
+    return false;
+  }
+
+  QImage picture() {
+    QImage shot(640, 360, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        shot.setPixel(x, y, qRgb((x * 3) % 256, (y * 5) % 256, (x + y) % 256));
+    return shot;
+  }
+};
+
+}  // namespace
+
+TEST_F(ClientProcessNet, ServerProcessStoresTheUpload) {
+  ASSERT_TRUE(fs::exists(programPath()));
+  storeLong("Port", 0);
+  uint16_t udpPort = 0;
+  {
+    // A port that is free now, for the process's discovery socket.
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    udpPort = probe.localPort();
+  }
+  ServerProcess server(folder_.at("process"), "127.0.0.1", udpPort);
+  cClient& client = startClient(clientOptions(udpPort));
+  ASSERT_TRUE(scanUntil(client, u"Verbunden mit 127.0.0.1:")) << toUtf8(client.INFOTEXT());
+
+  const QImage shot = picture();
+  client.SEND(shot);
+  EXPECT_EQ(std::get<0>(notices_.back()), 2);
+  EXPECT_TRUE(host_.log().empty());
+  EXPECT_EQ(server.stored(), std::vector<std::string>{CORE().GRAPHICS().JPEGBYTES(shot, 90)});
+}
+
+TEST_F(ClientProcessNet, DiscoveryBetweenProcessesInsideNamespace) {
+  if (insideNamespace()) GTEST_SKIP() << "the outer half";
+  EXPECT_EQ(runInsideNamespace({u"--gtest_filter=ClientProcessNet.Inside"}), 0);
+}
+
+// Runs only inside the namespace that the test above makes.
+TEST_F(ClientProcessNet, Inside) {
+  if (!insideNamespace()) GTEST_SKIP() << "part of DiscoveryBetweenProcessesInsideNamespace";
+  ASSERT_TRUE(loopbackUp());
+  ASSERT_TRUE(fs::exists(programPath()));
+  storeLong("Port", 0);
+  ServerProcess second(folder_.at("second"), "127.0.0.2", 4950);
+  ServerProcess third(folder_.at("third"), "127.0.0.3", 4950);
+  cClientOptions options = clientOptions(4950);
+  options.udpPort = 4951;
+  options.udpAddress = "127.0.0.57";
+  cClient& client = startClient(options);
+  ASSERT_TRUE(scanUntil(client, u"Verbunden mit 127.0.0.3:")) << toUtf8(client.INFOTEXT());
+
+  const QImage shot = picture();
+  client.SEND(shot);
+  EXPECT_EQ(std::get<0>(notices_.back()), 2);
+  EXPECT_EQ(third.stored(), std::vector<std::string>{CORE().GRAPHICS().JPEGBYTES(shot, 90)});
+  EXPECT_TRUE(second.stored().empty());
+}
