@@ -51,12 +51,13 @@ bench:
 screenshots: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/release -j $(JOBS) --target vix_screenshots vix_starter_screenshots vix_vixui_screenshots \
-	  vix_startcenter_screenshots vix_screenserver_screenshots
+	  vix_startcenter_screenshots vix_screenserver_screenshots vix_screenclient_screenshots
 	$(BUILD)/release/bin/vix_screenshots $(BUILD)/screenshots
 	$(BUILD)/release/bin/vix_starter_screenshots $(BUILD)/screenshots
 	$(BUILD)/release/bin/vix_vixui_screenshots $(BUILD)/screenshots
 	$(BUILD)/release/bin/vix_startcenter_screenshots $(BUILD)/screenshots
 	$(BUILD)/release/bin/vix_screenserver_screenshots $(BUILD)/screenshots
+	$(BUILD)/release/bin/vix_screenclient_screenshots $(BUILD)/screenshots
 
 # Fuzz targets as $(BUILD)/fuzz/<name>; run one with e.g. `build/fuzz/fuzz_pack_unpack fuzz/corpus/fuzz_pack_unpack`.
 fuzz: deps

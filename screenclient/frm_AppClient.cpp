@@ -1,0 +1,158 @@
+#include "screenclient/frm_AppClient.h"
+
+#include <QCoreApplication>
+#include <QShowEvent>
+
+#include "platform/forms/Button.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Twips.h"
+#include "platform/runtime/Error.h"
+#include "screenserver/cls_ServerShot.h"
+#include "screenserver/cls_ServerShotScreen.h"
+#include "screenserver/mdl_HTTP.h"
+#include "suite/core/cls_CoreApp.h"
+#include "suite/core/cls_CoreDisplay.h"
+#include "suite/core/cls_CoreGraphics.h"
+#include "suite/osd/cls_OSDClient.h"
+#include "suite/vixui/cls_UI.h"
+
+namespace vix::screenclient {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Lum ScreenClient");
+constexpr int kNoticeKind = 2;
+
+}  // namespace
+
+frm_AppClient::frm_AppClient(Text pCommandLine, frm_AppClientContext pContext)
+    : forms::Form(QStringLiteral("frm_AppClient")),
+      commandLine_(std::move(pCommandLine)),
+      context_(std::move(pContext)) {
+  setBorder(Border::FixedSingle);
+  setWindowFlag(Qt::Tool, true);
+  setWindowTitle(kCaption);
+  setClientSizeTwips(3945, 405);
+
+  but_Shot = new forms::Button(QStringLiteral("Bildschirm senden"), this);
+  but_Shot->setObjectName(QStringLiteral("but_Shot"));
+  forms::setTwipsGeometry(*but_Shot, 60, 60, 1815, 255);
+  connect(but_Shot, &QPushButton::clicked, this, [this] { but_Shot_Click(); });
+
+  pic_Screenshot = new forms::PictureBox(this);
+  pic_Screenshot->setObjectName(QStringLiteral("pic_Screenshot"));
+  pic_Screenshot->setGeometry(width() + 100, 0, 1, 1);
+}
+
+frm_AppClient::~frm_AppClient() = default;
+
+cls_CoreMonitors frm_AppClient::hMonitors() const {
+  return context_.MONITORS ? context_.MONITORS() : CORE().DISPLAY().MONITORS();
+}
+
+tmp_ServerShotScreen& frm_AppClient::hScreen() {
+  if (!context_.SCREEN) context_.SCREEN = std::make_shared<cls_ServerShotScreen>();
+  return *context_.SCREEN;
+}
+
+bool frm_AppClient::START() {
+  SERVERIP = trim(commandLine_);
+  if (SERVERIP.empty()) {
+    SERVERIP = UI().INPUTBOX(kPrompt);
+    if (SERVERIP.empty()) return false;
+  }
+  SERVERIP = mdl_HTTP::SERVERADDRESS(SERVERIP);
+  SCREENSHOTURL = u"http://" + SERVERIP + u"/send";
+  setWindowTitle(kCaption + QStringLiteral(" [") + QString::fromStdU16String(SERVERIP) + QStringLiteral("]"));
+  load();
+  hPlace();
+  if (context_.TOPMOST)
+    context_.TOPMOST(this, true);
+  else
+    CORE().DISPLAY().TOPMOST(this, true);
+  showModeless();
+  return true;
+}
+
+void frm_AppClient::hPlace() {
+  const MonitorRef primary = hMonitors().PRIMARY();
+  if (!primary) return;
+  const int outer = width() + nonClientWidth();
+  move((primary->pixelWidth() - outer) / 2, 0);
+}
+
+void frm_AppClient::showEvent(QShowEvent* event) {
+  Form::showEvent(event);
+  // Only the framed window knows its outer width.
+  if (framed_) return;
+  framed_ = true;
+  hPlace();
+}
+
+void frm_AppClient::resizeEvent(QResizeEvent* event) {
+  Form::resizeEvent(event);
+  pic_Screenshot->move(width() + 100, pic_Screenshot->y());
+}
+
+void frm_AppClient::but_Shot_Click() {
+  SCREENSHOT();
+}
+
+void frm_AppClient::SCREENSHOT() {
+  if (busy_) return;
+  busy_ = true;
+  // Cleared on every way out of the send.
+  const std::unique_ptr<bool, void (*)(bool*)> guard(&busy_, [](bool* pBusy) { *pBusy = false; });
+
+  tmp_ServerShotScreen& screen = hScreen();
+  if (screen.DESKTOP() == 0) return;
+  const MonitorRef monitor = hMonitors().FROMWINDOW(this, kMonitorNearest);
+  if (!monitor) return;
+  monitor->UNIT(kUnitPixels);
+  const int left = monitor->pixelLeft();
+  const int top = monitor->pixelTop();
+  const int width = monitor->pixelWidth();
+  const int height = monitor->pixelHeight();
+  pic_Screenshot->resize(width, height);
+  QImage& surface = pic_Screenshot->image();
+  if (!screen.CAPTURE(left, top, width, height, surface)) return;
+  pic_Screenshot->refresh();
+
+  if (const std::optional<QPoint> at =
+          cls_ServerShot::markerPosition(*monitor, screen.MOUSEX(), screen.MOUSEY()))
+    cls_ServerShot::drawCursorMarker(surface, *at);
+
+  std::string jpeg;
+  try {
+    jpeg = CORE().GRAPHICS().JPEGBYTES(surface, kJpegQuality);
+  } catch (const VixError&) {
+    jpeg.clear();
+  }
+  std::string answer;
+  if (!jpeg.empty()) {
+    lastJpeg_ = jpeg;
+    answer = context_.UPLOAD ? context_.UPLOAD(SCREENSHOTURL, jpeg)
+                             : mdl_HTTP::UPLOADDATA(SCREENSHOTURL, jpeg, kFileName, u"dat_File");
+  }
+  if (answer != "OK") {
+    if (context_.MESSAGE)
+      context_.MESSAGE(kFailed);
+    else
+      UI().MESSAGE(kFailed, {}, this);
+    return;
+  }
+  if (context_.NOTICE)
+    context_.NOTICE();
+  else
+    OSDCLIENT().NOTICE(kNoticeKind, true, -1, 0);
+}
+
+void frm_AppClient::onUnload() {
+  CORE().APP().SHUTDOWN();
+  if (context_.END)
+    context_.END();
+  else
+    QCoreApplication::exit(0);
+}
+
+}  // namespace vix::screenclient

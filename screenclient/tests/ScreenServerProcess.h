@@ -1,0 +1,108 @@
+// LumScreenServer in server mode as a process for the tests: a program folder of its own
+// (WebInit and gfx copied from beside the built program), a registry, runtime and temporary
+// folder of its own, its web server on a free port of 127.0.0.1, painting offscreen; every
+// wait bounded, the process ended by SIGTERM (then SIGKILL) when the object goes.
+#pragma once
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/registry/Registry.h"
+#include "platform/runtime/Text.h"
+#include "platform/winpath/ProcessStart.h"
+#include "platform/winpath/tests/TestFiles.h"
+#include "screenclient/tests/RecordingRelay.h"
+#include "suite/core/cls_CoreRegistry.h"
+
+namespace vix::testing {
+
+class ScreenServerProcess {
+ public:
+  ScreenServerProcess() : folder_("vix-screenclient-server") {
+    namespace fs = std::filesystem;
+    for (const char* name : {"registry", "runtime", "temp", "program"}) fs::create_directories(at(name));
+    ::chmod(at("runtime").c_str(), 0700);
+    for (const char* name : {"WebInit", "gfx"})
+      fs::copy(std::string(VIX_BIN_DIR) + "/" + name, at("program/") + name, fs::copy_options::recursive);
+    std::ofstream(at("dialogs.txt"), std::ios::trunc).flush();
+
+    EnvironmentScope env;
+    env.set("VIX_REGISTRY_DIR", at("registry"));
+    registry::Registry::resetInstance();
+    port_ = RecordingRelay::freePort();
+    CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
+                                port_);
+    registry::Registry::resetInstance();
+  }
+
+  ~ScreenServerProcess() {
+    stop();
+    registry::Registry::resetInstance();
+  }
+  ScreenServerProcess(const ScreenServerProcess&) = delete;
+  ScreenServerProcess& operator=(const ScreenServerProcess&) = delete;
+
+  // Starts the program and waits until its web server answers; false when it did not in time.
+  bool start() {
+    EnvironmentScope env;
+    env.set("VIX_REGISTRY_DIR", at("registry"));
+    env.set("XDG_RUNTIME_DIR", at("runtime"));
+    env.set("TEMP", at("temp"));
+    env.set("QT_QPA_PLATFORM", "offscreen");
+    env.set("VIX_SCREENSERVER_ADDRESS", "127.0.0.1");
+    env.set("VIX_SCREENSERVER_UDP_PORT", "0");
+    env.set("VIX_DIALOG_SCRIPT", at("dialogs.txt"));
+    env.set("VIX_DIALOG_LOG", at("dialogs.log"));
+    env.set("ASAN_OPTIONS", "detect_leaks=0");
+    pid_ = startProgram(std::string(VIX_BIN_DIR) + "/LumScreenServer", {u"SERVER"}, at("program"));
+    return RecordingRelay::accepting(port_, std::chrono::seconds(30));
+  }
+
+  // SIGTERM runs the program's orderly end; one that has not ended within 10 seconds is killed.
+  // The exit code (128 + n for signal n), -1 when nothing was running.
+  int stop() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    pid_t done = 0;
+    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  uint16_t port() const { return port_; }
+  std::string at(const std::string& pRelative) const { return folder_.at(pRelative); }
+  // Where the server keeps the last picture a client at 127.0.0.1 sent.
+  std::string storedPicture() const { return at("program/web/ScreenServer/Clients/127_0_0_1.jpg"); }
+
+ private:
+  ScratchFolder folder_;
+  uint16_t port_ = 0;
+  pid_t pid_ = 0;
+};
+
+// Waits, at most pBound, until the file exists with at least one byte.
+inline bool fileArrives(const std::string& pPath, std::chrono::milliseconds pBound) {
+  const auto end = std::chrono::steady_clock::now() + pBound;
+  std::error_code ec;
+  while (std::chrono::steady_clock::now() < end) {
+    if (std::filesystem::file_size(pPath, ec) > 0 && !ec) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace vix::testing
