@@ -1,11 +1,17 @@
 // The installation check over a component tree in a sandbox suite, with the real stand-ins for
-// the Windows tools in a sandbox system folder: what the check pass lists, the rights probe,
-// targets in use, the windows' choices, the execution pass and the quit request.
+// the Windows tools in a sandbox system folder: what the check pass lists, the rights probe
+// (through a seam and as a user without rights), targets in use, the windows' choices, the
+// execution pass and the quit request.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include "corelib/cls_Registry.h"
+#include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
 #include "starter/cls_StarterInstall.h"
 #include "starter/mdl_Elevation.h"
@@ -17,10 +23,29 @@ using namespace vix;
 using vix::testing::MainFlowSandbox;
 using vix::testing::ProcessEnded;
 using vix::testing::readFile;
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr const char16_t* kQuitNow = u"Software\\Morvane\\Config\\QuitNow";
+constexpr const char* kRightsWarning =
+    "Ihnen fehlen die erforderlichen Berechtigungen - Fragen Sie Ihren Administrator!";
+
+// Names the sandbox that the run as a user without rights checks (set only for that run).
+constexpr const char* kWithoutRightsVariable = "VIX_STARTER_WITHOUT_RIGHTS";
+// The owner of that sandbox's Windows folder: an account of the system, not the user's.
+constexpr uid_t kSystemAccount = 1;
+
+// The child's exit code; one still running after the bound is killed (128 + 9 then).
+int exitWithin(pid_t pChild, std::chrono::milliseconds pBound) {
+  const bool ended = waitFor(pBound, [&] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pChild), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pChild;
+  });
+  if (!ended) ::kill(pChild, SIGKILL);
+  return waitForExit(pChild);
+}
 
 class InstallCheck : public MainFlowSandbox {
  protected:
@@ -154,6 +179,67 @@ TEST_F(InstallCheck, WithoutRightsEveryActionBecomesAWarning) {
                 "ERROR/Libs\\Comp\\bin\\paket.msi/Ihnen fehlen die erforderlichen Berechtigungen - Fragen "
                 "Sie Ihren Administrator!",
             }));
+}
+
+// The same probe without a seam: a process without capabilities, as an ordinary user is,
+// checks a suite whose Windows folder only the system's account and administrators may write.
+// `unshare --user` without a mapping takes every capability away; the kernel's user id stays
+// root's, so the sandbox and the registry store (which the check writes) remain the child's own,
+// and only the Windows folder, handed to another account, is closed to it.
+TEST_F(InstallCheck, WithoutRightsAsAUserEveryActionBecomesAWarning) {
+  const std::string unshare = findOnSearchPath("unshare");
+  ASSERT_FALSE(unshare.empty()) << "unshare (util-linux) is not installed";
+  ASSERT_EQ(exitWithin(startProgram(unshare, {u"--user", u"true"}), 10s), 0)
+      << "unshare --user is not permitted on this machine (user namespaces switched off?); this "
+         "test needs it to run the check without capabilities";
+
+  component("Comp/bin/neu.dll");
+  component("Comp/bin/paket.msi");
+  component("Comp/bin/werte.vbl");
+  component("registerne/bin/einmal.dll");
+  component("static/bin/kopie.dll");
+  const std::string windows = folder_.at("windows");
+  ASSERT_EQ(::chown(windows.c_str(), kSystemAccount, kSystemAccount), 0)
+      << "handing the Windows folder to another account needs root";
+  ASSERT_EQ(::chmod(windows.c_str(), 0755), 0);
+  ASSERT_EQ(::access(windows.c_str(), W_OK), 0) << "an administrator may still write there";
+
+  char self[PATH_MAX] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(length, 0);
+  ::setenv(kWithoutRightsVariable, folder_.path().c_str(), 1);
+  const pid_t child =
+      startProgram(unshare, {u"--user", fromUtf8(self), u"--gtest_filter=InstallCheck.WithoutRightsInside"});
+  ::unsetenv(kWithoutRightsVariable);
+  EXPECT_EQ(exitWithin(child, 60s), 0);
+
+  // A filter or sharding that selects nothing also ends with 0: the quit request that the
+  // first pending action makes shows that the check really ran over this sandbox.
+  registry::Registry::resetInstance();
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, kQuitNow)), "2026-12-15 12:00:00");
+  EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/admin-check.dat")));
+}
+
+// Runs only without capabilities, started by the test above over its sandbox.
+TEST_F(InstallCheck, WithoutRightsInside) {
+  const char* sandbox = std::getenv(kWithoutRightsVariable);
+  if (!sandbox) GTEST_SKIP() << "part of WithoutRightsAsAUserEveryActionBecomesAWarning";
+  const std::string root(sandbox);
+  ::setenv("MORVANE", (root + "/suite").c_str(), 1);
+  ::setenv("VIX_WINROOT", (root + "/windows").c_str(), 1);
+  ::setenv("VIX_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+  registry::Registry::resetInstance();
+  std::filesystem::current_path(root + "/suite");
+  ASSERT_NE(::access((root + "/windows").c_str(), W_OK), 0) << "the Windows folder is writable here";
+
+  std::vector<std::string> entries = check();
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> expected;
+  for (const char* source : {"Comp\\bin\\neu.dll", "Comp\\bin\\paket.msi", "Comp\\bin\\werte.vbl",
+                             "registerne\\bin\\einmal.dll", "static\\bin\\kopie.dll"}) {
+    expected.push_back("ERROR/Libs\\" + std::string(source) + "/" + kRightsWarning);
+  }
+  EXPECT_EQ(entries, expected);
 }
 
 TEST_F(InstallCheck, ATargetInUseIsAWarningNamingTheTarget) {
