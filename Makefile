@@ -26,7 +26,7 @@ SUITE := $(abspath $(BUILD))/suite
 suite: build
 	cmake -DVIX_BIN_DIR=$(abspath $(BUILD))/release/bin \
 	  -DVIX_LOGO=$(abspath $(BUILD))/release/examples/app/vixlogo_grey.gif \
-	  -DVIX_SUITE_DIR=$(SUITE) -P scripts/assemble-suite.cmake
+	  -DVIX_SUITE_DIR=$(SUITE) -DVIX_SYSTEM_DIR=$(RUN)/windows/System32 -P scripts/assemble-suite.cmake
 
 # The example suite's start center, as a newcomer first sees the suite: the root starter
 # without arguments starts it. Registry, cache copies, desktop and temporary files stay in
@@ -35,8 +35,6 @@ RUN := $(abspath $(BUILD))/run
 run: suite
 	mkdir -p $(RUN)/registry $(RUN)/data $(RUN)/config $(RUN)/Desktop $(RUN)/temp $(RUN)/windows/System32
 	printf 'XDG_DESKTOP_DIR="%s"\n' "$(RUN)/Desktop" > $(RUN)/config/user-dirs.dirs
-	cp $(BUILD)/release/bin/regedit.exe $(BUILD)/release/bin/regsvr32.exe $(BUILD)/release/bin/msiexec.exe \
-	  $(RUN)/windows/System32/
 	cd $(SUITE) && env VIX_REGISTRY_DIR=$(RUN)/registry XDG_DATA_HOME=$(RUN)/data \
 	  XDG_CONFIG_HOME=$(RUN)/config TEMP=$(RUN)/temp VIX_WINROOT=$(RUN)/windows MORVANE=$(SUITE) \
 	  ./VixStarter.exe

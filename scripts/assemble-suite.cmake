@@ -4,7 +4,8 @@
 # with its WebInit and gfx folders, LumScreenClient), the generated logo and the drive ejector.
 #
 #   cmake -DVIX_BIN_DIR=build/release/bin -DVIX_LOGO=build/release/examples/app/vixlogo_grey.gif \
-#         -DVIX_SUITE_DIR=build/suite -P scripts/assemble-suite.cmake
+#         -DVIX_SUITE_DIR=build/suite [-DVIX_SYSTEM_DIR=build/run/windows/System32] \
+#         -P scripts/assemble-suite.cmake
 #
 # VIX_SUITE_DIR is emptied first; a folder that holds files but no "VixRoot.inf" is refused,
 # so a mistyped target is never wiped.
@@ -108,5 +109,17 @@ place("${VIX_LOGO}" "${VIX_SUITE_DIR}/Libs/Shared/resources/ani/vixlogo_grey.gif
 # The installer's drive ejector, where it starts it from the source root.
 if(EXISTS "${VIX_BIN_DIR}/RemoveDrive.exe")
   place("${VIX_BIN_DIR}/RemoveDrive.exe" "${VIX_SUITE_DIR}/Apps/Tools/RemoveDrive.exe")
+endif()
+# The stand-ins for the Windows tools go into the system folder the suite runs with, when one
+# is named (VIX_SYSTEM_DIR, e.g. $VIX_WINROOT/System32); the suite tree itself has no place for them.
+if(VIX_SYSTEM_DIR)
+  get_filename_component(VIX_SYSTEM_DIR "${VIX_SYSTEM_DIR}" ABSOLUTE)
+  file(MAKE_DIRECTORY "${VIX_SYSTEM_DIR}")
+  foreach(tool regedit.exe regsvr32.exe msiexec.exe)
+    if(NOT EXISTS "${VIX_BIN_DIR}/${tool}")
+      message(FATAL_ERROR "assemble-suite: missing (build first):\n  ${VIX_BIN_DIR}/${tool}")
+    endif()
+    file(COPY_FILE "${VIX_BIN_DIR}/${tool}" "${VIX_SYSTEM_DIR}/${tool}")
+  endforeach()
 endif()
 message(STATUS "Example suite assembled in ${VIX_SUITE_DIR}")

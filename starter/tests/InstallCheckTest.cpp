@@ -185,7 +185,8 @@ TEST_F(InstallCheck, WithoutRightsEveryActionBecomesAWarning) {
 // checks a suite whose Windows folder only the system's account and administrators may write.
 // `unshare --user` without a mapping takes every capability away; the kernel's user id stays
 // root's, so the sandbox and the registry store (which the check writes) remain the child's own,
-// and only the Windows folder, handed to another account, is closed to it.
+// and only the Windows folder, handed to another account (for an ordinary user: without its write
+// bit), is closed to it.
 TEST_F(InstallCheck, WithoutRightsAsAUserEveryActionBecomesAWarning) {
   const std::string unshare = findOnSearchPath("unshare");
   ASSERT_FALSE(unshare.empty()) << "unshare (util-linux) is not installed";
@@ -199,10 +200,16 @@ TEST_F(InstallCheck, WithoutRightsAsAUserEveryActionBecomesAWarning) {
   component("registerne/bin/einmal.dll");
   component("static/bin/kopie.dll");
   const std::string windows = folder_.at("windows");
-  ASSERT_EQ(::chown(windows.c_str(), kSystemAccount, kSystemAccount), 0)
-      << "handing the Windows folder to another account needs root";
-  ASSERT_EQ(::chmod(windows.c_str(), 0755), 0);
-  ASSERT_EQ(::access(windows.c_str(), W_OK), 0) << "an administrator may still write there";
+  const bool administrator = ::geteuid() == 0;
+  if (administrator) {
+    ASSERT_EQ(::chown(windows.c_str(), kSystemAccount, kSystemAccount), 0);
+    ASSERT_EQ(::chmod(windows.c_str(), 0755), 0);
+    ASSERT_EQ(::access(windows.c_str(), W_OK), 0) << "an administrator may still write there";
+  } else {
+    // An ordinary user cannot give the folder away; without its write bit it is closed to
+    // that user all the same (and opened again for the sandbox's removal).
+    ASSERT_EQ(::chmod(windows.c_str(), 0555), 0);
+  }
 
   char self[PATH_MAX] = {};
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -212,6 +219,7 @@ TEST_F(InstallCheck, WithoutRightsAsAUserEveryActionBecomesAWarning) {
       startProgram(unshare, {u"--user", fromUtf8(self), u"--gtest_filter=InstallCheck.WithoutRightsInside"});
   ::unsetenv(kWithoutRightsVariable);
   EXPECT_EQ(exitWithin(child, 60s), 0);
+  if (!administrator) ::chmod(windows.c_str(), 0755);
 
   // A filter or sharding that selects nothing also ends with 0: the quit request that the
   // first pending action makes shows that the check really ran over this sandbox.
