@@ -14,15 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchFolder.h"
+#include "bench/BenchScreenServer.h"
 #include "platform/forms/Application.h"
-#include "platform/registry/Registry.h"
 #include "platform/x11/Display.h"
 #include "platform/x11/Windows.h"
 #include "screenclient/frm_AppClient.h"
-#include "screenserver/cServer.h"
-#include "suite/core/cls_CoreRegistry.h"
-#include "suite/ombr/cls_Ombr.h"
 
 using namespace vix;
 
@@ -58,25 +54,9 @@ void BM_ClientShotToStoredFile(benchmark::State& state) {
   }
   forms::ensureApplication();
   x11::setRootBackground(busyDesktop(size->width, size->height), size->width, size->height);
-  BenchFolder folder("vix-bench-clientshot");
-  std::filesystem::create_directories(folder.path() + "/registry");
-  std::filesystem::create_directories(folder.path() + "/root");
-  ::setenv("VIX_REGISTRY_DIR", (folder.path() + "/registry").c_str(), 1);
-  registry::Registry::resetInstance();
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path() + "/root");
-  CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port", 0);
   {
-    cls_Ombr ombr;
-    cServerOptions options;
-    options.commandLine = u"SERVER";
-    options.udpPort = 0;
-    options.udpAddress = "127.0.0.1";
-    options.httpAddress = "127.0.0.1";
-    auto server = cServer::create(ombr, options);
-    server->INIT();
-    server->MODE(3);  // no capture of its own between the sends
-    if (!server->vServer || !server->vServer->listening()) {
+    BenchScreenServer bench("vix-bench-clientshot");
+    if (!bench.listening()) {
       state.SkipWithError("the server did not start");
     } else {
       screenclient::frm_AppClientContext context;
@@ -84,10 +64,10 @@ void BM_ClientShotToStoredFile(benchmark::State& state) {
       context.NOTICE = [] {};
       context.MESSAGE = [&failures](const Text&) { ++failures; };
       context.END = [] {};
-      screenclient::frm_AppClient client(u"127.0.0.1:" + fromUtf8(std::to_string(server->vServer->port())),
+      screenclient::frm_AppClient client(u"127.0.0.1:" + fromUtf8(std::to_string(bench.port())),
                                          std::move(context));
       client.START();
-      const std::string stored = folder.path() + "/root/web/ScreenServer/Clients/127_0_0_1.jpg";
+      const std::string stored = bench.root() + "/web/ScreenServer/Clients/127_0_0_1.jpg";
       std::error_code ec;
       std::vector<double> sends;
       for (auto _ : state) {
@@ -113,12 +93,8 @@ void BM_ClientShotToStoredFile(benchmark::State& state) {
       state.counters["jpeg_bytes"] = static_cast<double>(client.LASTJPEG().size());
       client.close();
     }
-    server->DEINIT();
   }
   x11::setRootBackground({}, 0, 0);
-  std::filesystem::current_path(previous);
-  registry::Registry::resetInstance();
-  ::unsetenv("VIX_REGISTRY_DIR");
 }
 BENCHMARK(BM_ClientShotToStoredFile)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 

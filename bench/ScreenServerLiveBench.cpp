@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench/BenchFolder.h"
+#include "bench/BenchScreenServer.h"
 #include "corelib/cls_Registry.h"
 #include "platform/forms/Application.h"
 #include "platform/registry/Registry.h"
@@ -139,37 +140,17 @@ void report(benchmark::State& state, const WrkFigures& pFigures) {
 
 void BM_LiveImageScreenServer(benchmark::State& state) {
   forms::startOffscreen();
-  BenchFolder folder("vix-bench-live");
-  std::filesystem::create_directories(folder.path() + "/registry");
-  std::filesystem::create_directories(folder.path() + "/root");
-  ::setenv("VIX_REGISTRY_DIR", (folder.path() + "/registry").c_str(), 1);
-  registry::Registry::resetInstance();
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path() + "/root");
-  CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port", 0);
   {
-    cls_Ombr ombr;
-    cServerOptions options;
-    options.commandLine = u"SERVER";
-    options.udpPort = 0;
-    options.udpAddress = "127.0.0.1";
-    options.httpAddress = "127.0.0.1";
-    auto server = cServer::create(ombr, options);
-    server->INIT();
-    server->MODE(3);  // the image stays as set here
-    server->vShotJPEG = liveImage();
-    if (!server->vServer || !server->vServer->listening()) {
+    BenchScreenServer bench("vix-bench-live");
+    bench.server().vShotJPEG = liveImage();  // mode 3 keeps it as set here
+    if (!bench.listening()) {
       state.SkipWithError("the server did not start");
     } else {
       const std::string url =
-          "http://127.0.0.1:" + std::to_string(server->vServer->port()) + "/screenserver/screenshot.jpg";
-      for (auto _ : state) report(state, runWrk(folder.path(), url));
+          "http://127.0.0.1:" + std::to_string(bench.port()) + "/screenserver/screenshot.jpg";
+      for (auto _ : state) report(state, runWrk(bench.folder().path(), url));
     }
-    server->DEINIT();
   }
-  std::filesystem::current_path(previous);
-  registry::Registry::resetInstance();
-  ::unsetenv("VIX_REGISTRY_DIR");
 }
 BENCHMARK(BM_LiveImageScreenServer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

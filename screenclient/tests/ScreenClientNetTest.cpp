@@ -12,7 +12,7 @@
 #include "platform/forms/Application.h"
 #include "screenclient/frm_AppClient.h"
 #include "screenclient/tests/RecordingRelay.h"
-#include "screenclient/tests/ScreenServerProcess.h"
+#include "screenclient/tests/RunningScreenServer.h"
 #include "screenserver/tests/ServerShotSupport.h"
 
 namespace vix::screenclient {
@@ -45,7 +45,7 @@ class ScreenClientNet : public ::testing::Test {
 };
 
 TEST_F(ScreenClientNet, TheServerStoresExactlyThePictureSent) {
-  testing::ScreenServerProcess server;
+  testing::RunningScreenServer server;
   ASSERT_TRUE(server.start());
   testing::RecordingRelay relay(server.port());
   screen_.colour = qRgb(200, 30, 90);

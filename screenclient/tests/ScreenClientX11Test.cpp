@@ -24,7 +24,7 @@
 #include "platform/x11/tests/HelperProcess.h"
 #include "screenclient/frm_AppClient.h"
 #include "screenclient/tests/RecordingRelay.h"
-#include "screenclient/tests/ScreenServerProcess.h"
+#include "screenclient/tests/RunningScreenServer.h"
 #include "screenserver/tests/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
@@ -75,7 +75,7 @@ TEST(ScreenClientX11, TheProgramStaysOnTopAtTheTopCentreAndSendsTheScreen) {
   VIX_REQUIRE_X11();
   const std::optional<x11::Size> screen = x11::screenSize();
   ASSERT_TRUE(screen);
-  testing::ScreenServerProcess server;
+  testing::RunningScreenServer server;
   ASSERT_TRUE(server.start());
   testing::RecordingRelay relay(server.port());
   const std::string address = "127.0.0.1:" + std::to_string(relay.port());

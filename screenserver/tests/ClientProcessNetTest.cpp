@@ -9,10 +9,12 @@
 
 #include <QUdpSocket>
 #include <filesystem>
+#include <memory>
 
 #include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/tests/ClientFixture.h"
 #include "screenserver/tests/NetNamespace.h"
+#include "screenserver/tests/ScreenServerRun.h"
 #include "suite/core/cls_CoreGraphics.h"
 
 using namespace vix;
@@ -35,21 +37,18 @@ class ServerProcess {
  public:
   ServerProcess(const std::string& pFolder, const std::string& pAddress, uint16_t pUdpPort)
       : folder_(pFolder) {
-    fs::create_directories(folder_ + "/gfx");
+    makeProgramFolder(folder_);
     fs::create_directories(folder_ + "/run");
     ::chmod((folder_ + "/run").c_str(), 0700);
-    fs::copy(VIX_SCREENSERVER_WEBINIT, folder_ + "/WebInit", fs::copy_options::recursive);
-    for (const char* name : {"logo.jpg", "blackout.jpg"})
-      fs::copy_file(std::string(VIX_SCREENSERVER_GFX) + "/" + name, folder_ + "/gfx/" + name);
     EnvironmentScope environment;
     environment.set("VIX_SCREENSERVER_ADDRESS", pAddress);
     environment.set("VIX_SCREENSERVER_UDP_PORT", std::to_string(pUdpPort));
     environment.set("XDG_RUNTIME_DIR", folder_ + "/run");
     environment.set("QT_QPA_PLATFORM", "offscreen");
     environment.set("VIX_DIALOG_LOG", folder_ + "/dialogs.log");
-    pid_ = startProgram(programPath(), {u"SERVER"}, folder_);
+    process_ = std::make_unique<ScreenServerProcess>(programPath(), std::vector<Text>{u"SERVER"}, folder_);
   }
-  ~ServerProcess() { EXPECT_EQ(stop(), 0); }
+  ~ServerProcess() { EXPECT_EQ(process_->stop(), 0); }
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
@@ -63,28 +62,9 @@ class ServerProcess {
     return pictures;
   }
 
-  // Its exit code after SIGTERM (killed after ten seconds: 124).
-  int stop() {
-    if (pid_ <= 0) return 0;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return 124;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
  private:
   std::string folder_;
-  pid_t pid_ = -1;
+  std::unique_ptr<ScreenServerProcess> process_;
 };
 
 class ClientProcessNet : public ClientSandbox {

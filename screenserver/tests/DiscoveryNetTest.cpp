@@ -4,17 +4,15 @@
 // as the clients make it finds the one server.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <net/if.h>
 #include <netinet/in.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstring>
 
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
+#include "screenserver/tests/NetNamespace.h"
 #include "screenserver/tests/ServerFixture.h"
 #include "suite/core/cls_CoreSystem.h"
 
@@ -23,21 +21,6 @@ using namespace vix::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr const char* kInsideVariable = "VIX_SCREENSERVER_IN_NETNS";
-
-// Switches the namespace's loopback interface on (a new namespace starts with it down).
-bool loopbackUp() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags |= IFF_UP;
-  up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  ::close(fd);
-  return up;
-}
 
 sockaddr_in address(const char* pIp, uint16_t pPort) {
   sockaddr_in a{};
@@ -98,21 +81,13 @@ class DiscoveryNet : public ServerSandbox {};
 }  // namespace
 
 TEST_F(DiscoveryNet, AnsweredInsidePrivateNetworkNamespace) {
-  const std::string unshare = findOnSearchPath("unshare");
-  ASSERT_FALSE(unshare.empty()) << "unshare (util-linux) is not installed";
-  char self[PATH_MAX] = {};
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(length, 0);
-  ::setenv(kInsideVariable, "1", 1);
-  const pid_t child = startProgram(unshare, {u"--user", u"--map-root-user", u"--net", fromUtf8(self),
-                                             u"--gtest_filter=DiscoveryNet.Inside"});
-  ::unsetenv(kInsideVariable);
-  EXPECT_EQ(waitForExit(child), 0);
+  ASSERT_FALSE(findOnSearchPath("unshare").empty()) << "unshare (util-linux) is not installed";
+  EXPECT_EQ(runInsideNamespace({u"--gtest_filter=DiscoveryNet.Inside"}), 0);
 }
 
 // Runs only inside the namespace that the test above makes.
 TEST_F(DiscoveryNet, Inside) {
-  if (!std::getenv(kInsideVariable)) GTEST_SKIP() << "part of AnsweredInsidePrivateNetworkNamespace";
+  if (!insideNamespace()) GTEST_SKIP() << "part of AnsweredInsidePrivateNetworkNamespace";
   ASSERT_TRUE(loopbackUp());
   cServerOptions options = loopbackOptions();
   options.udpPort = 4950;

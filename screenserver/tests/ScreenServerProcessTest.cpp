@@ -34,10 +34,7 @@ class ScreenServerProcessNet : public ::testing::Test {
     fs::create_directories(folder_.at("registry"));
     fs::create_directories(folder_.at("runtime"));
     ::chmod(folder_.at("runtime").c_str(), 0700);
-    fs::create_directories(folder_.at("root/gfx"));
-    fs::copy(VIX_SCREENSERVER_WEBINIT, folder_.at("root/WebInit"), fs::copy_options::recursive);
-    for (const char* name : {"logo.jpg", "blackout.jpg"})
-      fs::copy_file(std::string(VIX_SCREENSERVER_GFX) + "/" + name, folder_.at("root/gfx/") + name);
+    makeProgramFolder(folder_.at("root"));
     env_.set("VIX_REGISTRY_DIR", folder_.at("registry"));
     env_.set("XDG_RUNTIME_DIR", folder_.at("runtime"));
     env_.set("QT_QPA_PLATFORM", "offscreen");

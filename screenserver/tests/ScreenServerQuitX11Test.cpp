@@ -44,17 +44,6 @@ void clickAt(int pX, int pY) {
   XCloseDisplay(d);
 }
 
-bool listening(uint16_t pPort) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(pPort);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
-
 class ScreenServerQuitX11 : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,10 +51,7 @@ class ScreenServerQuitX11 : public ::testing::Test {
     fs::create_directories(folder_.at("registry"));
     fs::create_directories(folder_.at("runtime"));
     ::chmod(folder_.at("runtime").c_str(), 0700);
-    fs::create_directories(folder_.at("root/gfx"));
-    fs::copy(VIX_SCREENSERVER_WEBINIT, folder_.at("root/WebInit"), fs::copy_options::recursive);
-    for (const char* name : {"logo.jpg", "blackout.jpg"})
-      fs::copy_file(std::string(VIX_SCREENSERVER_GFX) + "/" + name, folder_.at("root/gfx/") + name);
+    makeProgramFolder(folder_.at("root"));
     env_.set("VIX_REGISTRY_DIR", folder_.at("registry"));
     env_.set("XDG_RUNTIME_DIR", folder_.at("runtime"));
     env_.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");

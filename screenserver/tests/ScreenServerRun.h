@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,28 @@ inline uint16_t freeLoopbackPort() {
     port = ntohs(address.sin_port);
   ::close(fd);
   return port;
+}
+
+// True when something accepts connections on the port of 127.0.0.1.
+inline bool listening(uint16_t pPort) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(pPort);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// pFolder made a program folder LumScreenServer can run in: WebInit and gfx as the build
+// places them beside the program.
+inline void makeProgramFolder(const std::string& pFolder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(pFolder);
+  for (const char* name : {"WebInit", "gfx"})
+    fs::copy(std::string(VIX_BIN_DIR) + "/" + name, pFolder + "/" + name, fs::copy_options::recursive);
 }
 
 // One started program (pProgram: its native path) in pFolder, its current folder.
@@ -66,6 +89,18 @@ class ScreenServerProcess {
   // The exit code, 128 + n for signal n; -1 while it runs.
   int exitCode() const { return exit_; }
   void terminate() { ::kill(pid_, SIGTERM); }
+  // SIGTERM runs the program's orderly end; one still running after pBound is killed (124).
+  // The exit code.
+  int stop(std::chrono::milliseconds pBound = std::chrono::seconds(10)) {
+    if (ended()) return exit_;
+    terminate();
+    if (waitForEnd(pBound)) return exit_;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    ended_ = true;
+    exit_ = 124;
+    return exit_;
+  }
 
  private:
   pid_t pid_;

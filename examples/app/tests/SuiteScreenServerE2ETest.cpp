@@ -24,18 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// True when something listens on the port of 127.0.0.1.
-bool listening(uint16_t pPort) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(pPort);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
-
 TEST(SuiteScreenServerE2E, PlacedWithItsFoldersAndRunsFromThere) {
   ScratchFolder scratch("vix-suite-screenserver");
   const ExampleSuite suite(scratch.at("suite"));

@@ -4,50 +4,47 @@
 // wait bounded, the process ended by SIGTERM (then SIGKILL) when the object goes.
 #pragma once
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Text.h"
-#include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenclient/tests/RecordingRelay.h"
+#include "screenserver/tests/ScreenServerRun.h"
 #include "suite/core/cls_CoreRegistry.h"
 
 namespace vix::testing {
 
-class ScreenServerProcess {
+class RunningScreenServer {
  public:
-  ScreenServerProcess() : folder_("vix-screenclient-server") {
+  RunningScreenServer() : folder_("vix-screenclient-server") {
     namespace fs = std::filesystem;
-    for (const char* name : {"registry", "runtime", "temp", "program"}) fs::create_directories(at(name));
+    for (const char* name : {"registry", "runtime", "temp"}) fs::create_directories(at(name));
     ::chmod(at("runtime").c_str(), 0700);
-    for (const char* name : {"WebInit", "gfx"})
-      fs::copy(std::string(VIX_BIN_DIR) + "/" + name, at("program/") + name, fs::copy_options::recursive);
+    makeProgramFolder(at("program"));
     std::ofstream(at("dialogs.txt"), std::ios::trunc).flush();
 
     EnvironmentScope env;
     env.set("VIX_REGISTRY_DIR", at("registry"));
     registry::Registry::resetInstance();
-    port_ = RecordingRelay::freePort();
+    port_ = freeLoopbackPort();
     CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
                                 port_);
     registry::Registry::resetInstance();
   }
 
-  ~ScreenServerProcess() {
+  ~RunningScreenServer() {
     stop();
     registry::Registry::resetInstance();
   }
-  ScreenServerProcess(const ScreenServerProcess&) = delete;
-  ScreenServerProcess& operator=(const ScreenServerProcess&) = delete;
+  RunningScreenServer(const RunningScreenServer&) = delete;
+  RunningScreenServer& operator=(const RunningScreenServer&) = delete;
 
   // Starts the program and waits until its web server answers; false when it did not in time.
   bool start() {
@@ -61,26 +58,18 @@ class ScreenServerProcess {
     env.set("VIX_DIALOG_SCRIPT", at("dialogs.txt"));
     env.set("VIX_DIALOG_LOG", at("dialogs.log"));
     env.set("ASAN_OPTIONS", "detect_leaks=0");
-    pid_ = startProgram(std::string(VIX_BIN_DIR) + "/LumScreenServer", {u"SERVER"}, at("program"));
-    return RecordingRelay::accepting(port_, std::chrono::seconds(30));
+    process_ = std::make_unique<ScreenServerProcess>(std::string(VIX_BIN_DIR) + "/LumScreenServer",
+                                                     std::vector<Text>{u"SERVER"}, at("program"));
+    return waitFor(std::chrono::seconds(30), [this] { return process_->ended() || listening(port_); }) &&
+           !process_->ended();
   }
 
-  // SIGTERM runs the program's orderly end; one that has not ended within 10 seconds is killed.
-  // The exit code (128 + n for signal n), -1 when nothing was running.
+  // The exit code after the orderly end (128 + n for signal n), -1 when nothing was running.
   int stop() {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    pid_t done = 0;
-    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done == 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (!process_) return -1;
+    const int code = process_->stop();
+    process_.reset();
+    return code;
   }
 
   uint16_t port() const { return port_; }
@@ -91,7 +80,7 @@ class ScreenServerProcess {
  private:
   ScratchFolder folder_;
   uint16_t port_ = 0;
-  pid_t pid_ = 0;
+  std::unique_ptr<ScreenServerProcess> process_;
 };
 
 // Waits, at most pBound, until the file exists with at least one byte.
