@@ -1,6 +1,7 @@
 #include "screenserver/frm_AppToolbar.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QIcon>
 #include <QMouseEvent>
 
@@ -55,8 +56,13 @@ frm_AppToolbar::frm_AppToolbar(frm_AppToolbarContext pContext)
   lab_Logo->setTransparent(true);
   forms::setForeColor(*lab_Logo, Qt::white);
   forms::setTwipsGeometry(*lab_Logo, 120, 60, 390, 345);
-  // The installed face is wider than Tahoma: the logo grows towards the bar, never under it.
+  // The installed face is wider than Tahoma: the logo grows towards the bar, never under it,
+  // and where even that room is too small it takes a smaller size of its face.
   const int logoRoom = forms::pixelsFromTwips(720) - lab_Logo->x();
+  for (QFont face = lab_Logo->font(); lab_Logo->textSize(0).width() > logoRoom && face.pointSizeF() > 8;) {
+    face.setPointSizeF(face.pointSizeF() - 0.25);
+    lab_Logo->setFont(face);
+  }
   const int logoNeed = lab_Logo->textSize(0).width();
   if (logoNeed > lab_Logo->width()) lab_Logo->resize(std::min(logoNeed, logoRoom), lab_Logo->height());
   lab_Logo->installEventFilter(this);
