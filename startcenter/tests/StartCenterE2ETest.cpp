@@ -9,6 +9,7 @@
 
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "corelib/cls_Registry.h"
@@ -51,6 +52,13 @@ void endChild(pid_t pPid) {
   ::waitpid(pPid, nullptr, 0);
 }
 
+// The process id an X server's lock file names; -1 when there is none.
+pid_t lockOwner(const std::string& pLock) {
+  std::ifstream file(pLock);
+  long pid = -1;
+  return file >> pid ? static_cast<pid_t>(pid) : -1;
+}
+
 // An X server of the test's own (Xvfb on the first free display from 140), so the start
 // center's window neither needs nor disturbs another display.
 class PrivateDisplay {
@@ -63,8 +71,12 @@ class PrivateDisplay {
       if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket)) continue;
       const std::string display = ":" + std::to_string(n);
       pid_ = startProgram(xvfb, {fromUtf8(display), u"-screen", u"0", u"1024x768x24", u"-nolisten", u"tcp"});
-      const bool up = waitFor(std::chrono::seconds(10), [&] { return fs::exists(socket) || !running(pid_); });
-      if (up && running(pid_)) {
+      // Tests running side by side may start a server on the same free number; the lock file
+      // names the one that got it, and the other ends.
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      const auto ours = [&] { return lockOwner(lock) == pid_ && fs::exists(socket); };
+      const bool up = waitFor(std::chrono::seconds(10), [&] { return ours() || !running(pid_); });
+      if (up && running(pid_) && ours()) {
         name_ = display;
       } else {
         endChild(pid_);
