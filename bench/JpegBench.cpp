@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BenchFolder.h"
+#include "bench/BenchPicture.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
 #include "suite/core/cls_Core.h"
@@ -19,33 +20,11 @@ using namespace vix;
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-
-// A desktop-like picture: smooth gradients, flat panels and fine texture, the same every run.
-const QImage& picture() {
-  static const QImage image = [] {
-    QImage img(kWidth, kHeight, QImage::Format_RGB32);
-    uint32_t seed = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < kWidth; ++x) {
-        seed = seed * 1664525u + 1013904223u;
-        const int noise = int(seed >> 28);
-        int r = (x * 255 / kWidth + noise) & 255;
-        int g = (y * 255 / kHeight + noise) & 255;
-        int b = ((x + y) / 8) & 255;
-        if ((x / 240 + y / 135) % 3 == 0) r = g = b = 235;  // panels
-        row[x] = qRgb(r, g, b);
-      }
-    }
-    return img;
-  }();
-  return image;
-}
+constexpr int kWidth = bench::kDesktopWidth;
+constexpr int kHeight = bench::kDesktopHeight;
 
 void writePpm(const std::string& path) {
-  const QImage rgb = picture().convertToFormat(QImage::Format_RGB888);
+  const QImage rgb = bench::desktopPicture().convertToFormat(QImage::Format_RGB888);
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
   for (int y = 0; y < kHeight; ++y)
@@ -53,7 +32,7 @@ void writePpm(const std::string& path) {
 }
 
 void BM_JpegWriterQ90InMemory(benchmark::State& state) {
-  const QImage& image = picture();
+  const QImage& image = bench::desktopPicture();
   size_t bytes = 0;
   for (auto _ : state) {
     std::string jpeg = CORE().GRAPHICS().JPEGBYTES(image, 90);
@@ -67,7 +46,7 @@ BENCHMARK(BM_JpegWriterQ90InMemory)->Unit(benchmark::kMillisecond);
 void BM_JpegWriterQ90ToFile(benchmark::State& state) {
   BenchFolder folder("vix-jpeg");
   const Text file = winpath::toWindows(folder.path() + "/out.jpg");
-  const QImage& image = picture();
+  const QImage& image = bench::desktopPicture();
   for (auto _ : state) {
     if (!CORE().GRAPHICS().WRITEJPEG(image, file, 90)) {
       state.SkipWithError("the JPEG file could not be written");

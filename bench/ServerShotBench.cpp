@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchPicture.h"
 #include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Pointer.h"
@@ -28,27 +29,8 @@ using namespace vix;
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-
-// Gradients, flat panels and fine texture, the same every run.
-QImage desktopPicture() {
-  QImage img(kWidth, kHeight, QImage::Format_RGB32);
-  uint32_t seed = 12345;
-  for (int y = 0; y < kHeight; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < kWidth; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = int(seed >> 28);
-      int r = (x * 255 / kWidth + noise) & 255;
-      int g = (y * 255 / kHeight + noise) & 255;
-      int b = ((x + y) / 8) & 255;
-      if ((x / 240 + y / 135) % 3 == 0) r = g = b = 235;
-      row[x] = qRgb(r, g, b);
-    }
-  }
-  return img;
-}
+constexpr int kWidth = bench::kDesktopWidth;
+constexpr int kHeight = bench::kDesktopHeight;
 
 // The picture over the whole screen for as long as the benchmarks run; null without a
 // screen of the size.
@@ -59,7 +41,7 @@ QLabel* desktop() {
     forms::ensureApplication();
     auto* l = new QLabel;
     l->setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-    l->setPixmap(QPixmap::fromImage(desktopPicture()));
+    l->setPixmap(QPixmap::fromImage(bench::desktopPicture()));
     l->setGeometry(0, 0, kWidth, kHeight);
     l->show();
     waitFor(std::chrono::seconds(5), [l] { return l->isVisible() && l->internalWinId(); });

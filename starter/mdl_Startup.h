@@ -16,7 +16,4 @@ inline bool gNixtal = false;
 // quoting rules, so the starter reads the text it would read on Windows.
 inline Text gCommandLine;
 
-// gCommandLine from the argument vector (UTF-8), argv[0] left out.
-Text processCommandLine(int pArgc, const char* const* pArgv);
-
 }  // namespace vix

@@ -4,22 +4,20 @@
 
 #include <cstdio>
 
-#include "suite/osd/cls_TermWatch.h"
 #include "osdserver/frm_AppServer.h"
 #include "platform/forms/Application.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "suite/core/cls_CoreApp.h"
+#include "suite/osd/cls_TermWatch.h"
 
 int main(int argc, char** argv) {
   using namespace vix;
   forms::Application application(argc, argv);
   // Only the hidden window may be left once the test sender closes: the rules end the program.
   application.qt().setQuitOnLastWindowClosed(false);
-  std::vector<Text> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(fromUtf8(argv[i]));
   try {
-    frm_AppServer server(joinArguments(arguments), [] { QCoreApplication::exit(0); });
+    frm_AppServer server(processCommandLine(argc, argv), [] { QCoreApplication::exit(0); });
     if (!server.START()) return 0;
     cls_TermWatch term([&server] { server.unload(); });
     return application.exec();

@@ -119,4 +119,10 @@ Text joinArguments(const std::vector<Text>& pArguments) {
   return line;
 }
 
+Text processCommandLine(int pArgc, const char* const* pArgv) {
+  std::vector<Text> arguments;
+  for (int i = 1; i < pArgc; ++i) arguments.push_back(fromUtf8(pArgv[i]));
+  return joinArguments(arguments);
+}
+
 }  // namespace vix

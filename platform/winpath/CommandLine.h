@@ -34,4 +34,8 @@ Text quoteArgument(TextView pArgument);
 // Arguments joined with single blanks, each by quoteArgument.
 Text joinArguments(const std::vector<Text>& pArguments);
 
+// A program's command line without the program, as Windows would hand it over: the argument
+// vector (UTF-8) from argv[1] on, joined by joinArguments.
+Text processCommandLine(int pArgc, const char* const* pArgv);
+
 }  // namespace vix

@@ -22,10 +22,8 @@ int main(int argc, char** argv) {
   forms::Application application(argc, argv);
   // A tool window never counts as the last window: the window's unload ends the program.
   application.qt().setQuitOnLastWindowClosed(false);
-  std::vector<Text> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(fromUtf8(argv[i]));
   try {
-    screenclient::frm_AppClient form(joinArguments(arguments), {});
+    screenclient::frm_AppClient form(processCommandLine(argc, argv), {});
     if (!form.START()) {
       CORE().APP().SHUTDOWN();
       return 0;

@@ -59,11 +59,9 @@ int main(int argc, char** argv) {
   forms::Application application(argc, argv);
   // Hidden windows (the toolbar during a capture) never end the program by themselves.
   application.qt().setQuitOnLastWindowClosed(false);
-  std::vector<Text> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(fromUtf8(argv[i]));
 
   cAppOptions options;
-  options.commandLine = joinArguments(arguments);
+  options.commandLine = processCommandLine(argc, argv);
   const std::string address = environment("VIX_SCREENSERVER_ADDRESS");
   options.server.httpAddress = address;
   options.server.udpAddress = address;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "platform/forms/Application.h"
+#include "platform/winpath/CommandLine.h"
 #include "starter/frm_AppInstaller.h"
 
 namespace {

@@ -28,14 +28,6 @@ const std::string kStartDefault = "2009-01-01 10:00:00";
 // Where the starter learns the suite root.
 enum class RootSource { environment, userRegistry };
 
-std::string localStamp(time_t pWhen) {
-  tm parts{};
-  localtime_r(&pWhen, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
-
 std::string userValue(const char16_t* pName) {
   registry::Registry::resetInstance();
   return toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER,

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -93,6 +94,15 @@ inline RunOutcome waitForAllChildren(std::chrono::milliseconds pBound) {
     for (pid_t child : children) ::waitpid(child, nullptr, 0);
   }
   return outcome;
+}
+
+// pWhen as the starter stamps its registry values, "yyyy-mm-dd HH:MM:SS" in local time.
+inline std::string localStamp(time_t pWhen) {
+  tm parts{};
+  localtime_r(&pWhen, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
 }
 
 inline void writeText(const std::string& pPath, const std::string& pText) {

@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string localStamp(time_t pWhen) {
-  tm parts{};
-  localtime_r(&pWhen, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
-
 // Waits until every child of this process but those in pKeep (the update server) has ended,
 // at most pBound; then the others are killed and the outcome says so.
 RunOutcome waitForChildrenBut(const std::set<pid_t>& pKeep, std::chrono::seconds pBound) {
