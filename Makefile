@@ -17,8 +17,9 @@ test: deps
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  bash $(CURDIR)/scripts/x11-session ctest --output-on-failure --timeout 300 -j $(JOBS)
 
+# The programs, the tools and the support libraries, without the tests (they build in make test's tree).
 build: deps
-	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 # The example suite assembled from the release build in $(BUILD)/suite/.
@@ -47,7 +48,7 @@ bench:
 
 # Each dialog and the starter's windows rendered offscreen from the real forms to $(BUILD)/screenshots/*.png.
 screenshots: deps
-	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS) --target vix_screenshots vix_starter_screenshots vix_vixui_screenshots \
 	  vix_startcenter_screenshots vix_screenserver_screenshots vix_screenclient_screenshots
 	$(BUILD)/release/bin/vix_screenshots $(BUILD)/screenshots

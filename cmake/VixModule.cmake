@@ -54,3 +54,17 @@ function(vix_module_tests name)
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS unit TIMEOUT 120)
 endfunction()
+
+# vix_screenshot_program(<target> <source> [libs...])
+#
+# A renderer of `make screenshots`, which draws the real forms into PNG files for the
+# documentation. Built with the tests (so that every change keeps it compiling); a build
+# without tests makes it only when asked for by name, as `make screenshots` does.
+function(vix_screenshot_program name source)
+  if(VIX_TESTS)
+    add_executable(${name} ${source})
+  else()
+    add_executable(${name} EXCLUDE_FROM_ALL ${source})
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 // The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "corelib/cls_PropertyList.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "starter/StarterVariant.h"
 #include "starter/cls_CommandScanner.h"
 #include "starter/cls_InstallerSystem.h"
@@ -78,11 +78,33 @@ bool admin(const QString& pFolder, const QString& pName) {
   return forms::saveFormPicture(form, pFolder, pName);
 }
 
+// A fresh folder below the system's temporary folder for the installer's two trees, removed
+// with the object.
+class TreeFolder {
+ public:
+  TreeFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vix-installer-shot-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder for the installer's trees");
+    path_ = std::filesystem::canonical(pattern).string();
+  }
+  TreeFolder(const TreeFolder&) = delete;
+  TreeFolder& operator=(const TreeFolder&) = delete;
+  ~TreeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  std::string at(const std::string& pRelative) const { return path_ + "/" + pRelative; }
+
+ private:
+  std::string path_;
+};
+
 // The installer window between two small trees, every row checked: one application to install,
 // one installed, one to update, one only in the target, and the other rows.
 bool installer(const QString& pFolder, const QString& pName, StarterTraits pTraits) {
   namespace fs = std::filesystem;
-  vix::testing::ScratchFolder trees("vix-installer-shot");
+  TreeFolder trees;
   ::setenv("VIX_REGISTRY_DIR", trees.path().c_str(), 1);
   const auto file = [&](const std::string& pPath, int pHoursOld) {
     fs::create_directories(fs::path(trees.at(pPath)).parent_path());
