@@ -30,15 +30,12 @@ suite: build
 	  -DVIX_SUITE_DIR=$(SUITE) -DVIX_SYSTEM_DIR=$(RUN)/windows/System32 -P scripts/assemble-suite.cmake
 
 # The example suite's start center, as a newcomer first sees the suite: the root starter
-# without arguments starts it. Registry, cache copies, desktop and temporary files stay in
-# $(BUILD)/run/; MORVANE names the suite root.
+# without arguments starts it. Registry, cache copies, desktop, pictures, runtime and temporary
+# files stay in $(BUILD)/run/; MORVANE names the suite root. scripts/suite-env gives any other
+# command the same settings.
 RUN := $(abspath $(BUILD))/run
 run: suite
-	mkdir -p $(RUN)/registry $(RUN)/data $(RUN)/config $(RUN)/Desktop $(RUN)/temp $(RUN)/windows/System32
-	printf 'XDG_DESKTOP_DIR="%s"\n' "$(RUN)/Desktop" > $(RUN)/config/user-dirs.dirs
-	cd $(SUITE) && env VIX_REGISTRY_DIR=$(RUN)/registry XDG_DATA_HOME=$(RUN)/data \
-	  XDG_CONFIG_HOME=$(RUN)/config TEMP=$(RUN)/temp VIX_WINROOT=$(RUN)/windows MORVANE=$(SUITE) \
-	  ./VixStarter.exe
+	cd $(SUITE) && VIX_BUILD_DIR=$(abspath $(BUILD)) bash $(CURDIR)/scripts/suite-env ./VixStarter.exe
 
 bench:
 	bash scripts/install-deps --bench
