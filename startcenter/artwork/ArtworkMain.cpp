@@ -22,6 +22,10 @@ const Icon kIcons[] = {
     {"Apps/Notizen/notizen.png", "accessories-text-editor"},
     {"Apps/Adressbuch/Resources/adressbuch.png", "x-office-address-book"},
     {"Apps/Kalender/Resources/kalender.ico", "x-office-calendar"},
+    {"Apps/Kalender/Resources/terminplaner.png", "korganizer"},
+    {"Apps/OSDServer/Resources/osdserver.png", "preferences-desktop-notification"},
+    {"Apps/ScreenServer/Resources/screenserver.png", "krfb"},
+    {"Apps/ScreenClient/Resources/screenclient.png", "spectacle"},
 };
 
 constexpr int kSize = 64;

@@ -1,6 +1,6 @@
 // Renders the start center offscreen to PNG files, from the real window on the example suite's
-// database and icons: vix_startcenter_screenshots <folder> writes startcenter-favorites.png and
-// startcenter-apps.png.
+// database and icons: vix_startcenter_screenshots <folder> writes startcenter-favorites.png,
+// startcenter-apps.png and startcenter-tools.png.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     bool ok = forms::saveFormPicture(form, folder, QStringLiteral("startcenter-favorites"));
     form.opt_Category->SELECTEDID(u"APP");
     ok &= forms::saveFormPicture(form, folder, QStringLiteral("startcenter-apps"));
+    form.opt_Category->SELECTEDID(u"TOOL");
+    ok &= forms::saveFormPicture(form, folder, QStringLiteral("startcenter-tools"));
     return ok;
   });
 }
