@@ -16,6 +16,7 @@
 
 #include <QResizeEvent>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
@@ -37,8 +38,11 @@ void endProgram() {
   _exit(0);
 }
 
+// The application runs in its own "Bin" folder, as the starter starts it: a program that reads
+// its files from the current folder (the screenshot server's WebInit and gfx) finds them there.
+// The start center's own current folder stays as it is.
 void startDetached(const std::string& pProgram, const std::vector<Text>& pArguments) {
-  releaseChild(startProgram(pProgram, pArguments));
+  releaseChild(startProgram(pProgram, pArguments, std::filesystem::path(pProgram).parent_path().string()));
 }
 
 }  // namespace

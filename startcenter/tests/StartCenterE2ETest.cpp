@@ -1,7 +1,8 @@
 // The start center in an example suite assembled from this build: the root starter started
 // without arguments starts VixStartCenter from its cache copy, seen running with its window on
 // an X server of the test's own; and in-process, a click on an icon of the example database
-// starts the example application, as its report file tells.
+// starts the example application, as its report file tells, and one on the tools tab the
+// screenshot server in its program folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include "platform/winpath/tests/TestFiles.h"
 #include "platform/x11/Display.h"
 #include "platform/x11/Windows.h"
+#include "screenserver/tests/ScreenServerRun.h"
 #include "startcenter/frm_AppMain.h"
 
 using namespace vix;
@@ -233,10 +235,61 @@ TEST_F(StartCenterE2E, ClickOnAnIconStartsTheExampleApplication) {
   ASSERT_TRUE(report.has_value()) << "no application was started";
   EXPECT_EQ(report->program, fs::canonical(suite_->at("Apps/Notizen/Bin/Notizen.exe")).string());
   EXPECT_EQ(report->arguments, std::vector<std::string>{"-liste=Standard"});
-  // The start center leaves the current folder as it is.
-  EXPECT_EQ(report->folder, fs::current_path().string());
+  // The application runs in its own Bin folder, as the starter starts it.
+  EXPECT_EQ(report->folder, fs::canonical(suite_->at("Apps/Notizen/Bin")).string());
   EXPECT_EQ(ends, 0);
   EXPECT_EQ(readText(run_->dialogLog()), "");
+}
+
+// The tools tab holds the suite's screenshot server and its client; a click on the server starts
+// it in server mode in its own program folder, where it finds WebInit and gfx and builds its web
+// folder, and serves its page.
+TEST_F(StartCenterE2E, ToolsTabStartsTheScreenServerInItsProgramFolder) {
+  const std::string bin = suite_->at("Apps/ScreenServer/Bin");
+  if (!fs::exists(bin + "/LumScreenServer.exe")) GTEST_SKIP() << "this build has no LumScreenServer";
+  useGuiApp();
+  run_->set("MORVANE", suite_->root());
+  fs::create_directories(folder_->at("runtime"));
+  ::chmod(folder_->at("runtime").c_str(), 0700);
+  run_->set("XDG_RUNTIME_DIR", folder_->at("runtime"));
+  run_->set("QT_QPA_PLATFORM", "offscreen");
+  run_->set("VIX_SCREENSERVER_ADDRESS", "127.0.0.1");
+  run_->set("VIX_SCREENSERVER_UDP_PORT", "0");
+  const uint16_t port = freeLoopbackPort();
+  ASSERT_NE(port, 0);
+  registry::Registry::resetInstance();
+  REGISTRY().STORE().LONGVAL(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
+                             port);
+  registry::Registry::resetInstance();
+  ScratchFolder noLibrary("vix-startcenter-nolib");
+  frm_AppMain form([] {});
+  form.DATABASELIBRARY = noLibrary.path();
+  form.showModeless();
+  ASSERT_TRUE(waitFor(std::chrono::seconds(10), [&] { return form.hasPainted(); }));
+
+  form.opt_Category->SELECTEDID(u"TOOL");
+  const cls_AppScreenItems& tools = form.ctl_Apps->ITEMS();
+  ASSERT_EQ(tools.Count(), 2);
+  EXPECT_EQ(tools.ITEM(1)->ID, u"ScreenServer");
+  EXPECT_EQ(tools.ITEM(2)->ID, u"ScreenClient");
+  EXPECT_TRUE(form.ctl_Apps->IMAGES().EXISTS(tools.ITEM(1)->IMAGEKEY));
+  EXPECT_TRUE(form.ctl_Apps->IMAGES().EXISTS(tools.ITEM(2)->IMAGEKEY));
+  QTest::mouseClick(form.ctl_Apps->canvas(), Qt::LeftButton, {}, tools.ITEM(1)->rect.center());
+  const bool serving = waitFor(kBound, [&] { return listening(port); });
+  std::vector<std::string> folders;
+  for (pid_t child : suiterun::childrenOfThisProcess()) {
+    std::error_code ec;
+    folders.push_back(fs::read_symlink("/proc/" + std::to_string(child) + "/cwd", ec).string());
+    ::kill(child, SIGTERM);
+  }
+  const RunOutcome outcome = waitForAllChildren(kBound);
+  form.hide();
+
+  EXPECT_TRUE(serving) << "the screenshot server did not serve on its port";
+  EXPECT_EQ(folders, std::vector<std::string>{fs::canonical(bin).string()});
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.exits, std::vector<int>{0});
+  EXPECT_TRUE(fs::is_directory(bin + "/web")) << "the web folder is built in the program folder";
 }
 
 }  // namespace
