@@ -219,3 +219,19 @@ TEST_F(Vixreg, ReadOnlyMachineStoreRefusesWrites) {
   EXPECT_EQ(r.out, "HKEY_LOCAL_MACHINE\\Software\\Morvane\\Core\n    Path    REG_SZ    Z:\\Core\n\n");
   ok({"add", "HKCU\\Software\\Morvane\\Core", "/v", "Path", "/d", "mine"});  // the user hive still works
 }
+
+// `cmake --install` puts the tool into the prefix's bin/, and the installed copy works alone.
+TEST_F(Vixreg, InstallRulePutsTheToolIntoBin) {
+  const std::string destination = store.path("dest");
+  const ProcessResult installed =
+      runProcess(VIX_CMAKE_COMMAND, {"--install", VIX_BUILD_DIR, "--component", "registry-tool"},
+                 {{"DESTDIR", destination}});
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  const std::string tool = destination + VIX_INSTALLED_BIN_DIR "/vixreg";
+  ASSERT_EQ(::access(tool.c_str(), X_OK), 0) << tool;
+  const std::map<std::string, std::string> env = {{"VIX_REGISTRY_DIR", store.dir()}};
+  EXPECT_EQ(runProcess(tool, {"add", "HKCU\\Software\\Morvane\\Config", "/v", "Tool", "/d", "bin"}, env).out,
+            kDone);
+  EXPECT_EQ(run({"query", "HKCU\\Software\\Morvane\\Config", "/v", "Tool"}).out,
+            "HKEY_CURRENT_USER\\Software\\Morvane\\Config\n    Tool    REG_SZ    bin\n\n");
+}
