@@ -266,18 +266,29 @@ void cServer::DEINIT() {
   if (vServer) vServer->stop();
 }
 
+std::optional<std::string> cServer::DISCOVERYANSWER(std::string_view pDatagram,
+                                                    const std::string& pOwnAddress, const Text& pComputer,
+                                                    int32_t pHttpPort) {
+  if (pDatagram != "SERVER:DETECT") return std::nullopt;
+  const Text answer = u"LUMSCREENSERVER|" + fromUtf8(pOwnAddress) + u"|" + pComputer + u"|" +
+                      formatInteger(pHttpPort) + u"|4950|" + formatInteger(VIX_VERSION_MAJOR) + u"." +
+                      formatInteger(VIX_VERSION_MINOR) + u"." + formatInteger(VIX_VERSION_PATCH) + u"|";
+  return toAnsi(answer);
+}
+
 void cServer::vUDP_DataArrival() {
   while (vUDP && vUDP->hasPendingDatagrams()) {
     const QNetworkDatagram datagram = vUDP->receiveDatagram();
-    if (!datagram.isValid() || datagram.data() != QByteArrayLiteral("SERVER:DETECT")) continue;
+    if (!datagram.isValid()) continue;
+    const QByteArray data = datagram.data();
     // A socket bound to one address answers with that address: the clients take an answer only
     // from the address it names.
     const std::string own = options_.udpAddress.empty() ? httpserver::machineAddress() : options_.udpAddress;
-    const Text answer = u"LUMSCREENSERVER|" + fromUtf8(own) + u"|" + CORE().SYSTEM().COMPUTER() + u"|" +
-                        formatInteger(hHttpPort()) + u"|4950|" + formatInteger(VIX_VERSION_MAJOR) + u"." +
-                        formatInteger(VIX_VERSION_MINOR) + u"." + formatInteger(VIX_VERSION_PATCH) + u"|";
-    const std::string bytes = toAnsi(answer);
-    vUDP->writeDatagram(bytes.data(), static_cast<qint64>(bytes.size()), datagram.senderAddress(),
+    const std::optional<std::string> bytes =
+        DISCOVERYANSWER(std::string_view(data.constData(), static_cast<size_t>(data.size())), own,
+                        CORE().SYSTEM().COMPUTER(), hHttpPort());
+    if (!bytes) continue;
+    vUDP->writeDatagram(bytes->data(), static_cast<qint64>(bytes->size()), datagram.senderAddress(),
                         static_cast<quint16>(datagram.senderPort()));
   }
 }

@@ -31,7 +31,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/httpserver/HttpServer.h"
 #include "platform/runtime/Text.h"
@@ -123,6 +125,15 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
 
   // The discovery socket's port (0 while not bound).
   uint16_t udpPort() const;
+  // The answer to one discovery datagram: none unless it is the question "SERVER:DETECT";
+  // else the tag, the answering address, the computer, the web port, the discovery port and
+  // the version, each closed by "|", in the code page.
+  // The folder a virtual folder's ".dir" file names, as it stands there: its text without
+  // line breaks (CR LF), trimmed; either path form. Empty when the file names none.
+  static Text VIRTUALFOLDER(const Text& pContent);
+  static std::optional<std::string> DISCOVERYANSWER(std::string_view pDatagram,
+                                                    const std::string& pOwnAddress, const Text& pComputer,
+                                                    int32_t pHttpPort);
 
  private:
   friend struct cServerProbe;

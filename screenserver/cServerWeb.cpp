@@ -58,9 +58,7 @@ void cServer::WEBBUILD() {
   for (int32_t i = 1; i <= dirs.Count(); ++i) {
     const Text file = dirs.ITEM(i);
     const Text name = strings.BASENAME(file);
-    Text folder = files.READTEXT(file);
-    replaceAll(folder, u"\r\n", u"");
-    folder = trim(folder);
+    const Text folder = VIRTUALFOLDER(files.READTEXT(file));
     if (!folder.empty() && files.ISPATH(winpath::acceptPath(folder))) {
       vVirtualDirs.add(u"\\" + name, {winpath::acceptPath(folder)});
     } else {
@@ -68,6 +66,12 @@ void cServer::WEBBUILD() {
                    u") existiert nicht!");
     }
   }
+}
+
+Text cServer::VIRTUALFOLDER(const Text& pContent) {
+  Text folder = pContent;
+  replaceAll(folder, u"\r\n", u"");
+  return trim(folder);
 }
 
 }  // namespace vix

@@ -48,6 +48,9 @@ void checkSizes(std::string_view b) {
     const uint8_t kind = b[pos++];
     if (kind == 0x21) {
       ++pos;  // the extension's label
+      // giflib reads the first sub-block by itself and then a chain of further ones, also
+      // after an empty first one: such an extension swallows the chain that follows it.
+      if (pos < b.size() && b[pos] == 0) ++pos;
       skipSubBlocks();
     } else if (kind == 0x2C) {
       if (pos + 9 > b.size()) return;
@@ -120,6 +123,16 @@ GifAnimation GifAnimation::fromBytes(std::string_view pBytes) {
     refuse(text ? text : "unreadable");
   }
   if (gif->ImageCount < 1) refuse("no frame");
+  // The walk above bounds what giflib allocates; this bounds what compositing will, whatever
+  // giflib made of the blocks.
+  uint64_t area = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    area += uint64_t(gif->SavedImages[i].ImageDesc.Width) * uint64_t(gif->SavedImages[i].ImageDesc.Height);
+  }
+  if (uint64_t(gif->SWidth) * uint64_t(gif->SHeight) * uint64_t(gif->ImageCount) > kMaxPixels ||
+      area > kMaxPixels) {
+    refuse("more than 64 million pixels");
+  }
 
   GifAnimation a;
   a.width_ = gif->SWidth;

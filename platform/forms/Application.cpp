@@ -71,8 +71,10 @@ QApplication& startOffscreen() {
 }  // namespace vix::forms
 
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps its caches until the process ends; LeakSanitizer would count them.
+// fontconfig keeps its caches until the process ends, and Qt's D-Bus thread (which the xcb
+// platform starts) may still hold its messages when the process exits; LeakSanitizer would
+// count both.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:libQt6DBus.so\n";
 }
 #endif

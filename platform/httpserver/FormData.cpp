@@ -206,6 +206,8 @@ bool parseFormBody(std::string_view contentType, std::string_view body, Fields& 
   }
   if (equalsNoCase(splitParameters(contentType).token, "application/x-www-form-urlencoded")) {
     Fields parts = parseUrlEncoded(body);
+    // Such a body uploads no file, so it may not name one either.
+    std::erase_if(parts, [](const auto& pField) { return pField.first == kFileContent; });
     fields.insert(fields.end(), std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
     return true;
   }

@@ -10,8 +10,8 @@
 //   Whatever follows the closing delimiter (CR LF, nothing, an epilogue) is ignored; a part
 //   without a delimiter after it (a cut-off body) is dropped.
 // - Parts without a file name become text fields under their name, in body order. Only the
-//   first part with a file name is kept; a text field named "FILE.CONTENT" is dropped, so the
-//   name always means the uploaded bytes.
+//   first part with a file name is kept; a text field named "FILE.CONTENT" is dropped, in a
+//   multipart body and in a URL-encoded one alike, so the name always means the uploaded bytes.
 #pragma once
 
 #include <optional>

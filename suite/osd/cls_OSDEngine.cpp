@@ -86,7 +86,7 @@ void cls_OSDEngine::STOP() {
     server_->close();
     server_.reset();
   }
-  for (auto& [connection, text] : pending_) {
+  for (auto& [connection, reader] : pending_) {
     connection->disconnect(this);
     connection->abort();
     connection->deleteLater();
@@ -126,25 +126,19 @@ void cls_OSDEngine::hRead(QLocalSocket* pConnection) {
   auto entry = pending_.find(pConnection);
   if (entry == pending_.end()) return;
   const QByteArray bytes = pConnection->readAll();
-  std::string& text = entry->second;
-  for (const char c : bytes) {
-    if (c != '\0') {
-      text.push_back(c);
-      if (text.size() >= osdmessage::kMaxFrame) {
-        pending_.erase(entry);
-        pConnection->disconnect(this);
-        pConnection->abort();
-        pConnection->deleteLater();
-        return;
-      }
-      continue;
-    }
-    const std::string message = std::move(text);
-    text.clear();
-    hMessage(message);
-    // A message's notice may have let events run; the connection may be gone.
-    entry = pending_.find(pConnection);
-    if (entry == pending_.end()) return;
+  const auto result =
+      entry->second.feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                         [this, pConnection](const std::string& pFrame) {
+                           hMessage(pFrame);
+                           // A message's notice may have let events run; the
+                           // connection may be gone.
+                           return pending_.count(pConnection) != 0;
+                         });
+  if (result == OSDFrameReader::Result::overlong) {
+    pending_.erase(pConnection);
+    pConnection->disconnect(this);
+    pConnection->abort();
+    pConnection->deleteLater();
   }
 }
 

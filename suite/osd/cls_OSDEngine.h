@@ -16,6 +16,7 @@
 #include <string>
 
 #include "suite/osd/frm_OSDNotice.h"
+#include "suite/osd/mdl_OSDMessage.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -54,7 +55,7 @@ class cls_OSDEngine : public QObject {
   void hTouch();
 
   std::unique_ptr<QLocalServer> server_;
-  std::map<QLocalSocket*, std::string> pending_;
+  std::map<QLocalSocket*, OSDFrameReader> pending_;
   QPointer<frm_OSDNotice> notice_;
   std::string socketPath_;
   double lastActivity_ = 0;

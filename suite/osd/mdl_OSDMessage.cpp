@@ -29,6 +29,25 @@ std::string osdFrame(cls_PropertyList& pMessage) {
   return frame;
 }
 
+OSDFrameReader::Result OSDFrameReader::feed(std::string_view pBytes,
+                                            const std::function<bool(const std::string&)>& pFrame) {
+  while (!pBytes.empty()) {
+    const size_t zero = pBytes.find('\0');
+    const size_t take = zero == std::string_view::npos ? pBytes.size() : zero;
+    if (text_.size() + take >= osdmessage::kMaxFrame) {
+      text_.clear();
+      return Result::overlong;
+    }
+    text_.append(pBytes.substr(0, take));
+    if (zero == std::string_view::npos) break;
+    pBytes.remove_prefix(zero + 1);
+    const std::string frame = std::move(text_);
+    text_.clear();
+    if (!pFrame(frame)) return Result::stopped;
+  }
+  return Result::more;
+}
+
 bool osdReadFrame(std::string_view pText, cls_PropertyList& pcMessage) {
   const QByteArray bytes(pText.data(), static_cast<qsizetype>(pText.size()));
   // Our own text reader would take broken UTF-8 with replacement characters; a frame that is

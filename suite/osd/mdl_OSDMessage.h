@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,23 @@ struct OSDNoticeKind {
 
 // Kind 1: an upload is running; kind 2: it is done. Null for any other number.
 const OSDNoticeKind* osdNoticeKind(int32_t pKind);
+
+// Cuts one connection's byte stream into frames, as they arrive in pieces of any size.
+class OSDFrameReader {
+ public:
+  enum class Result {
+    more,      // every byte taken; a frame may be under way
+    overlong,  // a frame reached kMaxFrame bytes without its 0 byte: the stream is unusable
+    stopped,   // the frame handler asked to stop; the rest of the bytes is dropped
+  };
+  // Takes the bytes and hands each completed frame's text (without its 0 byte) to pFrame in
+  // order. pFrame returns false when reading must stop, for example because its connection,
+  // and with it this reader, is gone: the reader then touches none of its own state again.
+  Result feed(std::string_view pBytes, const std::function<bool(const std::string&)>& pFrame);
+
+ private:
+  std::string text_;
+};
 
 // The message's frame: its property-list text in UTF-8 and the closing 0 byte.
 std::string osdFrame(cls_PropertyList& pMessage);

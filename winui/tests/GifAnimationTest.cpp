@@ -143,6 +143,16 @@ TEST(GifAnimation, FilesThatPromiseTooMuchOrAreBrokenAreRefused) {
   std::string emptyCanvas = tinyFrames(1);
   put16(emptyCanvas, 6, 0);
   const std::string good = tinyFrames(2);
+  // A 31748 x 4098 canvas whose first extension opens with an empty sub-block, so that giflib
+  // takes the next block for more of its data and then finds four 4 x 2 frames.
+  const std::string hiddenFrames(
+      "\x47\x49\x46\x38\x39\x61\x04\x7c\x02\x10\xf1\x00\x00\x00\x00\x00\xff\x00\x00\x00\xff\x00\x00\x00"
+      "\xff\x21\x00\x00\x05\x00\x21\xf9\x04\x0c\x00\x21\xf9\x04\x00\x00\x00\xff\x00\x2c\x00\x00\x00\x4a"
+      "\x04\x00\x02\x00\x00\x02\x03\x84\x6f\x05\x00\x21\xf9\x04\x09\x01\x00\x01\x00\x2c\x02\x00\x00\x00"
+      "\x02\x00\x04\x00\x00\x02\x03\x8c\x6f\x05\x00\x21\xf9\x04\x0c\x0a\x00\xff\x00\x2c\x00\x84\x00\x00"
+      "\x04\x00\x02\x00\x00\x02\x03\x0a\x00\xff\x00\x2c\x00\x00\x00\x00\x04\x00\x02\x00\x00\x02\x03\x94"
+      "\x6f\x05\x00\x3b",
+      124);
   struct Case {
     const char* what;
     std::string bytes;
@@ -154,6 +164,7 @@ TEST(GifAnimation, FilesThatPromiseTooMuchOrAreBrokenAreRefused) {
       {"a canvas of 65535 x 65535", hugeCanvas, "more than 64 million pixels"},
       {"five frames of 16 million", fiveOf16M, "more than 64 million pixels"},
       {"a frame of 65535 x 1000", hugeFrame, "more than 64 million pixels"},
+      {"frames behind an extension that opens empty", hiddenFrames, "more than 64 million pixels"},
       {"an empty frame", emptyFrame, "empty frame"},
       {"an empty canvas", emptyCanvas, "empty canvas"},
       {"no GIF", "PNG and more bytes than a header", "no GIF header"},

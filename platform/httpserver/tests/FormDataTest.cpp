@@ -114,6 +114,12 @@ TEST(FormDataTest, BodyByContentType) {
   EXPECT_FALSE(parseFormBody("application/octet-stream", "k=v", fields));
   EXPECT_FALSE(parseFormBody("multipart/form-data", suiteBody("jpg"), fields));
   EXPECT_EQ(fields.size(), 2u);
+
+  // A URL-encoded body uploads no file and cannot pretend to.
+  Fields typed;
+  EXPECT_TRUE(
+      parseFormBody("application/x-www-form-urlencoded", "FILE.CONTENT=fake&a=1&FILE.CONTENT=", typed));
+  EXPECT_EQ(typed, (Fields{{"a", "1"}}));
 }
 
 }  // namespace

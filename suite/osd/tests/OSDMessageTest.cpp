@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 using namespace vix;
 
 TEST(OSDMessage, FrameReadsBackEveryValue) {
@@ -54,4 +58,56 @@ TEST(OSDMessage, NoticeKinds) {
   EXPECT_EQ(Text(sent->text), u"Bildschirm gesendet");
   EXPECT_GT(sent->defaultSeconds, 0);
   for (int32_t other : {0, 3, -1}) EXPECT_EQ(osdNoticeKind(other), nullptr) << other;
+}
+
+TEST(OSDMessage, StreamIsCutIntoFramesWhateverThePieces) {
+  using R = OSDFrameReader::Result;
+  const std::string big(osdmessage::kMaxFrame - 1, 'x');
+  struct Case {
+    const char* what;
+    std::vector<std::string> pieces;
+    std::vector<std::string> frames;
+    R last;
+  };
+  const Case cases[] = {
+      {"one frame in one piece", {std::string("a=1\0", 4)}, {"a=1"}, R::more},
+      {"a frame in three pieces", {"a", "=", std::string("1\0", 2)}, {"a=1"}, R::more},
+      {"two frames and the start of a third",
+       {std::string("a\0b\0c", 5), std::string("\0", 1)},
+       {"a", "b", "c"},
+       R::more},
+      {"empty frames", {std::string("\0\0", 2)}, {"", ""}, R::more},
+      {"no 0 byte yet", {"abc"}, {}, R::more},
+      {"the longest frame", {big, std::string("\0", 1)}, {big}, R::more},
+      {"one byte more", {big, "y"}, {}, R::overlong},
+      {"too long after a good frame", {std::string("ok\0", 3) + big + "y"}, {"ok"}, R::overlong},
+  };
+  for (const Case& c : cases) {
+    OSDFrameReader reader;
+    std::vector<std::string> got;
+    R last = R::more;
+    for (const std::string& piece : c.pieces) {
+      last = reader.feed(piece, [&](const std::string& pFrame) {
+        got.push_back(pFrame);
+        return true;
+      });
+      if (last != R::more) break;
+    }
+    EXPECT_EQ(got, c.frames) << c.what;
+    EXPECT_EQ(last, c.last) << c.what;
+  }
+}
+
+TEST(OSDMessage, StreamStopsWhenTheHandlerSaysSo) {
+  // The handler drops the reader, as the engine does when a message's events ended the
+  // connection: nothing after the stop may touch it.
+  auto reader = std::make_unique<OSDFrameReader>();
+  std::vector<std::string> got;
+  const auto result = reader->feed(std::string("a\0b\0", 4), [&](const std::string& pFrame) {
+    got.push_back(pFrame);
+    reader.reset();
+    return false;
+  });
+  EXPECT_EQ(result, OSDFrameReader::Result::stopped);
+  EXPECT_EQ(got, std::vector<std::string>{"a"});
 }

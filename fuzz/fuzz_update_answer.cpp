@@ -1,0 +1,38 @@
+// The update server's answer as the update check reads it (bytes in the code page, lines at
+// CR LF): key lines, comments and file lines. A file line whose path the check would use must
+// name a file strictly below the suite root, whatever the server sent.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Text.h"
+#include "platform/winpath/DriveMap.h"
+#include "platform/winpath/WinPath.h"
+#include "starter/cls_StarterUpdateList.h"
+
+using namespace vix;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const winpath::DriveMap drives = winpath::DriveMap::parse("C:=/srv/suite-root");
+  static const std::string root = "/srv/suite-root/Vix/";
+
+  const cls_StarterUpdateList list =
+      cls_StarterUpdateList::PARSE(fromAnsi(std::string_view(reinterpret_cast<const char*>(data), size)));
+  if (list.FILES.empty() || !list.FILES.back().empty()) __builtin_trap();
+  if (list.URL.empty() || list.URL.back() != u'/') __builtin_trap();
+  for (size_t i = 1; i + 1 < list.FILES.size(); ++i) {
+    const cls_StarterUpdateList::Line line = cls_StarterUpdateList::SPLIT(list.FILES[i]);
+    if (!cls_StarterUpdateList::REFUSAL(line.PATH).empty()) continue;
+    std::string native;
+    try {
+      native = winpath::toNative(u"C:\\Vix\\" + line.PATH, drives);
+    } catch (const VixError&) {
+      __builtin_trap();  // an accepted path is always a valid one
+    }
+    if (native.size() <= root.size() || native.compare(0, root.size(), root) != 0) __builtin_trap();
+    if (native.find("/../") != std::string::npos || native.find("//") != std::string::npos) __builtin_trap();
+  }
+  return 0;
+}
