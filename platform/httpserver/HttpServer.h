@@ -24,6 +24,8 @@
 //   address's longest waiting one. While more than half of the slots hold unfinished
 //   connections, the header time-out is 2 seconds instead of 10, also for the requests
 //   already under way. Connections being served or answered are never closed this way.
+//   What a new connection has sent already is read when it is accepted, so a request that
+//   came with it is complete before the next newcomer of the same round can make room.
 // - Keep-alive as HTTP/1.1 and HTTP/1.0 want it ("Connection: close" / "keep-alive"); pipelined
 //   requests are answered in order, one after the other. Answers are queued and written as the
 //   socket takes them, so a large answer to a slow reader never stalls other clients, and the
