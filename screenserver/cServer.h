@@ -13,7 +13,10 @@
 //   Interval 1-5, Monitor 0-1), so the refresh time never divides by zero and the timer never
 //   stops. Beside them "Config\Port" (default 80; 0 lets the system choose a free port) names
 //   the web server's port; a port that cannot be bound is written to standard error and into
-//   the status line. A number entered in the value dialogs is stored at once.
+//   the status line. A number entered in the value dialogs is used at once and stored with
+//   the other settings at the next settings command.
+// - The live image before the first capture is the logo (gfx\logo.jpg), or "503" with
+//   "Retry-After: 1" when there is no logo: never an empty image.
 // - The discovery answer names the web server's real port (the "Port" setting), and the
 //   address part of the status line and the answer is the machine's own IPv4 address; a
 //   discovery socket bound to one address (cServerOptions.udpAddress) answers with that one.

@@ -108,8 +108,8 @@ void cServer::hValueDialog(bool pClients) {
                           : Text(u"Geben Sie einen Wert zwischen 1 und 100 ein!"));
     return;
   }
+  // Kept in memory only: the next settings command stores it with the other settings.
   field = static_cast<int32_t>(answer);
-  hSettingsStore();
   WEBBUILD();
 }
 

@@ -52,8 +52,16 @@ void cServer::vServer_DATAREQUEST3(const httpserver::Request& pRequest, httpserv
   }
   const Text bare = !path.empty() && path.front() == u'\\' ? path.substr(1) : path;
   if (lower(bare) == u"screenserver\\screenshot.jpg") {
-    prAnswer.body = vShotJPEG;
     prAnswer.extraHeaders.push_back("Cache-Control: no-store");
+    if (!vShotJPEG.empty()) {
+      prAnswer.body = vShotJPEG;
+    } else if (!vLogoJPEG.empty()) {
+      prAnswer.body = vLogoJPEG;  // nothing captured yet
+    } else {
+      refuse(prAnswer, 503, "503 Service Unavailable\n");
+      prAnswer.extraHeaders.push_back("Retry-After: 1");
+      return;
+    }
     ++vImageCount;
   } else {
     hServeFile(path, prAnswer);

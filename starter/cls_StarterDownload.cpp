@@ -6,6 +6,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Variant.h"
 #include "starter/cls_Starter.h"
+#include "starter/cls_StarterUpdateSource.h"
 #include "starter/mdl_Download.h"
 
 #include "starter/frm_Download.h"
@@ -21,12 +22,14 @@ class SetupScope {
   explicit SetupScope(cls_Starter& prStarter) : saved_(DOWNLOADSETUP()) {
     DOWNLOADSETUP().fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
     DOWNLOADSETUP().unpack = !prStarter.TRAITS().alt();
+    DOWNLOADSETUP().allowHttp = cls_StarterUpdateSource::READ().ALLOWHTTP;
   }
   SetupScope(const SetupScope&) = delete;
   SetupScope& operator=(const SetupScope&) = delete;
   ~SetupScope() {
     DOWNLOADSETUP().fileLine = std::move(saved_.fileLine);
     DOWNLOADSETUP().unpack = saved_.unpack;
+    DOWNLOADSETUP().allowHttp = saved_.allowHttp;
   }
 
  private:

@@ -1,6 +1,7 @@
 // The program's download driver (mdl_Download with its window frm_Download) behind the update
 // check's seam: the splash window's file line and the unpacking of "ZIP!" replies (not in
-// VixStarterAlt) are set from the starter it serves.
+// VixStarterAlt) are set from the starter it serves, and whether redirects may lead to plain
+// HTTP from the update source's "UpdateAllowHttp".
 #pragma once
 
 #include "starter/tmp_StarterDownload.h"

@@ -183,6 +183,10 @@ void frm_Download::Start() {
   options.userName = toUtf8(UserName);
   options.password = toUtf8(PASSWORD);
   options.headers = {"Accept-Encoding: identity"};
+  // The caller decides whether a plain address may be fetched; where it leads is decided here.
+  options.schemes = "http,https";
+  options.redirectSchemes = setup.allowHttp ? "https,http" : "https";
+  options.maxRedirects = DownloadSetup::kMaxRedirects;
   options.keepErrorBody = LOCALFILE.empty();
   options.progress = [this](const transfer::Progress& pProgress) {
     if (pProgress.state == transfer::State::Receiving || pProgress.state == transfer::State::Complete) {

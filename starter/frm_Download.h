@@ -5,7 +5,9 @@
 // - The transfer is platform/transfer (libcurl) run from Start while window events are
 //   pumped; the abort button, pressed during that time, cancels it. The address's own scheme
 //   decides between HTTP and HTTPS, as any real client must (an "https://" further inside an
-//   address cannot make a plain address secure). Certificates are always verified; the PEM
+//   address cannot make a plain address secure). A redirect never leaves HTTPS unless
+//   DOWNLOADSETUP().allowHttp says so, never leads to a file, FTP or any other scheme, and
+//   more than five fail the attempt. Certificates are always verified; the PEM
 //   file named by VIX_CA_FILE is trusted as well. Proxies come from the usual environment
 //   variables. "Accept-Encoding: identity" keeps the announced length equal to the bytes
 //   received.

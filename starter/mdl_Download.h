@@ -8,7 +8,7 @@
 // - What the driver takes from its program, and the waits that tests shorten, are in
 //   DOWNLOADSETUP(): the splash window's file line, whether "ZIP!" replies are unpacked
 //   (VixStarterAlt uses them as received), the 10-second connect and stall bounds, and the
-//   1-second pause between attempts.
+//   1-second pause between attempts, and whether redirects may lead to plain HTTP.
 // - The window is made (loaded) on first use and destroyed by DOWNLOADCLOSE, which returns
 //   every field to its first value.
 #pragma once
@@ -35,6 +35,10 @@ struct DownloadSetup {
   // No data for this long ends an attempt.
   std::chrono::milliseconds stallTime{std::chrono::seconds(10)};
   double retryWaitSeconds = 1;
+  // Redirects lead only to "https://" addresses, to "http://" ones too when this is set (the
+  // update's "UpdateAllowHttp"), at most kMaxRedirects of them, for the query and every file.
+  bool allowHttp = false;
+  static constexpr long kMaxRedirects = 5;
 };
 DownloadSetup& DOWNLOADSETUP();
 

@@ -77,7 +77,9 @@ std::string trimmedValue(const std::string& value) {
   return value.substr(start, end - start);
 }
 
-std::string clientAddressOf(int fd) {
+}  // namespace
+
+std::string peerAddress(int fd) {
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
   char text[INET6_ADDRSTRLEN] = "";
@@ -94,8 +96,6 @@ std::string clientAddressOf(int fd) {
   return text;
 }
 
-}  // namespace
-
 const http_parser_settings Connection::kParserSettings = {&Connection::onMessageBegin,
                                                           &Connection::onUrl,
                                                           nullptr,
@@ -111,7 +111,7 @@ Connection::Connection(ConnectionHost& host, int socket, const Settings& setting
     : host_(host),
       fd_(socket),
       settings_(settings),
-      clientAddress_(clientAddressOf(socket)),
+      clientAddress_(peerAddress(socket)),
       readable_(socket, QSocketNotifier::Read),
       writable_(socket, QSocketNotifier::Write) {
   http_parser_init(&parser_, HTTP_REQUEST);
@@ -125,7 +125,7 @@ Connection::Connection(ConnectionHost& host, int socket, const Settings& setting
   QObject::connect(&readable_, &QSocketNotifier::activated, &readable_, [this] { onReadable(); });
   QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] { onWritable(); });
   writable_.setEnabled(false);
-  headerTimer_.start(settings_.headerTimeout);
+  startHeaderTimer();
   idleTimer_.start(settings_.idleTimeout);
 }
 
@@ -139,6 +139,12 @@ void Connection::resume() {
   process();
 }
 
+void Connection::readEarly() {
+  deferDispatch_ = true;
+  process();
+  deferDispatch_ = false;
+}
+
 void Connection::close() {
   if (closed_) return;
   closed_ = true;
@@ -150,6 +156,23 @@ void Connection::close() {
   ::close(fd_);
   fd_ = -1;
   host_.closed(*this);
+}
+
+bool Connection::unfinished() const {
+  return !closed_ && !serving_ && !messageDone_ && !closeAfterWrite_ && !draining_ && outbox_.empty();
+}
+
+void Connection::startHeaderTimer() {
+  headerStarted_ = std::chrono::steady_clock::now();
+  headerTimer_.start(host_.headerTimeout());
+}
+
+void Connection::limitHeaderTime(std::chrono::milliseconds limit) {
+  if (closed_ || !headerTimer_.isActive()) return;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headerStarted_ + limit -
+                                                                          std::chrono::steady_clock::now());
+  const std::chrono::milliseconds cut = std::max(left, std::chrono::milliseconds(0));
+  if (headerTimer_.remainingTimeAsDuration() > cut) headerTimer_.start(cut);
 }
 
 bool Connection::outputPending() const {
@@ -201,7 +224,7 @@ void Connection::process() {
     if (messageDone_) {
       // One answer at a time leaves the connection; the next pipelined request waits for it.
       if (outputPending()) break;
-      if (host_.handlerBusy()) {
+      if (host_.handlerBusy() || deferDispatch_) {
         host_.waitForTurn(*this);
         break;
       }
@@ -222,7 +245,7 @@ void Connection::process() {
         break;
       }
       idleTimer_.start(settings_.idleTimeout);
-      if (!headersDone_ && !headerTimer_.isActive()) headerTimer_.start(settings_.headerTimeout);
+      if (!headersDone_ && !headerTimer_.isActive()) startHeaderTimer();
     }
     feed();
   }
@@ -352,13 +375,15 @@ void Connection::dispatch() {
     if (!type || !parseFormBody(*type, body_, request.fields)) request.body = std::move(body_);
     body_.clear();
     url_.clear();
+    serving_ = true;
     host_.callHandler(request, answer);
+    serving_ = false;
     if (closed_) return;
   }
   http_parser_pause(&parser_, 0);
   queueAnswer(std::move(answer), keepAlive, headOnly);
   if (!keepAlive) closeAfterWrite_ = true;
-  if (!closeAfterWrite_ && inboxPos_ < inbox_.size()) headerTimer_.start(settings_.headerTimeout);
+  if (!closeAfterWrite_ && inboxPos_ < inbox_.size()) startHeaderTimer();
   writeOut();
 }
 
@@ -403,6 +428,7 @@ void Connection::writeOut() {
     if (outboxPos_ == front.size()) {
       outbox_.pop_front();
       outboxPos_ = 0;
+      if (outbox_.empty()) waitingSince_ = std::chrono::steady_clock::now();
     }
   }
   if (closed_) return;

@@ -6,6 +6,7 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 #include <string>
 
@@ -15,6 +16,10 @@ namespace vix::httpserver {
 
 class Connection;
 
+// The dotted address of the socket's peer (IPv4, also when mapped into IPv6); empty when
+// unknown.
+std::string peerAddress(int socket);
+
 // What a connection needs of the server that owns it.
 class ConnectionHost {
  public:
@@ -23,6 +28,8 @@ class ConnectionHost {
   virtual bool handlerBusy() const = 0;
   virtual void waitForTurn(Connection& connection) = 0;
   virtual void callHandler(const Request& request, Answer& answer) = 0;
+  // The time from a request's first byte to the end of its headers, as it stands now.
+  virtual std::chrono::milliseconds headerTimeout() const = 0;
   // The connection has closed; the host deletes it later, never inside its own calls.
   virtual void closed(Connection& connection) = 0;
 };
@@ -39,9 +46,21 @@ class Connection {
 
   // Takes requests again (after the handler's turn came).
   void resume();
+  // Reads and parses what the client has sent already, right at acceptance; a complete
+  // request then waits for its turn from the event loop rather than being served here.
+  void readEarly();
   // Drops the connection at once, unsent answers included.
   void close();
   bool isClosed() const { return closed_; }
+
+  const std::string& clientAddress() const { return clientAddress_; }
+  // Waiting for the client to complete a request: nothing is being served, answered or
+  // waiting for the handler's turn. Such a connection may be closed to make room.
+  bool unfinished() const;
+  // Since when it has been waiting so (its acceptance, or the end of its last answer).
+  std::chrono::steady_clock::time_point waitingSince() const { return waitingSince_; }
+  // Cuts the running header time-out to at most `limit` from its start.
+  void limitHeaderTime(std::chrono::milliseconds limit);
 
  private:
   static int onMessageBegin(http_parser* parser);
@@ -66,6 +85,7 @@ class Connection {
   void startDraining();
   void onIdle();
   void onHeaderTimeout();
+  void startHeaderTimer();
   bool outputPending() const;
 
   ConnectionHost& host_;
@@ -77,6 +97,8 @@ class Connection {
   http_parser parser_{};
   QTimer headerTimer_;
   QTimer idleTimer_;
+  std::chrono::steady_clock::time_point headerStarted_;
+  std::chrono::steady_clock::time_point waitingSince_ = std::chrono::steady_clock::now();
 
   // Input not yet parsed; bytes are read from the socket only once this is used up.
   std::string inbox_;
@@ -98,6 +120,8 @@ class Connection {
   bool closeAfterWrite_ = false;
   bool draining_ = false;
   bool processing_ = false;
+  bool serving_ = false;        // the handler runs for this connection's request
+  bool deferDispatch_ = false;  // inside readEarly
   bool closed_ = false;
 };
 

@@ -54,8 +54,10 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
       error_ = "Cannot listen on " + where + ": not an IPv4 address";
       return false;
     }
-    // Room in the kernel's queue for a burst of as many clients as may be served at once.
-    setListenBacklogSize(static_cast<int>(std::clamp<size_t>(settings_.maxConnections, 50, 4096)));
+    // Room in the kernel's queue for a burst of clients well beyond the table: every
+    // connection is accepted at once and then served, makes room or is refused, so a flood
+    // of slow clients never leaves a newcomer's handshake waiting for the kernel's retry.
+    setListenBacklogSize(static_cast<int>(std::clamp<size_t>(settings_.maxConnections * 8, 128, 4096)));
     if (!listen(host, port)) {
       error_ = "Cannot listen on " + where + ": " + errorString().toStdString();
       if (serverError() == QAbstractSocket::SocketAccessError && port < 1024)
@@ -86,9 +88,15 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
 
   bool handlerBusy() const override { return busy_; }
 
+  std::chrono::milliseconds headerTimeout() const override {
+    return underPressure() ? std::min(settings_.headerTimeout, settings_.busyHeaderTimeout)
+                           : settings_.headerTimeout;
+  }
+
   void waitForTurn(Connection& connection) override {
     if (std::find(waiting_.begin(), waiting_.end(), &connection) == waiting_.end())
       waiting_.push_back(&connection);
+    if (!busy_) scheduleHousekeeping();
   }
 
   void callHandler(const Request& request, Answer& answer) override {
@@ -120,13 +128,56 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
  protected:
   void incomingConnection(qintptr descriptor) override {
     const int fd = static_cast<int>(descriptor);
+    makeRoomFor(peerAddress(fd));
     if (connections_.size() >= settings_.maxConnections) return refuse(fd);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
     connections_.push_back(std::make_unique<Connection>(*this, fd, settings_));
+    Connection& fresh = *connections_.back();
+    if (underPressure()) {
+      for (const auto& c : connections_) c->limitHeaderTime(settings_.busyHeaderTimeout);
+    }
+    // A request that came with the connection is complete before the next newcomer can make
+    // room, so a burst of slow clients accepted in the same round never pushes it out.
+    fresh.readEarly();
   }
 
  private:
+  bool underPressure() const {
+    size_t unfinished = 0;
+    for (const auto& c : connections_)
+      if (c->unfinished()) ++unfinished;
+    return unfinished * 2 > settings_.maxConnections;
+  }
+
+  // The unfinished connection that has waited longest, of one address or of all; null when
+  // there is none.
+  Connection* longestWaiting(const std::string* address, size_t* count = nullptr) const {
+    Connection* oldest = nullptr;
+    size_t n = 0;
+    for (const auto& c : connections_) {
+      if (!c->unfinished() || (address && c->clientAddress() != *address)) continue;
+      ++n;
+      if (!oldest || c->waitingSince() < oldest->waitingSince()) oldest = c.get();
+    }
+    if (count) *count = n;
+    return oldest;
+  }
+
+  // Before a connection from `address` is taken: that address's longest waiting unfinished
+  // connection goes when it holds its share already, and the longest waiting of all when
+  // the table is full.
+  void makeRoomFor(const std::string& address) {
+    if (settings_.maxUnfinishedPerAddress > 0) {
+      size_t held = 0;
+      Connection* oldest = longestWaiting(&address, &held);
+      if (oldest && held >= settings_.maxUnfinishedPerAddress) oldest->close();
+    }
+    if (connections_.size() >= settings_.maxConnections) {
+      if (Connection* oldest = longestWaiting(nullptr)) oldest->close();
+    }
+  }
+
   // A connection over the limit gets a short answer and is closed at once, without ever
   // becoming a connection object; what it sent already is read first so no reset hides it.
   static void refuse(int fd) {

@@ -12,10 +12,20 @@
 //   A form body is consumed into the fields; any other body is handed over as it came.
 // - Limits (Settings): request line and header lines together at most 16 KB (431), a body at
 //   most 32 MB (413, answered from the announced length before any body byte is read, and the
-//   body is never stored), at most 200 connections at once (a further one is answered 503 and
-//   closed), 10 seconds from the first byte of a request to the end of its headers (408), and
-//   an idle time-out for a connection on which nothing moves (between requests it is closed
-//   silently, inside a request with 408, and a reader that stops taking an answer is dropped).
+//   body is never stored), at most 200 connections at once, 10 seconds from the first byte of
+//   a request to the end of its headers (408), and an idle time-out for a connection on which
+//   nothing moves (between requests it is closed silently, inside a request with 408, and a
+//   reader that stops taking an answer is dropped).
+// - Slow clients cannot hold the slots. A connection is "unfinished" while it waits for its
+//   client to complete a request (nothing of it being served, answered or waiting for the
+//   handler). When the table is full, the unfinished connection that has waited longest is
+//   closed to make room; only when none is unfinished is a new one answered 503 and closed.
+//   One client address holds at most 20 unfinished connections: a further one closes that
+//   address's longest waiting one. While more than half of the slots hold unfinished
+//   connections, the header time-out is 2 seconds instead of 10, also for the requests
+//   already under way. Connections being served or answered are never closed this way.
+//   What a new connection has sent already is read when it is accepted, so a request that
+//   came with it is complete before the next newcomer of the same round can make room.
 // - Keep-alive as HTTP/1.1 and HTTP/1.0 want it ("Connection: close" / "keep-alive"); pipelined
 //   requests are answered in order, one after the other. Answers are queued and written as the
 //   socket takes them, so a large answer to a slow reader never stalls other clients, and the
@@ -71,7 +81,11 @@ struct Settings {
   size_t maxHeaderBytes = 16 * 1024;
   int64_t maxBodyBytes = 32 * 1024 * 1024;
   size_t maxConnections = 200;
+  // Unfinished connections of one client address; 0: no such bound.
+  size_t maxUnfinishedPerAddress = 20;
   std::chrono::milliseconds headerTimeout{std::chrono::seconds(10)};
+  // The header time-out while more than half of maxConnections are unfinished.
+  std::chrono::milliseconds busyHeaderTimeout{std::chrono::seconds(2)};
   std::chrono::milliseconds idleTimeout{std::chrono::seconds(30)};
   std::string defaultMimeType = "image/jpeg";
 };

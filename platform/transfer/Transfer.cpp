@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <memory>
 
 #include "platform/runtime/Error.h"
@@ -23,7 +25,54 @@ using Clock = std::chrono::steady_clock;
 // Where the system keeps its hashed certificate authorities; kept in use when an extra CA
 // file replaces curl's default bundle.
 constexpr char kSystemCaPath[] = "/etc/ssl/certs";
-constexpr char kAllowedSchemes[] = "http,https,ftp";
+// The schemes a transfer can ever use; the options narrow them.
+constexpr const char* kKnownSchemes[] = {"http", "https", "ftp"};
+
+// The known schemes that `list` names (commas between, blanks and letter case ignored), each
+// once, joined by commas as libcurl takes them; empty when it names none.
+std::string knownSchemes(const std::string& list) {
+  std::string joined;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    std::string word;
+    for (size_t i = start; i < end; ++i) {
+      if (list[i] != ' ' && list[i] != '\t')
+        word += static_cast<char>(tolower(static_cast<unsigned char>(list[i])));
+    }
+    for (const char* known : kKnownSchemes) {
+      const std::string padded = "," + joined + ",";
+      if (word == known && padded.find("," + word + ",") == std::string::npos) {
+        joined += (joined.empty() ? "" : ",") + word;
+      }
+    }
+    start = end + 1;
+  }
+  return joined;
+}
+
+bool listed(const char* scheme, const std::string& joined) {
+  size_t start = 0;
+  while (start < joined.size()) {
+    size_t end = joined.find(',', start);
+    if (end == std::string::npos) end = joined.size();
+    if (strlen(scheme) == end - start && strncasecmp(scheme, joined.data() + start, end - start) == 0)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+#if LIBCURL_VERSION_NUM < 0x075500
+long schemeMask(const std::string& joined) {
+  long mask = 0;
+  if (listed("http", joined)) mask |= CURLPROTO_HTTP;
+  if (listed("https", joined)) mask |= CURLPROTO_HTTPS;
+  if (listed("ftp", joined)) mask |= CURLPROTO_FTP;
+  return mask;
+}
+#endif
 
 void initialiseCurl() {
   static const CURLcode once = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -41,7 +90,27 @@ struct Job {
   bool cancelled = false;
   Clock::time_point lastData = Clock::now();
   Progress last{State::Connecting, 0, -1};
+  // What the address and the redirects may use, and whether the landing was checked.
+  std::string addressSchemes;
+  std::string redirectSchemes;
+  long maxRedirects = 0;
+  bool landingChecked = false;
+  bool refused = false;
 };
+
+// libcurl keeps to the schemes and the redirect limit it was given; before the first body
+// byte the scheme the transfer ended up on and the redirects it took are checked once more,
+// so that no reply from a place the options forbid ever reaches the receiver.
+bool landedAllowed(Job& job) {
+  job.landingChecked = true;
+  long redirects = 0;
+  const char* scheme = nullptr;
+  curl_easy_getinfo(job.easy, CURLINFO_REDIRECT_COUNT, &redirects);
+  curl_easy_getinfo(job.easy, CURLINFO_SCHEME, &scheme);
+  const std::string& allowed = redirects > 0 ? job.redirectSchemes : job.addressSchemes;
+  if (redirects > job.maxRedirects || !scheme || !listed(scheme, allowed)) job.refused = true;
+  return !job.refused;
+}
 
 int64_t announcedLength(CURL* easy) {
   curl_off_t length = -1;
@@ -65,6 +134,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   Job& job = *static_cast<Job*>(user);
+  if (!job.landingChecked && !landedAllowed(job)) return CURL_WRITEFUNC_ERROR;
   const size_t n = size * count;
   if (static_cast<int64_t>(n) > job.cap - job.received) {
     job.tooLarge = true;
@@ -104,15 +174,17 @@ void configure(CURL* easy, const std::string& url, const Options& options, Job& 
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
   }
+  // With no scheme left for redirects, none is followed: a redirect then fails as too many.
+  const std::string& redirectSchemes = job.redirectSchemes.empty() ? job.addressSchemes : job.redirectSchemes;
 #if LIBCURL_VERSION_NUM >= 0x075500
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, job.addressSchemes.c_str());
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectSchemes.c_str());
 #else
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS | CURLPROTO_FTP));
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS | CURLPROTO_FTP));
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS, schemeMask(job.addressSchemes));
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, schemeMask(redirectSchemes));
 #endif
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options.maxRedirects);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, job.maxRedirects);
   // A failing status ends the transfer before any error page reaches the receiver, unless
   // the caller wants that page.
   curl_easy_setopt(easy, CURLOPT_FAILONERROR, options.keepErrorBody ? 0L : 1L);
@@ -134,6 +206,7 @@ void configure(CURL* easy, const std::string& url, const Options& options, Job& 
 }
 
 Failure classify(CURLcode code, const Job& job, long status, bool isHttp) {
+  if (job.refused) return Failure::Refused;
   if (job.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return Failure::TooLarge;
   if (job.sinkFailed) return Failure::Write;
   if (job.cancelled) return Failure::Cancelled;
@@ -143,6 +216,7 @@ Failure classify(CURLcode code, const Job& job, long status, bool isHttp) {
     case CURLE_URL_MALFORMAT:
       return Failure::BadAddress;
     case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_TOO_MANY_REDIRECTS:
       return Failure::Refused;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -179,6 +253,15 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!easy || !multi) raise(err::kOutOfMemory, "TRANSFER", "libcurl could not create a transfer");
   job.easy = easy.get();
+  job.addressSchemes = knownSchemes(options.schemes);
+  job.redirectSchemes = knownSchemes(options.redirectSchemes);
+  job.maxRedirects = job.redirectSchemes.empty() ? 0 : std::max(options.maxRedirects, 0L);
+  if (job.addressSchemes.empty()) {
+    result.failure = Failure::Refused;
+    result.message = "No scheme is allowed for this transfer";
+    if (options.progress) options.progress({State::Failed, 0, -1});
+    return result;
+  }
   std::unique_ptr<curl_slist, ListDeleter> headers;
   for (const std::string& line : options.headers) {
     curl_slist* longer = curl_slist_append(headers.get(), line.c_str());
@@ -242,9 +325,13 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
     const char* scheme = nullptr;
     curl_easy_getinfo(easy.get(), CURLINFO_SCHEME, &scheme);
     const bool isHttp = scheme && strncasecmp(scheme, "http", 4) == 0;
+    // A reply without a body never passed the check in the receiver.
+    if (code == CURLE_OK && !job.landingChecked) landedAllowed(job);
     result.failure = classify(code, job, result.status, isHttp);
     if (result.failure == Failure::Server && isHttp && result.status >= 400) {
       result.message = "HTTP status " + std::to_string(result.status);
+    } else if (job.refused) {
+      result.message = "The transfer was led to a scheme or past a number of redirects not allowed";
     } else if (result.failure == Failure::TooLarge) {
       result.message = "The body is larger than " + std::to_string(options.maxBodySize) + " bytes";
     } else if (result.failure != Failure::None && result.failure != Failure::Cancelled) {

@@ -1,6 +1,8 @@
 // HTTP, HTTPS and FTP downloads through libcurl's multi interface, run while the program's
-// events are pumped: bounded in connect time, stall time and whole wait, redirects only to
-// http, https or ftp, a capped body, certificates always verified, HTTP 400 and up a failure.
+// events are pumped: bounded in connect time, stall time and whole wait, only the schemes the
+// options allow for the address and for every redirect (at most http, https and ftp; never
+// file: or any other), a bounded number of redirects, a capped body, certificates always
+// verified, HTTP 400 and up a failure.
 // Proxies come from the usual environment variables (http_proxy, https_proxy, no_proxy, ...).
 #pragma once
 
@@ -37,7 +39,14 @@ struct Options {
   std::chrono::milliseconds wholeWait{std::chrono::minutes(30)};
   // Bodies larger than this fail; the default is the largest size a file object can report.
   int64_t maxBodySize = INT32_MAX;
+  // More redirects than this fail the transfer as Refused; 0 follows none.
   long maxRedirects = 10;
+  // The schemes the address may have, and those every redirect may lead to: lower-case names
+  // of http, https and ftp separated by commas; other names are ignored, and none left
+  // allows nothing. A transfer that must stay on HTTPS gives "https" for the redirects. Both
+  // are checked once more where the body begins, so no reply from elsewhere reaches the sink.
+  std::string schemes = "http,https,ftp";
+  std::string redirectSchemes = "http,https,ftp";
   // Trusted in addition to the system's certificate authorities (PEM). Verification of
   // the peer and of its host name is never switched off.
   std::string extraCaFile;
@@ -55,7 +64,7 @@ struct Options {
 enum class Failure {
   None,
   BadAddress,   // malformed address
-  Refused,      // a scheme other than http, https or ftp, also as a redirect target
+  Refused,      // a scheme not allowed, also as a redirect target, or too many redirects
   Connect,      // name not resolved, connection refused
   Timeout,      // connect time, stall, idle time or the whole wait exceeded
   Certificate,  // the peer's certificate or host name did not verify

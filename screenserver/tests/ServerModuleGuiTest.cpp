@@ -341,9 +341,9 @@ TEST_F(ServerModuleGui, ValueDialogs) {
     EXPECT_TRUE(execute(fromUtf8(c.command)));
     EXPECT_EQ(p.clients(), c.clients) << c.command << " " << (c.typed ? c.typed : "cancel");
     EXPECT_EQ(p.bandwidth(), c.bandwidth) << c.command << " " << (c.typed ? c.typed : "cancel");
-    // Stored at once, without waiting for the next settings command.
-    EXPECT_EQ(storedLong("Clients"), c.clients);
-    EXPECT_EQ(storedLong("Bandwidth"), c.bandwidth);
+    // Not stored by the dialog itself: the registry keeps the values read at the start.
+    EXPECT_EQ(storedLong("Clients"), 40);
+    EXPECT_EQ(storedLong("Bandwidth"), 30);
     ASSERT_EQ(host_.log().size(), before + (c.message ? 2 : 1)) << c.command;
     const auto& dialog = host_.log()[before];
     EXPECT_EQ(dialog.form, "frm_UIValue");
@@ -360,6 +360,10 @@ TEST_F(ServerModuleGui, ValueDialogs) {
     }
     EXPECT_EQ(host_.pending(), 0);
   }
+  // The next settings command stores them with the others.
+  EXPECT_TRUE(execute(u"SERVER:QUALITY.1"));
+  EXPECT_EQ(storedLong("Clients"), 5);
+  EXPECT_EQ(storedLong("Bandwidth"), 1);
   // The accepted values reached the pages through the rebuild.
   const std::string index = fileBytes(root("web/index.htm"));
   EXPECT_NE(index.find("var refresh = " + std::to_string(screenserver::clientTime(1, 5)) + ";"),

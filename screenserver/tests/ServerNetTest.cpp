@@ -92,6 +92,32 @@ TEST_F(ServerNet, CurlGetsPagesAndTheLiveImage) {
   EXPECT_EQ(probe().clientList().entries()[0].first, u"127_0_0_1");
 }
 
+// Before the first tick there is no captured image yet: the live image is the logo, or with
+// no logo a "503" that tells the client when to ask again, never an empty image.
+TEST_F(ServerNet, LiveImageBeforeTheFirstCaptureIsNeverEmpty) {
+  for (const bool withLogo : {true, false}) {
+    SCOPED_TRACE(withLogo ? "with logo" : "without logo");
+    if (!withLogo) std::filesystem::remove(root("gfx/logo.jpg"));
+    cServer& server = start();
+    const int32_t images = probe().imageCount();
+    const CurlResult live = curl("/screenserver/screenshot.jpg");
+    EXPECT_EQ(live.exitCode, 0);
+    if (withLogo) {
+      EXPECT_EQ(live.status, 200);
+      EXPECT_FALSE(live.body.empty());
+      EXPECT_TRUE(live.body == server.vLogoJPEG);
+      EXPECT_EQ(probe().imageCount(), images + 1);
+    } else {
+      EXPECT_TRUE(server.vLogoJPEG.empty());
+      EXPECT_EQ(live.status, 503);
+      EXPECT_NE(live.head.find("Retry-After: 1\r\n"), std::string::npos) << live.head;
+      EXPECT_NE(live.head.find("Cache-Control: no-store"), std::string::npos);
+      EXPECT_EQ(probe().imageCount(), images);
+    }
+    server_.reset();
+  }
+}
+
 TEST_F(ServerNet, UploadsByteForByteInBothBoundaryForms) {
   start();
   const std::string bytes = allBytes();

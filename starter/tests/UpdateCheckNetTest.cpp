@@ -1,8 +1,9 @@
 // The update check with the real download driver against the loopback update server, over
 // HTTPS and HTTP: the query as the server receives it, answers with key lines in any case and
 // comments, list stamps equal to and later than the last update, file lines for installed and
-// missing applications, "Error 404", "ERR:", no answer, and the fallback to HTTP only with
-// the machine value "UpdateAllowHttp".
+// missing applications, "Error 404", "ERR:", no answer, the fallback to HTTP only with
+// the machine value "UpdateAllowHttp", and redirects of the query and of the files, which
+// never leave HTTPS without that value, never lead to files or FTP, and are at most five.
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -170,6 +171,68 @@ TEST_F(UpdateCheckNet, FallsBackToHttpOnlyWithTheMachineValue) {
   EXPECT_EQ(server.count("/update/updater.php"), 1);
   EXPECT_EQ(content("Apps/Notizen/Bin/Notizen.exe"), "notes, version 2");
   EXPECT_EQ(lastUpdate(), kStamp);
+}
+
+// The trusted HTTPS server sends the query or a file elsewhere: to a plain HTTP server (only
+// with "UpdateAllowHttp"), to a file or FTP (never), or through a chain of redirects (at most
+// five). What a refused redirect leads to is never fetched, let alone installed.
+TEST_F(UpdateCheckNet, RedirectsNeverLeaveHttpsWithoutTheMachineValue) {
+  UpdateServer server(root_.path(), UpdateServer::Scheme::https);
+  ScratchFolder elsewhere{"vix-update-elsewhere"};
+  std::filesystem::create_directories(elsewhere.at("files"));
+  std::ofstream(elsewhere.at("files/Notizen.exe"), std::ios::binary) << "planted notes!!!";
+  std::ofstream(elsewhere.at("answer.txt"), std::ios::binary)
+      << answer({"URL=" + server.url("/files/"), kStamp, fileLine("Apps\\Notizen\\Bin\\Notizen.exe", "16")});
+  UpdateServer plain(elsewhere.path(), UpdateServer::Scheme::http);
+  plain.setControl(R"({"answer": "answer.txt"})");
+
+  const std::string target = "/files/Apps/Notizen/Bin/Notizen.exe";
+  // From the file's address to /hop3: five redirects; to /hop2: six.
+  const std::string hops = R"("/hop2": {"redirect": "/hop3"},
+      "/hop3": {"redirect": "/hop4"}, "/hop4": {"redirect": "/hop5"}, "/hop5": {"redirect": "/hop6"},
+      "/hop6": {"redirect": "/files/APPS/Notizen/Bin/Notizen.exe"})";
+  struct Case {
+    const char* name;
+    std::string rules;  // the HTTPS server's rules besides its answer
+    const char16_t* allowHttp;
+    std::string installed;  // the file afterwards
+    int plainRequests;      // requests the HTTP server got
+  };
+  const std::string toPlainFile =
+      R"(")" + target + R"(": {"redirect": ")" + plain.url("/files/Notizen.exe") + R"("})";
+  const std::string toPlainQuery =
+      R"("/update/updater.php": {"redirect": ")" + plain.url("/update/updater.php") + R"("})";
+  const Case cases[] = {
+      {"file to http", toPlainFile, u"0", "old notes", 0},
+      {"file to http, allowed", toPlainFile, u"1", "planted notes!!!", 1},
+      {"query to http", toPlainQuery, u"", "old notes", 0},
+      {"query to http, allowed", toPlainQuery, u"1", "notes, version 2", 1},
+      {"file to a file", R"(")" + target + R"(": {"redirect": "file:///etc/passwd"})", u"1", "old notes", 0},
+      {"file to ftp", R"(")" + target + R"(": {"redirect": "ftp://127.0.0.1:1/Notizen.exe"})", u"1",
+       "old notes", 0},
+      {"file through five", hops + R"(, ")" + target + R"(": {"redirect": "/hop3"})", u"0",
+       "notes, version 2", 0},
+      {"file through six", hops + R"(, ")" + target + R"(": {"redirect": "/hop2"})", u"1", "old notes", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    file("Apps/Notizen/Bin/Notizen.exe", "2026-12-01 00:00:00", "old notes");
+    std::filesystem::remove_all(folder_.at("suite/_update"));
+    std::ofstream(root_.at("answer.txt"), std::ios::binary) << answer(
+        {"URL=" + server.url("/files/"), kStamp, fileLine("Apps\\Notizen\\Bin\\Notizen.exe", "16")});
+    server.setControl(R"({"answer": "answer.txt", "rules": {)" + c.rules + "}}");
+    machine(u"UpdateHost", fromUtf8(server.host()));
+    machine(u"UpdateAllowHttp", c.allowHttp);
+    newStarter();
+    useRealDriver();
+    lastUpdate(u"2026-11-01 00:00:00");
+    starter_->SILENT = true;
+    starter_->UPDATEMODE = 1;
+    const size_t plainBefore = plain.requests().size();
+    check();
+    EXPECT_EQ(content("Apps/Notizen/Bin/Notizen.exe"), c.installed);
+    EXPECT_EQ(static_cast<int>(plain.requests().size() - plainBefore), c.plainRequests);
+  }
 }
 
 }  // namespace

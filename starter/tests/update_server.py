@@ -29,7 +29,8 @@ CONTROL is a JSON file, read again for every request (a missing file means {}):
         "zip": "block",          reply "ZIP!" and the bytes of the file "block" (a ready block)
         "block": "FILE",
         "stall": true,           announce the length, send 10 bytes, then nothing more
-        "failFirst": 2           the first 2 requests close the connection without an answer
+        "failFirst": 2,          the first 2 requests close the connection without an answer
+        "redirect": "URL"        answer "302 Found" with Location: URL
       }
     }
   }
@@ -145,6 +146,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         if number <= rule.get("failFirst", 0):
             self.close_connection = True
+            return
+        if "redirect" in rule:
+            self.send_response(302)
+            self.send_header("Location", rule["redirect"])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
             return
         if "status" in rule:
             code = int(rule["status"])

@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/httpserver/HttpServer.h"
@@ -168,36 +173,210 @@ TEST_F(HttpServerLimitsNet, IdleConnectionsTimeOut) {
   EXPECT_EQ(requests_.size(), 1u);
 }
 
-TEST_F(HttpServerLimitsNet, TwoHundredConnectionsAndThe201st) {
-  start();
+// Two hundred connections that have sent half a request line each fill the table; the next
+// client gets in, because the one that has waited longest is closed to make room.
+TEST_F(HttpServerLimitsNet, FullTableClosesTheLongestWaitingUnfinishedConnection) {
+  Settings settings;
+  settings.maxUnfinishedPerAddress = 0;  // all of them come from 127.0.0.1 here
+  settings.busyHeaderTimeout = settings.headerTimeout;
+  start(settings);
   ASSERT_EQ(server_->settings().maxConnections, 200u);
   std::vector<std::unique_ptr<RawClient>> clients;
   for (int i = 0; i < 200; ++i) {
     clients.push_back(client());
     ASSERT_TRUE(clients.back()->connected());
+    ASSERT_TRUE(clients.back()->send("GET /scr"));
+    // One after the other, so that the order of waiting is the order of connecting.
+    ASSERT_TRUE(testing::pumpUntil([&] { return server_->connectionCount() == clients.size(); }));
   }
-  ASSERT_TRUE(testing::pumpUntil([&] { return server_->connectionCount() == 200; }));
-  auto refused = client();
-  const auto r = refused->reply();
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->status, 503);
-  EXPECT_TRUE(refused->closedByServer());
-  EXPECT_EQ(server_->connectionCount(), 200u);
-  // The admitted ones are served: the first and the last.
-  for (RawClient* c : {clients.front().get(), clients.back().get()}) {
-    ASSERT_TRUE(c->send("GET /in HTTP/1.1\r\n\r\n"));
+  std::vector<std::unique_ptr<RawClient>> late;  // kept open: each holds its slot
+  for (const char* path : {"/late", "/later"}) {
+    SCOPED_TRACE(path);
+    late.push_back(client());
+    ASSERT_TRUE(late.back()->send(std::string("GET ") + path + " HTTP/1.1\r\n\r\n"));
+    const auto ok = late.back()->reply();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(ok->body, std::string("hello ") + path);
+    EXPECT_EQ(server_->connectionCount(), 200u);
+  }
+  // The first two waited longest; the third and the last still complete their requests.
+  EXPECT_TRUE(clients[0]->closedByServer());
+  EXPECT_TRUE(clients[1]->closedByServer());
+  for (RawClient* c : {clients[2].get(), clients.back().get()}) {
+    ASSERT_TRUE(c->send("eenshot.jpg HTTP/1.1\r\n\r\n"));
     const auto ok = c->reply();
     ASSERT_TRUE(ok);
-    EXPECT_EQ(ok->body, "hello /in");
+    EXPECT_EQ(ok->body, "hello /screenshot.jpg");
   }
-  // A place that comes free is taken again.
-  clients.pop_back();
-  ASSERT_TRUE(testing::pumpUntil([&] { return server_->connectionCount() == 199; }));
-  auto late = client();
-  ASSERT_TRUE(late->send("GET /late HTTP/1.1\r\n\r\n"));
-  const auto ok = late->reply();
+}
+
+// A connection whose request is being served, or waits for the handler's turn, is never closed
+// to make room: with nothing else to close, the newcomer is the one refused, with 503.
+TEST_F(HttpServerLimitsNet, ConnectionsBeingServedAreNeverClosedToMakeRoom) {
+  Settings settings;
+  settings.maxConnections = 3;
+  std::vector<std::unique_ptr<RawClient>> waiting;
+  std::optional<testing::Reply> refusedReply;
+  bool refusedClosed = false;
+  bool held = false;
+  server_ = std::make_unique<Server>(
+      [&](const Request& request, Answer& answer) {
+        requests_.push_back(request);
+        answer.body = "hello " + request.path;
+        if (request.path != "/hold" || held) return;
+        held = true;
+        // While this request is served, two more complete theirs and wait for their turn.
+        for (int i = 0; i < 2; ++i) {
+          waiting.push_back(std::make_unique<RawClient>(server_->port()));
+          waiting.back()->send("GET /waiting HTTP/1.1\r\n\r\n");
+        }
+        testing::pumpUntil([&] { return server_->connectionCount() == 3; });
+        testing::pumpUntil([] { return false; }, 200ms);  // their requests are read meanwhile
+        auto refused = std::make_unique<RawClient>(server_->port());
+        refusedReply = refused->reply();
+        refusedClosed = refused->closedByServer();
+      },
+      settings);
+  ASSERT_TRUE(server_->start(0, "127.0.0.1")) << server_->lastError();
+  auto first = client();
+  ASSERT_TRUE(first->send("GET /hold HTTP/1.1\r\n\r\n"));
+  const auto r = first->reply();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "hello /hold");
+  ASSERT_TRUE(refusedReply);
+  EXPECT_EQ(refusedReply->status, 503);
+  EXPECT_TRUE(refusedClosed);
+  ASSERT_EQ(waiting.size(), 2u);
+  for (const auto& c : waiting) {
+    const auto ok = c->reply();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->body, "hello /waiting");
+  }
+}
+
+// A burst of slow clients accepted in one round together with a normal client: the normal
+// client's request, sent with its connection, is taken at acceptance, so the slow ones that
+// follow it in the same round cannot push it out to make room.
+TEST_F(HttpServerLimitsNet, ARequestThatCameWithItsConnectionIsNotPushedOutByTheBurstBehindIt) {
+  Settings settings;
+  settings.maxConnections = 5;
+  settings.maxUnfinishedPerAddress = 0;
+  start(settings);
+  // Connected and written without letting the server run, so that it accepts them all later
+  // in one go, in this order.
+  const auto connectNow = [this](const std::string& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server_->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+  };
+  std::vector<int> slow;
+  for (int i = 0; i < 5; ++i) slow.push_back(connectNow("GET /s"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return server_->connectionCount() == 5; }));
+  const int normal = connectNow("GET /normal HTTP/1.1\r\nConnection: close\r\n\r\n");
+  for (int i = 0; i < 10; ++i) slow.push_back(connectNow("GET /s"));
+  std::string answer;
+  bool ended = false;
+  testing::pumpUntil([&] {
+    char buffer[4096];
+    const ssize_t n = ::recv(normal, buffer, sizeof buffer, 0);
+    if (n > 0) answer.append(buffer, static_cast<size_t>(n));
+    ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    return ended;
+  });
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+  EXPECT_NE(answer.find("hello /normal"), std::string::npos) << answer;
+  ::close(normal);
+  for (const int fd : slow) ::close(fd);
+}
+
+// One address cannot hold more than its share of unfinished requests: its own longest waiting
+// one goes, and the connections of other addresses stay.
+TEST_F(HttpServerLimitsNet, UnfinishedRequestsAreCappedPerAddress) {
+  Settings settings;
+  settings.maxUnfinishedPerAddress = 3;
+  start(settings);
+  EXPECT_EQ(Settings{}.maxUnfinishedPerAddress, 20u);
+  std::vector<std::unique_ptr<RawClient>> others;
+  for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.3"}) {
+    others.push_back(std::make_unique<RawClient>(server_->port(), from));
+    ASSERT_TRUE(others.back()->connected()) << from;
+    ASSERT_TRUE(others.back()->send("GET /oth"));
+  }
+  std::vector<std::unique_ptr<RawClient>> mine;
+  for (int i = 0; i < 5; ++i) {
+    mine.push_back(client());
+    ASSERT_TRUE(mine.back()->send("GET /sl"));
+    ASSERT_TRUE(
+        testing::pumpUntil([&] { return server_->connectionCount() == std::min(3 + mine.size(), 6ul); }));
+  }
+  // The two that waited longest of 127.0.0.1 went; the other three of it are open.
+  EXPECT_TRUE(mine[0]->closedByServer());
+  EXPECT_TRUE(mine[1]->closedByServer());
+  EXPECT_EQ(server_->connectionCount(), 6u);
+  // A served request does not count while it is answered; every open one still completes.
+  for (size_t i = 2; i < mine.size(); ++i) {
+    ASSERT_TRUE(mine[i]->send("ow HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    const auto ok = mine[i]->reply();
+    ASSERT_TRUE(ok) << i;
+    EXPECT_EQ(ok->body, "hello /slow");
+  }
+  for (const auto& c : others) {
+    ASSERT_TRUE(c->send("er HTTP/1.1\r\n\r\n"));
+    const auto ok = c->reply();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->body, "hello /other");
+  }
+}
+
+// While more than half of the slots hold unfinished requests, the header time-out is the
+// short one, counted from each request's start, also for the requests already waiting.
+TEST_F(HttpServerLimitsNet, HeaderTimeOutShortensWhileHalfTheSlotsAreUnfinished) {
+  Settings settings;
+  settings.maxConnections = 10;
+  settings.maxUnfinishedPerAddress = 0;
+  settings.headerTimeout = 60s;
+  settings.busyHeaderTimeout = 300ms;
+  start(settings);
+  EXPECT_EQ(Settings{}.busyHeaderTimeout, 2s);
+  std::vector<std::unique_ptr<RawClient>> clients;
+  const auto add = [&] {
+    clients.push_back(client());
+    ASSERT_TRUE(clients.back()->send("GET /h"));
+    ASSERT_TRUE(testing::pumpUntil([&] { return server_->connectionCount() == clients.size(); }));
+  };
+  for (int i = 0; i < 5; ++i) add();
+  // Half of the slots: the long time-out still holds.
+  testing::pumpUntil([] { return false; }, 500ms);
+  EXPECT_EQ(server_->connectionCount(), 5u);
+  for (const auto& c : clients) EXPECT_FALSE(c->reply(1ms)) << c->received();
+
+  add();  // six of ten
+  for (const auto& c : clients) {
+    const auto r = c->reply(5s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 408);
+    EXPECT_TRUE(c->closedByServer());
+  }
+  EXPECT_TRUE(requests_.empty());
+
+  // Once the pressure is gone a new request has the long time-out again.
+  clients.clear();
+  ASSERT_TRUE(testing::pumpUntil([&] { return server_->connectionCount() == 0; }));
+  auto calm = client();
+  ASSERT_TRUE(calm->send("GET /c"));
+  EXPECT_FALSE(calm->reply(500ms));
+  ASSERT_TRUE(calm->send("alm HTTP/1.1\r\n\r\n"));
+  const auto ok = calm->reply();
   ASSERT_TRUE(ok);
-  EXPECT_EQ(ok->body, "hello /late");
+  EXPECT_EQ(ok->body, "hello /calm");
 }
 
 }  // namespace

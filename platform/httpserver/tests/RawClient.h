@@ -64,13 +64,21 @@ struct Reply {
 
 class RawClient {
  public:
-  explicit RawClient(uint16_t port) {
+  // `from`: the loopback address the connection comes from (127.0.0.1 when not given).
+  explicit RawClient(uint16_t port, const char* from = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd_ < 0) return;
+    if (from) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      if (inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+          ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+        return;
+    }
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       connected_ = true;

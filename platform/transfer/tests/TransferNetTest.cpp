@@ -273,3 +273,79 @@ TEST_F(TransferNet, HttpsVerifiesThePeer) {
   r = fetchToMemory(goodServer.url("https", "/files/body.bin"), body, options);
   EXPECT_EQ(r.failure, Failure::Certificate) << r.message;
 }
+
+// A transfer that must stay on HTTPS: redirects to plain HTTP, to files, to FTP and beyond the
+// limit fail before any byte of the place they lead to reaches the receiver; plain HTTP only
+// where the caller allows it.
+TEST_F(TransferNet, RedirectsKeepToTheAllowedSchemesAndLimit) {
+  if (access("/usr/bin/openssl", X_OK) != 0) GTEST_SKIP() << "openssl is not installed";
+  const std::string cert = *folder_ + "/redirects";
+  ASSERT_TRUE(runQuietly({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                          "-subj", "/CN=vix-test", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                          cert + ".key", "-out", cert + ".pem"}));
+  LoopbackServer https("loopback_http.py", {*folder_, cert + ".pem", cert + ".key"});
+  const auto secure = [&https](const std::string& path) { return https.url("https", path); };
+  const auto to = [&secure](const std::string& target) { return secure("/redirect?to=" + target); };
+
+  struct Case {
+    std::string url;
+    std::string schemes;         // redirectSchemes
+    std::string addressSchemes;  // schemes
+    long maxRedirects;
+    std::string body;  // empty: refused
+  };
+  const std::string all = "http,https,ftp";
+  const Case cases[] = {
+      {to(httpUrl("/files/body.bin")), "https", all, 5, ""},
+      {to("file:///etc/passwd"), "https", all, 5, ""},
+      {to(ftpUrl("/body.bin")), "https", all, 5, ""},
+      {to("gopher://127.0.0.1/x"), "https", all, 5, ""},
+      {to(secure("/files/body.bin")), "https", all, 5, awkwardBody()},
+      {to("/files/body.bin"), "https", all, 5, awkwardBody()},
+      {secure("/hops?n=5"), "https", all, 5, "arrived"},
+      {secure("/hops?n=6"), "https", all, 5, ""},
+      {secure("/hops?n=1"), "https", all, 0, ""},
+      // Plain HTTP allowed, but never a file or FTP, and still at most five.
+      {to(httpUrl("/files/body.bin")), "https,http", all, 5, awkwardBody()},
+      {to(httpUrl("/hops?n=4")), "https,http", all, 5, "arrived"},
+      {to(httpUrl("/hops?n=5")), "https,http", all, 5, ""},
+      {to("file:///etc/passwd"), "https,http", all, 5, ""},
+      {to(ftpUrl("/body.bin")), "https,http", all, 5, ""},
+      // From plain HTTP to HTTPS.
+      {httpUrl("/redirect?to=") + secure("/files/body.bin"), "https", "http,https", 5, awkwardBody()},
+      // The address itself.
+      {httpUrl("/files/body.bin"), "https", "https", 5, ""},
+      {ftpUrl("/body.bin"), "https", "http, HTTPS", 5, ""},
+      {secure("/files/body.bin"), "https", "gopher,file", 5, ""},
+      {secure("/hops?n=1"), "gopher", all, 5, ""},
+      // Names in any case, with blanks.
+      {to(secure("/files/body.bin")), " HTTPS ", all, 5, awkwardBody()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " [" + c.schemes + "] [" + c.addressSchemes + "] " + std::to_string(c.maxRedirects));
+    Options options = quick();
+    options.extraCaFile = cert + ".pem";
+    options.redirectSchemes = c.schemes;
+    options.schemes = c.addressSchemes;
+    options.maxRedirects = c.maxRedirects;
+    std::string body = "stale";
+    const Result r = fetchToMemory(c.url, body, options);
+    if (c.body.empty()) {
+      EXPECT_EQ(r.failure, Failure::Refused) << r.message;
+      EXPECT_EQ(body, "");
+      EXPECT_FALSE(r.message.empty());
+    } else {
+      EXPECT_TRUE(r.ok()) << r.message;
+      EXPECT_EQ(body, c.body);
+    }
+  }
+
+  // Without narrower options any of the three schemes, and ten redirects.
+  Options plain = quick();
+  plain.extraCaFile = cert + ".pem";
+  std::string body;
+  const Result ten = fetchToMemory(secure("/hops?n=10"), body, plain);
+  EXPECT_TRUE(ten.ok()) << ten.message;
+  EXPECT_EQ(body, "arrived");
+  EXPECT_EQ(fetchToMemory(secure("/hops?n=11"), body, plain).failure, Failure::Refused);
+}

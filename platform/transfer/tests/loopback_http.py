@@ -8,6 +8,7 @@ standard input closes, so it never outlives the test that started it.
   /files/NAME          the file NAME of FOLDER (a plain name only)
   /status/CODE         that status with a small error page
   /redirect?to=URL     302 to URL
+  /hops?n=N            a chain of N redirects (302 to /hops?n=N-1), then "arrived"
   /bytes?size=N        N bytes of every value 0..255 in turn (chunked when &chunked=1)
   /stall?size=N        announces N bytes, sends 10 and then nothing more
 """
@@ -52,6 +53,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/redirect":
             self.send_response(302)
             self.send_header("Location", query["to"][0])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if path == "/hops":
+            left = int(query["n"][0])
+            if left <= 0:
+                return self.answer(200, b"arrived", "text/plain")
+            self.send_response(302)
+            self.send_header("Location", "/hops?n=%d" % (left - 1))
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
