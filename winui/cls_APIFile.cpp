@@ -71,16 +71,16 @@ void cls_APIFile::Execute(int32_t pHandle, const Text& pFilemame, const Text& pP
   (void)pHandle;
   if (pFilemame.empty()) return;
   try {
-    const std::string folder = pPath.empty() ? std::string() : winpath::toNative(pPath);
+    // The folder itself, also when a native folder carries the backslash PATHNORM adds.
+    const std::string folder =
+        pPath.empty() ? std::string() : winpath::toNative(winpath::joinPath(pPath, u"."));
     const std::string opener = findOnSearchPath("xdg-open");
     if (isAddress(pFilemame)) {
       if (!opener.empty()) releaseChild(startProgram(opener, {pFilemame}, folder));
       return;
     }
-    Text name = pFilemame;
-    if (!pPath.empty() && isRelative(name)) {
-      name = pPath.back() == u'\\' || pPath.back() == u'/' ? pPath + name : pPath + u"\\" + name;
-    }
+    const Text name =
+        !pPath.empty() && isRelative(pFilemame) ? winpath::joinPath(pPath, pFilemame) : pFilemame;
     const std::string native = winpath::toNative(name);
     struct stat st {};
     if (::stat(native.c_str(), &st) != 0) return;

@@ -223,6 +223,15 @@ TEST_F(APIFile, ExecuteOpensDocumentsAndStartsPrograms) {
 
   f.Execute(0, u"tool", u"C:\\Work", u"/x \"a b\"");
   EXPECT_EQ(recorded(at("ran"), 1), std::set<std::string>{work + "|/x|a b"});
+  // A folder in native form, with or without its separator, or with the one PATHNORM adds.
+  f.Execute(0, u"tool", fromUtf8(work), u"n1");
+  f.Execute(0, u"tool", fromUtf8(work + "/"), u"n2");
+  f.Execute(0, u"tool", fromUtf8(work) + u"\\", u"n3");
+  std::ofstream(at("docs/Neu.txt")) << "x";
+  f.Execute(0, u"Neu.txt", fromUtf8(at("docs")));
+  EXPECT_EQ(recorded(at("ran"), 4),
+            (std::set<std::string>{work + "|/x|a b", work + "|n1|", work + "|n2|", work + "|n3|"}));
+  EXPECT_EQ(recorded(at("opened"), 5).count(at("docs") + "|" + at("docs/Neu.txt")), 1u);
   EXPECT_FALSE(fs::exists(at("decoy")));
 }
 
