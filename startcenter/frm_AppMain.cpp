@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "platform/forms/Controls.h"
+#include "platform/forms/DialogLog.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/Twips.h"
 
@@ -33,6 +34,7 @@ constexpr int kMargin = 12;
 
 void endProgram() {
   CORE().APP().SHUTDOWN();
+  forms::writePendingWindowLines();  // the windows still open keep their log lines
   std::fflush(nullptr);
   _exit(0);
 }
