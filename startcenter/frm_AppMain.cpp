@@ -46,7 +46,7 @@ void startDetached(const std::string& pProgram, const std::vector<Text>& pArgume
 }  // namespace
 
 bool hSafeName(const Text& pName) {
-  return pName.find_first_of(u"\\/:") == Text::npos && pName != u"..";
+  return pName.find_first_of(u"\\/:") == Text::npos && pName.find(u"..") == Text::npos;
 }
 
 frm_AppMain::frm_AppMain(std::function<void()> pEnd, ProgramStart pStart)
