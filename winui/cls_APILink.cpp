@@ -150,6 +150,13 @@ bool cls_APILink::CREATEMENU(const Text& pName, const Text& pTarget, const Text&
                              const Text& pGroup) {
   const Text programs = PROGRAMS();
   if (programs.empty()) return false;
+  // A group is a folder below the programs folder, nested with "\" at most.
+  const bool absolute =
+      !pGroup.empty() && (pGroup[0] == u'\\' || pGroup[0] == u'/' || pGroup.find(u':') != Text::npos);
+  if (absolute || pGroup.find(u"..") != Text::npos) return false;
+  for (char16_t c : pGroup) {
+    if (c < 0x20 || c == 0x7F) return false;
+  }
   return CREATE(winpath::joinPath(programs, pGroup), pName, pTarget, pArguments);
 }
 

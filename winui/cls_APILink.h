@@ -15,7 +15,8 @@
 // CREATE tells its caller whether the shortcut was written, so that a program can say when
 // it was not. A name that is not one plain name (empty, or holding "\", "/", ".." or a control
 // character) is refused whatever folder comes with it: nothing is written, so no name can
-// place a shortcut in another folder, such as the autostart folder.
+// place a shortcut in another folder, such as the autostart folder. CREATEMENU's group is a
+// folder below the programs folder: one that is absolute or holds ".." is refused too.
 // Shortcuts are written straight into their folder: no shared temporary link is used, so two
 // programs making shortcuts at once cannot take each other's.
 #pragma once

@@ -62,7 +62,13 @@ PendingWindowLine::PendingWindowLine(const DialogLogEntry& entry, DialogLogFile*
 }
 
 PendingWindowLine::~PendingWindowLine() {
-  innermostWindowLine() = outer_;
+  // Modal windows close innermost first; a window shown without waiting may close at any time.
+  for (PendingWindowLine** link = &innermostWindowLine(); *link; link = &(*link)->outer_) {
+    if (*link == this) {
+      *link = outer_;
+      break;
+    }
+  }
 }
 
 void PendingWindowLine::write() {

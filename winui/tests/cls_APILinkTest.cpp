@@ -193,6 +193,12 @@ TEST_F(APILink, MenuAndDesktopShortcuts) {
   EXPECT_TRUE(validates(menu));
   link.CREATEMENU(u"Direkt", u"Z:\\usr\\bin\\editor");
   EXPECT_TRUE(fs::exists(root / "data" / "applications" / "Direkt.desktop"));
+  for (const Text group :
+       {u"..\\..\\config\\autostart", u"Tools\\..\\..", u"\\abs", u"/abs", u"Z:\\abs", u"tab\tx"}) {
+    EXPECT_FALSE(link.CREATEMENU(u"Editor", u"Z:\\usr\\bin\\editor", u"", group)) << toUtf8(group);
+  }
+  EXPECT_FALSE(fs::exists(root / "config"));
+  EXPECT_FALSE(fs::exists(root / "abs"));
   link.CREATEDESKTOP(u"Notizen", u"Z:\\opt\\vix\\Notizen.exe", u"\"C:\\Daten\\a b.txt\"");
   const fs::path desk = root / "home" / "Desktop" / "Notizen.desktop";
   ASSERT_TRUE(fs::exists(desk));
