@@ -72,13 +72,7 @@ bool virtualFolderMatches(const Text& pPath, const Text& pName) {
 }
 
 Text joinPath(const Text& pFolder, const Text& pRest) {
-  Text rest = pRest;
-  size_t skip = 0;
-  while (skip < rest.size() && rest[skip] == u'\\') ++skip;
-  rest.erase(0, skip);
-  if (pFolder.empty()) return rest;
-  if (pFolder.back() == u'\\') return pFolder + rest;
-  return rest.empty() ? pFolder : pFolder + u"\\" + rest;
+  return winpath::joinPath(pFolder, pRest);
 }
 
 std::optional<std::string> fileBelow(const Text& pFile, const Text& pRoot) {

@@ -32,7 +32,8 @@ bool requestPathAllowed(const Text& pPath);
 // ends there or at a separator, so "\pictures" is no prefix of "\picturesX\a.jpg".
 bool virtualFolderMatches(const Text& pPath, const Text& pName);
 
-// Joins a folder and the rest of a path with exactly one backslash between them.
+// Joins a folder and the rest of a path with exactly one separator between them, the one of
+// the folder's form (winpath::joinPath).
 Text joinPath(const Text& pFolder, const Text& pRest);
 
 // The native path of the regular file that the Windows path text pFile names, when it lies

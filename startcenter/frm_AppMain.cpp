@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "platform/forms/Controls.h"
+#include "platform/forms/DialogLog.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/Twips.h"
 
@@ -34,6 +35,7 @@ constexpr int kMargin = 12;
 
 void endProgram() {
   CORE().APP().SHUTDOWN();
+  forms::writePendingWindowLines();  // the windows still open keep their log lines
   std::fflush(nullptr);
   _exit(0);
 }
@@ -48,7 +50,7 @@ void startDetached(const std::string& pProgram, const std::vector<Text>& pArgume
 }  // namespace
 
 bool hSafeName(const Text& pName) {
-  return pName.find_first_of(u"\\/:") == Text::npos && pName != u"..";
+  return pName.find_first_of(u"\\/:") == Text::npos && pName.find(u"..") == Text::npos;
 }
 
 frm_AppMain::frm_AppMain(std::function<void()> pEnd, ProgramStart pStart)

@@ -99,7 +99,7 @@ class frm_AppMain : public forms::Form {
   ProgramStart start_;
 };
 
-// Whether a name from the database may be used below "Apps\": no "\", "/" or ":" and not "..".
+// Whether a name from the database may be used below "Apps\": no "\", "/", ":" or "..".
 bool hSafeName(const Text& pName);
 
 }  // namespace vix

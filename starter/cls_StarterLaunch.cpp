@@ -117,12 +117,15 @@ void cls_StarterLaunch::hAsk(const StartRequest& pRequest, Text& pcExtra) {
 
 void cls_StarterLaunch::hCreateShortcut(const StartRequest& pRequest) {
   starter_.SHOWACTION(u"Erstelle Desktop-Verknüpfung");
+  bool made = false;
   try {
-    API().LINK().CREATE(API().FOLDER().DESKTOP(), pRequest.ID, gBasePath + u"VixStarter.exe",
-                        trim(pRequest.ID + u" " + pRequest.PARAMETERS));
+    made = API().LINK().CREATE(API().FOLDER().DESKTOP(), pRequest.ID, gBasePath + u"VixStarter.exe",
+                               trim(pRequest.ID + u" " + pRequest.PARAMETERS));
   } catch (const VixError&) {
-    // a shortcut that cannot be made is simply not there
   }
+  // A shortcut that cannot be written is said, not passed over in silence.
+  if (!made)
+    windows_.ERRMSG(u"Die Desktop-Verknüpfung für '" + pRequest.ID + u"' konnte nicht erstellt werden.");
   windows_.ENDPROCESS();
   std::abort();  // an ending that returned
 }

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 
+#include "platform/forms/DialogLog.h"
+
 namespace vix {
 
 void endProcessNow() {
+  forms::writePendingWindowLines();  // the windows still open keep their log lines
   std::fflush(nullptr);
   _exit(0);
 }

@@ -14,10 +14,14 @@
 //   on a FAT stick, is opened as a document instead); any other existing file, a folder or an address
 //   ("scheme://...") goes to xdg-open, found on PATH only, as its one argument (a file by its
 //   absolute path, so it can never be read as an option; pArgs has no place there). A
-//   relative pFilemame is taken from pPath when one is given. Nothing is waited for and, as
-//   with the shell, the outcome is not reported: a missing file opens nothing.
-// - RECYCLE moves the file or folder to the freedesktop trash (Qt's QFile::moveToTrash); a
-//   name with wildcards names no file.
+//   relative pFilemame is taken from pPath when one is given, in Windows or native form. Nothing is waited
+//   for and, as with the shell, the outcome is not reported: a missing file opens nothing.
+// - RECYCLE moves the file or folder to the freedesktop trash through GIO, as the desktops
+//   do: the home trash "$XDG_DATA_HOME/Trash/" (made with mode 0700 when missing), or the
+//   trash of the file's own mount ("$topdir/.Trash/$uid" or "$topdir/.Trash-$uid"). It
+//   returns false and leaves the file where it was when no trash can take it (a mount without
+//   one of its own, a relative XDG_DATA_HOME); nothing is ever written into the current
+//   folder. A name with wildcards names no file.
 #pragma once
 
 #include <cstdint>

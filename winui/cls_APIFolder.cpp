@@ -61,7 +61,15 @@ Text cls_APIFolder::PROGRAMS() {
 
 Text cls_APIFolder::DESKTOP() {
   const Text stored = hRegistryFolder(HKEY_CURRENT_USER, Text(kShellFolders) + u"Desktop");
-  return stored.empty() ? platformFolder(xdgDesktopFolder()) : stored;
+  if (!stored.empty()) return stored;
+  // Named also while it does not exist yet, as on a fresh account: a shortcut makes it.
+  const std::string desktop = xdgDesktopFolder();
+  if (desktop.empty()) return {};
+  try {
+    return STRING().URL().PATHNORM(winpath::toWindows(desktop));
+  } catch (const VixError&) {
+    return {};
+  }
 }
 
 Text cls_APIFolder::SYSTEM() {

@@ -7,7 +7,8 @@
 // LOCALAPPDATA $XDG_DATA_HOME, COMMONAPPDATA "$XDG_DATA_HOME/vix/common/" (per user and made
 // on demand with mode 0700, so no user ever runs a program another user placed there; an
 // administrator may set the machine value to a shared folder). The empty text remains for a
-// platform folder that does not exist either; PROGRAMS has the registry value only.
+// platform folder that does not exist either, except for DESKTOP, which names the XDG desktop
+// also before it exists (a shortcut made there makes it); PROGRAMS has the registry value only.
 // WINROOT is the setting VIX_WINROOT (Windows or native path), else /var/lib/vix/windows/, a
 // folder only root may write; SYSTEM lies below it. Values are used as stored: a name between
 // percent signs is not expanded.

@@ -111,14 +111,21 @@ Text cls_APILink::STARTUP() {
   return stored.empty() ? xdgFolder(xdgConfigHome(), "autostart") : stored;
 }
 
-void cls_APILink::CREATE(const Text& pPath, const Text& pName, const Text& pTarget, const Text& pArguments) {
+bool cls_APILink::hIsPlainName(const Text& pName) {
+  if (pName.empty() || pName.find(u"..") != Text::npos) return false;
+  for (char16_t c : pName) {
+    if (c == u'\\' || c == u'/' || c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+bool cls_APILink::CREATE(const Text& pPath, const Text& pName, const Text& pTarget, const Text& pArguments) {
+  // A name is one name in the folder: nothing in it may lead to another folder.
+  if (!hIsPlainName(pName) || pPath.empty()) return false;
   try {
-    const Text folder = STRING().URL().PATHNORM(pPath);
-    const std::string nativeFolder = winpath::toNative(folder);
+    const std::string file = winpath::toNative(winpath::joinPath(pPath, pName + kLinkExtension));
+    const std::string nativeFolder = file.substr(0, file.rfind('/'));
     ::mkdir(nativeFolder.c_str(), 0755);  // one level; one that exists or cannot be made is passed over
-    Text name = folder;
-    name.append(pName).append(kLinkExtension);
-    const std::string file = winpath::toNative(name);
     std::vector<std::string> arguments;
     for (const Text& a : splitArguments(pArguments)) arguments.push_back(toUtf8(a));
     const std::string entry =
@@ -129,20 +136,28 @@ void cls_APILink::CREATE(const Text& pPath, const Text& pName, const Text& pTarg
     ::fchmod(out.fd(), 0755);
     out.commit();
     ::chmod(file.c_str(), 0755);
+    return true;
   } catch (const VixError&) {
-    // The caller is not told; no shortcut and no half-written file is left.
+    return false;  // no shortcut and no half-written file is left
   }
 }
 
-void cls_APILink::CREATEDESKTOP(const Text& pName, const Text& pTarget, const Text& pArguments) {
-  CREATE(DESKTOP(), pName, pTarget, pArguments);
+bool cls_APILink::CREATEDESKTOP(const Text& pName, const Text& pTarget, const Text& pArguments) {
+  return CREATE(DESKTOP(), pName, pTarget, pArguments);
 }
 
-void cls_APILink::CREATEMENU(const Text& pName, const Text& pTarget, const Text& pArguments,
+bool cls_APILink::CREATEMENU(const Text& pName, const Text& pTarget, const Text& pArguments,
                              const Text& pGroup) {
-  Text folder = PROGRAMS();
-  folder.append(STRING().URL().PATHNORM(pGroup));
-  CREATE(folder, pName, pTarget, pArguments);
+  const Text programs = PROGRAMS();
+  if (programs.empty()) return false;
+  // A group is a folder below the programs folder, nested with "\" at most.
+  const bool absolute =
+      !pGroup.empty() && (pGroup[0] == u'\\' || pGroup[0] == u'/' || pGroup.find(u':') != Text::npos);
+  if (absolute || pGroup.find(u"..") != Text::npos) return false;
+  for (char16_t c : pGroup) {
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return CREATE(winpath::joinPath(programs, pGroup), pName, pTarget, pArguments);
 }
 
 }  // namespace vix

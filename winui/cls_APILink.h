@@ -8,8 +8,15 @@
 // temporary name beside it and renamed, with mode 0755.
 //
 // The folders are the registry values first; without them STARTMENU and PROGRAMS are
-// $XDG_DATA_HOME/applications/ and STARTUP is $XDG_CONFIG_HOME/autostart/ (given also while
-// they do not exist yet, as CREATE makes them), DESKTOP is the desktop of the folder wrapper.
+// $XDG_DATA_HOME/applications/ and STARTUP is $XDG_CONFIG_HOME/autostart/, DESKTOP is the
+// desktop of the folder wrapper (each given also while it does not exist yet, as CREATE makes
+// it). The folder may be given in Windows or in native form.
+//
+// CREATE tells its caller whether the shortcut was written, so that a program can say when
+// it was not. A name that is not one plain name (empty, or holding "\", "/", ".." or a control
+// character) is refused whatever folder comes with it: nothing is written, so no name can
+// place a shortcut in another folder, such as the autostart folder. CREATEMENU's group is a
+// folder below the programs folder: one that is absolute or holds ".." is refused too.
 // Shortcuts are written straight into their folder: no shared temporary link is used, so two
 // programs making shortcuts at once cannot take each other's.
 #pragma once
@@ -31,12 +38,15 @@ class cls_APILink {
   Text PROGRAMS();
   Text STARTUP();
 
-  // Reports nothing: a shortcut that cannot be made is simply not there. pPath is created
-  // one level deep when it is missing.
-  void CREATE(const Text& pPath, const Text& pName, const Text& pTarget, const Text& pArguments = Text());
-  void CREATEDESKTOP(const Text& pName, const Text& pTarget, const Text& pArguments = Text());
-  void CREATEMENU(const Text& pName, const Text& pTarget, const Text& pArguments = Text(),
+  // True when the shortcut was written; false leaves none. pPath is created one level deep
+  // when it is missing.
+  bool CREATE(const Text& pPath, const Text& pName, const Text& pTarget, const Text& pArguments = Text());
+  bool CREATEDESKTOP(const Text& pName, const Text& pTarget, const Text& pArguments = Text());
+  bool CREATEMENU(const Text& pName, const Text& pTarget, const Text& pArguments = Text(),
                   const Text& pGroup = Text());
+
+ private:
+  static bool hIsPlainName(const Text& pName);
 };
 
 // The Exec value of a desktop entry that starts pProgram with these arguments, each quoted.

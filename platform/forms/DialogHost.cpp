@@ -57,9 +57,11 @@ void ModalDialogHost::run(Form& form) {
   form.load();
   form.placeForShowing();
   DialogLogEntry entry = describeWindow(form);
-  form.exec();
   const QString log = environment("VIX_DIALOG_LOG");
-  if (!log.isEmpty()) DialogLogFile(log).append(entry);
+  std::unique_ptr<DialogLogFile> file = log.isEmpty() ? nullptr : std::make_unique<DialogLogFile>(log);
+  PendingWindowLine pending(entry, file.get());
+  form.exec();
+  if (file && !pending.written()) file->append(entry);
 }
 
 }  // namespace vix::forms

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/forms/Form.h"
@@ -12,6 +13,11 @@
 namespace vix::forms {
 
 namespace {
+PendingWindowLine*& innermostWindowLine() {
+  static PendingWindowLine* innermost = nullptr;
+  return innermost;
+}
+
 QString oneLine(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
   text.replace('\r', QStringLiteral("\\n"));
@@ -46,6 +52,36 @@ bool DialogLogFile::append(const DialogLogEntry& entry) {
     std::fprintf(stderr, "VIX_DIALOG_LOG: cannot write %s: %s\n", path.constData(), std::strerror(errno));
   }
   return ok;
+}
+
+PendingWindowLine::PendingWindowLine(const DialogLogEntry& entry, DialogLogFile* file)
+    : entry_(entry), file_(file), outer_(innermostWindowLine()) {
+  static const bool registered = std::atexit(writePendingWindowLines) == 0;
+  (void)registered;
+  innermostWindowLine() = this;
+}
+
+PendingWindowLine::~PendingWindowLine() {
+  // Modal windows close innermost first; a window shown without waiting may close at any time.
+  for (PendingWindowLine** link = &innermostWindowLine(); *link; link = &(*link)->outer_) {
+    if (*link == this) {
+      *link = outer_;
+      break;
+    }
+  }
+}
+
+void PendingWindowLine::write() {
+  if (written_) return;
+  written_ = true;
+  if (!file_) return;
+  DialogLogEntry now = entry_;
+  if (!current_.isEmpty()) now.actions << current_;
+  file_->append(now);
+}
+
+void writePendingWindowLines() {
+  for (PendingWindowLine* line = innermostWindowLine(); line; line = line->outer_) line->write();
 }
 
 }  // namespace vix::forms

@@ -153,10 +153,13 @@ void ScriptedDialogHost::setLogFile(const QString& path) {
   logFile_ = path.isEmpty() ? nullptr : std::make_unique<DialogLogFile>(path);
 }
 
-bool ScriptedDialogHost::perform(Form& form, const ScriptAction& action, QStringList& done) {
+bool ScriptedDialogHost::perform(Form& form, const ScriptAction& action, QStringList& done,
+                                 PendingWindowLine& pending) {
   QWidget* control = form.control(action.control);
   auto* scripted = dynamic_cast<ScriptControl*>(control);
   const bool secret = scripted && scripted->scriptSecret();
+  const QString text = actionText(action, secret);
+  pending.setCurrentAction(text);  // the action may end the process
   bool ok = false;
   if (control && scripted) {
     switch (action.kind) {
@@ -173,7 +176,7 @@ bool ScriptedDialogHost::perform(Form& form, const ScriptAction& action, QString
   } else if (control) {
     ok = performOnQt(control, action);
   }
-  const QString text = actionText(action, secret);
+  pending.setCurrentAction({});
   if (!control) {
     done << QStringLiteral("error: no control %1").arg(action.control);
   } else if (!ok) {
@@ -193,18 +196,21 @@ void ScriptedDialogHost::run(Form& form) {
       kFirstPaintWait, [&] { return form.hasPainted(); }, std::chrono::milliseconds(1));
 
   DialogLogEntry entry = describeWindow(form);
+  PendingWindowLine pending(entry, logFile_.get());
   if (!answers_.empty() && matches(answers_.front().form, form.formName())) {
     ScriptAnswer answer = std::move(answers_.front());
     answers_.pop_front();
     if (!answer.error.isEmpty()) {
       entry.actions << QStringLiteral("error: ") + answer.error;
     } else if (answer.handler) {
+      pending.setCurrentAction(QStringLiteral("handled"));
       answer.handler(form);
+      pending.setCurrentAction({});
       entry.actions << QStringLiteral("handled");
     } else {
       for (const ScriptAction& action : answer.actions) {
         if (!form.isVisible()) break;
-        if (!perform(form, action, entry.actions)) break;
+        if (!perform(form, action, entry.actions, pending)) break;
       }
     }
   }
@@ -216,7 +222,7 @@ void ScriptedDialogHost::run(Form& form) {
   }
   pumpEvents();
   log_.push_back(entry);
-  if (logFile_) logFile_->append(entry);
+  if (logFile_ && !pending.written()) logFile_->append(entry);
 }
 
 }  // namespace vix::forms

@@ -65,7 +65,7 @@ class ScriptedDialogHost : public DialogHost {
   void run(Form& form) override;
 
  private:
-  bool perform(Form& form, const ScriptAction& action, QStringList& done);
+  bool perform(Form& form, const ScriptAction& action, QStringList& done, PendingWindowLine& pending);
 
   std::deque<ScriptAnswer> answers_;
   std::vector<DialogLogEntry> log_;

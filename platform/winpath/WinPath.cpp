@@ -147,6 +147,21 @@ Text acceptPath(TextView path) {
   return isNative(path) ? toWindows(toUtf8(path)) : Text(path);
 }
 
+Text joinPath(TextView folder, TextView name) {
+  const auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  while (!name.empty() && separator(name.front())) name.remove_prefix(1);
+  if (folder.empty()) return Text(name);
+  if (name.empty()) return Text(folder);
+  // "C:" names the current folder of drive C: its names follow without a separator.
+  if (folder.size() == 2 && isLetter(folder[0]) && folder[1] == u':') return Text(folder) + Text(name);
+  const char16_t own = isNative(folder) ? u'/' : u'\\';
+  Text path(folder);
+  if (separator(path.back())) path.pop_back();
+  path += own;
+  path.append(name);
+  return path;
+}
+
 Text currentFolder() {
   return toWindows(currentNativeFolder());
 }

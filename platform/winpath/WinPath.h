@@ -34,6 +34,13 @@ Text toWindows(std::string_view native);
 // values are converted, Windows text is kept as it stands.
 Text acceptPath(TextView path);
 
+// A folder and a name in it, for either form of the folder: one separator between them, the
+// one of the folder's form ("/" after a native folder, "\" after Windows text). A trailing
+// "\" or "/" of the folder, as PATHNORM leaves on a native folder too, counts as that
+// separator; separators leading the name are dropped. An empty folder gives the name, an
+// empty name the folder unchanged.
+Text joinPath(TextView folder, TextView name);
+
 // The current folder as Windows path text, without a trailing backslash (except "Z:\").
 Text currentFolder();
 

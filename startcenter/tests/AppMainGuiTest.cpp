@@ -236,6 +236,8 @@ const IconCase kIcons[] = {
      u"..\\Apps\\Starter\\Resources\\AppDB",
      ""},
     {"FolderIsDotDot", {"icon.gif"}, u"", u"..", ""},
+    {"FolderHoldsDots", {"Apps/Dots..Dir/icon.gif"}, u"", u"Dots..Dir", ""},
+    {"IconHoldsDots", {"Apps/Notizen/x..png"}, u"x..png", u"Notizen", ""},
     {"NestedFolder", {"Apps/Tools/Sub/n.png"}, u"n.png", u"Tools\\Sub", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Lookup, StartCenterIconGui, ::testing::ValuesIn(kIcons),
@@ -354,6 +356,8 @@ const ExecuteCase kExecutes[] = {
     {"NoBinFolder", "START.FOLDER=Missing", {"Notizen/Bin/N.exe"}, {1}, "", {}},
     {"FolderClimbsOut", "START.FOLDER=..\\Tools", {"../Tools/Bin/Evil.exe"}, {1}, "", {}},
     {"FolderIsDotDot", "START.FOLDER=..", {"../Bin/Evil.exe"}, {1}, "", {}},
+    {"FolderHoldsDots", "START.FOLDER=Dots..Dir", {"Dots..Dir/Bin/N.exe"}, {1}, "", {}},
+    {"PatternHoldsDots", "START.FOLDER=Notizen\nSTART.PATTERN=N..exe", {"Notizen/Bin/N..exe"}, {1}, "", {}},
     {"FolderWithSlash", "START.FOLDER=Notizen/Sub", {"Notizen/Sub/Bin/N.exe"}, {1}, "", {}},
     {"FolderWithDrive", "START.FOLDER=Z:Notizen", {"Notizen/Bin/N.exe"}, {1}, "", {}},
     {"PatternClimbsOut", "START.FOLDER=Notizen\nSTART.PATTERN=..\\..\\*.exe", {"Evil.exe"}, {1}, "", {}},

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/forms/ScriptedDialogHost.h"
@@ -330,6 +331,33 @@ TEST_F(AppSelectGui, AbortEndsTheProcess) {
         std::exit(3);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The chooser's line reaches the dialog log although its Abbruch ends the process.
+TEST_F(AppSelectGui, AbortWritesTheChoosersLogLineFirst) {
+  // Named by the first run, so that the death test's own run of this test writes there too.
+  static QTemporaryDir dir;
+  if (!::getenv("VIX_TEST_CHOOSER_LOG"))
+    ::setenv("VIX_TEST_CHOOSER_LOG", dir.filePath("dialogs.log").toLocal8Bit().constData(), 1);
+  const QString log = QString::fromLocal8Bit(::getenv("VIX_TEST_CHOOSER_LOG"));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        cls_StarterWindows windows;
+        ScriptedDialogHost host;
+        host.setLogFile(log);
+        host.add("frm_AppSelect click but_Abort");
+        DialogHostScope scope(host);
+        tmp_StarterWindows::AppChoice choice;
+        windows.APPSELECT({u"Kalender"}, choice);
+      },
+      ::testing::ExitedWithCode(0), "");
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(logged.startsWith("frm_AppSelect\tApplikation wählen\t")) << logged.toStdString();
+  EXPECT_TRUE(logged.endsWith("\tclick but_Abort\n")) << logged.toStdString();
+  EXPECT_EQ(logged.count('\n'), 1) << logged.toStdString();
 }
 
 TEST_F(AppSelectGui, EnvironmentScriptAnswersTheChooser) {

@@ -262,6 +262,26 @@ TEST_F(Launch, AShortcutInsteadOfAStart) {
   EXPECT_FALSE(std::filesystem::exists(folder_.at("desktop/Fehlt.desktop")));
 }
 
+TEST_F(Launch, AShortcutThatCannotBeWrittenIsSaid) {
+  program("Apps/Notizen/Bin/Notizen.exe");
+  // A desktop that does not exist yet, as on a fresh account, is made by the shortcut.
+  std::filesystem::remove_all(folder_.at("desktop"));
+  windows_.shown.clear();
+  run("-LINK Notizen");
+  EXPECT_TRUE(std::filesystem::exists(folder_.at("desktop/Notizen.desktop")));
+  EXPECT_EQ(windows_.shown, std::vector<std::string>{});
+  // A desktop that cannot be made: the error dialog, and still no start.
+  std::filesystem::remove_all(folder_.at("desktop"));
+  touch("desktop", "a file where the desktop belongs");
+  enter("cwd");
+  started_.clear();
+  run("-LINK Notizen");
+  EXPECT_TRUE(started_.empty());
+  EXPECT_EQ(
+      windows_.shown,
+      std::vector<std::string>{"error: Die Desktop-Verknüpfung für 'Notizen' konnte nicht erstellt werden."});
+}
+
 TEST_F(Launch, WaitAndStartDelay) {
   program("Apps/Notizen/Bin/Notizen.exe");
   run("-WAIT Notizen -PREDELAY 2.5");

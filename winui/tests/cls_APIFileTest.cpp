@@ -1,14 +1,22 @@
 #include "winui/cls_APIFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -50,6 +58,104 @@ class APIFile : public vix::testing::SystemFixture {
     return lines;
   }
 };
+
+// Runs `body` in a child process and returns what it wrote. The trash reads the data home
+// once per process, so every trash case runs in a process of its own; the child also may
+// take a mount namespace of its own. Bounded: a child that hangs is killed.
+std::string inChild(const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string out = body();
+    for (size_t done = 0; done < out.size();) {
+      const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (char buffer[4096];;) {
+    pollfd p{fds[0], POLLIN, 0};
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) {
+      out += "\n(timed out)";
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, size_t(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return out;
+}
+
+// Every entry below `root` as "mode path" lines, sorted by path; "-" when the folder is missing.
+std::string listing(const std::string& root) {
+  if (!fs::exists(fs::symlink_status(root))) return "-";
+  std::map<std::string, std::string> lines;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    struct stat st {};
+    ::lstat(entry.path().c_str(), &st);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%o", unsigned(st.st_mode & 07777));
+    lines[entry.path().lexically_relative(root).string()] = mode;
+  }
+  std::string out;
+  for (const auto& [path, mode] : lines) out += mode + " " + path + "\n";
+  return out;
+}
+
+// The Path= value of a trash info file, and the same percent-decoded.
+std::string trashInfoPath(const std::string& infoFile) {
+  std::istringstream text(readFile(infoFile));
+  for (std::string line; std::getline(text, line);) {
+    if (line.rfind("Path=", 0) == 0) return line.substr(5);
+  }
+  return "(no Path=)";
+}
+std::string percentDecoded(const std::string& value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '%' && i + 2 < value.size() && std::isxdigit(value[i + 1]) &&
+        std::isxdigit(value[i + 2])) {
+      out += char(std::stoi(value.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
+// A private user and mount namespace with one file system mounted at `where`, so a file can
+// lie on a mount other than the home's. False where the kernel does not allow it.
+bool mountPrivately(const std::string& where, const char* type) {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  auto put = [](const char* file, const std::string& text) {
+    const int fd = ::open(file, O_WRONLY);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return ok;
+  };
+  put("/proc/self/setgroups", "deny");
+  if (!put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+      !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+    return false;
+  ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+  return ::mount("vixtest", where.c_str(), type, 0, nullptr) == 0;
+}
 
 }  // namespace
 
@@ -117,6 +223,15 @@ TEST_F(APIFile, ExecuteOpensDocumentsAndStartsPrograms) {
 
   f.Execute(0, u"tool", u"C:\\Work", u"/x \"a b\"");
   EXPECT_EQ(recorded(at("ran"), 1), std::set<std::string>{work + "|/x|a b"});
+  // A folder in native form, with or without its separator, or with the one PATHNORM adds.
+  f.Execute(0, u"tool", fromUtf8(work), u"n1");
+  f.Execute(0, u"tool", fromUtf8(work + "/"), u"n2");
+  f.Execute(0, u"tool", fromUtf8(work) + u"\\", u"n3");
+  std::ofstream(at("docs/Neu.txt")) << "x";
+  f.Execute(0, u"Neu.txt", fromUtf8(at("docs")));
+  EXPECT_EQ(recorded(at("ran"), 4),
+            (std::set<std::string>{work + "|/x|a b", work + "|n1|", work + "|n2|", work + "|n3|"}));
+  EXPECT_EQ(recorded(at("opened"), 5).count(at("docs") + "|" + at("docs/Neu.txt")), 1u);
   EXPECT_FALSE(fs::exists(at("decoy")));
 }
 
@@ -124,16 +239,152 @@ TEST_F(APIFile, RecycleMovesIntoTheTrash) {
   setenv("XDG_DATA_HOME", folder("data").c_str(), 1);
   setenv("HOME", folder("home").c_str(), 1);
   std::ofstream(at("Alt.txt")) << "old";
-  cls_APIFile& f = API().FILE();
-  EXPECT_TRUE(f.RECYCLE(winpath::toWindows(at("alt.txt"))));
+  std::ofstream(at("keep.tmp")) << "x";
+  const std::string results = inChild([&] {
+    cls_APIFile& f = API().FILE();
+    std::string r;
+    r += f.RECYCLE(winpath::toWindows(at("alt.txt"))) ? '1' : '0';
+    r += f.RECYCLE(winpath::toWindows(at("gone.txt"))) ? '1' : '0';
+    r += f.RECYCLE(winpath::toWindows(at("*.tmp"))) ? '1' : '0';
+    r += f.RECYCLE(u"") ? '1' : '0';
+    r += f.RECYCLE(u"Q:\\unmapped.txt") ? '1' : '0';
+    return r;
+  });
+  EXPECT_EQ(results, "10000");
   EXPECT_FALSE(fs::exists(at("Alt.txt")));
   EXPECT_EQ(readFile(at("data/Trash/files/Alt.txt")), "old");
   EXPECT_TRUE(fs::exists(at("data/Trash/info/Alt.txt.trashinfo")));
-
-  std::ofstream(at("keep.tmp")) << "x";
-  EXPECT_FALSE(f.RECYCLE(winpath::toWindows(at("gone.txt"))));
-  EXPECT_FALSE(f.RECYCLE(winpath::toWindows(at("*.tmp"))));
-  EXPECT_FALSE(f.RECYCLE(u""));
-  EXPECT_FALSE(f.RECYCLE(u"Q:\\unmapped.txt"));
   EXPECT_TRUE(fs::exists(at("keep.tmp")));
+}
+
+TEST_F(APIFile, RecycleIntoAMissingDataHomeKeepsEveryNameAndTouchesNoCurrentFolder) {
+  // The data home does not exist yet, as on a fresh account; the current folder is a decoy.
+  setenv("XDG_DATA_HOME", at("fresh/share").c_str(), 1);
+  setenv("HOME", folder("home").c_str(), 1);
+  std::filesystem::current_path(folder("cwd"));
+  const std::vector<std::string> names = {
+      "Brief 2024.txt", "  two  blanks ", "100%20off.txt",    "50%.txt",
+      "%41%",           "two\nlines.txt", "carriage\rreturn", "M\xC3\xBCller \xC3\x84rger \xC3\x9F.txt",
+      "Path=x.txt",
+  };
+  folder("docs");
+  for (const std::string& name : names) std::ofstream(at("docs/" + name)) << name;
+  const std::string results = inChild([&] {
+    std::string r;
+    for (const std::string& name : names)
+      r += API().FILE().RECYCLE(winpath::toWindows(at("docs/" + name))) ? '1' : '0';
+    return r;
+  });
+  EXPECT_EQ(results, std::string(names.size(), '1'));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(fs::exists(at("docs/" + name)));
+    EXPECT_EQ(readFile(at("fresh/share/Trash/files/" + name)), name);
+    const std::string path = trashInfoPath(at("fresh/share/Trash/info/" + name + ".trashinfo"));
+    EXPECT_EQ(percentDecoded(path), at("docs/" + name));
+    EXPECT_EQ(path.find_first_of(" \r\n\x80\xC3\xFF"), std::string::npos) << path;
+    for (size_t p = path.find('%'); p != std::string::npos; p = path.find('%', p + 1)) {
+      EXPECT_TRUE(p + 2 < path.size() && std::isxdigit(path[p + 1]) && std::isxdigit(path[p + 2])) << path;
+    }
+  }
+  struct stat st {};
+  for (const char* made :
+       {"fresh", "fresh/share", "fresh/share/Trash", "fresh/share/Trash/files", "fresh/share/Trash/info"}) {
+    ASSERT_EQ(::stat(at(made).c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+  }
+  EXPECT_EQ(listing(at("cwd")), "");
+}
+
+TEST_F(APIFile, RecycleThatFindsNoTrashReturnsFalseAndLeavesTheFile) {
+  setenv("HOME", folder("home").c_str(), 1);
+  std::ofstream(at("blocked")) << "a file where the data home's folder belongs";
+  // A relative data home (which the XDG rules ignore) would put the trash below the current
+  // folder; a data home whose Trash cannot be made has no trash at all.
+  // Values starting with "=" are given as they stand, the others below the scratch folder.
+  int round = 0;
+  for (const char* dataHome : {"=relative/share", "=.", "blocked/share"}) {
+    SCOPED_TRACE(dataHome);
+    const std::string cwd = folder("cwd" + std::to_string(++round));
+    std::filesystem::current_path(cwd);
+    const std::string value = dataHome[0] == '=' ? std::string(dataHome + 1) : at(dataHome);
+    setenv("XDG_DATA_HOME", value.c_str(), 1);
+    std::ofstream(at("victim.txt")) << "still here";
+    const std::string moved =
+        inChild([&] { return API().FILE().RECYCLE(winpath::toWindows(at("victim.txt"))) ? "1" : "0"; });
+    EXPECT_EQ(moved, "0");
+    EXPECT_EQ(readFile(at("victim.txt")), "still here");
+    EXPECT_EQ(listing(cwd), "");
+  }
+}
+
+TEST_F(APIFile, RecycleOnAnotherMountUsesThatMountsTrash) {
+  setenv("HOME", folder("home").c_str(), 1);
+  setenv("XDG_DATA_HOME", at("home/share").c_str(), 1);
+  const std::string uid = std::to_string(::geteuid());
+  struct Case {
+    const char* title;
+    const char* type;                                 // file system mounted at "mnt"
+    std::function<void(const std::string&)> prepare;  // given the mount's folder
+    const char* result;                               // what RECYCLE returns
+    std::string expected;                             // the mount's listing afterwards
+  };
+  const std::string trashOwn = "700 .Trash-" + uid + "\n700 .Trash-" + uid + "/files\n644 .Trash-" + uid +
+                               "/files/Mein Brief %.txt\n700 .Trash-" + uid + "/info\n600 .Trash-" + uid +
+                               "/info/Mein Brief %.txt.trashinfo\n755 sub\n";
+  const std::vector<Case> cases = {
+      {"no .Trash: .Trash-$uid is made", "ramfs", [](const std::string&) {}, "1", trashOwn},
+      {"a sticky .Trash takes $uid", "ramfs",
+       [](const std::string& m) {
+         fs::create_directory(m + "/.Trash");
+         ::chmod((m + "/.Trash").c_str(), 01777);
+       },
+       "1",
+       "1777 .Trash\n700 .Trash/" + uid + "\n700 .Trash/" + uid + "/files\n644 .Trash/" + uid +
+           "/files/Mein Brief %.txt\n700 .Trash/" + uid + "/info\n600 .Trash/" + uid +
+           "/info/Mein Brief %.txt.trashinfo\n755 sub\n"},
+      {".Trash without the sticky bit is passed over", "ramfs",
+       [](const std::string& m) {
+         fs::create_directory(m + "/.Trash");
+         ::chmod((m + "/.Trash").c_str(), 0777);
+       },
+       "1", "777 .Trash\n" + trashOwn},
+      {".Trash as a link is passed over", "ramfs",
+       [&](const std::string& m) {
+         fs::create_directory(m + "/sub/elsewhere");
+         ::chmod((m + "/sub/elsewhere").c_str(), 01777);
+         fs::create_directory_symlink("sub/elsewhere", m + "/.Trash");
+       },
+       "1", "777 .Trash\n" + trashOwn + "1777 sub/elsewhere\n"},
+      {".Trash-$uid that is a file: no trash", "ramfs",
+       [&](const std::string& m) { std::ofstream(m + "/.Trash-" + uid) << "x"; }, "0",
+       "644 .Trash-" + uid + "\n755 sub\n644 sub/Mein Brief %.txt\n"},
+      {"a system mount has no trash", "tmpfs", [](const std::string&) {}, "0",
+       "755 sub\n644 sub/Mein Brief %.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string mnt = folder("mnt");
+    const std::string report = inChild([&] {
+      if (!mountPrivately(mnt, c.type)) return std::string("no namespace");
+      ::chmod(mnt.c_str(), 0755);
+      fs::create_directory(mnt + "/sub");
+      ::chmod((mnt + "/sub").c_str(), 0755);
+      std::ofstream(mnt + "/sub/Mein Brief %.txt") << "x";
+      ::chmod((mnt + "/sub/Mein Brief %.txt").c_str(), 0644);
+      c.prepare(mnt);
+      std::string r = API().FILE().RECYCLE(winpath::toWindows(mnt + "/sub/Mein Brief %.txt")) ? "1" : "0";
+      r += "|" + listing(mnt);
+      for (const std::string& trash : {".Trash-" + uid, ".Trash/" + uid}) {
+        const std::string info = mnt + "/" + trash + "/info/Mein Brief %.txt.trashinfo";
+        if (fs::exists(info)) r += "|" + trashInfoPath(info);
+      }
+      return r;
+    });
+    if (report == "no namespace") GTEST_SKIP() << "no private user and mount namespace here";
+    std::string expected = std::string(c.result) + "|" + c.expected;
+    if (*c.result == '1') expected += "|sub/Mein%20Brief%20%25.txt";
+    EXPECT_EQ(report, expected);
+    EXPECT_EQ(listing(at("home/share")), "-");  // never the home trash
+  }
 }

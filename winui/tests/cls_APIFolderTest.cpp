@@ -82,7 +82,9 @@ TEST_F(APIFolder, RegistryValuesWinAndPlatformFoldersStandIn) {
 TEST_F(APIFolder, WithoutAPlatformFolderTheAnswerIsEmpty) {
   cls_APIFolder& f = API().FOLDER();
   std::filesystem::remove(at("config/user-dirs.dirs"));
-  EXPECT_EQ(f.DESKTOP(), u"") << "no $HOME/Desktop";
+  // The desktop is named also before it exists, as on a fresh account: a shortcut makes it.
+  EXPECT_EQ(f.DESKTOP(), win(at("home/Desktop"))) << "no $HOME/Desktop yet";
+  EXPECT_FALSE(std::filesystem::exists(at("home/Desktop")));
   folder("home/Desktop");
   EXPECT_EQ(f.DESKTOP(), win(at("home/Desktop")));
   unsetenv("XDG_CONFIG_HOME");

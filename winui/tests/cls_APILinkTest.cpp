@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/registry/tests/RunProcess.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/cls_API.h"
+#include "winui/cls_APIFolder.h"
 #include "winui/cls_APILink.h"
 #include "winui/tests/WinuiTestSupport.h"
 
@@ -191,11 +193,100 @@ TEST_F(APILink, MenuAndDesktopShortcuts) {
   EXPECT_TRUE(validates(menu));
   link.CREATEMENU(u"Direkt", u"Z:\\usr\\bin\\editor");
   EXPECT_TRUE(fs::exists(root / "data" / "applications" / "Direkt.desktop"));
+  for (const Text group :
+       {u"..\\..\\config\\autostart", u"Tools\\..\\..", u"\\abs", u"/abs", u"Z:\\abs", u"tab\tx"}) {
+    EXPECT_FALSE(link.CREATEMENU(u"Editor", u"Z:\\usr\\bin\\editor", u"", group)) << toUtf8(group);
+  }
+  EXPECT_FALSE(fs::exists(root / "config"));
+  EXPECT_FALSE(fs::exists(root / "abs"));
   link.CREATEDESKTOP(u"Notizen", u"Z:\\opt\\vix\\Notizen.exe", u"\"C:\\Daten\\a b.txt\"");
   const fs::path desk = root / "home" / "Desktop" / "Notizen.desktop";
   ASSERT_TRUE(fs::exists(desk));
   EXPECT_EQ(parseExec(readEntry(desk)["Exec"]),
             (std::vector<std::string>{"/opt/vix/Notizen.exe", "C:\\Daten\\a b.txt"}));
+}
+
+TEST_F(APILink, NamesThatLeadElsewhereAreRefusedInEveryFolder) {
+  // The application ids the starter passes in may come from anywhere: none may reach
+  // another folder, such as the autostart folder two levels up.
+  fs::create_directories(root / "a" / "b" / "links");
+  const fs::path links = root / "a" / "b" / "links";
+  const Text folders[] = {win(links), win(links) + u"\\", fromUtf8(links.string()),
+                          fromUtf8(links.string() + "/")};
+  const Text names[] = {u"..\\..\\escape",
+                        u"../../escape",
+                        u"..",
+                        u"..\\x",
+                        u"x\\..",
+                        u"Dots..Dir",
+                        u"sub\\name",
+                        u"sub/name",
+                        u"\\root",
+                        u"/root",
+                        u"tab\tname",
+                        u"line\nbreak",
+                        u"cr\rname",
+                        Text(u"nul") + char16_t(0) + u"x",
+                        u"del\x7f",
+                        u""};
+  for (const Text& folder : folders) {
+    for (const Text& name : names) {
+      SCOPED_TRACE(toUtf8(folder) + " + " + toUtf8(name));
+      EXPECT_FALSE(link.CREATE(folder, name, u"Z:\\usr\\bin\\editor"));
+    }
+  }
+  // Nothing at all was written, in the folder or anywhere around it.
+  std::set<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) found.insert(entry.path().string());
+  EXPECT_EQ(found, (std::set<std::string>{(root / "a").string(), (root / "a" / "b").string(), links.string(),
+                                          (root / "home").string(), (root / "home" / "Desktop").string()}));
+}
+
+TEST_F(APILink, NativeAndWindowsFoldersReachTheSameFolder) {
+  const fs::path links = root / "native form";
+  struct Case {
+    Text folder;
+    const char* made;  // the folder the shortcut lands in, below root
+  } cases[] = {
+      {fromUtf8(links.string()), "native form"},
+      {fromUtf8(links.string() + "/"), "native form"},
+      {fromUtf8(links.string()) + u"\\", "native form"},  // a native folder after PATHNORM
+      {win(links), "native form"},
+      {win(links) + u"\\", "native form"},
+      {fromUtf8((root / "neu").string()), "neu"},  // made one level deep, in native form too
+      {win(root / "neu2"), "neu2"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.folder));
+    const Text name = u"Verknüpfung " + Text(1, char16_t(u'A' + n++));
+    EXPECT_TRUE(link.CREATE(c.folder, name, u"Z:\\usr\\bin\\editor", u"-n"));
+    const fs::path file = root / c.made / (toUtf8(name) + ".desktop");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(parseExec(readEntry(file)["Exec"]), (std::vector<std::string>{"/usr/bin/editor", "-n"}));
+  }
+  for (const auto& entry : fs::directory_iterator(root)) {
+    EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(APILink, AMissingDesktopIsNamedAndMadeByItsFirstShortcut) {
+  fs::remove_all(root / "home" / "Desktop");
+  EXPECT_EQ(link.DESKTOP(), win(root / "home" / "Desktop") + u"\\");
+  EXPECT_EQ(API().FOLDER().DESKTOP(), link.DESKTOP());
+  EXPECT_TRUE(link.CREATEDESKTOP(u"Notizen", u"Z:\\opt\\vix\\VixStarter.exe", u"Notizen"));
+  EXPECT_TRUE(fs::exists(root / "home" / "Desktop" / "Notizen.desktop"));
+  // The XDG desktop of user-dirs.dirs is the one made, and only that one level.
+  fs::create_directories(root / "config");
+  std::ofstream(root / "config" / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
+  EXPECT_EQ(link.DESKTOP(), win(root / "home" / "Schreibtisch") + u"\\");
+  EXPECT_TRUE(link.CREATEDESKTOP(u"Notizen", u"Z:\\opt\\vix\\VixStarter.exe"));
+  EXPECT_TRUE(fs::exists(root / "home" / "Schreibtisch" / "Notizen.desktop"));
+  // A shortcut that cannot be written is reported.
+  std::ofstream(root / "home" / "Blockiert") << "a file, no folder";
+  std::ofstream(root / "config" / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Blockiert\"\n";
+  EXPECT_FALSE(link.CREATEDESKTOP(u"Notizen", u"Z:\\opt\\vix\\VixStarter.exe"));
+  EXPECT_FALSE(link.CREATE(win(root / "fehlt" / "zwei"), u"Editor", u"Z:\\usr\\bin\\editor"));
 }
 
 TEST(APILinkValues, StringValueEscapes) {

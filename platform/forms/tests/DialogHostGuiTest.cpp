@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/forms/Button.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/DialogLog.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/ListControls.h"
@@ -49,6 +51,27 @@ class AskForm : public Form {
   DropDownList* list;
   int choice = 0;
   QString typed;
+};
+
+// A form whose button ends the process after a closing question, as the chooser's Abbruch
+// and the installer's "Jetzt beenden?" do.
+class EndingForm : public Form {
+ public:
+  explicit EndingForm(std::function<void()> end) : Form("frm_End") {
+    setWindowTitle("Ende");
+    setClientSize(200, 80);
+    auto* label = new Label(this);
+    label->setGeometry(0, 0, 180, 20);
+    label->setText("Wirklich?");
+    auto* b = new Button("&Abbruch", this);
+    b->setGeometry(10, 40, 80, 25);
+    nameControl(*b, "but_Abort");
+    connect(b, &Button::clicked, this, [end] {
+      systemMessageBox("Vorgang abgeschlossen. Jetzt beenden?", "Fertig", SystemButtons::YesNo,
+                       SystemIcon::Question);
+      end();
+    });
+  }
 };
 
 QString readFile(const QString& path) {
@@ -147,6 +170,42 @@ TEST(ScriptedHostGui, MaskedTextNeverReachesTheLog) {
   EXPECT_EQ(form.typed, "Geheim123");
   EXPECT_FALSE(readFile(logPath).contains("Geheim123"));
   EXPECT_TRUE(readFile(logPath).contains("type txt_Input (masked); click but_Sel(0)"));
+}
+
+TEST(ScriptedHostGui, WindowsOpenWhenTheProcessEndsKeepTheirLogLines) {
+  useGuiApp();
+  // Named by the first run, so that the death test's own run of this test writes there too.
+  static QTemporaryDir dir;
+  if (!getenv("VIX_TEST_ENDING_LOG"))
+    setenv("VIX_TEST_ENDING_LOG", dir.filePath("log.txt").toLocal8Bit().constData(), 1);
+  const QString log = QString::fromLocal8Bit(getenv("VIX_TEST_ENDING_LOG"));
+  const auto showEnding = [&](const std::function<void()>& end) {
+    ScriptedDialogHost host;
+    host.setLogFile(log);
+    host.add("frm_End click but_Abort");
+    host.add("system click Ja");
+    DialogHostScope scope(host);
+    EndingForm form(end);
+    form.showModal();
+  };
+  const QString expected =
+      "system\tFertig\tVorgang abgeschlossen. Jetzt beenden?\tclick Ja\n"
+      "frm_End\tEnde\tWirklich?\tclick but_Abort\n";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(showEnding([] {
+                writePendingWindowLines();
+                _exit(3);
+              }),
+              ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(readFile(log), expected);
+  // A process that ends through exit() writes them by itself.
+  QFile::remove(log);
+  EXPECT_EXIT(showEnding([] { std::exit(4); }), ::testing::ExitedWithCode(4), "");
+  EXPECT_EQ(readFile(log), expected);
+  // A window whose line went ahead and which then stays open after all is not logged twice.
+  QFile::remove(log);
+  showEnding([] { writePendingWindowLines(); });
+  EXPECT_EQ(readFile(log), expected);
 }
 
 TEST(ScriptedHostGui, FunctionAnswersDriveTheShownFormWithInput) {

@@ -120,6 +120,39 @@ TEST_F(WinPathTree, MappedDrivesAndTheWayBack) {
   for (const Back& b : back) EXPECT_EQ(toWindows(b.native, drives), b.windows) << b.native;
 }
 
+TEST(WinPath, JoinPathKeepsTheFormOfTheFolder) {
+  struct Case {
+    const char16_t* folder;
+    const char16_t* name;
+    const char16_t* joined;
+  };
+  const Case cases[] = {
+      {u"C:\\Work", u"a.txt", u"C:\\Work\\a.txt"},
+      {u"C:\\Work\\", u"a.txt", u"C:\\Work\\a.txt"},
+      {u"C:\\Work/", u"a.txt", u"C:\\Work\\a.txt"},
+      {u"C:\\", u"a.txt", u"C:\\a.txt"},
+      {u"C:", u"a.txt", u"C:a.txt"},
+      {u"\\Work", u"\\sub\\a.txt", u"\\Work\\sub\\a.txt"},
+      {u"Work", u"a.txt", u"Work\\a.txt"},
+      {u"/home/u/Desktop", u"Notizen.desktop", u"/home/u/Desktop/Notizen.desktop"},
+      {u"/home/u/Desktop/", u"Notizen.desktop", u"/home/u/Desktop/Notizen.desktop"},
+      {u"/home/u/Desktop\\", u"Notizen.desktop", u"/home/u/Desktop/Notizen.desktop"},  // after PATHNORM
+      {u"/home/u/native form", u"/a b.txt", u"/home/u/native form/a b.txt"},
+      {u"/", u"etc", u"/etc"},
+      {u"", u"a.txt", u"a.txt"},
+      {u"D:\\Pics", u"", u"D:\\Pics"},
+      {u"/srv/pics", u"", u"/srv/pics"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(toUtf8(joinPath(c.folder, c.name)), toUtf8(c.joined))
+        << toUtf8(c.folder) << " + " << toUtf8(c.name);
+  }
+  // What it joins reaches the same file in either form.
+  const DriveMap drives = DriveMap::parse("C:=/srv/c");
+  EXPECT_EQ(toNative(joinPath(u"/srv/c/Work", u"a.txt"), drives), "/srv/c/Work/a.txt");
+  EXPECT_EQ(toNative(joinPath(u"C:\\Work\\", u"a.txt"), drives), "/srv/c/Work/a.txt");
+}
+
 TEST(WinPath, BadInputRaisesClearErrors) {
   const DriveMap drives;
   EXPECT_EQ(errorNumberOf([&] { toNative(u"", drives); }), err::kBadFileName);
