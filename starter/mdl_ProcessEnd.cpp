@@ -7,8 +7,12 @@
 namespace vix {
 
 void endProcessNow() {
+  endProcessWith(0);
+}
+
+void endProcessWith(int pExitCode) {
   std::fflush(nullptr);
-  _exit(0);
+  _exit(pExitCode);
 }
 
 }  // namespace vix
