@@ -88,6 +88,37 @@ std::optional<int64_t> modifiedSeconds(const std::string& pNative) {
   return static_cast<int64_t>(st.st_mtim.tv_sec);
 }
 
+// Modification times of the files below one folder, read relative to an open handle of the
+// folder that holds each file: a tree of thousands of files is not walked from the root once
+// per file. The handle of the last folder asked for is kept.
+class FolderTimes {
+ public:
+  explicit FolderTimes(std::string pBase) : base_(std::move(pBase)) {}
+
+  // pRelative: names below the base separated by "/".
+  std::optional<int64_t> modified(const std::string& pRelative) {
+    const size_t slash = pRelative.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : pRelative.substr(0, slash);
+    if (!open_ || folder != folder_) {
+      folder_ = folder;
+      open_ = true;
+      const std::string path = folder.empty() ? base_ : join(base_, folder);
+      fd_ = winpath::UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!fd_) return std::nullopt;
+    struct stat st;
+    const char* name = pRelative.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    if (::fstatat(fd_.get(), name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    return static_cast<int64_t>(st.st_mtim.tv_sec);
+  }
+
+ private:
+  std::string base_;
+  std::string folder_;
+  bool open_ = false;
+  winpath::UniqueFd fd_;
+};
+
 // A native name with a backslash would name another file as Windows path text.
 bool spellable(const std::string& pName) {
   return pName.find('\\') == std::string::npos;
@@ -427,6 +458,7 @@ int32_t cls_InstallerTree::hCheckFiles(const Text& pPattern, bool pRecurse) {
     Text key = upper(target.files[i].name);
     if (!droppedUpper(key)) targetNames.emplace(std::move(key), i);
   }
+  FolderTimes sourceTimes(folders.source), targetTimes(folders.target);
   for (const Listed& file : source.files) {
     const Text key = upper(file.name);
     if (droppedUpper(key)) continue;
@@ -434,10 +466,9 @@ int32_t cls_InstallerTree::hCheckFiles(const Text& pPattern, bool pRecurse) {
     if (hit == targetNames.end()) return kUpdatePossible;
     // A source file gone since the listing is one the source no longer has; a target copy
     // that cannot be read is missing.
-    const std::optional<int64_t> sourceTime = modifiedSeconds(join(folders.source, file.native));
+    const std::optional<int64_t> sourceTime = sourceTimes.modified(file.native);
     if (!sourceTime) continue;
-    const std::optional<int64_t> targetTime =
-        modifiedSeconds(join(folders.target, target.files[hit->second].native));
+    const std::optional<int64_t> targetTime = targetTimes.modified(target.files[hit->second].native);
     if (!targetTime || *sourceTime - *targetTime > kTolerance) return kUpdatePossible;
   }
   return kInstalled;
@@ -534,9 +565,23 @@ void cls_InstallerTree::hCopyOnce(const std::string& pSource, const std::string&
   const bool replacing = ::lstat(pTarget.c_str(), &old) == 0;
 
   TemporaryCopy copy(pTarget, pTargetText);
-  if (buffer_.size() < kChunk) buffer_.resize(kChunk);
   int64_t total = 0;
+  // The bytes go from file to file inside the kernel, a chunk at a time; where that cannot be
+  // done (another kind of file system, a fault), through the buffer from where the copy stands.
+  bool inKernel = true;
   for (;;) {
+    if (inKernel) {
+      const ssize_t moved = io_->COPYRANGE(source.get(), copy.fd(), kChunk);
+      if (moved > 0) {
+        total += moved;
+        hPump();
+        continue;
+      }
+      if (moved == 0) break;
+      if (errno == EINTR) continue;
+      inKernel = false;
+    }
+    if (buffer_.size() < kChunk) buffer_.resize(kChunk);
     const ssize_t got = io_->READ(source.get(), buffer_.data(), kChunk);
     if (got < 0) {
       if (errno == EINTR) continue;

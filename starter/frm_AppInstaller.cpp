@@ -2,8 +2,10 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 // The class library before Qt: Qt's keyword macros would break its headers.
 #include "corelib/cls_Collection.h"
@@ -55,13 +57,32 @@ Text environment(const char* pName) {
   return value ? fromUtf8(value) : Text();
 }
 
+// Lets pending events run at most once per interval: the tree operations ask after every
+// folder and every chunk, thousands of times a second, and a round of the event loop costs far
+// more than a chunk of a file. The window still paints and reacts many times a second.
+class ThrottledPump {
+ public:
+  void operator()() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < kInterval) return;
+    pumpEvents();
+    last_ = std::chrono::steady_clock::now();
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kInterval{20};
+  std::chrono::steady_clock::time_point last_{};
+};
+
 // The real tree operations on the window's roots; their error boxes go through the window.
 class TreeOperations : public tmp_InstallerTree {
  public:
   explicit TreeOperations(frm_AppInstaller& prWindow)
-      : tree_(prWindow, {}, [&prWindow](const Text& pText, const Text&, int32_t) {
-          return static_cast<int32_t>(prWindow.hErrorBox(pText));
-        }) {}
+      : tree_(
+            prWindow, [pump = std::make_shared<ThrottledPump>()] { (*pump)(); },
+            [&prWindow](const Text& pText, const Text&, int32_t) {
+              return static_cast<int32_t>(prWindow.hErrorBox(pText));
+            }) {}
   int32_t CHECKFOLDER(const Text& pFolder) override { return tree_.hCheckFolder(pFolder); }
   int32_t CHECKFILES(const Text& pPattern, bool pRecurse) override {
     return tree_.hCheckFiles(pPattern, pRecurse);

@@ -49,6 +49,9 @@ struct FaultyIO : tmp_InstallerFileIO {
   std::string failListing;  // the native folder that cannot be listed
   std::string phantomIn;    // a listed folder that shows an extra file "ghost.txt"
   int64_t resolution = 0;   // 0: the real one
+  bool inKernel = false;    // copies may go inside the kernel (the faults above need the buffer)
+  int failRangeAt = 0;      // the n-th in-kernel copy call fails with EIO
+  int rangeCopies = 0;
   int writes = 0, reads = 0, unlinks = 0, failsLeft = 0;
 
   std::vector<winpath::FolderEntry> LISTFOLDER(const std::string& pFolder) override {
@@ -67,6 +70,11 @@ struct FaultyIO : tmp_InstallerFileIO {
     ++writes;
     if (writes == failWriteAt) return errno = EIO, -1;
     return tmp_InstallerFileIO::WRITE(pFd, pBuffer, pCount);
+  }
+  ssize_t COPYRANGE(int pIn, int pOut, size_t pCount) override {
+    if (!inKernel) return errno = EXDEV, -1;
+    if (++rangeCopies == failRangeAt) return errno = EIO, -1;
+    return tmp_InstallerFileIO::COPYRANGE(pIn, pOut, pCount);
   }
   int UNLINK(const std::string& pPath) override {
     ++unlinks;
@@ -327,6 +335,28 @@ TEST_F(InstallerTree, CopyMovesBytesAndTimes) {
   ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\Darvel\\*.*", true));
   EXPECT_EQ(3, tree_.COPIED());
   EXPECT_TRUE(boxes_.empty());
+}
+
+// The bytes copied inside the kernel, and a copy that falls back to the buffer in the middle of
+// a file, carry the same bytes and times; events run between the chunks either way.
+TEST_F(InstallerTree, CopyInsideTheKernelAndItsFallBackMoveTheSameBytes) {
+  std::string big(3 * cls_InstallerTree::kChunk + 5, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131 + 7) % 251);
+  io_.inKernel = true;
+  for (int failAt : {0, 2}) {
+    std::filesystem::remove_all(at("dst/Apps"));
+    file("src/Apps/D/big.bin", 42, big);
+    io_.rangeCopies = io_.reads = 0;
+    io_.failRangeAt = failAt;
+    pumps_ = 0;
+    ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true)) << failAt;
+    EXPECT_EQ(big, readFile(at("dst/Apps/D/big.bin"))) << failAt;
+    EXPECT_EQ(kMoment + 42, statOf("dst/Apps/D/big.bin").st_mtim.tv_sec) << failAt;
+    EXPECT_GE(pumps_, 3) << failAt;
+    EXPECT_TRUE(boxes_.empty()) << failAt;
+    // After the failed in-kernel chunk the rest goes through the buffer.
+    if (failAt) EXPECT_GE(io_.reads, 2) << failAt;
+  }
 }
 
 TEST_F(InstallerTree, CopyTakesOnlyNewerSourcesAndKeepsTheTargetsName) {
