@@ -58,8 +58,9 @@ Text environment(const char* pName) {
 }
 
 // Lets pending events run at most once per interval: the tree operations ask after every
-// folder and every chunk, thousands of times a second, and a round of the event loop costs far
-// more than a chunk of a file. The window still paints and reacts many times a second.
+// folder and every chunk, thousands of times a second during a copy of small files, and each
+// round of the event loop has its fixed cost. The window still paints and reacts fifty times a
+// second.
 class ThrottledPump {
  public:
   void operator()() {
