@@ -282,14 +282,33 @@ class TargetIndex {
   raise(number, "FILE", standardDescription(number) + ": " + toUtf8(pFile));
 }
 
-// The temporary file of one copy, beside its target; removed unless it was renamed. It is
-// locked while it is written, so a leftover of a killed run is told from the copy of a run
-// under way into the same folder. Errors name pTargetText, the target as the suite names it.
+// Whether an open file can be given a name through its /proc entry (linkat of an anonymous file).
+bool procLinksWork() {
+  static const bool works = ::access("/proc/self/fd", X_OK) == 0;
+  return works;
+}
+
+// The temporary file of one copy, beside its target; it takes the target's name only once it is
+// whole. A new file is written as an anonymous file of the target's folder, which nothing can
+// see and which vanishes with the process if it is killed, and is then linked to its name
+// (which fails, and replaces nothing, if that name has appeared meanwhile). A file that
+// replaces another, or one on a file system without anonymous files, is written under a hidden
+// name of its own (TEMPORARYNAME), locked while it is written, so that a leftover of a killed run
+// is told from the copy of a run under way, and renamed over the target. Errors name
+// pTargetText, the target as the suite names it.
 class TemporaryCopy {
  public:
-  TemporaryCopy(const std::string& pTarget, const Text& pTargetText) : targetText_(pTargetText) {
+  TemporaryCopy(const std::string& pTarget, const Text& pTargetText, bool pReplacing)
+      : targetText_(pTargetText) {
     const size_t slash = pTarget.find_last_of('/');
     const std::string folder = pTarget.substr(0, slash + 1);
+    if (!pReplacing && procLinksWork()) {
+      fd_ = winpath::UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+      if (fd_) {
+        anonymous_ = true;
+        return;
+      }
+    }
     static std::mt19937_64 random(std::random_device{}());
     for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
       path_ = folder + cls_InstallerTree::TEMPORARYNAME(random());
@@ -305,25 +324,33 @@ class TemporaryCopy {
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;
   ~TemporaryCopy() {
-    if (!renamed_) ::unlink(path_.c_str());
+    if (!anonymous_ && !named_) ::unlink(path_.c_str());
     fd_.reset();
   }
 
   int fd() const { return fd_.get(); }
-  const std::string& path() const { return path_; }
-  void close() {
+
+  // The whole copy takes the target's name.
+  void commit(const std::string& pTarget) {
+    if (anonymous_) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pTarget.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        raiseFileErrorAt(errno, targetText_);
+      named_ = true;
+      if (::close(fd_.release()) != 0) raiseFileErrorAt(errno, targetText_);
+      return;
+    }
     if (::close(fd_.release()) != 0) raiseFileErrorAt(errno, targetText_);
-  }
-  void renameTo(const std::string& pTarget) {
     if (::rename(path_.c_str(), pTarget.c_str()) != 0) raiseFileErrorAt(errno, targetText_);
-    renamed_ = true;
+    named_ = true;
   }
 
  private:
   Text targetText_;
   std::string path_;
   winpath::UniqueFd fd_;
-  bool renamed_ = false;
+  bool anonymous_ = false;
+  bool named_ = false;
 };
 
 Text copyBoxText(const Text& pSource, const Text& pTarget, const std::string& pWhy) {
@@ -564,7 +591,7 @@ void cls_InstallerTree::hCopyOnce(const std::string& pSource, const std::string&
   struct stat old;
   const bool replacing = ::lstat(pTarget.c_str(), &old) == 0;
 
-  TemporaryCopy copy(pTarget, pTargetText);
+  TemporaryCopy copy(pTarget, pTargetText, replacing);
   int64_t total = 0;
   // The bytes go from file to file inside the kernel, a chunk at a time; where that cannot be
   // done (another kind of file system, a fault), through the buffer from where the copy stands.
@@ -616,8 +643,7 @@ void cls_InstallerTree::hCopyOnce(const std::string& pSource, const std::string&
   const std::string creation = std::to_string(static_cast<int64_t>(status.st_mtim.tv_sec));
   ::fsetxattr(copy.fd(), mdl_FileTool::kCreationAttribute, creation.data(), creation.size(), 0);
   if (replacing && ::fsync(copy.fd()) != 0) raiseFileErrorAt(errno, pTargetText);
-  copy.close();
-  copy.renameTo(pTarget);
+  copy.commit(pTarget);
 }
 
 bool cls_InstallerTree::hFilesRemove(const Text& pPattern, bool pRecurse) {

@@ -7,14 +7,17 @@
 // (style 18: abort, retry, ignore with the critical icon, title "Fehler") through the message-box
 // callback, which answers 3 abort, 4 retry, 5 ignore (0, a box closed without a button, counts as
 // abort). Decisions of this build:
-// - A copy writes to a new temporary name in the target folder (TEMPORARYNAME), checks that it holds exactly
-// the
-//   source's bytes, gives it the source's permissions and times and only then renames it over
-//   the target: a fault, an abort, a closed window or a pulled stick leaves the old target
-//   whole. A copy that replaces a file is flushed to the disk before the rename; a new file, which
-//   replaces nothing, is left to the file system's own write-back, as `cp` leaves it (the eject
-//   tool's unmount flushes a stick). Retry copies the file again from its first byte; ignore
-//   keeps the old target and goes on with the next file.
+// - A copy writes to a temporary file in the target folder, checks that it holds exactly the
+//   source's bytes, gives it the source's permissions and times and only then gives it the
+//   target's name: a fault, an abort, a closed window or a pulled stick leaves the old target
+//   whole. A new file is written as an anonymous file of the folder and linked to its name; a
+//   file that replaces another (or one on a file system without anonymous files, such as FAT)
+//   is written under a hidden name (TEMPORARYNAME) and renamed over the target. A copy that
+//   replaces a file is flushed to the disk before the rename; a new file, which replaces
+//   nothing, is left to the file system's own write-back, as `cp` leaves it (the eject tool's
+//   unmount flushes a stick). The bytes go inside the kernel where the file system allows it.
+//   Retry copies the file again from its first byte; ignore keeps the old target and goes on
+//   with the next file.
 // - Source and target that are one folder or lie inside each other (by device and inode, so two
 //   spellings, a symbolic link or a second mount of one folder count as one) are refused: the
 //   checks give 2 and the copy and the removal show the error box before the first file.
