@@ -9,6 +9,8 @@
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_BasePath.h"
+#include "starter/cls_CommandScanner.h"
+#include "starter/mdl_ProcessEnd.h"
 
 namespace vix {
 
@@ -22,8 +24,21 @@ bool isRootCopyName(const Text& pName) {
 
 }  // namespace
 
-cls_HandOver::cls_HandOver(Text pCommandLine, Text pRootFolder, tmp_StarterWindows& prWindows)
-    : commandLine_(std::move(pCommandLine)), rootFolder_(std::move(pRootFolder)), windows_(prWindows) {}
+cls_HandOver::cls_HandOver(Text pCommandLine, Text pRootFolder, tmp_StarterWindows& prWindows,
+                           std::function<void(int)> pEnd)
+    : commandLine_(std::move(pCommandLine)),
+      rootFolder_(std::move(pRootFolder)),
+      windows_(prWindows),
+      end_(std::move(pEnd)) {}
+
+bool cls_HandOver::WAITS(const Text& pCommandLine) {
+  if (!cls_CommandScanner::CONTAINS(pCommandLine, u"-INSTALLER") &&
+      !cls_CommandScanner::CONTAINS(pCommandLine, u"-SYNC"))
+    return false;
+  cls_PropertyList parameters;
+  cls_CommandScanner::SCAN(pCommandLine, parameters);
+  return parameters.EXISTS(u"SYNC");
+}
 
 Text cls_HandOver::CHOOSE(const Text& pFolder) {
   try {
@@ -66,6 +81,18 @@ bool cls_HandOver::START(const Text& pFolder, const Text& pName, const Text& pCo
   }
 }
 
+int cls_HandOver::STARTWAIT(const Text& pFolder, const Text& pName, const Text& pCommandLine) {
+  pid_t child = -1;
+  try {
+    const std::string folder = winpath::toNative(pFolder);
+    const std::string program = winpath::toNative(pFolder + u"Apps\\Starter\\Bin\\" + pName);
+    child = startProgram(program, splitArguments(pCommandLine), folder);
+  } catch (const VixError&) {
+    return -1;
+  }
+  return waitForExit(child);
+}
+
 void cls_HandOver::PRESTARTER() {
   Text folder = rootFolder_;
   Text chosen = CHOOSE(folder);
@@ -82,6 +109,16 @@ void cls_HandOver::PRESTARTER() {
     windows_.SYSTEMMESSAGE(
         u"Der Vix Starter konnte nicht gefunden werden! (" + winpath::currentFolder() + u")", false);
     windows_.ENDPROCESS();
+  }
+  if (WAITS(commandLine_)) {
+    const int code = STARTWAIT(folder, chosen, commandLine_);
+    const int exitCode = code < 0 ? 1 : code;
+    if (end_) {
+      end_(exitCode);
+    } else {
+      endProcessWith(exitCode);
+    }
+    std::abort();  // an ending that returned
   }
   START(folder, chosen, commandLine_);
   windows_.ENDPROCESS();

@@ -9,7 +9,13 @@
 // - A file named "VixStarter" with any extension (any case) is never chosen: it would hand over
 //   to itself without end.
 // The started starter's working folder is the folder the choosing pass started from.
+// - An unattended installer run ("-INSTALLER" or "-SYNC" in the line and a "SYNC" entry among
+//   its parameters) reports to its caller: the root copy waits for the working copy and ends
+//   with the working copy's exit code (1 when it could not be started). Every other hand-over
+//   ends at once with 0.
 #pragma once
+
+#include <functional>
 
 #include "platform/runtime/Text.h"
 #include "starter/tmp_StarterWindows.h"
@@ -19,7 +25,10 @@ namespace vix {
 class cls_HandOver {
  public:
   // pRootFolder: the running root copy's folder as Windows path text, ending in a backslash.
-  cls_HandOver(Text pCommandLine, Text pRootFolder, tmp_StarterWindows& prWindows);
+  // pEnd ends the process with an exit code after a waited-for hand-over; empty: the process
+  // ends at once with that code.
+  cls_HandOver(Text pCommandLine, Text pRootFolder, tmp_StarterWindows& prWindows,
+               std::function<void(int)> pEnd = {});
 
   // Chooses, starts and ends the process; never returns.
   [[noreturn]] void PRESTARTER();
@@ -30,11 +39,16 @@ class cls_HandOver {
   // Starts pFolder + "Apps\Starter\Bin\" + pName with the command line in pFolder, without
   // waiting. False when it could not be started.
   static bool START(const Text& pFolder, const Text& pName, const Text& pCommandLine);
+  // The same, waiting for the started starter: its exit code, -1 when nothing was started.
+  static int STARTWAIT(const Text& pFolder, const Text& pName, const Text& pCommandLine);
+  // Whether the hand-over of this command line waits for the working copy.
+  static bool WAITS(const Text& pCommandLine);
 
  private:
   Text commandLine_;
   Text rootFolder_;
   tmp_StarterWindows& windows_;
+  std::function<void(int)> end_;
 };
 
 }  // namespace vix

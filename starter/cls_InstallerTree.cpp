@@ -1,6 +1,7 @@
 #include "starter/cls_InstallerTree.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -86,6 +87,37 @@ std::optional<int64_t> modifiedSeconds(const std::string& pNative) {
   if (::stat(pNative.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
   return static_cast<int64_t>(st.st_mtim.tv_sec);
 }
+
+// Modification times of the files below one folder, read relative to an open handle of the
+// folder that holds each file: a tree of thousands of files is not walked from the root once
+// per file. The handle of the last folder asked for is kept.
+class FolderTimes {
+ public:
+  explicit FolderTimes(std::string pBase) : base_(std::move(pBase)) {}
+
+  // pRelative: names below the base separated by "/".
+  std::optional<int64_t> modified(const std::string& pRelative) {
+    const size_t slash = pRelative.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : pRelative.substr(0, slash);
+    if (!open_ || folder != folder_) {
+      folder_ = folder;
+      open_ = true;
+      const std::string path = folder.empty() ? base_ : join(base_, folder);
+      fd_ = winpath::UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!fd_) return std::nullopt;
+    struct stat st;
+    const char* name = pRelative.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    if (::fstatat(fd_.get(), name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    return static_cast<int64_t>(st.st_mtim.tv_sec);
+  }
+
+ private:
+  std::string base_;
+  std::string folder_;
+  bool open_ = false;
+  winpath::UniqueFd fd_;
+};
 
 // A native name with a backslash would name another file as Windows path text.
 bool spellable(const std::string& pName) {
@@ -227,6 +259,10 @@ class TargetIndex {
     index.reserve(entries.size());
     for (winpath::FolderEntry& entry : entries) {
       if (!spellable(entry.name)) continue;
+      if (!entry.folder && cls_InstallerTree::ISTEMPORARY(entry.name)) {
+        cls_InstallerTree::hRemoveLeftover(join(pFolder, entry.name));
+        continue;
+      }
       // The first of two names that differ only in case is the one Windows would find.
       Text key = upper(fromUtf8(entry.name));
       index.emplace(std::move(key), Entry{std::move(entry.name), entry.folder});
@@ -240,44 +276,81 @@ class TargetIndex {
   std::unordered_map<std::string, Index> folders_;
 };
 
-// The temporary file of one copy, beside its target; removed unless it was renamed.
+// A file error that names the file as the suite names it (Windows path text).
+[[noreturn]] void raiseFileErrorAt(int pErrnum, const Text& pFile) {
+  const int32_t number = winpath::fileErrorNumber(pErrnum);
+  raise(number, "FILE", standardDescription(number) + ": " + toUtf8(pFile));
+}
+
+// Whether an open file can be given a name through its /proc entry (linkat of an anonymous file).
+bool procLinksWork() {
+  static const bool works = ::access("/proc/self/fd", X_OK) == 0;
+  return works;
+}
+
+// The temporary file of one copy, beside its target; it takes the target's name only once it is
+// whole. A new file is written as an anonymous file of the target's folder, which nothing can
+// see and which vanishes with the process if it is killed, and is then linked to its name
+// (which fails, and replaces nothing, if that name has appeared meanwhile). A file that
+// replaces another, or one on a file system without anonymous files, is written under a hidden
+// name of its own (TEMPORARYNAME), locked while it is written, so that a leftover of a killed run
+// is told from the copy of a run under way, and renamed over the target. Errors name
+// pTargetText, the target as the suite names it.
 class TemporaryCopy {
  public:
-  explicit TemporaryCopy(const std::string& pTarget) {
+  TemporaryCopy(const std::string& pTarget, const Text& pTargetText, bool pReplacing)
+      : targetText_(pTargetText) {
     const size_t slash = pTarget.find_last_of('/');
     const std::string folder = pTarget.substr(0, slash + 1);
-    const std::string base = pTarget.substr(slash + 1);
+    if (!pReplacing && procLinksWork()) {
+      fd_ = winpath::UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+      if (fd_) {
+        anonymous_ = true;
+        return;
+      }
+    }
     static std::mt19937_64 random(std::random_device{}());
     for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
-      char suffix[20];
-      std::snprintf(suffix, sizeof suffix, ".%08llx~",
-                    static_cast<unsigned long long>(random() & 0xFFFFFFFFu));
-      path_ = folder + "." + base + suffix;
-      fd_ = winpath::createExclusive(path_, 0600);
+      path_ = folder + cls_InstallerTree::TEMPORARYNAME(random());
+      try {
+        fd_ = winpath::createExclusive(path_, 0600);
+      } catch (const VixError& error) {
+        raise(error.number(), "FILE", standardDescription(error.number()) + ": " + toUtf8(targetText_));
+      }
     }
-    if (!fd_) winpath::raiseFileError(EEXIST, path_);
+    if (!fd_) raiseFileErrorAt(EEXIST, targetText_);
+    ::flock(fd_.get(), LOCK_EX | LOCK_NB);
   }
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;
   ~TemporaryCopy() {
+    if (!anonymous_ && !named_) ::unlink(path_.c_str());
     fd_.reset();
-    if (!renamed_) ::unlink(path_.c_str());
   }
 
   int fd() const { return fd_.get(); }
-  const std::string& path() const { return path_; }
-  void close() {
-    if (::close(fd_.release()) != 0) winpath::raiseFileError(errno, path_);
-  }
-  void renameTo(const std::string& pTarget) {
-    if (::rename(path_.c_str(), pTarget.c_str()) != 0) winpath::raiseFileError(errno, pTarget);
-    renamed_ = true;
+
+  // The whole copy takes the target's name.
+  void commit(const std::string& pTarget) {
+    if (anonymous_) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pTarget.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        raiseFileErrorAt(errno, targetText_);
+      named_ = true;
+      if (::close(fd_.release()) != 0) raiseFileErrorAt(errno, targetText_);
+      return;
+    }
+    if (::close(fd_.release()) != 0) raiseFileErrorAt(errno, targetText_);
+    if (::rename(path_.c_str(), pTarget.c_str()) != 0) raiseFileErrorAt(errno, targetText_);
+    named_ = true;
   }
 
  private:
+  Text targetText_;
   std::string path_;
   winpath::UniqueFd fd_;
-  bool renamed_ = false;
+  bool anonymous_ = false;
+  bool named_ = false;
 };
 
 Text copyBoxText(const Text& pSource, const Text& pTarget, const std::string& pWhy) {
@@ -296,6 +369,9 @@ struct ItemFolders {
   std::string target;
   std::string targetRoot;
   std::string problem;
+  // The target root names no folder that can exist here (a drive letter that is not mapped):
+  // its files are missing; the source folder is set.
+  bool targetUnreachable = false;
 };
 
 ItemFolders itemFolders(const Text& pSourceRoot, const Text& pTargetRoot, const Text& pFolder) {
@@ -309,10 +385,16 @@ ItemFolders itemFolders(const Text& pSourceRoot, const Text& pTargetRoot, const 
   } else {
     try {
       folders.source = nativeFolder(pSourceRoot + pFolder);
+    } catch (const VixError& error) {
+      folders.problem = error.description();
+      return folders;
+    }
+    try {
       folders.target = nativeFolder(pTargetRoot + pFolder);
       folders.targetRoot = nativeFolder(pTargetRoot);
     } catch (const VixError& error) {
       folders.problem = error.description();
+      folders.targetUnreachable = true;
     }
   }
   return folders;
@@ -362,7 +444,7 @@ void cls_InstallerTree::hWalk(const std::string& pBase, const std::string& pNati
   }
   hPump();
   for (const winpath::FolderEntry& entry : entries) {
-    if (entry.folder || !spellable(entry.name)) continue;
+    if (entry.folder || !spellable(entry.name) || ISTEMPORARY(entry.name)) continue;
     const Text name = fromUtf8(entry.name);
     if (!pPattern.matchesAll() && !pPattern.matches(name)) continue;
     prListing.files.push_back({pNative.empty() ? entry.name : pNative + "/" + entry.name, pName + name});
@@ -377,17 +459,19 @@ void cls_InstallerTree::hWalk(const std::string& pBase, const std::string& pNati
 
 int32_t cls_InstallerTree::hCheckFolder(const Text& pFolder) {
   const ItemFolders folders = itemFolders(roots_.SOURCEROOT(), roots_.TARGETROOT(), pFolder);
-  if (!folders.problem.empty() || !isFolder(folders.source)) return kNotInSource;
-  if (!isFolder(folders.target)) return kNotInstalled;
+  if ((!folders.problem.empty() && !folders.targetUnreachable) || !isFolder(folders.source))
+    return kNotInSource;
+  if (folders.targetUnreachable || !isFolder(folders.target)) return kNotInstalled;
   return hCheckFiles(pFolder + u"*.*", true);
 }
 
 int32_t cls_InstallerTree::hCheckFiles(const Text& pPattern, bool pRecurse) {
   const ItemFolders folders = itemFolders(roots_.SOURCEROOT(), roots_.TARGETROOT(), folderPart(pPattern));
-  if (!folders.problem.empty()) return kNotInSource;
+  if (!folders.problem.empty() && !folders.targetUnreachable) return kNotInSource;
   const Text name = namePart(pPattern);
   const Listing source = hList(folders.source, name, pRecurse);
   if (source.files.empty()) return kNotInSource;
+  if (folders.targetUnreachable) return kNotInstalled;
   // Only names of the source are looked up, so the target's subfolders are listed only when the
   // source's are.
   const Listing target = hList(folders.target, name, pRecurse);
@@ -401,6 +485,7 @@ int32_t cls_InstallerTree::hCheckFiles(const Text& pPattern, bool pRecurse) {
     Text key = upper(target.files[i].name);
     if (!droppedUpper(key)) targetNames.emplace(std::move(key), i);
   }
+  FolderTimes sourceTimes(folders.source), targetTimes(folders.target);
   for (const Listed& file : source.files) {
     const Text key = upper(file.name);
     if (droppedUpper(key)) continue;
@@ -408,10 +493,9 @@ int32_t cls_InstallerTree::hCheckFiles(const Text& pPattern, bool pRecurse) {
     if (hit == targetNames.end()) return kUpdatePossible;
     // A source file gone since the listing is one the source no longer has; a target copy
     // that cannot be read is missing.
-    const std::optional<int64_t> sourceTime = modifiedSeconds(join(folders.source, file.native));
+    const std::optional<int64_t> sourceTime = sourceTimes.modified(file.native);
     if (!sourceTime) continue;
-    const std::optional<int64_t> targetTime =
-        modifiedSeconds(join(folders.target, target.files[hit->second].native));
+    const std::optional<int64_t> targetTime = targetTimes.modified(target.files[hit->second].native);
     if (!targetTime || *sourceTime - *targetTime > kTolerance) return kUpdatePossible;
   }
   return kInstalled;
@@ -485,7 +569,7 @@ bool cls_InstallerTree::hCopyNative(const std::string& pSource, const std::strin
   pcCopied = false;
   for (;;) {
     try {
-      hCopyOnce(pSource, pTarget);
+      hCopyOnce(pSource, pTarget, pSourceText, pTargetText);
       ++copied_;
       pcCopied = true;
       return true;
@@ -497,55 +581,69 @@ bool cls_InstallerTree::hCopyNative(const std::string& pSource, const std::strin
   }
 }
 
-void cls_InstallerTree::hCopyOnce(const std::string& pSource, const std::string& pTarget) {
+void cls_InstallerTree::hCopyOnce(const std::string& pSource, const std::string& pTarget,
+                                  const Text& pSourceText, const Text& pTargetText) {
   const winpath::UniqueFd source(::open(pSource.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!source) winpath::raiseFileError(errno, pSource);
+  if (!source) raiseFileErrorAt(errno, pSourceText);
   struct stat status;
-  if (::fstat(source.get(), &status) != 0) winpath::raiseFileError(errno, pSource);
-  if (!S_ISREG(status.st_mode)) winpath::raiseFileError(EISDIR, pSource);
+  if (::fstat(source.get(), &status) != 0) raiseFileErrorAt(errno, pSourceText);
+  if (!S_ISREG(status.st_mode)) raiseFileErrorAt(EISDIR, pSourceText);
   struct stat old;
   const bool replacing = ::lstat(pTarget.c_str(), &old) == 0;
 
-  TemporaryCopy copy(pTarget);
-  if (buffer_.size() < kChunk) buffer_.resize(kChunk);
+  TemporaryCopy copy(pTarget, pTargetText, replacing);
   int64_t total = 0;
+  // The bytes go from file to file inside the kernel, a chunk at a time; where that cannot be
+  // done (another kind of file system, a fault), through the buffer from where the copy stands.
+  bool inKernel = true;
   for (;;) {
+    if (inKernel) {
+      const ssize_t moved = io_->COPYRANGE(source.get(), copy.fd(), kChunk);
+      if (moved > 0) {
+        total += moved;
+        hPump();
+        continue;
+      }
+      if (moved == 0) break;
+      if (errno == EINTR) continue;
+      inKernel = false;
+    }
+    if (buffer_.size() < kChunk) buffer_.resize(kChunk);
     const ssize_t got = io_->READ(source.get(), buffer_.data(), kChunk);
     if (got < 0) {
       if (errno == EINTR) continue;
-      winpath::raiseFileError(errno, pSource);
+      raiseFileErrorAt(errno, pSourceText);
     }
     if (got == 0) break;
     for (ssize_t done = 0; done < got;) {
       const ssize_t put = io_->WRITE(copy.fd(), buffer_.data() + done, static_cast<size_t>(got - done));
       if (put < 0) {
         if (errno == EINTR) continue;
-        winpath::raiseFileError(errno, pTarget);
+        raiseFileErrorAt(errno, pTargetText);
       }
-      if (put == 0) winpath::raiseFileError(ENOSPC, pTarget);
+      if (put == 0) raiseFileErrorAt(ENOSPC, pTargetText);
       done += put;
     }
     total += got;
     hPump();
   }
   struct stat written;
-  if (::fstat(copy.fd(), &written) != 0) winpath::raiseFileError(errno, pTarget);
+  if (::fstat(copy.fd(), &written) != 0) raiseFileErrorAt(errno, pTargetText);
   if (total != status.st_size || written.st_size != status.st_size) {
     raise(75, "FILE",
           "The copy holds " + std::to_string(written.st_size) + " of " + std::to_string(status.st_size) +
-              " bytes: " + pTarget);
+              " bytes: " + toUtf8(pTargetText));
   }
   // Every time of the copy is the source's last write; the creation time lives where the
   // file tools keep it.
   const struct timespec times[2] = {status.st_mtim, status.st_mtim};
   if (::fchmod(copy.fd(), status.st_mode & 0777) != 0 || ::futimens(copy.fd(), times) != 0) {
-    winpath::raiseFileError(errno, pTarget);
+    raiseFileErrorAt(errno, pTargetText);
   }
   const std::string creation = std::to_string(static_cast<int64_t>(status.st_mtim.tv_sec));
   ::fsetxattr(copy.fd(), mdl_FileTool::kCreationAttribute, creation.data(), creation.size(), 0);
-  if (replacing && ::fsync(copy.fd()) != 0) winpath::raiseFileError(errno, pTarget);
-  copy.close();
-  copy.renameTo(pTarget);
+  if (replacing && ::fsync(copy.fd()) != 0) raiseFileErrorAt(errno, pTargetText);
+  copy.commit(pTarget);
 }
 
 bool cls_InstallerTree::hFilesRemove(const Text& pPattern, bool pRecurse) {
@@ -581,9 +679,9 @@ bool cls_InstallerTree::hFilesRemove(const Text& pPattern, bool pRecurse) {
       }
       if (errno == ENOENT) break;
       const int errnum = errno;
-      const int32_t answer =
-          hAnswer(removeBoxText(targetFolder + file.name,
-                                standardDescription(winpath::fileErrorNumber(errnum)) + ": " + found.path));
+      const int32_t answer = hAnswer(removeBoxText(
+          targetFolder + file.name,
+          standardDescription(winpath::fileErrorNumber(errnum)) + ": " + toUtf8(targetFolder + file.name)));
       if (answer == kAbort) return false;
       if (answer == kIgnore) break;
     }
@@ -621,11 +719,41 @@ bool cls_InstallerTree::hSelectAction(const std::vector<Text>& pEntries, int32_t
   return false;
 }
 
+std::string cls_InstallerTree::TEMPORARYNAME(uint64_t pNumber) {
+  char name[40];
+  std::snprintf(name, sizeof name, "%s%016llx%s", kTemporaryPrefix, static_cast<unsigned long long>(pNumber),
+                kTemporarySuffix);
+  return name;
+}
+
+bool cls_InstallerTree::ISTEMPORARY(std::string_view pName) {
+  const std::string_view prefix = kTemporaryPrefix, suffix = kTemporarySuffix;
+  if (pName.size() != prefix.size() + 16 + suffix.size()) return false;
+  if (pName.substr(0, prefix.size()) != prefix || pName.substr(pName.size() - suffix.size()) != suffix)
+    return false;
+  for (char c : pName.substr(prefix.size(), 16)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+bool cls_InstallerTree::hRemoveLeftover(const std::string& pNative) {
+  // Not followed through a link, and only a plain file that no copy under way holds locked.
+  const winpath::UniqueFd fd(::open(pNative.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return false;
+  struct stat status;
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  return ::unlink(pNative.c_str()) == 0;
+}
+
 bool cls_InstallerTree::ROOTSOVERLAP() {
   return ROOTSOVERLAP(roots_.SOURCEROOT(), roots_.TARGETROOT());
 }
 
 bool cls_InstallerTree::ROOTSOVERLAP(const Text& pSource, const Text& pTarget) {
+  // A text that is no absolute folder path names no folder ("(Ordner auswählen)").
+  if (!isAbsoluteRoot(pSource) || !isAbsoluteRoot(pTarget)) return false;
   std::string source, target;
   try {
     source = nativeFolder(pSource);

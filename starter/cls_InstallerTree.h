@@ -7,13 +7,17 @@
 // (style 18: abort, retry, ignore with the critical icon, title "Fehler") through the message-box
 // callback, which answers 3 abort, 4 retry, 5 ignore (0, a box closed without a button, counts as
 // abort). Decisions of this build:
-// - A copy writes to a new temporary name in the target folder, checks that it holds exactly the
-//   source's bytes, gives it the source's permissions and times and only then renames it over
-//   the target: a fault, an abort, a closed window or a pulled stick leaves the old target
-//   whole. A copy that replaces a file is flushed to the disk before the rename; a new file, which
-//   replaces nothing, is left to the file system's own write-back, as `cp` leaves it (the eject
-//   tool's unmount flushes a stick). Retry copies the file again from its first byte; ignore
-//   keeps the old target and goes on with the next file.
+// - A copy writes to a temporary file in the target folder, checks that it holds exactly the
+//   source's bytes, gives it the source's permissions and times and only then gives it the
+//   target's name: a fault, an abort, a closed window or a pulled stick leaves the old target
+//   whole. A new file is written as an anonymous file of the folder and linked to its name; a
+//   file that replaces another (or one on a file system without anonymous files, such as FAT)
+//   is written under a hidden name (TEMPORARYNAME) and renamed over the target. A copy that
+//   replaces a file is flushed to the disk before the rename; a new file, which replaces
+//   nothing, is left to the file system's own write-back, as `cp` leaves it (the eject tool's
+//   unmount flushes a stick). The bytes go inside the kernel where the file system allows it.
+//   Retry copies the file again from its first byte; ignore keeps the old target and goes on
+//   with the next file.
 // - Source and target that are one folder or lie inside each other (by device and inode, so two
 //   spellings, a symbolic link or a second mount of one folder count as one) are refused: the
 //   checks give 2 and the copy and the removal show the error box before the first file.
@@ -24,6 +28,8 @@
 //   folder or file that cannot be listed or read counts as missing on its side, so a pulled
 //   stick gives a state instead of an error. A source folder that cannot be listed during a
 //   copy shows the error box (the copy would otherwise report success with files left out).
+// - The error boxes name the files as the suite names them, in Windows path text, never the
+//   native path or the temporary.
 // - A copy skips a target whose time lies less than the target file system's time resolution
 //   below the source's (2 seconds on FAT, whole seconds elsewhere).
 // - The removal of empty folders walks up from the item's target folder and stops below the
@@ -35,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime/Text.h"
@@ -104,6 +111,18 @@ class cls_InstallerTree {
   bool ROOTSOVERLAP();
   static bool ROOTSOVERLAP(const Text& pSource, const Text& pTarget);
 
+  // The hidden temporary a copy writes beside its target before the rename: ".~vixcopy-", 16
+  // lower-case hexadecimal digits and ".tmp~". No suite file has such a name; one left in a
+  // target folder by a killed run is removed by the next copy or removal that lists that
+  // folder, and such names are never compared or copied as suite files.
+  static constexpr const char* kTemporaryPrefix = ".~vixcopy-";
+  static constexpr const char* kTemporarySuffix = ".tmp~";
+  static std::string TEMPORARYNAME(uint64_t pNumber);
+  // True only for a name of exactly that form.
+  static bool ISTEMPORARY(std::string_view pName);
+  // Removes a leftover temporary (native path) unless a copy under way holds it; true when removed.
+  static bool hRemoveLeftover(const std::string& pNative);
+
   // Replaces the file-system seam (tests); the object must outlive this one.
   void FILEIO(tmp_InstallerFileIO& prIO) { io_ = &prIO; }
 
@@ -120,7 +139,8 @@ class cls_InstallerTree {
              const winpath::FileWildcard& pPattern, bool pRecurse, Listing& prListing);
   bool hCopyNative(const std::string& pSource, const std::string& pTarget, const Text& pSourceText,
                    const Text& pTargetText, bool& pcCopied);
-  void hCopyOnce(const std::string& pSource, const std::string& pTarget);
+  void hCopyOnce(const std::string& pSource, const std::string& pTarget, const Text& pSourceText,
+                 const Text& pTargetText);
   int32_t hAnswer(const Text& pText);
   void hPump();
 

@@ -138,9 +138,9 @@ std::vector<cls_PackageGrid::Row> cls_PackageGrid::hRows(const Text& pTarget, co
   cls_FileTool& tools = FILETOOL();
   const Text target = tools.ISPATH(pTarget) ? pTarget : Text();
   if (!tools.ISPATH(pSource)) return rows;
-  if (upper(pTarget) == upper(pSource) ||
-      (!target.empty() && cls_InstallerTree::ROOTSOVERLAP(pSource, target)))
-    return rows;
+  // A target inside the source (or the source inside it) is refused whether or not it exists
+  // yet: its rows would copy the suite into itself.
+  if (upper(pTarget) == upper(pSource) || cls_InstallerTree::ROOTSOVERLAP(pSource, pTarget)) return rows;
 
   cls_Collection system;
   for (const Text& name : pSystemPackages) system.add(name);

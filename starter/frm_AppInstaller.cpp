@@ -2,7 +2,10 @@
 
 #include <stdlib.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 // The class library before Qt: Qt's keyword macros would break its headers.
 #include "corelib/cls_Collection.h"
@@ -11,7 +14,9 @@
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringURL.h"
 #include "files/cls_FileTool.h"
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
+#include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_BasePath.h"
 #include "starter/cls_InstallerTree.h"
@@ -52,13 +57,33 @@ Text environment(const char* pName) {
   return value ? fromUtf8(value) : Text();
 }
 
+// Lets pending events run at most once per interval: the tree operations ask after every
+// folder and every chunk, thousands of times a second during a copy of small files, and each
+// round of the event loop has its fixed cost. The window still paints and reacts fifty times a
+// second.
+class ThrottledPump {
+ public:
+  void operator()() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < kInterval) return;
+    pumpEvents();
+    last_ = std::chrono::steady_clock::now();
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kInterval{20};
+  std::chrono::steady_clock::time_point last_{};
+};
+
 // The real tree operations on the window's roots; their error boxes go through the window.
 class TreeOperations : public tmp_InstallerTree {
  public:
   explicit TreeOperations(frm_AppInstaller& prWindow)
-      : tree_(prWindow, {}, [&prWindow](const Text& pText, const Text&, int32_t) {
-          return static_cast<int32_t>(prWindow.hErrorBox(pText));
-        }) {}
+      : tree_(
+            prWindow, [pump = std::make_shared<ThrottledPump>()] { (*pump)(); },
+            [&prWindow](const Text& pText, const Text&, int32_t) {
+              return static_cast<int32_t>(prWindow.hErrorBox(pText));
+            }) {}
   int32_t CHECKFOLDER(const Text& pFolder) override { return tree_.hCheckFolder(pFolder); }
   int32_t CHECKFILES(const Text& pPattern, bool pRecurse) override {
     return tree_.hCheckFiles(pPattern, pRecurse);
@@ -90,6 +115,9 @@ frm_AppInstaller::frm_AppInstaller(cls_Starter& prStarter, tmp_InstallerSystem& 
                       u"OSDServer", u"SysInfo", u"Watchdog"} {
   const double shift = traits_.alt() ? kHeaderHeight : 0;
   hToolWindow(*this, QStringLiteral("Vix Installer"), kClientWidth, kClientHeight - shift);
+  // A tool window does not keep the program running: without this, closing the folder dialog
+  // would close the last window that does, and end the installer.
+  setAttribute(Qt::WA_QuitOnClose, true);
   setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
 
   if (!traits_.alt()) {
@@ -172,6 +200,8 @@ Text frm_AppInstaller::hRootValue(const Variant& pValue) {
   Text value = trim(pValue.toText());
   if (value.empty()) return value;
   value = winpath::acceptPath(value);
+  // A folder quoted by the Windows rules carries its last backslash doubled ("C:\Morvane\\").
+  while (value.size() > 1 && value.back() == u'\\' && value[value.size() - 2] == u'\\') value.pop_back();
   if (value.back() != u'\\') value += u'\\';
   return value;
 }
@@ -330,13 +360,44 @@ void frm_AppInstaller::but_PackageSelect_Click(int pIndex) {
 }
 
 bool frm_AppInstaller::hRunnable() {
-  const Text target = TARGETROOT();
-  if (target.empty() || target == kChooseFolder) return false;
-  if (!FILETOOL().ISPATH(SOURCEROOT())) return false;
-  for (int i = 1; i <= GRID->MAXINDEX(); ++i) {
-    if (GRID->VISIBLE(i)) return true;
+  const Text target = TARGETROOT(), source = SOURCEROOT();
+  std::string refusal;
+  if (target.empty() || target == kChooseFolder) {
+    refusal = "no target folder chosen";
+  } else if (!FILETOOL().ISPATH(source)) {
+    refusal = "the source is no folder: " + toUtf8(source);
+  } else if (upper(target) == upper(source) || cls_InstallerTree::ROOTSOVERLAP(source, target)) {
+    refusal = "source and target are the same folder or lie inside each other: " + toUtf8(source) + ", " +
+              toUtf8(target);
+  } else {
+    for (int i = 1; i <= GRID->MAXINDEX(); ++i) {
+      if (GRID->VISIBLE(i)) return true;
+    }
+    refusal = "nothing to install from " + toUtf8(source);
   }
+  // The unattended run tells its caller why it installed nothing.
+  if (unattended_) std::fprintf(stderr, "VixStarter: installer: %s\n", refusal.c_str());
   return false;
+}
+
+bool frm_AppInstaller::hMakeTarget() {
+  const Text target = TARGETROOT();
+  for (;;) {
+    std::string why;
+    try {
+      std::error_code ec;
+      std::filesystem::create_directories(winpath::toNative(target), ec);
+      if (!ec) return true;
+      why = standardDescription(winpath::fileErrorNumber(ec.value())) + ": " + toUtf8(target);
+    } catch (const VixError& error) {
+      why = error.description();
+    }
+    const Text text = u"Beim Versuch die Datei '' nach '" + target +
+                      u"' zu kopieren ist ein Fehler aufgetreten: " + fromUtf8(why);
+    if (unattended_) std::fprintf(stderr, "VixStarter: installer: %s\n", toUtf8(text).c_str());
+    // Without its target nothing can be copied: only a retry goes on.
+    if (hErrorBox(text) != forms::systemResult::kRetry) return false;
+  }
 }
 
 void frm_AppInstaller::hFailed() {
@@ -368,7 +429,7 @@ void frm_AppInstaller::but_Start_Click() {
   // Rows still unchecked are checked first, so that none runs with its "..." entry.
   hCheckAll(false);
   if (ended_) return;
-  if (!hRunnable()) return hFailed();
+  if (!hRunnable() || !hMakeTarget()) return hFailed();
   const Text target = TARGETROOT();
   const Text source = SOURCEROOT();
   for (int i = 1; i <= GRID->MAXINDEX(); ++i) {

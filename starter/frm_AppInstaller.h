@@ -9,9 +9,13 @@
 // - Start first finishes the check pass, so no row runs with its "..." entry. While Start or a
 //   check runs, the check timer is stopped and both root lists are disabled, so nothing runs
 //   twice and an action keeps the roots it started with.
-// - Start refuses a target list that shows "(Ordner auswählen)", a source that is no folder and
-//   a grid without rows: nothing is processed or written. The base-folder value and the marker
-//   file are written only once every row has succeeded.
+// - Start refuses a target list that shows "(Ordner auswählen)", a source that is no folder, a
+//   target inside the source or the source inside the target (also one that does not exist
+//   yet, or is reached through a link or another drive letter) and a grid without rows: nothing
+//   is processed or written; the unattended run names the reason on standard error and ends
+//   with 1. A target root that cannot be made (a drive letter that is not mapped) is shown in
+//   the copy error box before any row runs; only Retry goes on, so no row is marked "OK". The base-folder
+//   value and the marker file are written only once every row has succeeded.
 // - SOURCE and TARGET from the command line get their trailing "\" (given natively they are
 //   converted). Both lists are filled with the click event held back, so the filling never
 //   opens the folder dialog.
@@ -101,6 +105,7 @@ class frm_AppInstaller : public forms::Form, public tmp_InstallerRoots {
   void hSetBusy(bool pBusy);
   void hButtons(bool pEnabled);
   bool hRunnable();
+  bool hMakeTarget();
   void hFailed();
   bool hAsk(const Text& pText);
   void hEject(const Text& pSource, const Text& pRoot);

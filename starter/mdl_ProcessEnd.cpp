@@ -9,9 +9,13 @@
 namespace vix {
 
 void endProcessNow() {
+  endProcessWith(0);
+}
+
+void endProcessWith(int pExitCode) {
   forms::writePendingWindowLines();  // the windows still open keep their log lines
   std::fflush(nullptr);
-  _exit(0);
+  _exit(pExitCode);
 }
 
 }  // namespace vix

@@ -5,5 +5,7 @@
 namespace vix {
 
 [[noreturn]] void endProcessNow();
+// The same with another exit code.
+[[noreturn]] void endProcessWith(int pExitCode);
 
 }  // namespace vix

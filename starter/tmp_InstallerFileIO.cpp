@@ -17,6 +17,10 @@ ssize_t tmp_InstallerFileIO::WRITE(int pFd, const void* pBuffer, size_t pCount) 
   return ::write(pFd, pBuffer, pCount);
 }
 
+ssize_t tmp_InstallerFileIO::COPYRANGE(int pInFd, int pOutFd, size_t pCount) {
+  return ::copy_file_range(pInFd, nullptr, pOutFd, nullptr, pCount, 0);
+}
+
 int tmp_InstallerFileIO::UNLINK(const std::string& pNativePath) {
   return ::unlink(pNativePath.c_str());
 }

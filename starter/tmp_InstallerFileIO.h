@@ -25,6 +25,10 @@ class tmp_InstallerFileIO {
   // As read(2) and write(2): the byte count, or -1 with errno set.
   virtual ssize_t READ(int pFd, void* pcBuffer, size_t pCount);
   virtual ssize_t WRITE(int pFd, const void* pBuffer, size_t pCount);
+  // As copy_file_range(2) from the current offsets: the bytes copied inside the kernel, 0 at
+  // the end of the input, or -1 with errno set; the caller then goes on with READ and WRITE
+  // from where it stands, which also tells which side failed.
+  virtual ssize_t COPYRANGE(int pInFd, int pOutFd, size_t pCount);
   // As unlink(2): 0, or -1 with errno set.
   virtual int UNLINK(const std::string& pNativePath);
   // The seconds by which two file times must differ to tell them apart on the file system that

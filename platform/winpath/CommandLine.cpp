@@ -86,8 +86,39 @@ std::vector<Text> splitCommandLine(TextView pLine) {
   return result;
 }
 
+namespace {
+
+// Letters of the Latin-1 range count, so an application id with umlauts stays a bare word.
+bool isLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+         (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
+}
+
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
+// A plain word: letters, digits, ".", "_" and "=" only.
+bool isPlainWord(TextView pText) {
+  if (pText.empty()) return false;
+  for (char16_t c : pText) {
+    if (!isLetter(c) && !isDigit(c) && c != u'.' && c != u'_' && c != u'=') return false;
+  }
+  return true;
+}
+
+// The length of an option name at the start: "-" or "/" and one letter or more; 0 when the
+// text does not begin with one.
+size_t optionLength(TextView pText) {
+  if (pText.size() < 2 || (pText[0] != u'-' && pText[0] != u'/')) return 0;
+  size_t end = 1;
+  while (end < pText.size() && isLetter(pText[end])) ++end;
+  return end > 1 ? end : 0;
+}
+
+}  // namespace
+
 Text quoteArgument(TextView pArgument) {
-  if (!pArgument.empty() && pArgument.find_first_of(u" \t\n\v\"") == TextView::npos) return Text(pArgument);
   Text out = u"\"";
   for (size_t i = 0;; ++i) {
     size_t count = 0;
@@ -110,11 +141,24 @@ Text quoteArgument(TextView pArgument) {
   return out;
 }
 
+Text commandArgument(TextView pArgument) {
+  if (pArgument == u"-?" || pArgument == u"/?") return Text(pArgument);
+  const size_t option = optionLength(pArgument);
+  if (option == pArgument.size() && option > 0) return Text(pArgument);
+  if (option > 0 && pArgument[option] == u'=') {
+    // "-NAME=value": the name stays an option, the value follows the rule of a value.
+    const TextView value = pArgument.substr(option + 1);
+    return Text(pArgument.substr(0, option + 1)) + (isPlainWord(value) ? Text(value) : quoteArgument(value));
+  }
+  if (isPlainWord(pArgument)) return Text(pArgument);
+  return quoteArgument(pArgument);
+}
+
 Text joinArguments(const std::vector<Text>& pArguments) {
   Text line;
   for (size_t i = 0; i < pArguments.size(); ++i) {
     if (i > 0) line += u' ';
-    line += quoteArgument(pArguments[i]);
+    line += commandArgument(pArguments[i]);
   }
   return line;
 }

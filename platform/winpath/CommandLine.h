@@ -26,12 +26,21 @@ std::vector<Text> splitCommandLine(TextView pLine);
 // a program started by name).
 std::vector<Text> splitArguments(TextView pLine);
 
-// One argument written so that splitArguments reads it back unchanged: as it stands when it
-// is not empty and holds no blank, tab, line break or double quote, else in double quotes with
-// the backslashes before a quote (and before the closing quote) doubled.
+// One argument in double quotes, with the backslashes before a quote (and before the closing
+// quote) doubled, so that splitArguments reads it back unchanged.
 Text quoteArgument(TextView pArgument);
 
-// Arguments joined with single blanks, each by quoteArgument.
+// One argument of a command line rebuilt from an argument vector. A shell has already removed
+// the quotes, and the suite's own scanners end an unquoted value at "-" or "/" and find their
+// words anywhere outside quotes, so only two kinds of argument stay bare:
+// - an option word: "-" or "/" followed by letters only ("-SILENT", "/NOWEB"), or "-?" and "/?";
+// - a plain word of letters, digits, ".", "_" and "=" ("Notizen", "5").
+// An option word followed by "=" keeps its name bare and its value follows the same rule
+// ("-DELAY=5", -SOURCE="/media/stick/"). Every other argument is quoted by quoteArgument.
+// Letters are those of ASCII and Latin-1.
+Text commandArgument(TextView pArgument);
+
+// Arguments joined with single blanks, each by commandArgument.
 Text joinArguments(const std::vector<Text>& pArguments);
 
 // A program's command line without the program, as Windows would hand it over: the argument

@@ -10,6 +10,9 @@
 #include <filesystem>
 
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QTimer>
 
 #include "corelib/cls_Registry.h"
 #include "platform/forms/FolderListBox.h"
@@ -71,10 +74,13 @@ class AppInstallerGui : public StarterSandbox {
     gCommandLine = fromUtf8(pCommandLine);
     starter_ = std::make_unique<cls_Starter>(pTraits, windows_);
     cls_CommandScanner::SCAN(gCommandLine, starter_->PARAMETERS());
-    auto tree = std::make_unique<FakeTree>();
-    tree_ = tree.get();
-    tree_->folderStates = treeStates_;
-    tree_->failing = failing_;
+    std::unique_ptr<FakeTree> tree;
+    if (!realTree_) {
+      tree = std::make_unique<FakeTree>();
+      tree_ = tree.get();
+      tree_->folderStates = treeStates_;
+      tree_->failing = failing_;
+    }
     form_ = std::make_unique<frm_AppInstaller>(*starter_, system_, std::move(tree));
     DialogHostScope scope(host_);
     form_->load();
@@ -116,6 +122,7 @@ class AppInstallerGui : public StarterSandbox {
   std::vector<Text> failing_;
   std::unique_ptr<cls_Starter> starter_;
   FakeTree* tree_ = nullptr;
+  bool realTree_ = false;  // the window's own tree operations on the sandbox's files
   FakeSystem system_;
   ScriptedDialogHost host_;
   std::unique_ptr<frm_AppInstaller> form_;
@@ -271,6 +278,68 @@ TEST_F(AppInstallerGui, FolderChoiceAddsTheFolderBeforeTheLastEntry) {
   EXPECT_FALSE(fs::exists(folder_.at("(Ordner auswählen)")));
   EXPECT_TRUE(system_.ends.empty());
   EXPECT_TRUE(form.tmr_Check->isEnabled());
+}
+
+// The folder dialog opened from either root list, closed by OK or by Abbruch, in both variants,
+// inside the application's event loop as the program runs it: the window stays (the dialog is
+// not the last window whose closing ends the program), the chosen folder goes in before the last
+// entry and is selected, and a cancel keeps the list as it was.
+TEST_F(AppInstallerGui, FolderDialogLeavesTheWindowOpen) {
+  const Text source = suite("source", {"Beta"});
+  suite("chosen", {"Gamma"});
+  make("base");
+  ::setenv("MORVANE", folder_.at("base").c_str(), 1);
+  for (const StarterTraits traits : {StarterTraits{}, StarterTraits{StarterVariant::alt}}) {
+    frm_AppInstaller& form = open("-INSTALLER", traits);
+    form.showModeless();
+    bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QTimer::singleShot(0, [&] {
+      for (int index : {0, 1}) {
+        forms::DropDownList& list = *form.txt_Path[index];
+        const size_t count = entries(list).size();
+        const int shownBefore = list.listIndex();
+        std::string shownFolder;
+        host_.add("frm_DialogPath", [&](Form& pForm) {
+          auto& dialog = static_cast<frm_DialogPath&>(pForm);
+          // The folder is opened as a double click opens it; the chosen-folder line shows it.
+          dialog.list_Dir->setPath(QString::fromStdU16String(winpath::toWindows(folder_.path())));
+          for (int row = 0; row < dialog.list_Dir->count(); ++row) {
+            QListWidgetItem* item = dialog.list_Dir->item(row);
+            if (item->text() == "chosen") Q_EMIT dialog.list_Dir->itemDoubleClicked(item);
+          }
+          shownFolder = dialog.lab_Current->text().toStdString();
+          static_cast<QAbstractButton*>(dialog.control("but_OK"))->click();
+        });
+        {
+          DialogHostScope scope(host_);
+          list.setListIndex(list.listCount() - 1);
+        }
+        EXPECT_NE(shownFolder.find("chosen"), std::string::npos) << shownFolder;
+        EXPECT_EQ(entries(list).size(), count + 1);
+        EXPECT_EQ(list.listText(list.listCount() - 1), "(Ordner auswählen)");
+        EXPECT_EQ(list.currentText().toStdU16String(), rootOf("chosen"));
+
+        // Abbruch: the list as it was.
+        list.setListIndex(shownBefore);
+        const std::vector<std::string> withChosen = entries(list);
+        host_.add("frm_DialogPath click but_Abort");
+        {
+          DialogHostScope scope(host_);
+          list.setListIndex(list.listCount() - 1);
+        }
+        EXPECT_EQ(entries(list), withChosen);
+        list.setListIndex(shownBefore);
+      }
+      // Still running after the dialogs: the loop ends only here.
+      QTimer::singleShot(100, [] { QCoreApplication::exit(7); });
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 7) << "closing the folder dialog ended the installer";
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(system_.ends.empty());
+    form_->hide();
+  }
 }
 
 TEST_F(AppInstallerGui, CheckPassOneRowPerTick) {
@@ -500,6 +569,81 @@ TEST_F(AppInstallerGui, UnattendedRunEndsWithOneAfterAFailure) {
        "\"");
   EXPECT_EQ(system_.ends, std::vector<int>{1});
   EXPECT_FALSE(fs::exists(folder_.at("target/VixRoot.Inf")));
+}
+
+// A target inside the source is refused whether or not it exists yet, however it is reached:
+// the unattended run writes nothing, names the reason and ends with 1.
+TEST_F(AppInstallerGui, UnattendedRunRefusesATargetInsideTheSource) {
+  realTree_ = true;
+  const Text source = suite("source", {"A"});
+  touch("source/Apps/A/a.txt", "a");
+  make("source/Apps/Existing");
+  fs::create_symlink(folder_.at("source"), folder_.at("link"));
+  make("elsewhere");
+  EnvironmentScope environment;
+  environment.set("VIX_DRIVES", "S:=" + folder_.at("source"));
+  struct Case {
+    const char* what;
+    std::string target;
+    const char* created;  // what must not appear
+  };
+  const std::vector<Case> cases = {
+      {"an existing folder inside", folder_.at("source/Apps/Existing") + "/", "source/Apps/Existing/Apps"},
+      {"a new folder inside", folder_.at("source/New/Suite") + "/", "source/New"},
+      {"a new folder through a link", folder_.at("link/New") + "/", "source/New"},
+      {"a new folder on another drive letter", "S:\\Neu\\", "source/Neu"},
+      {"the source itself", folder_.at("source") + "/", "source/VixRoot.Inf"},
+  };
+  std::string message;
+  for (const Case& c : cases) {
+    system_.ends.clear();
+    ::testing::internal::CaptureStderr();
+    open("-INSTALLER -SYNC -SOURCE \"" + toUtf8(source) + "\" -TARGET \"" + c.target + "\"");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(system_.ends, std::vector<int>{1}) << c.what;
+    EXPECT_FALSE(fs::exists(folder_.at(c.created))) << c.what;
+    EXPECT_TRUE(host_.log().empty()) << c.what;
+    EXPECT_NE(said.find("source and target are the same folder or lie inside each other"), std::string::npos)
+        << c.what << ": " << said;
+  }
+  // A neighbour is installed.
+  system_.ends.clear();
+  open("-INSTALLER -SYNC -SOURCE \"" + toUtf8(source) + "\" -TARGET \"" + folder_.at("elsewhere/New") +
+       "/\"");
+  EXPECT_EQ(system_.ends, std::vector<int>{0});
+  EXPECT_TRUE(fs::exists(folder_.at("elsewhere/New/Apps/A/a.txt")));
+}
+
+// A target on a drive letter that is not mapped: the rows show what the target lacks, Start
+// shows that the target cannot be made, and no row is marked "OK".
+TEST_F(AppInstallerGui, TargetOnAMissingDriveIsAnErrorTheWindowShows) {
+  realTree_ = true;
+  const Text source = suite("source", {"A"});
+  touch("source/Apps/A/a.txt", "a");
+  make("source/Redist");
+  touch("source/Redist/r.msi", "r");
+  EnvironmentScope environment;
+  environment.unset("VIX_DRIVES");
+  frm_AppInstaller& form = open("-INSTALLER -SOURCE \"" + toUtf8(source) + "\" -TARGET Q:\\Morvane\\");
+  EXPECT_EQ(form.TARGETROOT(), u"Q:\\Morvane\\");
+  checkAll();
+  EXPECT_EQ(statuses(),
+            (std::vector<std::string>{"Nicht installiert", "Nicht installiert", "Nicht in Quelle"}));
+
+  host_.add("system click Wiederholen");
+  host_.add("system click Abbrechen");
+  start();
+  ASSERT_EQ(host_.log().size(), 2u);
+  for (const auto& entry : host_.log()) {
+    EXPECT_EQ(entry.caption, "Fehler");
+    EXPECT_TRUE(
+        entry.labels.join("|").contains("nach 'Q:\\Morvane\\' zu kopieren ist ein Fehler aufgetreten"))
+        << entry.labels.join("|").toStdString();
+  }
+  EXPECT_EQ(statuses(),
+            (std::vector<std::string>{"Nicht installiert", "Nicht installiert", "Nicht in Quelle"}));
+  EXPECT_TRUE(system_.ends.empty());
+  EXPECT_TRUE(form.tmr_Check->isEnabled());
 }
 
 TEST_F(AppInstallerGui, ErrorBoxAndClosingTheWindow) {

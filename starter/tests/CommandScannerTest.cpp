@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/Locale.h"
+#include "platform/winpath/CommandLine.h"
 
 using namespace vix;
 
@@ -156,3 +157,38 @@ TEST(CommandScannerWords, TextAfterTheFirstWordOutsideQuotes) {
 }
 
 }  // namespace
+
+// Argument vectors as a Linux shell hands them over: the command line rebuilt from them reads
+// back with the intended entries, and no word inside a name switches the starter's mode.
+TEST(CommandScannerShell, RebuiltArgumentVectorsReadBackAsIntended) {
+  LocaleProfile::use(LocaleProfile::german());
+  struct Case {
+    std::vector<const char*> argv;
+    const char* entries;
+    bool installer;  // the raw word tests find "-INSTALLER" or "-SYNC"
+  };
+  const Case cases[] = {
+      {{"-SILENT", "Notizen", "notes-sync.txt"}, "SILENT=t:Notizen | FILE=t:notes-sync.txt", false},
+      {{"Notizen", "plan-installer.txt"}, "=t:Notizen | FILE=t:plan-installer.txt", false},
+      {{"Notizen", "a-dev.txt", "-WAIT"}, "=t:Notizen | FILE=t:a-dev.txt | WAIT=b:True", false},
+      {{"Notizen", "/home/u/notes -sync.txt"}, "=t:Notizen | FILE=t:/home/u/notes -sync.txt", false},
+      {{"-INSTALLER", "-SYNC", "-SOURCE", "/media/stick/Suite/", "-TARGET", "/abs/dst/"},
+       "INSTALLER=b:True | SYNC=b:True | SOURCE=t:/media/stick/Suite/ | TARGET=t:/abs/dst/",
+       true},
+      {{"-SOURCE=/media/stick/", "-SYNC"}, "SOURCE=t:/media/stick/ | SYNC=b:True", true},
+      {{"-DELAY", "5", "Notizen"}, "DELAY=n:5 | =t:Notizen", false},
+      {{"-DELAY=5"}, "DELAY=n:5", false},
+      {{"-DELAY", "-5"}, "DELAY=t:-5", false},
+      {{"-TARGET", "/srv/Vix Suite/"}, "TARGET=t:/srv/Vix Suite/", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"VixStarter.exe"};
+    argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+    const Text line = processCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(scanned(toUtf8(line).c_str()), c.entries) << toUtf8(line);
+    EXPECT_EQ(
+        cls_CommandScanner::CONTAINS(line, u"-INSTALLER") || cls_CommandScanner::CONTAINS(line, u"-SYNC"),
+        c.installer)
+        << toUtf8(line);
+  }
+}

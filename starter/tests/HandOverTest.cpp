@@ -93,6 +93,51 @@ TEST_F(HandOver, FirstPassBelowTheRootCopysFolder) {
   EXPECT_TRUE(windows_.shown.empty());
 }
 
+// The unattended installer run reports to its caller: the root copy ends only after the working
+// copy, with its exit code; any other hand-over ends at once.
+TEST_F(HandOver, AnUnattendedInstallerRunEndsWithTheWorkingCopysExitCode) {
+  struct Ended {
+    int code;
+  };
+  make("root/Apps/Starter/Bin");
+  starter("root/Apps/Starter/Bin/VixStarter-1.exe", 1,
+          "#!/bin/sh\nsleep 0.2\nprintf '%s\\n' \"$@\" > \"" + folder_.at("report") + "\"\nexit 3\n");
+  ::chmod(folder_.at("root/Apps/Starter/Bin/VixStarter-1.exe").c_str(), 0755);
+  const auto end = [](int pCode) { throw Ended{pCode}; };
+  struct Case {
+    const char16_t* line;
+    bool waits;
+  };
+  const Case cases[] = {
+      {u"-INSTALLER -SYNC -SOURCE \"/a b/\" -TARGET \"/c/\"", true},
+      {u"-SYNC", true},
+      {u"-INSTALLER -SYNC=TRUE", true},
+      {u"-INSTALLER", false},
+      {u"Notizen \"notes -sync.txt\"", false},
+      {u"-SYNCHRON", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cls_HandOver::WAITS(c.line), c.waits) << toUtf8(c.line);
+  }
+  cls_HandOver handOver(u"-INSTALLER -SYNC", win("root") + u"\\", windows_, end);
+  try {
+    handOver.PRESTARTER();
+    ADD_FAILURE() << "the hand-over returned";
+  } catch (const Ended& ended) {
+    EXPECT_EQ(ended.code, 3);
+    // Waited for: the working copy has already written its report.
+    EXPECT_EQ(vix::testing::readFile(folder_.at("report")), "-INSTALLER\n-SYNC\n");
+  }
+  // A working copy that cannot be started ends the root copy with 1.
+  ::chmod(folder_.at("root/Apps/Starter/Bin/VixStarter-1.exe").c_str(), 0644);
+  try {
+    handOver.PRESTARTER();
+    ADD_FAILURE() << "the hand-over returned";
+  } catch (const Ended& ended) {
+    EXPECT_EQ(ended.code, 1);
+  }
+}
+
 TEST_F(HandOver, SecondPassFromTheSuiteRoot) {
   make("suite/Apps/Starter/Bin");
   touch("suite/VixRoot.inf");

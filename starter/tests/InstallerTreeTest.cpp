@@ -3,6 +3,7 @@
 // file seam), the answers of the error box, the name filter, the removal and roots that overlap.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -48,6 +49,9 @@ struct FaultyIO : tmp_InstallerFileIO {
   std::string failListing;  // the native folder that cannot be listed
   std::string phantomIn;    // a listed folder that shows an extra file "ghost.txt"
   int64_t resolution = 0;   // 0: the real one
+  bool inKernel = false;    // copies may go inside the kernel (the faults above need the buffer)
+  int failRangeAt = 0;      // the n-th in-kernel copy call fails with EIO
+  int rangeCopies = 0;
   int writes = 0, reads = 0, unlinks = 0, failsLeft = 0;
 
   std::vector<winpath::FolderEntry> LISTFOLDER(const std::string& pFolder) override {
@@ -66,6 +70,11 @@ struct FaultyIO : tmp_InstallerFileIO {
     ++writes;
     if (writes == failWriteAt) return errno = EIO, -1;
     return tmp_InstallerFileIO::WRITE(pFd, pBuffer, pCount);
+  }
+  ssize_t COPYRANGE(int pIn, int pOut, size_t pCount) override {
+    if (!inKernel) return errno = EXDEV, -1;
+    if (++rangeCopies == failRangeAt) return errno = EIO, -1;
+    return tmp_InstallerFileIO::COPYRANGE(pIn, pOut, pCount);
   }
   int UNLINK(const std::string& pPath) override {
     ++unlinks;
@@ -328,6 +337,28 @@ TEST_F(InstallerTree, CopyMovesBytesAndTimes) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+// The bytes copied inside the kernel, and a copy that falls back to the buffer in the middle of
+// a file, carry the same bytes and times; events run between the chunks either way.
+TEST_F(InstallerTree, CopyInsideTheKernelAndItsFallBackMoveTheSameBytes) {
+  std::string big(3 * cls_InstallerTree::kChunk + 5, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131 + 7) % 251);
+  io_.inKernel = true;
+  for (int failAt : {0, 2}) {
+    std::filesystem::remove_all(at("dst/Apps"));
+    file("src/Apps/D/big.bin", 42, big);
+    io_.rangeCopies = io_.reads = 0;
+    io_.failRangeAt = failAt;
+    pumps_ = 0;
+    ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true)) << failAt;
+    EXPECT_EQ(big, readFile(at("dst/Apps/D/big.bin"))) << failAt;
+    EXPECT_EQ(kMoment + 42, statOf("dst/Apps/D/big.bin").st_mtim.tv_sec) << failAt;
+    EXPECT_GE(pumps_, 3) << failAt;
+    EXPECT_TRUE(boxes_.empty()) << failAt;
+    // After the failed in-kernel chunk the rest goes through the buffer.
+    if (failAt) EXPECT_GE(io_.reads, 2) << failAt;
+  }
+}
+
 TEST_F(InstallerTree, CopyTakesOnlyNewerSourcesAndKeepsTheTargetsName) {
   struct Case {
     long source, target;
@@ -378,6 +409,110 @@ TEST_F(InstallerTree, FailedWriteKeepsTheOldTarget) {
   EXPECT_GT(boxes_[0].text.size(), expected.size());
   EXPECT_EQ(u"Fehler", boxes_[0].title);
   EXPECT_EQ(18, boxes_[0].style);
+  // The reason names the target as the suite names it, never its native path or the temporary.
+  const Text reason = boxes_[0].text.substr(expected.size());
+  EXPECT_NE(Text::npos, reason.find(win("dst") + u"Bin\\a.dll")) << toUtf8(reason);
+  EXPECT_EQ(Text::npos, reason.find(fromUtf8(at("dst")))) << toUtf8(reason);
+  EXPECT_EQ(Text::npos, reason.find(u"~")) << toUtf8(reason);
+}
+
+// The errors of one copy, wherever they arise, name the file in Windows path text.
+TEST_F(InstallerTree, CopyErrorsNameTheFilesInWindowsForm) {
+  struct Case {
+    const char* what;
+    int failWriteAt, failReadAt;
+    bool readOnlyTarget;
+    Text named;
+  };
+  const std::vector<Case> cases = {
+      {"a failed write", 1, 0, false, win("dst") + u"Bin\\a.dll"},
+      {"a failed read", 0, 1, false, win("src") + u"Bin\\a.dll"},
+      {"a target folder that refuses the temporary", 0, 0, true, win("dst") + u"Bin\\a.dll"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(at("dst/Bin"));
+    file("src/Bin/a.dll", 10, "new");
+    file("dst/Bin/keep.txt");
+    if (c.readOnlyTarget) ::chmod(at("dst/Bin").c_str(), 0555);
+    io_.writes = io_.reads = 0;
+    io_.failWriteAt = c.failWriteAt;
+    io_.failReadAt = c.failReadAt;
+    boxes_.clear();
+    const bool copied = tree_.hFilesCopy(u"Bin\\*.*", true);
+    ::chmod(at("dst/Bin").c_str(), 0755);
+    if (::geteuid() == 0 && c.readOnlyTarget) continue;  // the superuser writes anyway
+    EXPECT_FALSE(copied) << c.what;
+    ASSERT_EQ(1u, boxes_.size()) << c.what;
+    const Text& text = boxes_[0].text;
+    const size_t reason = text.find(u"aufgetreten: ");
+    ASSERT_NE(Text::npos, reason) << c.what;
+    EXPECT_NE(Text::npos, text.find(c.named, reason)) << c.what << ": " << toUtf8(text);
+    EXPECT_EQ(Text::npos, text.find(fromUtf8(folder_.path()), reason)) << c.what << ": " << toUtf8(text);
+    EXPECT_EQ((std::vector<std::string>{"keep.txt"}), names("dst/Bin")) << c.what;
+  }
+}
+
+// A copy killed midway leaves its hidden temporary; the next copy or removal into that folder
+// takes it away. Only names of exactly the temporaries' form go, and such names are never
+// compared or copied as suite files.
+TEST_F(InstallerTree, LeftoverTemporariesOfEarlierRunsAreRemoved) {
+  const std::string leftover = cls_InstallerTree::TEMPORARYNAME(0x0123456789abcdefULL);
+  EXPECT_EQ(".~vixcopy-0123456789abcdef.tmp~", leftover);
+  struct NameCase {
+    std::string name;
+    bool temporary;
+  };
+  const std::vector<NameCase> nameCases = {
+      {leftover, true},
+      {cls_InstallerTree::TEMPORARYNAME(0), true},
+      {".~vixcopy-0123456789ABCDEF.tmp~", false},   // upper-case digits
+      {".~vixcopy-0123456789abcde.tmp~", false},    // one digit short
+      {".~vixcopy-0123456789abcdef0.tmp~", false},  // one too many
+      {".~vixcopy-0123456789abcdefxtmp~", false},
+      {".~vixcopy-0123456789abcdef.tmp", false},
+      {"x.~vixcopy-0123456789abcdef.tmp~", false},
+      {".a.dll.e6afffd8~", false},  // the older form, which a suite file could have
+      {"a.dll", false},
+  };
+  for (const NameCase& c : nameCases)
+    EXPECT_EQ(c.temporary, cls_InstallerTree::ISTEMPORARY(c.name)) << c.name;
+
+  file("src/Apps/D/a.dll", 10, "a");
+  file("src/Apps/D/Sub/b.dll", 10, "b");
+  file("src/Apps/D/" + leftover, 10, "source side");  // never a suite file of the source
+  file("dst/Apps/D/" + leftover, 0, std::string(1000, 'x'));
+  file("dst/Apps/D/Sub/" + cls_InstallerTree::TEMPORARYNAME(7), 0, "y");
+  file("dst/Apps/D/.~vixcopy-0123456789ABCDEF.tmp~", 0, "a look-alike stays");
+  // A link of that name is none of ours: it stays, and what it names is never touched.
+  const std::string link = cls_InstallerTree::TEMPORARYNAME(9);
+  ASSERT_EQ(0, ::symlink(at("src/Apps/D/a.dll").c_str(), at("dst/Apps/D/" + link).c_str()));
+
+  // The comparison does not see them on either side.
+  file("dst/Apps/D/a.dll", 10, "a");
+  file("dst/Apps/D/Sub/b.dll", 10, "b");
+  EXPECT_EQ(3, tree_.hCheckFolder(u"Apps\\D\\"));
+  EXPECT_TRUE(exists("dst/Apps/D/" + leftover));  // a check writes nothing
+
+  std::filesystem::remove(at("dst/Apps/D/a.dll"));
+  EXPECT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
+  EXPECT_EQ(1, tree_.COPIED());
+  EXPECT_EQ((std::vector<std::string>{link, ".~vixcopy-0123456789ABCDEF.tmp~", "Sub", "a.dll"}),
+            names("dst/Apps/D"));
+  EXPECT_EQ("a", readFile(at("src/Apps/D/a.dll")));
+  EXPECT_EQ((std::vector<std::string>{"b.dll"}), names("dst/Apps/D/Sub"));
+  EXPECT_TRUE(exists("src/Apps/D/" + leftover));  // the source is never changed
+
+  // A temporary that a copy under way holds locked stays.
+  file("dst/Apps/D/" + leftover, 0, "busy");
+  const int busy = ::open(at("dst/Apps/D/" + leftover).c_str(), O_RDONLY);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(0, ::flock(busy, LOCK_EX));
+  EXPECT_FALSE(cls_InstallerTree::hRemoveLeftover(at("dst/Apps/D/" + leftover)));
+  ::close(busy);
+  // The removal clears them too.
+  EXPECT_TRUE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
+  // (an emptied subfolder stays, as every removal leaves it)
+  EXPECT_EQ((std::vector<std::string>{link, ".~vixcopy-0123456789ABCDEF.tmp~", "Sub"}), names("dst/Apps/D"));
 }
 
 TEST_F(InstallerTree, ErrorBoxAnswers) {

@@ -1,6 +1,8 @@
 // The installer's unattended run as a person starts it: the root copy of an example suite with
 // "-INSTALLER -SYNC -SOURCE <suite> -TARGET <empty folder>" installs the whole suite into the
-// folder, writes the marker and ends with exit code 0; a second run copies nothing.
+// folder, writes the marker and ends with exit code 0; a second run copies nothing. Typed in a
+// shell with native paths that hold no blank the run works alike, and the root copy ends with
+// the working copy's exit code: 0 after an install, 1 for a target it must refuse.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -138,6 +140,33 @@ TEST_F(InstallerE2E, UnattendedRunInstallsTheSuiteAndASecondRunCopiesNothing) {
     EXPECT_EQ(found->second.inode, facts.inode) << name << " was copied again";
     EXPECT_EQ(found->second.written, facts.written) << name;
   }
+}
+
+// As typed in a shell: "VixStarter.exe -INSTALLER -SYNC -SOURCE /abs/src/ -TARGET /abs/dst/".
+// The paths hold no blank, so nothing but the rebuilt command line keeps them whole.
+TEST_F(InstallerE2E, NativePathsTypedInAShellInstallAndARefusedTargetEndsWithOne) {
+  const ExampleSuite plain(folder_.at("plain/suite"));
+  const auto run = [&](const std::string& pTarget) {
+    startProgram(
+        plain.at("VixStarter.exe"),
+        {u"-INSTALLER", u"-SYNC", u"-SOURCE", fromUtf8(plain.root() + "/"), u"-TARGET", fromUtf8(pTarget)},
+        folder_.at("plain"));
+    return waitForAllChildren(kRunBound);
+  };
+  const std::string target = folder_.at("plain/installed") + "/";
+  const RunOutcome installedRun = run(target);
+  // The root copy collects its working copy itself; what the working copy started (the target's
+  // starter with "update") comes back to this process.
+  expectEveryProcessEndedWell(installedRun);
+  EXPECT_TRUE(fs::exists(target + "Apps/Starter/Bin/VixStarter-2.exe"));
+  EXPECT_TRUE(fs::exists(target + "VixRoot.Inf"));
+
+  // A new folder inside the source: refused, nothing written, and the caller learns it.
+  const RunOutcome refused = run(plain.root() + "/Neu/");
+  EXPECT_FALSE(refused.timedOut);
+  // Only the root copy ends here, with the working copy's code: nothing else was started.
+  EXPECT_EQ(refused.exits, (std::vector<int>{1}));
+  EXPECT_FALSE(fs::exists(plain.at("Neu")));
 }
 
 }  // namespace

@@ -152,6 +152,16 @@ const LaunchCase kLaunches[] = {
      "Kalender",
      {"-jahr=2027", "-ansicht=monat"},
      "-SILENT /NOUPDATE KALENDER -DELAY 2 -jahr=2027"},
+    // Typed in a shell: the document's name holds "-sync", which must not open the installer.
+    {"SilentIdAndADocumentNameHoldingAnOptionWord",
+     "VixStarter.exe",
+     {"-SILENT", "Notizen", "notes-sync.txt"},
+     RootSource::environment,
+     false,
+     "Vix_Notizen.exe",
+     "Notizen",
+     {"notes-sync.txt", "-liste=Standard"},
+     "-SILENT Notizen \"notes-sync.txt\""},
     {"VixStarterAltRunsTheMainFlowItself",
      "VixStarterAlt.exe",
      {"Adressbuch", "Müller"},
@@ -265,11 +275,13 @@ const MessageCase kMessages[] = {
      {"Unbekannt"},
      "Das gewünschte Programm 'Unbekannt' wurde nicht gefunden. Wenden Sie sich an Ihren Administrator. "
      "[E074]"},
-    // An id that would name a program outside "Apps\" is refused like an unknown one.
+    // An id that would name a folder outside "Apps\" is refused like an unknown one. (An id
+    // with a backslash cannot come from an argument vector: such an argument is rebuilt in
+    // quotes and names a document.)
     {"IdOutsideApps",
      "VixStarter.exe",
-     {"..\\Apps\\Notizen"},
-     "Das gewünschte Programm '..\\apps\\notizen' wurde nicht gefunden. Wenden Sie sich an Ihren "
+     {".."},
+     "Das gewünschte Programm '..' wurde nicht gefunden. Wenden Sie sich an Ihren "
      "Administrator. [E074]"},
     // VixStarterAlt knows no command UPDATENOW: the word is an application id.
     {"UpdateNowInVixStarterAlt",

@@ -68,7 +68,40 @@ TEST(CommandLine, JoinedArgumentsReadBackUnchanged) {
     EXPECT_EQ(show(splitArguments(line)), show(v)) << toUtf8(line);
   }
   EXPECT_EQ(joinArguments({u"a", u"b c", u""}), u"a \"b c\" \"\"");
-  EXPECT_EQ(quoteArgument(u"C:\\Temp\\"), u"C:\\Temp\\");
+  EXPECT_EQ(quoteArgument(u"C:\\Temp\\"), u"\"C:\\Temp\\\\\"");
   EXPECT_EQ(quoteArgument(u"C:\\My Temp\\"), u"\"C:\\My Temp\\\\\"");
   EXPECT_EQ(quoteArgument(u"say \"hi\""), u"\"say \\\"hi\\\"\"");
+}
+
+// Argument vectors as a Linux shell hands them over, and the command line each is rebuilt into:
+// only option words and plain words stay bare.
+TEST(CommandLine, ArgumentVectorsFromAShellAreRebuiltWithQuotes) {
+  struct Case {
+    std::vector<Text> args;
+    Text line;
+  };
+  const Case cases[] = {
+      {{u"-SILENT", u"Notizen", u"notes-sync.txt"}, u"-SILENT Notizen \"notes-sync.txt\""},
+      {{u"Notizen", u"my-installer.doc", u"x-dev"}, u"Notizen \"my-installer.doc\" \"x-dev\""},
+      {{u"-INSTALLER", u"-SYNC", u"-SOURCE", u"/media/stick/Suite/", u"-TARGET", u"/abs/dst/"},
+       u"-INSTALLER -SYNC -SOURCE \"/media/stick/Suite/\" -TARGET \"/abs/dst/\""},
+      {{u"-DELAY", u"5"}, u"-DELAY 5"},
+      {{u"-DELAY=5"}, u"-DELAY=5"},
+      {{u"-DELAY", u"-5"}, u"-DELAY \"-5\""},
+      {{u"-SOURCE=/media/stick/"}, u"-SOURCE=\"/media/stick/\""},
+      {{u"/NOWEB", u"-?", u"/?"}, u"/NOWEB -? /?"},
+      {{u"a.b_c=d", u"2010"}, u"a.b_c=d 2010"},
+      {{T("Grüße")}, T("Grüße")},
+      {{u"-", u"--long", u"-A-B", u"-X1"}, u"\"-\" \"--long\" \"-A-B\" \"-X1\""},
+      {{u"C:\\Morvane\\"}, u"\"C:\\Morvane\\\\\""},
+      {{u"with blank", u""}, u"\"with blank\" \"\""},
+      {{u"it's", u"say \"hi\""}, u"\"it's\" \"say \\\"hi\\\"\""},
+  };
+  for (const Case& c : cases) {
+    const Text line = joinArguments(c.args);
+    EXPECT_EQ(toUtf8(line), toUtf8(c.line)) << show(c.args);
+    EXPECT_EQ(show(splitArguments(line)), show(c.args)) << toUtf8(line);
+  }
+  const char* argv[] = {"VixStarter.exe", "-SILENT", "Notizen", "notes-sync.txt"};
+  EXPECT_EQ(toUtf8(processCommandLine(4, argv)), "-SILENT Notizen \"notes-sync.txt\"");
 }
