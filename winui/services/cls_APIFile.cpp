@@ -1,15 +1,13 @@
-#include "winui/cls_APIFile.h"
+#include "winui/services/cls_APIFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <QFile>
-#include <QString>
 
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
+#include "winui/services/DesktopTrash.h"
 
 namespace vix {
 
@@ -87,7 +85,7 @@ bool cls_APIFile::RECYCLE(const Text& pFilename) {
   }
   struct stat st {};
   if (::lstat(native.c_str(), &st) != 0) return false;
-  return QFile::moveToTrash(QString::fromStdString(native));
+  return moveToDesktopTrash(native);
 }
 
 }  // namespace vix

@@ -16,14 +16,14 @@
 //   absolute path, so it can never be read as an option; pArgs has no place there). A
 //   relative pFilemame is taken from pPath when one is given. Nothing is waited for and, as
 //   with the shell, the outcome is not reported: a missing file opens nothing.
-// - RECYCLE moves the file or folder to the freedesktop trash (Qt's QFile::moveToTrash); a
+// - RECYCLE moves the file or folder to the freedesktop trash (winui/services/DesktopTrash.h); a
 //   name with wildcards names no file.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/runtime/Text.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 
 namespace vix {
 
