@@ -45,11 +45,11 @@ class SuiteWindowModuleE2E : public ::testing::Test {
 
   std::string maps() const { return folder_.at("maps"); }
 
-  RunOutcome start(const std::vector<Text>& pArguments) {
+  RunOutcome start(const std::vector<Text>& pArguments, const char* pProgram = "VixStarter.exe") {
     fs::remove_all(maps());
     fs::create_directories(maps());
     fs::remove(run_->report());
-    startProgram(suite_->at("VixStarter.exe"), pArguments, suite_->root());
+    startProgram(suite_->at(pProgram), pArguments, suite_->root());
     return waitForAllChildren(kRunBound);
   }
 
@@ -81,6 +81,17 @@ TEST_F(SuiteWindowModuleE2E, SilentStartWithNothingPendingNeverLoadsTheWindowSys
       EXPECT_EQ(map.find(library), std::string::npos) << library << " is mapped";
     }
   }
+
+  // VixStarterAlt runs the main flow itself, without windows all the same.
+  const RunOutcome alt = start({u"-SILENT", u"Notizen"}, "VixStarterAlt.exe");
+  ASSERT_FALSE(alt.timedOut);
+  EXPECT_EQ(alt.exits, std::vector<int>(2, 0));
+  ASSERT_TRUE(example::readReport(run_->report()).has_value()) << "the application was not started";
+  const std::vector<std::string> altMaps = processMaps();
+  ASSERT_EQ(altMaps.size(), 1u);
+  EXPECT_NE(altMaps[0].find("VixStarterAlt"), std::string::npos);
+  EXPECT_EQ(altMaps[0].find("libQt6"), std::string::npos);
+  EXPECT_EQ(altMaps[0].find("libX11"), std::string::npos);
 }
 
 TEST_F(SuiteWindowModuleE2E, AWindowLoadsTheModuleOfTheOwnBuild) {
