@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/runtime/SupportLibrary.h"
+#include "starter/cls_Starter.h"
+#include "starter/tests/StarterFixture.h"
 
 namespace vix::testing {
 namespace {
@@ -115,6 +117,23 @@ TEST(StarterUiModule, TheOwnModuleShowsEveryWindowOnceLoaded) {
   splash.SETLINE(tmp_StarterSplash::Line::app, u"Notizen");
   EXPECT_EQ(splash.LINE(tmp_StarterSplash::Line::app), u"shown: Notizen");
   EXPECT_EQ(module.UI()->WAITFORWINDOWS(), 7);
+}
+
+using StarterWithoutWindows = StarterSandbox;
+
+// Without the module there is no download window: the update check does not run and asks
+// nothing, and the start goes on.
+TEST_F(StarterWithoutWindows, TheUpdateCheckDoesNotRun) {
+  enter("");
+  cls_StarterUiModule module(kStamp);
+  module.setFolder(folder("starterui-none"));
+  cls_StarterUiWindows windows(module);
+  cls_Starter starter(StarterTraits{}, windows, &windows.SPLASH(StarterTraits{}));
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(starter.UPDATECHECK());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(starter.DOWNLOADER, nullptr);
+  EXPECT_NE(said.find("no update check"), std::string::npos) << said;
 }
 
 }  // namespace
