@@ -30,6 +30,8 @@ class QuietWindows : public tmp_StarterWindows {
   void APPSELECT(const std::vector<Text>&, AppChoice&) override {}
   UpdateChoice UPDATENEEDED(std::vector<Text>&) override { return {}; }
   void APPADMIN() override {}
+  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter&) override { return nullptr; }
+  std::shared_ptr<tmp_StarterProgress> PROGRESS() override { return nullptr; }
   void DOEVENTS() override {}
   void WAIT(double) override {}
   [[noreturn]] void ENDPROCESS() override { std::abort(); }

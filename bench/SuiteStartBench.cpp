@@ -7,6 +7,10 @@
 // the counters give the medians in milliseconds: "starter" (the same), "direct" (the program
 // started directly, measured before each root-copy start) and "own" (the starter's own part,
 // the median of the two differences).
+//
+// SuiteStartHandOver measures the root copy's hand-over alone: in a suite of its own the
+// newest working copy is the example program, so the root copy's start ends in its main;
+// "handover" is that time less the same program started directly beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,5 +110,43 @@ void ExampleProgramDirectStart(benchmark::State& state) {
   state.counters["direct_ms"] = median(direct);
 }
 BENCHMARK(ExampleProgramDirectStart)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+struct HandOverBench {
+  BenchFolder folder{"vix-handover-bench"};
+  std::unique_ptr<ExampleSuite> suite;
+
+  HandOverBench() {
+    bench();
+    suite = std::make_unique<ExampleSuite>(folder.path() + "/suite");
+    // The example program as the newest working copy: the hand-over chooses it.
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(suite->root()) / "Apps/Starter/Bin";
+    fs::last_write_time(bin / "VixStarter-1.exe",
+                        fs::last_write_time(bin / "VixStarter-2.exe") + std::chrono::hours(1));
+  }
+};
+
+void SuiteStartHandOver(benchmark::State& state) {
+  static HandOverBench handOver;
+  const std::string root = handOver.suite->root();
+  const std::string bin = handOver.suite->at("Apps/Starter/Bin");
+  std::vector<double> whole, direct, own;
+  for (auto _ : state) {
+    const double floor = timeToMain(bin + "/VixStarter-1.exe", {u"-SILENT", u"Notizen"}, bin);
+    const double seconds = timeToMain(root + "/VixStarter.exe", {u"-SILENT", u"Notizen"}, root);
+    if (floor < 0 || seconds < 0) {
+      state.SkipWithError("the hand-over did not reach the working copy");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    whole.push_back(seconds * 1e3);
+    direct.push_back(floor * 1e3);
+    own.push_back((seconds - floor) * 1e3);
+  }
+  state.counters["root_ms"] = median(whole);
+  state.counters["direct_ms"] = median(direct);
+  state.counters["handover_ms"] = median(own);
+}
+BENCHMARK(SuiteStartHandOver)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/GifAnimation.h"
-#include "winui/cls_APIFile.h"
+#include "winui/services/cls_APIFile.h"
 #include "winui/cls_GIFPlayer.h"
 #include "winui/tests/TestGif.h"
 

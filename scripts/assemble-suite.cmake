@@ -1,5 +1,5 @@
 # Assembles the example suite from a build: the tree of examples/suite/, the starter as root
-# copy and working copy, VixStarterAlt, the support libraries, the example program under its
+# copy and working copy, VixStarterAlt, the support libraries and the starter's window module, the example program under its
 # application ids, the suite's own programs that the build has (VixOSDServer, LumScreenServer
 # with its WebInit and gfx folders, LumScreenClient), the generated logo and the drive ejector.
 #
@@ -35,14 +35,23 @@ set(programs
 set(program_folders
   "WebInit|ScreenServer/Bin/WebInit"
   "gfx|ScreenServer/Bin/gfx")
-# Loaded by name from the starter's own folder; the libraries not built are left out.
+# Loaded by name from the starter's own folder; the libraries not built are left out. The
+# starter's window module carries the build's stamp in its name, which the build leaves in
+# vixstarterui.name.
 set(required_libraries libvixombr.so)
+if(EXISTS "${VIX_BIN_DIR}/vixstarterui.name")
+  file(STRINGS "${VIX_BIN_DIR}/vixstarterui.name" starter_ui LIMIT_COUNT 1)
+  list(APPEND required_libraries "${starter_ui}")
+else()
+  message(FATAL_ERROR "assemble-suite: missing (build first):\n  ${VIX_BIN_DIR}/vixstarterui.name")
+endif()
 set(optional_libraries libprut1.so libprutime.so libprufile.so)
 
 set(missing "")
 foreach(input "${VIX_BIN_DIR}/VixStarter" "${VIX_BIN_DIR}/VixStarterAlt" "${VIX_BIN_DIR}/vix_example_app"
               "${VIX_BIN_DIR}/VixStartCenter" "${VIX_BIN_DIR}/startcenter-artwork"
-              "${VIX_BIN_DIR}/libvixombr.so" "${VIX_LOGO}" "${source}/VixRoot.inf")
+              "${VIX_BIN_DIR}/libvixombr.so" "${VIX_BIN_DIR}/${starter_ui}" "${VIX_LOGO}"
+              "${source}/VixRoot.inf")
   if(NOT EXISTS "${input}")
     list(APPEND missing "${input}")
   endif()

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "files/DriveInfo.h"
-#include "platform/forms/DialogLog.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
+#include "starter/mdl_ProcessEnd.h"
 
 namespace vix {
 
@@ -99,9 +99,7 @@ bool cls_InstallerSystem::START(const std::vector<Text>& pArguments, const Text&
 }
 
 void cls_InstallerSystem::END(int pExitCode) {
-  forms::writePendingWindowLines();  // the windows still open keep their log lines
-  std::fflush(nullptr);
-  _exit(pExitCode);
+  endProcessWith(pExitCode);
 }
 
 }  // namespace vix

@@ -1,6 +1,7 @@
 #include "starter/cls_Starter.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "corelib/cls_Registry.h"
 #include "corelib/cls_StringURL.h"
@@ -14,9 +15,7 @@
 #include "starter/cls_DocumentTypes.h"
 #include "starter/cls_HandOver.h"
 #include "starter/cls_HelpText.h"
-#include "starter/cls_StarterDownload.h"
 #include "starter/cls_StarterInstall.h"
-#include "starter/cls_StarterProgress.h"
 #include "starter/cls_StarterUpdateCheck.h"
 #include "starter/mdl_SkipErrors.h"
 #include "starter/mdl_StarterTime.h"
@@ -192,8 +191,12 @@ void cls_Starter::X() {
 
 bool cls_Starter::UPDATECHECK() {
   try {
-    if (!PROGRESS) PROGRESS = std::make_shared<cls_StarterProgress>();
-    if (!DOWNLOADER) DOWNLOADER = std::make_shared<cls_StarterDownload>(*this);
+    if (!PROGRESS) PROGRESS = windows_.PROGRESS();
+    if (!DOWNLOADER) DOWNLOADER = windows_.DOWNLOADER(*this);
+    if (!PROGRESS || !DOWNLOADER) {
+      std::fprintf(stderr, "VixStarter: no update check: its download window cannot be shown\n");
+      return false;
+    }
     return cls_StarterUpdateCheck(*this, windows_, *DOWNLOADER, *PROGRESS).UPDATECHECK();
   } catch (const VixError&) {
   } catch (const std::exception&) {

@@ -48,8 +48,8 @@ class cls_Starter {
 
   // The update check; true when updates were installed to the end.
   bool UPDATECHECK();
-  // How the update check downloads and shows its progress: the download window and the
-  // progress dialog unless a test puts its own here.
+  // How the update check downloads and shows its progress: the windows' download driver and
+  // progress dialog (tmp_StarterWindows) unless a test puts its own here.
   std::shared_ptr<tmp_StarterDownload> DOWNLOADER;
   std::shared_ptr<tmp_StarterProgress> PROGRESS;
   // The installation check; a step that fails ends it without a message.

@@ -15,9 +15,9 @@
 #include "starter/cls_Starter.h"
 #include "starter/mdl_Elevation.h"
 #include "starter/mdl_StarterTime.h"
-#include "winui/cls_API.h"
-#include "winui/cls_APIFolder.h"
-#include "winui/cls_APISystem.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APIFolder.h"
+#include "winui/services/cls_APISystem.h"
 
 namespace vix {
 

@@ -13,9 +13,9 @@
 #include "starter/cls_FileReplacement.h"
 #include "starter/cls_Starter.h"
 #include "starter/mdl_Startup.h"
-#include "winui/cls_API.h"
-#include "winui/cls_APIFolder.h"
-#include "winui/cls_APILink.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APIFolder.h"
+#include "winui/services/cls_APILink.h"
 
 namespace vix {
 

@@ -1,8 +1,8 @@
 #include "starter/cls_StarterTools.h"
 
-#include "winui/cls_API.h"
-#include "winui/cls_APIFile.h"
-#include "winui/cls_APIFolder.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APIFile.h"
+#include "winui/services/cls_APIFolder.h"
 
 namespace vix {
 

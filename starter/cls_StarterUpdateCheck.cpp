@@ -13,8 +13,8 @@
 #include "starter/mdl_SkipErrors.h"
 #include "starter/mdl_StarterTime.h"
 #include "starter/mdl_Startup.h"
-#include "winui/cls_API.h"
-#include "winui/cls_APISystem.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APISystem.h"
 
 namespace vix {
 

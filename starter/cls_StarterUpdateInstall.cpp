@@ -25,6 +25,21 @@ namespace {
 
 constexpr const char16_t* kUpdateFolder = u"_update\\";
 constexpr const char16_t* kStarterFile = u"APPS\\STARTER\\BIN\\VIXSTARTER.EXE";
+// A new starter's window module, "libvixstarterui-<stamp>.so", beside the starters.
+constexpr const char16_t* kStarterFolder = u"APPS\\STARTER\\BIN\\";
+constexpr const char16_t* kStarterModulePrefix = u"LIBVIXSTARTERUI-";
+constexpr const char16_t* kStarterModuleEnd = u".SO";
+
+bool isStarterModule(const Text& pPath) {
+  const Text path = upper(pPath);
+  const Text folder = kStarterFolder;
+  const Text prefix = folder + kStarterModulePrefix;
+  const Text end = kStarterModuleEnd;
+  return path.size() > prefix.size() + end.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+         path.compare(path.size() - end.size(), end.size(), end) == 0 &&
+         path.find(u'\\', folder.size()) == Text::npos;
+}
+
 constexpr const char16_t* kFolderError =
     u"Der temporäre Ordner für die Aktualisierung konnte nicht angelegt werden! Möglicherweise verfügen Sie "
     u"nicht über die erforderlichen Berechtigungen! [E079]";
@@ -197,6 +212,11 @@ bool cls_StarterUpdateInstall::hInstall(cls_StarterUpdateList& prList) {
         ++failures_;
         continue;
       }
+    } else if (isStarterModule(line.PATH)) {
+      // The stamp in the module's name is the build's, in lower case: the new starter looks
+      // for exactly that name, whatever case the list gives it.
+      const size_t folder = Text(kStarterFolder).size();
+      target = gBasePath + line.PATH.substr(0, folder) + lower(line.PATH.substr(folder));
     }
     if (!FILETOOL().EXISTS(source)) {
       ++failures_;

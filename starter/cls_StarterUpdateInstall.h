@@ -8,6 +8,10 @@
 //   line's time set, so an abort or a fault never leaves half a program that the next check
 //   would take as current. An executable (a target that was one, or a name ending in ".exe")
 //   keeps or gets its execute permission; a replaced file keeps its permissions.
+// - A new starter comes with its window module, "Apps\Starter\Bin\libvixstarterui-<stamp>.so",
+//   a file line like any other; it is installed under its name in lower case (the stamps are),
+//   so the starter of that build finds it whatever case the list gives, and the modules of
+//   older starters beside it stay.
 // - The numbered starter name is drawn at most 1,000 times; when every draw hits an existing
 //   file the starter counts as a failure.
 // - In quiet mode a failing copy is tried again 10 times, 1 second apart, then counts as a

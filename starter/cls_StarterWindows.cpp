@@ -1,5 +1,7 @@
 #include "starter/cls_StarterWindows.h"
 
+#include "starter/cls_StarterDownload.h"
+#include "starter/cls_StarterProgress.h"
 #include "starter/mdl_ProcessEnd.h"
 
 // The class library before Qt: Qt's keyword macros ("slots") would break its headers.
@@ -55,6 +57,14 @@ Text cls_StarterWindows::INPBOX(const Text& pText) {
 int32_t cls_StarterWindows::CONFIRM(const Text& pText) {
   forms::ensureApplication();
   return DIALOG().CONFIRM(pText);
+}
+
+std::shared_ptr<tmp_StarterDownload> cls_StarterWindows::DOWNLOADER(cls_Starter& prStarter) {
+  return std::make_shared<cls_StarterDownload>(prStarter);
+}
+
+std::shared_ptr<tmp_StarterProgress> cls_StarterWindows::PROGRESS() {
+  return std::make_shared<cls_StarterProgress>();
 }
 
 void cls_StarterWindows::DOEVENTS() {

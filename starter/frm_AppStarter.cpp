@@ -3,7 +3,7 @@
 // The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "starter/mdl_ProcessEnd.h"
 #include "starter/mdl_Startup.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 #include "winui/cls_APIGUI.h"
 
 #include "platform/forms/Controls.h"

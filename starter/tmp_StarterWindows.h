@@ -1,13 +1,20 @@
 // What the starter shows, how it waits and how it ends the process: the system message box,
-// the dialogs and the chooser, behind one interface, so that the starter runs without windows in tests.
+// the dialogs and the chooser, and the update check's download driver and progress dialog,
+// behind one interface, so that the starter runs without windows in tests (and the program
+// loads its window module only when it shows one).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/runtime/Text.h"
+#include "starter/tmp_StarterDownload.h"
+#include "starter/tmp_StarterProgress.h"
 
 namespace vix {
+
+class cls_Starter;
 
 class tmp_StarterWindows {
  public:
@@ -46,6 +53,10 @@ class tmp_StarterWindows {
   // The missing-rights window: returns when the user goes on (or closes it); its other choices
   // end the process, the restart with administrator rights included.
   virtual void APPADMIN() = 0;
+  // The update check's download driver for prStarter and its progress dialog, made anew for
+  // each call; null where neither can be shown (the update check then does not run).
+  virtual std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter& prStarter) = 0;
+  virtual std::shared_ptr<tmp_StarterProgress> PROGRESS() = 0;
   // Lets pending window events run once.
   virtual void DOEVENTS() = 0;
   // Waits pSeconds while window events run.

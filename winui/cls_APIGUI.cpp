@@ -22,7 +22,7 @@
 #include "platform/winpath/WinPath.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 #include "winui/mdl_GuiObject.h"
 
 namespace vix {

@@ -1,5 +1,5 @@
 #include "platform/x11/ScreenSaver.h"
-#include "winui/cls_APISystem.h"
+#include "winui/services/cls_APISystem.h"
 
 namespace vix {
 

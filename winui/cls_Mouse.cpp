@@ -9,7 +9,7 @@
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Pointer.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 #include "winui/cls_APIGUI.h"
 
 namespace vix {

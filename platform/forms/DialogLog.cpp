@@ -56,7 +56,9 @@ bool DialogLogFile::append(const DialogLogEntry& entry) {
 
 PendingWindowLine::PendingWindowLine(const DialogLogEntry& entry, DialogLogFile* file)
     : entry_(entry), file_(file), outer_(innermostWindowLine()) {
-  static const bool registered = std::atexit(writePendingWindowLines) == 0;
+  // A process that ends through exit() or quick_exit() (the starter's fast end) writes them too.
+  static const bool registered =
+      std::atexit(writePendingWindowLines) == 0 && std::at_quick_exit(writePendingWindowLines) == 0;
   (void)registered;
   innermostWindowLine() = this;
 }

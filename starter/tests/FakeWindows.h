@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "starter/cls_StarterDownload.h"
+#include "starter/cls_StarterProgress.h"
 #include "starter/tmp_StarterWindows.h"
 
 namespace vix::testing {
@@ -76,6 +78,12 @@ class FakeWindows : public tmp_StarterWindows {
     return choice;
   }
   void APPADMIN() override { ++admins; }
+  // The program's own download driver and progress dialog, as tests of the update check
+  // without a table of their own use them.
+  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter& prStarter) override {
+    return std::make_shared<cls_StarterDownload>(prStarter);
+  }
+  std::shared_ptr<tmp_StarterProgress> PROGRESS() override { return std::make_shared<cls_StarterProgress>(); }
   void DOEVENTS() override { ++events; }
   void WAIT(double pSeconds) override { waited += pSeconds; }
   [[noreturn]] void ENDPROCESS() override { throw ProcessEnded{}; }

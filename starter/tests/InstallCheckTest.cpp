@@ -16,8 +16,8 @@
 #include "starter/cls_StarterInstall.h"
 #include "starter/mdl_Elevation.h"
 #include "starter/tests/MainFlowFixture.h"
-#include "winui/cls_API.h"
-#include "winui/cls_APIFile.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APIFile.h"
 
 using namespace vix;
 using vix::testing::MainFlowSandbox;

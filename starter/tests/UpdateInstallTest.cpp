@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "starter/cls_StarterUpdateInstall.h"
@@ -106,6 +107,23 @@ TEST_F(UpdateInstall, InstallsAFileAndANewStarter) {
             (std::vector<std::array<int, 5>>{{9, 1, 3, 0, 24}, {11, 2, 3, 9, 24}, {4, 3, 3, 20, 24}}));
   EXPECT_GE(download_->closes, 2);
   EXPECT_EQ(progress_->opened.back(), "Installiere: Aktualisierungen werden installiert (3)");
+}
+
+TEST_F(UpdateInstall, ANewStarterBringsItsWindowModuleBesideTheOlderOnes) {
+  file("Apps/Starter/Bin/libvixstarterui-1.0.0-old.so", "2026-12-01 00:00:00", "old windows");
+  serve({offer("APPS\\STARTER\\BIN\\VIXSTARTER.EXE", "new starter"),
+         offer("APPS\\STARTER\\BIN\\LIBVIXSTARTERUI-1.0.1-20270101-AB12CD.SO", "new windows"),
+         offer("Apps\\Starter\\Bin\\Sub\\LIBVIXSTARTERUI-X.SO", "not a module")});
+  EXPECT_TRUE(check());
+  EXPECT_EQ(content("Apps/Starter/Bin/libvixstarterui-1.0.1-20270101-ab12cd.so"), "new windows");
+  EXPECT_FALSE(exists("Apps/Starter/Bin/LIBVIXSTARTERUI-1.0.1-20270101-AB12CD.SO"));
+  EXPECT_EQ(content("Apps/Starter/Bin/libvixstarterui-1.0.0-old.so"), "old windows");
+  // Only a module beside the starters is named anew.
+  EXPECT_EQ(content("Apps/Starter/Bin/Sub/LIBVIXSTARTERUI-X.SO"), "not a module");
+  const std::vector<std::string> names = starters();
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& pName) { return pName.rfind("VixStarter-", 0) == 0; }),
+            2);
 }
 
 TEST_F(UpdateInstall, ANewFileGetsExecutePermissionByItsName) {

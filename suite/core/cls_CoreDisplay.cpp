@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/x11/ScreenCapture.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 #include "winui/cls_APIGUI.h"
 #include "winui/cls_Mouse.h"
 

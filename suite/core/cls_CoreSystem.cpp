@@ -2,8 +2,8 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/winpath/ProcessStart.h"
-#include "winui/cls_API.h"
-#include "winui/cls_APISystem.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APISystem.h"
 
 namespace vix {
 

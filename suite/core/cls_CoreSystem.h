@@ -1,5 +1,5 @@
 // The system part SYSTEM of the core object: the computer's name (the class library's,
-// winui/cls_APISystem.h: the host name up to its first ".") and opening an address with the
+// winui/services/cls_APISystem.h: the host name up to its first ".") and opening an address with the
 // desktop's default application.
 //
 // OPENURL hands the address to xdg-open, found on PATH only (never in the current folder),

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "platform/forms/PictureBox.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 #include "winui/cls_APIDraw.h"
 #include "winui/cls_APIGUI.h"
 #include "winui/cls_APIGUIMenu.h"

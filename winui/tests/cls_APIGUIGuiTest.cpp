@@ -6,9 +6,9 @@
 
 #include "corelib/cls_Registry.h"
 #include "platform/forms/ScriptedDialogHost.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 #include "winui/cls_APIGUI.h"
-#include "winui/cls_APISystem.h"
+#include "winui/services/cls_APISystem.h"
 #include "winui/cls_Mouse.h"
 #include "winui/tests/WinuiTestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/Windows.h"
 #include "platform/x11/tests/HelperProcess.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 #include "winui/cls_APIDraw.h"
 #include "winui/cls_APIGUI.h"
 #include "winui/mdl_DrawHandles.h"

@@ -7,9 +7,9 @@
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/tests/HelperProcess.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 #include "winui/cls_APIGUI.h"
-#include "winui/cls_APISystem.h"
+#include "winui/services/cls_APISystem.h"
 #include "winui/cls_Mouse.h"
 #include "winui/tests/WinuiTestSupport.h"
 // Xlib last: its macros would break the headers above.

@@ -75,7 +75,8 @@ TEST(SuiteUpdateE2E, FullUpdateInstallsAnApplicationAndANewStarterThatTheNextSta
   run.set("MORVANE", suite.root());
 
   // The server offers the example program, marked as a new version, as Notizen's executable
-  // and as the new starter (which then only reports how it was started).
+  // and as the new starter (which then only reports how it was started), and the new
+  // starter's window module.
   const std::string program = readText(VIX_BIN_DIR "/vix_example_app");
   const std::string notes = program + "\nNotizen 2.0\n";
   const std::string starter = program + "\nStarter 2.0\n";
@@ -84,6 +85,8 @@ TEST(SuiteUpdateE2E, FullUpdateInstallsAnApplicationAndANewStarterThatTheNextSta
   fs::create_directories(serverRoot.at("files/Apps/Starter/Bin"));
   writeText(serverRoot.at("files/Apps/Notizen/Bin/Notizen.exe"), notes);
   writeText(serverRoot.at("files/Apps/Starter/Bin/VixStarter.exe"), starter);
+  const std::string windows = "windows of starter 2.0\n";
+  writeText(serverRoot.at("files/Apps/Starter/Bin/libvixstarterui-2.0.0-next.so"), windows);
   // Later than every file of the freshly assembled suite.
   const std::string stamp = localStamp(::time(nullptr) + 3600);
   UpdateServer server(serverRoot.path(), UpdateServer::Scheme::https);
@@ -92,7 +95,9 @@ TEST(SuiteUpdateE2E, FullUpdateInstallsAnApplicationAndANewStarterThatTheNextSta
   writeText(serverRoot.at("answer.txt"),
             "URL=" + server.url("/files/") + "\r\n" + stamp + "\r\n" + stamp +
                 "\tApps\\Notizen\\Bin\\Notizen.exe\t" + std::to_string(notes.size()) + "\r\n" + stamp +
-                "\tAPPS\\STARTER\\BIN\\VIXSTARTER.EXE\t" + std::to_string(starter.size()) + "\r\n");
+                "\tAPPS\\STARTER\\BIN\\VIXSTARTER.EXE\t" + std::to_string(starter.size()) + "\r\n" + stamp +
+                "\tAPPS\\STARTER\\BIN\\LIBVIXSTARTERUI-2.0.0-NEXT.SO\t" + std::to_string(windows.size()) +
+                "\r\n");
   server.setControl(R"({"answer": "answer.txt"})");
   registry::Registry::resetInstance();
   ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Config\\UpdateHost",
@@ -115,11 +120,16 @@ TEST(SuiteUpdateE2E, FullUpdateInstallsAnApplicationAndANewStarterThatTheNextSta
   ASSERT_EQ(added.size(), 1u) << ::testing::PrintToString(added);
   EXPECT_TRUE(std::regex_match(added[0], std::regex("VixStarter-[0-9]{1,3}\\.exe"))) << added[0];
   EXPECT_EQ(readText(suite.at("Apps/Starter/Bin/" + added[0])), starter);
+  // The module under the name its starter looks for; the running starter's own stays.
+  EXPECT_EQ(readText(suite.at("Apps/Starter/Bin/libvixstarterui-2.0.0-next.so")), windows);
+  const std::string own = readText(VIX_BIN_DIR "/vixstarterui.name");
+  EXPECT_TRUE(fs::exists(suite.at("Apps/Starter/Bin/" + own.substr(0, own.find('\n')))));
   EXPECT_FALSE(fs::exists(suite.at("_update")));
   EXPECT_EQ(userValue(u"LastUpdateCheck"), stamp);
   EXPECT_EQ(server.count("/update/updater.php"), 1);
   EXPECT_EQ(server.count("/files/Apps/Notizen/Bin/Notizen.exe"), 1);
   EXPECT_EQ(server.count("/files/APPS/STARTER/BIN/VIXSTARTER.EXE"), 1);
+  EXPECT_EQ(server.count("/files/APPS/STARTER/BIN/LIBVIXSTARTERUI-2.0.0-NEXT.SO"), 1);
   for (const std::string& line : lines(readText(run.dialogLog()))) ADD_FAILURE() << "window shown: " << line;
 
   const auto started = example::readReport(run.report());

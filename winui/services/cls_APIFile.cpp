@@ -1,7 +1,5 @@
-#include "winui/cls_APIFile.h"
+#include "winui/services/cls_APIFile.h"
 
-// GIO first: its headers name struct members "signals", which Qt's keyword macros would eat.
-#include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
+#include "winui/services/GioTrash.h"
 
 namespace vix {
 
@@ -24,30 +23,6 @@ bool isAddress(const Text& name) {
       return false;
   }
   return true;
-}
-
-// Hands the file to GIO's trash, the one the desktops use: the home trash below the data
-// home (made with mode 0700), or on another mount that mount's "$topdir/.Trash/$uid" (a real
-// folder with the sticky bit) or "$topdir/.Trash-$uid", each checked to be a folder of this
-// user; the info file holds the original path percent-encoded. GIO takes a relative data home
-// as it stands, which would put the home trash below the current folder: such a setting, which
-// the XDG rules say to ignore, makes a file that belongs in the home trash stay where it is.
-bool moveToTrash(const std::string& native) {
-  const char* dataHome = g_get_user_data_dir();
-  if (dataHome == nullptr || !g_path_is_absolute(dataHome)) {
-    struct stat file {
-    }, home{};
-    const char* homeFolder = g_get_home_dir();
-    if (::lstat(native.c_str(), &file) != 0 || homeFolder == nullptr || ::stat(homeFolder, &home) != 0 ||
-        file.st_dev == home.st_dev)
-      return false;
-  }
-  GFile* file = g_vfs_get_file_for_path(g_vfs_get_local(), native.c_str());
-  GError* error = nullptr;
-  const bool moved = g_file_trash(file, nullptr, &error);
-  if (error != nullptr) g_error_free(error);
-  g_object_unref(file);
-  return moved;
 }
 
 bool isRelative(const Text& name) {
@@ -110,7 +85,7 @@ bool cls_APIFile::RECYCLE(const Text& pFilename) {
   }
   struct stat st {};
   if (::lstat(native.c_str(), &st) != 0) return false;
-  return moveToTrash(native);
+  return moveToGioTrash(native);
 }
 
 }  // namespace vix

@@ -1,4 +1,4 @@
-#include "winui/cls_APISystem.h"
+#include "winui/services/cls_APISystem.h"
 
 #include <pwd.h>
 #include <sys/utsname.h>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "corelib/cls_Registry.h"
-#include "winui/MemorySource.h"
-#include "winui/PowerControl.h"
+#include "winui/services/MemorySource.h"
+#include "winui/services/PowerControl.h"
 
 namespace vix {
 

@@ -1,4 +1,4 @@
-#include "winui/PlatformFolders.h"
+#include "winui/services/PlatformFolders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "winui/cls_APISystem.h"
+#include "winui/services/cls_APISystem.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "corelib/cls_Registry.h"
-#include "winui/MemorySource.h"
-#include "winui/PowerControl.h"
-#include "winui/tests/SystemFixture.h"
+#include "winui/services/MemorySource.h"
+#include "winui/services/PowerControl.h"
+#include "winui/services/tests/SystemFixture.h"
 
 using namespace vix;
 

@@ -1,4 +1,4 @@
-#include "winui/cls_APIFolder.h"
+#include "winui/services/cls_APIFolder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "corelib/cls_Registry.h"
-#include "winui/tests/SystemFixture.h"
+#include "winui/services/tests/SystemFixture.h"
 
 using namespace vix;
 

@@ -12,9 +12,9 @@
 #include "corelib/cls_Registry.h"
 #include "platform/registry/tests/RunProcess.h"
 #include "platform/winpath/WinPath.h"
-#include "winui/cls_API.h"
-#include "winui/cls_APIFolder.h"
-#include "winui/cls_APILink.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APIFolder.h"
+#include "winui/services/cls_APILink.h"
 #include "winui/tests/WinuiTestSupport.h"
 
 using namespace vix;

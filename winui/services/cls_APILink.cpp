@@ -1,4 +1,4 @@
-#include "winui/cls_APILink.h"
+#include "winui/services/cls_APILink.h"
 
 #include <sys/stat.h>
 
@@ -12,8 +12,8 @@
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
-#include "winui/PlatformFolders.h"
-#include "winui/cls_APIFolder.h"
+#include "winui/services/PlatformFolders.h"
+#include "winui/services/cls_APIFolder.h"
 
 namespace vix {
 

@@ -27,7 +27,7 @@
 #include <cstdint>
 
 #include "platform/runtime/Text.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 
 namespace vix {
 

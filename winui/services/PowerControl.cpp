@@ -1,4 +1,4 @@
-#include "winui/PowerControl.h"
+#include "winui/services/PowerControl.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "winui/cls_APIFolder.h"
+#include "winui/services/cls_APIFolder.h"
 
 #include <cstdlib>
 
@@ -9,7 +9,7 @@
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
-#include "winui/PlatformFolders.h"
+#include "winui/services/PlatformFolders.h"
 
 namespace vix {
 

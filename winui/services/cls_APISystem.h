@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "platform/runtime/Text.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 
 namespace vix {
 
@@ -23,8 +23,9 @@ class cls_APISystem {
   Text USER();
   Text COMPUTER();
 
-  // The X server's screen saver (cls_APISystemScreenSaver.cpp): on when its timeout is above
-  // 0; false without a server. Switching holds for the running session only.
+  // The X server's screen saver: on when its timeout is above 0; false without a server.
+  // Switching holds for the running session only. Defined with the windows, in vix_winui
+  // (winui/cls_APISystemScreenSaver.cpp), as it needs the X server.
   bool SCREENSAVER();
   void SCREENSAVER(bool pActive);
 

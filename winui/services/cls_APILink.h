@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/runtime/Text.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 
 namespace vix {
 

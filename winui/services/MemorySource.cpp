@@ -1,4 +1,4 @@
-#include "winui/MemorySource.h"
+#include "winui/services/MemorySource.h"
 
 #include <sys/sysinfo.h>
 

@@ -1,4 +1,4 @@
-#include "winui/cls_APIFile.h"
+#include "winui/services/cls_APIFile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 #include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/CommandLine.h"
-#include "winui/tests/SystemFixture.h"
+#include "winui/services/tests/SystemFixture.h"
 
 using namespace vix;
 using vix::testing::errorNumberOf;

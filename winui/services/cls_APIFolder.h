@@ -15,7 +15,7 @@
 #pragma once
 
 #include "platform/runtime/Text.h"
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 
 namespace vix {
 

@@ -1,4 +1,4 @@
-#include "winui/cls_API.h"
+#include "winui/services/cls_API.h"
 
 namespace vix {
 

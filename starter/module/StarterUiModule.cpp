@@ -1,0 +1,62 @@
+// The starter's window module, libvixstarterui-<stamp>.so: the program's windows and dialogs
+// (cls_StarterWindows), the splash, the download window, the progress dialog and the
+// installer window, behind the two exports the program looks up by name. Everything else it
+// uses (the starter's logic, the class library) is the program's own: the program exports its
+// symbols, and the module holds no second copy of them.
+#include "starter/cls_InstallerSystem.h"
+#include "starter/cls_Starter.h"
+#include "starter/cls_StarterWindows.h"
+#include "starter/tmp_StarterUi.h"
+
+// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/forms/Application.h"
+#include "starter/frm_AppInstaller.h"
+
+#ifndef VIX_STARTER_STAMP
+#error "VIX_STARTER_STAMP names the build's stamp"
+#endif
+
+namespace vix {
+namespace {
+
+class StarterUi : public tmp_StarterUi {
+ public:
+  tmp_StarterWindows& WINDOWS() override { return windows_; }
+  tmp_StarterSplash& SPLASH(const StarterTraits& pTraits) override { return windows_.SPLASH(pTraits); }
+
+  void INSTALLER(cls_Starter& prStarter) override {
+    forms::ensureApplication();
+    auto* installer = new frm_AppInstaller(prStarter, installerSystem_);
+    installer->showModeless();
+  }
+
+  // The process ends once no window of the starter is open any more.
+  int WAITFORWINDOWS() override {
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application) return 0;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible()) return application->exec();
+    }
+    return 0;
+  }
+
+ private:
+  cls_StarterWindows windows_;
+  cls_InstallerSystem installerSystem_;
+};
+
+}  // namespace
+}  // namespace vix
+
+extern "C" __attribute__((visibility("default"))) const char* vixStarterUiStamp() {
+  return VIX_STARTER_STAMP;
+}
+
+// Kept until the process ends: its windows may be open until then.
+extern "C" __attribute__((visibility("default"))) vix::tmp_StarterUi* vixStarterUiOpen() {
+  static vix::tmp_StarterUi* const ui = new vix::StarterUi;
+  return ui;
+}

@@ -1,0 +1,80 @@
+#include "winui/services/GioTrash.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <mutex>
+
+namespace vix {
+
+namespace {
+
+// GIO's C interface as far as the trash needs it; the objects stay opaque here.
+struct GFile;
+struct GVfs;
+struct GCancellable;
+struct GError;
+using gboolean = int;
+
+struct GioFunctions {
+  const char* (*userDataDir)() = nullptr;
+  const char* (*homeDir)() = nullptr;
+  gboolean (*pathIsAbsolute)(const char*) = nullptr;
+  GVfs* (*vfsLocal)() = nullptr;
+  GFile* (*vfsFileForPath)(GVfs*, const char*) = nullptr;
+  gboolean (*fileTrash)(GFile*, GCancellable*, GError**) = nullptr;
+  void (*errorFree)(GError*) = nullptr;
+  void (*objectUnref)(void*) = nullptr;
+  bool loaded = false;
+};
+
+template <typename Function>
+bool bind(void* pLibrary, const char* pName, Function& prFunction) {
+  prFunction = reinterpret_cast<Function>(dlsym(pLibrary, pName));
+  return prFunction != nullptr;
+}
+
+// GIO's handle also finds the GLib and GObject functions it depends on.
+const GioFunctions& gio() {
+  static GioFunctions functions;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return;
+    GioFunctions& f = functions;
+    f.loaded = bind(library, "g_get_user_data_dir", f.userDataDir) &&
+               bind(library, "g_get_home_dir", f.homeDir) &&
+               bind(library, "g_path_is_absolute", f.pathIsAbsolute) &&
+               bind(library, "g_vfs_get_local", f.vfsLocal) &&
+               bind(library, "g_vfs_get_file_for_path", f.vfsFileForPath) &&
+               bind(library, "g_file_trash", f.fileTrash) && bind(library, "g_error_free", f.errorFree) &&
+               bind(library, "g_object_unref", f.objectUnref);
+  });
+  return functions;
+}
+
+}  // namespace
+
+bool moveToGioTrash(const std::string& pNative) {
+  const GioFunctions& g = gio();
+  if (!g.loaded) return false;
+  const char* dataHome = g.userDataDir();
+  if (dataHome == nullptr || !g.pathIsAbsolute(dataHome)) {
+    // Only a file on another mount than the home folder, whose trash lies on that mount, may go.
+    struct stat file {
+    }, home{};
+    const char* homeFolder = g.homeDir();
+    if (::lstat(pNative.c_str(), &file) != 0 || homeFolder == nullptr || ::stat(homeFolder, &home) != 0 ||
+        file.st_dev == home.st_dev)
+      return false;
+  }
+  GFile* file = g.vfsFileForPath(g.vfsLocal(), pNative.c_str());
+  if (file == nullptr) return false;
+  GError* error = nullptr;
+  const bool moved = g.fileTrash(file, nullptr, &error) != 0;
+  if (error != nullptr) g.errorFree(error);
+  g.objectUnref(file);
+  return moved;
+}
+
+}  // namespace vix
