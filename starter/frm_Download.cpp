@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 // The class library before Qt: Qt's keyword macros ("slots") would break its headers.
@@ -188,14 +189,21 @@ void frm_Download::Start() {
   options.redirectSchemes = setup.allowHttp ? "https,http" : "https";
   options.maxRedirects = DownloadSetup::kMaxRedirects;
   options.keepErrorBody = LOCALFILE.empty();
-  options.progress = [this](const transfer::Progress& pProgress) {
-    if (pProgress.state == transfer::State::Receiving || pProgress.state == transfer::State::Complete) {
-      // The announced length stands in for a size the caller did not give.
-      if (size == 0 && pProgress.expected > 0) size = static_cast<double>(pProgress.expected);
-      hUpdateProgress();
-    }
-    return !ABORTED;
-  };
+  options.progress =
+      [this, shown = std::chrono::steady_clock::time_point()](const transfer::Progress& pProgress) mutable {
+        if (pProgress.state == transfer::State::Receiving || pProgress.state == transfer::State::Complete) {
+          // The announced length stands in for a size the caller did not give.
+          if (size == 0 && pProgress.expected > 0) size = static_cast<double>(pProgress.expected);
+          // The bars follow at most fifty times a second: each move repaints them at once, and on a
+          // fast line that would cost the transfer a good part of its speed.
+          const auto now = std::chrono::steady_clock::now();
+          if (pProgress.state == transfer::State::Complete || now - shown >= std::chrono::milliseconds(20)) {
+            shown = now;
+            hUpdateProgress();
+          }
+        }
+        return !ABORTED;
+      };
 
   transfer::Result result;
   if (!ABORTED) {

@@ -20,6 +20,12 @@ constexpr int kSchemaVersion = 1;
 constexpr auto kWaitPoll = std::chrono::milliseconds(1);
 // Longer than a waiter's poll, so that the waiter finds the store free.
 constexpr auto kStepAside = std::chrono::milliseconds(2);
+// Bounds of what a connection keeps of its reads; past them it starts again.
+constexpr size_t kMaxKeptEntries = 1 << 17;
+constexpr size_t kMaxKeptBytes = 16u << 20;
+// Where the header's change counter starts; SQLite compares these 16 bytes before it trusts
+// its own page cache.
+constexpr int kStampOffset = 24;
 
 bool hasWriteBits(const struct stat& st) {
   return (st.st_mode & 0222) != 0;
@@ -61,6 +67,14 @@ void bindBlob(sqlite3_stmt* st, int index, std::string_view bytes) {
 Text columnText(sqlite3_stmt* st, int column) {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
   return p ? fromUtf8(std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st, column)))) : Text();
+}
+
+// Parent or key id and a folded name as one lookup key.
+std::string keptName(int64_t id, std::string_view folded) {
+  std::string out(sizeof id, '\0');
+  std::memcpy(out.data(), &id, sizeof id);
+  out.append(folded);
+  return out;
 }
 
 std::string columnBlob(sqlite3_stmt* st, int column) {
@@ -107,7 +121,8 @@ Database::Database(std::string path, bool readOnly, int busyTimeoutMs, bool dura
       durable_(durable),
       inMemory_(inMemory),
       fileMode_(fileMode),
-      folderMode_(folderMode) {}
+      folderMode_(folderMode),
+      cacheOn_(!inMemory) {}
 
 Database::~Database() {
   for (auto& [sql, st] : statements_) sqlite3_finalize(st);
@@ -118,6 +133,7 @@ Database::~Database() {
 void Database::abandon() {
   statements_.clear();
   db_ = nullptr;
+  file_ = nullptr;
   waitFd_ = -1;  // the descriptor is shared with the parent; closing it here would drop nothing of ours
 }
 
@@ -144,7 +160,9 @@ int Database::busyHandler(void* self, int count) {
   const auto now = std::chrono::steady_clock::now();
   if (count == 0) {
     d->busySince_ = now;
-    // Tell the writer that holds the store that someone waits (see yieldToWaiters).
+    // Tell the writer that holds the store that someone waits (see yieldToWaiters). A writer
+    // makes the file before it writes, so a reader never has to.
+    d->openWaitFile(false);
     if (d->waitFd_ >= 0 && !d->waiting_ && ::flock(d->waitFd_, LOCK_SH | LOCK_NB) == 0) d->waiting_ = true;
   }
   if (now - d->busySince_ >= std::chrono::milliseconds(d->busyTimeoutMs_)) return 0;
@@ -159,6 +177,13 @@ void Database::endWaiting() {
   }
 }
 
+void Database::openWaitFile(bool create) {
+  if (waitFd_ >= 0 || inMemory_) return;
+  const std::string waitPath = path_ + "-wait";
+  if (create) waitFd_ = ::open(waitPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, fileMode_);
+  if (waitFd_ < 0) waitFd_ = ::open(waitPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 void Database::yieldToWaiters() {
   if (waitFd_ < 0) return;
   if (::flock(waitFd_, LOCK_EX | LOCK_NB) == 0) {
@@ -168,7 +193,7 @@ void Database::yieldToWaiters() {
   if (errno == EWOULDBLOCK) std::this_thread::sleep_for(kStepAside);
 }
 
-int32_t Database::ensureOpen() {
+int32_t Database::ensureOpen(bool write) {
   if (opened_) return kSuccess;
   // A store that was missing (or empty and read-only) is looked for again on every call: the
   // process that makes it may be at work right now.
@@ -180,10 +205,15 @@ int32_t Database::ensureOpen() {
     flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   } else {
     const std::string folder = folderOf(path_);
-    if (folderMode_ != 0) makeFolders(folder, folderMode_);
     struct stat st {};
-    const bool exists = ::lstat(path_.c_str(), &st) == 0;
+    bool exists = ::lstat(path_.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return kRegistryIoFailed;  // never follow a link to elsewhere
+    if (!exists && !write) {
+      // A read of a store that does not exist yet sees an empty hive and makes nothing.
+      missing_ = true;
+      return kSuccess;
+    }
+    if (!exists && folderMode_ != 0) makeFolders(folder, folderMode_);
     if (!pathWritable(folder) || (exists && !pathWritable(path_))) readOnly_ = true;
     if (!exists) {
       if (readOnly_) {
@@ -200,11 +230,6 @@ int32_t Database::ensureOpen() {
     }
     flags |= readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     flags |= SQLITE_OPEN_NOFOLLOW;
-    if (waitFd_ < 0) {
-      const std::string waitPath = path_ + "-wait";
-      waitFd_ = ::open(waitPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, fileMode_);
-      if (waitFd_ < 0) waitFd_ = ::open(waitPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    }
   }
   if (!db_) {
     const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
@@ -218,14 +243,18 @@ int32_t Database::ensureOpen() {
     sqlite3_exec(db_, durable_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF", nullptr, nullptr,
                  nullptr);
     sqlite3_exec(db_, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+    if (cacheOn_ && (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK ||
+                     !file_ || !file_->pMethods))
+      file_ = nullptr;
   }
-  const int32_t rc = createSchema();
+  const int32_t rc = createSchema(write);
   endWaiting();
-  if (rc == kSuccess) opened_ = true;
+  // An empty hive is looked at again by the next call: a writer may fill it meanwhile.
+  if (rc == kSuccess && !missing_) opened_ = true;
   return rc;
 }
 
-int32_t Database::createSchema() {
+int32_t Database::createSchema(bool write) {
   // The version is read first, so that a read-only or already made store costs no write lock.
   int version = -1;
   {
@@ -238,11 +267,12 @@ int32_t Database::createSchema() {
   }
   if (version == kSchemaVersion) return kSuccess;
   if (version > kSchemaVersion) return kBadDb;
-  if (readOnly_) {
-    // An empty file that nobody may write: an empty hive.
+  if (readOnly_ || !write) {
+    // An empty file that nobody may write, or that only a write is to fill: an empty hive.
     missing_ = true;
     return kSuccess;
   }
+  openWaitFile(true);
   // Two processes may start at once: the schema is made under the write lock and only when
   // the version still says it is missing.
   static const char* const kSchema =
@@ -273,7 +303,59 @@ int32_t Database::createSchema() {
 }
 
 bool Database::writable() {
-  return ensureOpen() == kSuccess && !readOnly_ && !missing_;
+  return ensureOpen(true) == kSuccess && !readOnly_ && !missing_;
+}
+
+bool Database::readStamp(Stamp* stamp) {
+  if (!file_) return false;
+  return file_->pMethods->xRead(file_, stamp->data(), static_cast<int>(stamp->size()), kStampOffset) ==
+         SQLITE_OK;
+}
+
+bool Database::cacheCurrent() {
+  if (!stamped_ || !opened_ || missing_) return false;
+  Stamp now;
+  return readStamp(&now) && now == cacheStamp_;
+}
+
+bool Database::cacheWritable() {
+  if (!filling_) return false;
+  if (!stampTaken_) {
+    stampTaken_ = true;
+    Stamp now;
+    if (!readStamp(&now)) {
+      dropCache();
+      filling_ = false;
+      return false;
+    }
+    if (!stamped_ || now != cacheStamp_) {
+      dropCache();
+      cacheStamp_ = now;
+      stamped_ = true;
+    }
+  }
+  return true;
+}
+
+void Database::dropCache() {
+  keptKeys_.clear();
+  keptChildren_.clear();
+  keptValues_.clear();
+  cacheBytes_ = 0;
+  stamped_ = false;
+}
+
+void Database::makeRoom(size_t bytes) {
+  const size_t entries = keptKeys_.size() + keptChildren_.size() + keptValues_.size();
+  if (entries < kMaxKeptEntries && cacheBytes_ + bytes <= kMaxKeptBytes) {
+    cacheBytes_ += bytes;
+    return;
+  }
+  const Stamp stamp = cacheStamp_;
+  dropCache();
+  cacheStamp_ = stamp;
+  stamped_ = true;
+  cacheBytes_ = bytes;
 }
 
 sqlite3_stmt* Database::prepare(const char* sql) {
@@ -289,12 +371,21 @@ sqlite3_stmt* Database::prepare(const char* sql) {
 }
 
 int32_t Database::begin(bool write) {
+  if (write) {
+    openWaitFile(true);
+    // What this connection kept is checked again after its own commit.
+    dropCache();
+  }
   const int rc = sqlite3_exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
   endWaiting();
-  return rc == SQLITE_OK ? kSuccess : fail(rc);
+  if (rc != SQLITE_OK) return fail(rc);
+  filling_ = !write && cacheOn_;
+  stampTaken_ = false;
+  return kSuccess;
 }
 
 int32_t Database::commit() {
+  filling_ = false;
   const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   endWaiting();
   if (rc != SQLITE_OK) {
@@ -305,6 +396,7 @@ int32_t Database::commit() {
 }
 
 void Database::rollback() {
+  filling_ = false;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   endWaiting();
 }
@@ -317,6 +409,7 @@ int32_t Database::keyExists(int64_t id, bool* exists) {
   const int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
   *exists = rc == SQLITE_ROW;
+  if (*exists && cacheWritable() && keptKeys_.insert(id).second) makeRoom(sizeof id);
   return kSuccess;
 }
 
@@ -327,15 +420,21 @@ int32_t Database::findChild(int64_t parent, const std::string& folded, int64_t* 
   sqlite3_bind_int64(st, 1, parent);
   bindBlob(st, 2, folded);
   const int rc = sqlite3_step(st);
-  if (rc == SQLITE_DONE) return kFileNotFound;
-  if (rc != SQLITE_ROW) return fail(rc);
-  *id = sqlite3_column_int64(st, 0);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return fail(rc);
+  const int64_t child = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  if (cacheWritable()) {
+    std::string name = keptName(parent, folded);
+    makeRoom(name.size());
+    keptChildren_[std::move(name)] = child;
+  }
+  if (child == 0) return kFileNotFound;
+  *id = child;
   return kSuccess;
 }
 
-template <typename Body>
-int32_t Database::readKey(int64_t key, int32_t emptyResult, Body body) {
-  if (int32_t rc = ensureOpen()) return rc;
+template <typename Body, typename Done>
+int32_t Database::readKey(int64_t key, int32_t emptyResult, Body body, Done done) {
+  if (int32_t rc = ensureOpen(false)) return rc;
   if (missing_) return key == kRootId ? emptyResult : kKeyDeleted;
   if (int32_t rc = begin(false)) return rc;
   int32_t result = body();
@@ -347,13 +446,14 @@ int32_t Database::readKey(int64_t key, int32_t emptyResult, Body body) {
     else if (!exists)
       result = kKeyDeleted;
   }
+  done(result);
   rollback();
   return result;
 }
 
 template <typename Body>
 int32_t Database::writeKey(int64_t key, Body body) {
-  if (int32_t rc = ensureOpen()) return rc;
+  if (int32_t rc = ensureOpen(true)) return rc;
   if (readOnly_ || missing_) return kAccessDenied;
   if (int32_t rc = begin(true)) return rc;
   bool exists = false;
@@ -370,7 +470,11 @@ int32_t Database::writeKey(int64_t key, Body body) {
 }
 
 int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool create, int64_t* id) {
-  if (int32_t rc = ensureOpen()) return rc;
+  if (int32_t rc = ensureOpen(false)) return rc;
+  // Only a create that has something to make opens a missing store for writing.
+  if (missing_ && create && !components.empty() && !readOnly_) {
+    if (int32_t rc = ensureOpen(true)) return rc;
+  }
   if (missing_) {
     if (create && !components.empty()) return kAccessDenied;
     if (from != kRootId) return kKeyDeleted;
@@ -381,6 +485,26 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
   std::vector<std::string> folded;
   folded.reserve(components.size());
   for (const Text& c : components) folded.push_back(foldedKey(c));
+
+  // Every level known from earlier reads of the same committed state: no lock, no statement.
+  if (cacheCurrent() && (from == kRootId || keptKeys_.count(from))) {
+    int64_t at = from;
+    bool known = true;
+    for (const std::string& name : folded) {
+      const auto it = keptChildren_.find(keptName(at, name));
+      if (it == keptChildren_.end()) {
+        known = false;
+        break;
+      }
+      at = it->second;
+      if (at == 0) break;
+    }
+    if (known && at != 0) {
+      *id = at;
+      return kSuccess;
+    }
+    if (known && !create) return kFileNotFound;
+  }
 
   auto lookup = [&](size_t* found, int64_t* at) -> int32_t {
     bool exists = false;
@@ -431,19 +555,46 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
 }
 
 int32_t Database::getValue(int64_t key, TextView name, uint32_t* type, std::string* data) {
-  return readKey(key, kFileNotFound, [&]() -> int32_t {
-    sqlite3_stmt* st = prepare("SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2");
-    if (!st) return kRegistryIoFailed;
-    Use use{st};
-    sqlite3_bind_int64(st, 1, key);
-    bindBlob(st, 2, foldedKey(name));
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_DONE) return kFileNotFound;
-    if (rc != SQLITE_ROW) return fail(rc);
-    if (type) *type = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
-    if (data) *data = columnBlob(st, 1);
-    return kSuccess;
-  });
+  std::string kept = keptName(key, foldedKey(name));
+  if (cacheCurrent()) {
+    const auto it = keptValues_.find(kept);
+    if (it != keptValues_.end()) {
+      if (it->second.result == kSuccess) {
+        if (type) *type = it->second.type;
+        if (data) *data = it->second.data;
+      }
+      return it->second.result;
+    }
+  }
+  CachedValue found{kFileNotFound, 0, {}};
+  const int32_t rc = readKey(
+      key, kFileNotFound,
+      [&]() -> int32_t {
+        sqlite3_stmt* st = prepare("SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2");
+        if (!st) return kRegistryIoFailed;
+        Use use{st};
+        sqlite3_bind_int64(st, 1, key);
+        bindBlob(st, 2, std::string_view(kept).substr(sizeof key));
+        const int step = sqlite3_step(st);
+        if (step == SQLITE_DONE) return kFileNotFound;
+        if (step != SQLITE_ROW) return fail(step);
+        found.type = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+        found.data = columnBlob(st, 1);
+        return kSuccess;
+      },
+      [&](int32_t result) {
+        // Still inside the read transaction: kept only with the stamp it was read under.
+        if ((result == kSuccess || result == kFileNotFound || result == kKeyDeleted) && cacheWritable()) {
+          found.result = result;
+          makeRoom(kept.size() + found.data.size());
+          keptValues_[kept] = found;
+        }
+      });
+  if (rc == kSuccess) {
+    if (type) *type = found.type;
+    if (data) *data = std::move(found.data);
+  }
+  return rc;
 }
 
 int32_t Database::setValue(int64_t key, TextView name, uint32_t type, std::string_view data) {
@@ -546,7 +697,7 @@ int32_t Database::listValues(int64_t key, std::vector<ValueEntry>* values) {
 
 std::vector<int64_t> Database::protectedIds(bool machine) {
   std::vector<int64_t> ids{kRootId};
-  if (!machine || ensureOpen() != kSuccess || missing_) return ids;
+  if (!machine || ensureOpen(false) != kSuccess || missing_) return ids;
   int64_t id = 0;
   if (walk(kRootId, {u"Software"}, false, &id) == kSuccess) ids.push_back(id);
   if (walk(kRootId, {u"Software", u"Classes"}, false, &id) == kSuccess) ids.push_back(id);

@@ -1,13 +1,23 @@
 // One hive's SQLite file: keys as rows with a parent, values as typed byte rows, every call one
 // transaction. Used by Registry only; key rows are addressed by id, names by their folded form.
+//
+// Reads write nothing: a missing store, a store without its tables and the "-wait" file are made
+// by the first write only, and opening a key that exists runs under a shared lock. What reads
+// found (key ids, child lookups, values) is kept per connection together with the header's
+// change stamp (change counter, size and free list, the bytes SQLite itself checks to keep its
+// page cache, raised by every commit of any process). A later read whose stamp is unchanged
+// answers from there with one read of 16 bytes and no lock; any other stamp drops it all.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/runtime/Text.h"
@@ -52,8 +62,24 @@ class Database {
 
  private:
   class Statement;
-  int32_t ensureOpen();
-  int32_t createSchema();
+  using Stamp = std::array<unsigned char, 16>;
+  struct CachedValue {
+    int32_t result;
+    uint32_t type;
+    std::string data;
+  };
+  // `write`: the call is about to write, so a missing store or schema is made.
+  int32_t ensureOpen(bool write);
+  int32_t createSchema(bool write);
+  bool readStamp(Stamp* stamp);
+  // True when what is kept still belongs to the committed state on disk.
+  bool cacheCurrent();
+  // Inside a read transaction (after its first statement, so under the shared lock): whether
+  // results may be kept, dropping what was kept under another stamp.
+  bool cacheWritable();
+  void dropCache();
+  void makeRoom(size_t bytes);
+  void openWaitFile(bool create);
   int32_t begin(bool write);
   int32_t commit();
   void rollback();
@@ -61,8 +87,12 @@ class Database {
   void yieldToWaiters();
   // One read transaction around `body` on the rows of `key`; `emptyResult` is what `body`
   // answers when it finds nothing (then a deleted key answers kKeyDeleted instead).
+  template <typename Body, typename Done>
+  int32_t readKey(int64_t key, int32_t emptyResult, Body body, Done done);
   template <typename Body>
-  int32_t readKey(int64_t key, int32_t emptyResult, Body body);
+  int32_t readKey(int64_t key, int32_t emptyResult, Body body) {
+    return readKey(key, emptyResult, body, [](int32_t) {});
+  }
   // One committed write transaction around `body` on an existing `key`.
   template <typename Body>
   int32_t writeKey(int64_t key, Body body);
@@ -86,10 +116,21 @@ class Database {
   sqlite3* db_ = nullptr;
   bool opened_ = false;
   bool missing_ = false;  // no file and none can be made: an empty hive
+  sqlite3_file* file_ = nullptr;
   int waitFd_ = -1;
   bool waiting_ = false;
   std::chrono::steady_clock::time_point busySince_;
   std::vector<std::pair<const char*, sqlite3_stmt*>> statements_;
+
+  bool cacheOn_;             // off for in-memory stores: nothing else writes them
+  bool filling_ = false;     // in a read transaction whose results may be kept
+  bool stampTaken_ = false;  // the transaction's stamp has been compared
+  bool stamped_ = false;     // cacheStamp_ holds a stamp
+  Stamp cacheStamp_{};
+  size_t cacheBytes_ = 0;
+  std::unordered_set<int64_t> keptKeys_;                     // ids of keys that exist
+  std::unordered_map<std::string, int64_t> keptChildren_;    // parent id + folded name: child id, 0 none
+  std::unordered_map<std::string, CachedValue> keptValues_;  // key id + folded name
 };
 
 // A name as the store keeps it (lone surrogates become U+FFFD).

@@ -19,6 +19,10 @@
 //   another process waiting step aside for a moment after their commit, so two busy writers take
 //   turns instead of one of them running into the timeout (a waiter says so with a shared flock
 //   on the file "<store>-wait" beside the database).
+// - Reads write nothing: no store file, table, journal or "<store>-wait" file is made by a read,
+//   and a create-open of a key that exists takes only the shared lock of a read. A connection
+//   keeps what its reads found and answers the same read again without touching SQLite while the
+//   store's header shows no commit since (any process's commit changes it).
 // - The machine store is opened read-only when its file or folder is not writable for this
 //   process: access(W_OK) says so, or the file or folder carries no write permission bit at all
 //   (mode bits are checked explicitly, so "chmod a-w" works for root too), or the options ask for

@@ -168,7 +168,9 @@ void configure(CURL* easy, const std::string& url, const Options& options, Job& 
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+  // The receive buffer of the curl program itself; the receiver gets each piece in curl's own
+  // buffer and writes it through as it is.
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 100L * 1024);
   if (*job.progress) {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);

@@ -78,6 +78,9 @@ void writeAll(int fd, std::string_view bytes, const std::string& nativePathForEr
 
 namespace {
 
+// How much of a replacing file may wait in memory before its writing to the disk starts.
+constexpr off_t kWritebackStep = 4 << 20;
+
 std::string folderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -116,6 +119,13 @@ ReplacingFile::~ReplacingFile() {
 
 void ReplacingFile::write(std::string_view bytes) {
   writeAll(fd_.get(), bytes, temporary_);
+  written_ += static_cast<off_t>(bytes.size());
+  if (written_ - started_ >= kWritebackStep) {
+    // Only started, never waited for here; a file system that cannot do it just flushes
+    // everything at the commit.
+    ::sync_file_range(fd_.get(), started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
+  }
 }
 
 void ReplacingFile::commit() {

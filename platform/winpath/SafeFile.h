@@ -46,6 +46,8 @@ void writeAll(int fd, std::string_view bytes, const std::string& nativePathForEr
 // the same folder, which commit() flushes, gives the mode of the file it replaces and
 // renames over it. Destroyed without commit, the temporary is removed and the target is
 // untouched. A symbolic link as target is replaced by the new file, not written through.
+// A large file is handed to the disk in steps while it is written, so that the flush of the
+// commit waits only for its last part instead of the whole file.
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::string target, mode_t newFileMode = 0666);
@@ -63,6 +65,8 @@ class ReplacingFile {
   std::string temporary_;
   UniqueFd fd_;
   bool committed_ = false;
+  off_t written_ = 0;  // bytes written through write()
+  off_t started_ = 0;  // of these, the ones whose writing to the disk was started
 };
 
 // Replaces (or creates) `target` with exactly `bytes`, as ReplacingFile does.

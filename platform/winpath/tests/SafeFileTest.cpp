@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -69,4 +70,26 @@ TEST_F(SafeFile, ReplacingKeepsTheOldFileUntilCommit) {
   EXPECT_TRUE(fs::exists(dir_ + "/fresh.bin"));
   EXPECT_EQ(errorNumberOf([&] { replaceFile(dir_ + "/missing/x", "y"); }), err::kPathNotFound);
   EXPECT_EQ(errorNumberOf([&] { replaceFile(dir_ + "/", "y"); }), 75);
+}
+
+TEST_F(SafeFile, LargeFileWrittenInPiecesArrivesWholeOrNotAtAll) {
+  // Larger than the steps in which the disk is given the file while it is written, and in
+  // pieces of the size a download hands over, with a short one among them.
+  std::string bytes(9 * 1024 * 1024 + 123, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string target = dir_ + "/Notizen.exe";
+  std::ofstream(target) << "old";
+  for (bool commit : {false, true}) {
+    EXPECT_EQ(readFile(target), "old");  // the abandoned first round left it alone
+    ReplacingFile file(target);
+    std::string_view rest(bytes);
+    for (size_t piece = 16384; !rest.empty(); piece = piece == 16384 ? 1000 : 16384) {
+      const size_t n = std::min(piece, rest.size());
+      file.write(rest.substr(0, n));
+      rest.remove_prefix(n);
+    }
+    if (commit) file.commit();
+  }
+  EXPECT_EQ(readFile(target), bytes);
+  EXPECT_EQ(entries(), 1u);
 }

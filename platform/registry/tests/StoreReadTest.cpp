@@ -1,0 +1,240 @@
+// Reads of the store: they leave every file as it was, and what a connection keeps of its reads
+// never hides a commit of another connection.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/registry/Registry.h"
+#include "platform/registry/tests/TempStore.h"
+
+using namespace vix;
+using namespace vix::registry;
+using vix::registry::testing::TempStore;
+
+namespace {
+
+struct FileState {
+  off_t size;
+  long mtimeSec;
+  long mtimeNsec;
+  ino_t inode;
+  bool operator==(const FileState&) const = default;
+};
+
+// Every entry of the folder, and the folder itself under ".".
+std::map<std::string, FileState> folderState(const std::string& folder) {
+  std::map<std::string, FileState> out;
+  auto add = [&](const std::string& name, const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0)
+      out[name] = {st.st_size, static_cast<long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec, st.st_ino};
+  };
+  add(".", folder);
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") add(name, folder + "/" + name);
+    }
+    ::closedir(dir);
+  }
+  return out;
+}
+
+Text keyName(int i) {
+  return u"Software\\Morvane\\Reads\\Key" + fromUtf8(std::to_string(i));
+}
+
+std::string readText(Registry& reg, HKEY root, TextView path, TextView name) {
+  HKEY key = 0;
+  if (int32_t rc = reg.openKey(root, path, &key)) return "open " + std::to_string(rc);
+  std::string data;
+  const int32_t rc = reg.queryValue(key, name, nullptr, &data);
+  reg.closeKey(key);
+  return rc == kSuccess ? toUtf8(dataText(data)) : "query " + std::to_string(rc);
+}
+
+}  // namespace
+
+// With and without the "-wait" file beside the databases (a store made by an older program).
+class ReadsLeaveTheStore : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReadsLeaveTheStore, AThousandReadsOfExistingValuesLeaveEveryFileAsItWas) {
+  TempStore store;
+  constexpr int kKeys = 20;
+  {
+    auto writer = store.open();
+    for (HKEY root : {kCurrentUser, kLocalMachine}) {
+      for (int i = 0; i < kKeys; ++i) {
+        HKEY key = 0;
+        ASSERT_EQ(writer->createKey(root, keyName(i), &key), kSuccess);
+        ASSERT_EQ(writer->setValue(key, u"Value", kRegSz, stringData(u"text " + fromUtf8(std::to_string(i)))),
+                  kSuccess);
+        writer->closeKey(key);
+      }
+    }
+    HKEY key = 0;
+    ASSERT_EQ(writer->createKey(kClassesRoot, u".txt", &key), kSuccess);
+    ASSERT_EQ(writer->setValue(key, u"", kRegSz, stringData(u"txtfile")), kSuccess);
+  }
+  if (!GetParam()) {
+    ASSERT_EQ(::unlink(store.path("user.db-wait").c_str()), 0);
+    ASSERT_EQ(::unlink(store.path("machine.db-wait").c_str()), 0);
+  }
+  // File times have the kernel's coarse clock: a write right after the set-up must show.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const auto before = folderState(store.dir());
+
+  auto reg = store.open();  // a fresh connection: opening the store is part of the reads
+  for (int n = 0; n < 1000; ++n) {
+    const int i = (n * 7) % kKeys;
+    const HKEY root = n % 2 ? kLocalMachine : kCurrentUser;
+    HKEY key = 0;
+    // The registry root's read: a create-open of a key that exists, then the query.
+    ASSERT_EQ(reg->createKey(root, keyName(i), &key), kSuccess);
+    std::string data;
+    ASSERT_EQ(reg->queryValue(key, u"VALUE", nullptr, &data), kSuccess);
+    EXPECT_EQ(dataText(data), u"text " + fromUtf8(std::to_string(i)));
+    EXPECT_EQ(reg->queryValue(key, u"Missing", nullptr, &data), kFileNotFound);
+    reg->closeKey(key);
+    switch (n % 5) {
+      case 0:
+        EXPECT_EQ(reg->openKey(root, u"Software\\Nobody", &key), kFileNotFound);
+        break;
+      case 1: {
+        Text name;
+        EXPECT_EQ(reg->enumKey(kClassesRoot, 0, &name), kSuccess);
+        EXPECT_EQ(reg->createKey(kClassesRoot, u".TXT", &key), kSuccess);
+        reg->closeKey(key);
+        break;
+      }
+      case 2: {
+        std::vector<ValueEntry> values;
+        ASSERT_EQ(reg->openKey(root, keyName(i), &key), kSuccess);
+        EXPECT_EQ(reg->listValues(key, &values), kSuccess);
+        EXPECT_EQ(values.size(), 1u);
+        reg->closeKey(key);
+        break;
+      }
+      case 3: {
+        std::vector<Text> names;
+        ASSERT_EQ(reg->openKey(root, u"Software\\Morvane\\Reads", &key), kSuccess);
+        EXPECT_EQ(reg->listKeys(key, &names), kSuccess);
+        EXPECT_EQ(names.size(), static_cast<size_t>(kKeys));
+        Text name;
+        EXPECT_EQ(reg->enumValue(key, 0, &name), kNoMoreItems);
+        reg->closeKey(key);
+        break;
+      }
+      default:
+        EXPECT_EQ(reg->createKey(root, u"", &key), kSuccess);  // nothing to make
+        reg->closeKey(key);
+    }
+  }
+  EXPECT_EQ(folderState(store.dir()), before);
+
+  // A create that makes a key does write.
+  HKEY key = 0;
+  ASSERT_EQ(reg->createKey(kCurrentUser, u"Software\\Morvane\\Reads\\New", &key), kSuccess);
+  EXPECT_NE(folderState(store.dir()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitFile, ReadsLeaveTheStore, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Present" : "Absent");
+                         });
+
+TEST(StoreReads, ReadsOfAStoreNotMadeYetMakeNothingAndTheFirstCreateMakesIt) {
+  TempStore base;
+  const std::string dir = base.path("registry");
+  StoreOptions o;
+  o.userFile = dir + "/user.db";
+  o.machineFile = dir + "/machine.db";
+  Registry reg(o);
+  HKEY key = 0;
+  EXPECT_EQ(reg.openKey(kCurrentUser, u"Software", &key), kFileNotFound);
+  EXPECT_EQ(reg.createKey(kCurrentUser, u"", &key), kSuccess);
+  std::string data;
+  EXPECT_EQ(reg.queryValue(kCurrentUser, u"Value", nullptr, &data), kFileNotFound);
+  Text name;
+  EXPECT_EQ(reg.enumKey(kLocalMachine, 0, &name), kNoMoreItems);
+  EXPECT_EQ(reg.openKey(kClassesRoot, u"", &key), kFileNotFound);
+  struct stat st {};
+  EXPECT_NE(::stat(dir.c_str(), &st), 0) << "a read made the store's folder";
+
+  ASSERT_EQ(reg.createKey(kCurrentUser, u"Software\\Morvane", &key), kSuccess);
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(o.userFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(reg.openKey(kCurrentUser, u"SOFTWARE\\MORVANE", &key), kSuccess);
+  EXPECT_NE(::stat(o.machineFile.c_str(), &st), 0) << "only the hive written to is made";
+
+  // An empty file (made by another program that stopped before its first write) is read as an
+  // empty hive and filled by the first write.
+  ASSERT_TRUE(std::ofstream(o.machineFile).good());
+  Registry other(o);
+  EXPECT_EQ(other.openKey(kLocalMachine, u"Software", &key), kFileNotFound);
+  ASSERT_EQ(::stat(o.machineFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(other.setValue(kLocalMachine, u"Stamp", kRegSz, stringData(u"1")), kSuccess);
+  EXPECT_EQ(readText(reg, kLocalMachine, u"", u"Stamp"), "1");
+}
+
+TEST(StoreReads, WhatAReaderKeptNeverHidesACommitOfAnotherConnection) {
+  TempStore store;
+  auto reader = store.open();
+  auto writer = store.open();
+  HKEY wkey = 0;
+  ASSERT_EQ(writer->createKey(kCurrentUser, u"Software\\Morvane\\Config", &wkey), kSuccess);
+  ASSERT_EQ(writer->setValue(wkey, u"QuitNow", kRegSz, stringData(u"one")), kSuccess);
+
+  // Read twice, so that the second read answers from what the first one kept.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(readText(*reader, kCurrentUser, u"Software\\Morvane\\Config", u"QuitNow"), "one");
+    EXPECT_EQ(readText(*reader, kCurrentUser, u"Software\\Morvane\\Config", u"Other"), "query 2");
+    EXPECT_EQ(readText(*reader, kCurrentUser, u"Software\\Morvane\\Later", u"x"), "open 2");
+  }
+  HKEY rkey = 0;
+  ASSERT_EQ(reader->openKey(kCurrentUser, u"Software\\Morvane\\Config", &rkey), kSuccess);
+
+  ASSERT_EQ(writer->setValue(wkey, u"QuitNow", kRegSz, stringData(u"two")), kSuccess);
+  EXPECT_EQ(readText(*reader, kCurrentUser, u"Software\\Morvane\\Config", u"QuitNow"), "two");
+  ASSERT_EQ(writer->setValue(wkey, u"Other", kRegSz, stringData(u"made")), kSuccess);
+  EXPECT_EQ(readText(*reader, kCurrentUser, u"Software\\Morvane\\Config", u"Other"), "made");
+  ASSERT_EQ(writer->deleteValue(wkey, u"QuitNow"), kSuccess);
+  EXPECT_EQ(readText(*reader, kCurrentUser, u"Software\\Morvane\\Config", u"QuitNow"), "query 2");
+  HKEY later = 0;
+  ASSERT_EQ(writer->createKey(kCurrentUser, u"Software\\Morvane\\Later", &later), kSuccess);
+  ASSERT_EQ(writer->setValue(later, u"x", kRegDword, dwordData(7)), kSuccess);
+  EXPECT_EQ(readText(*reader, kCurrentUser, u"Software\\Morvane\\Later", u"x"), std::string("\7"));
+
+  // A program on its own SQLite connection, outside this library.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(store.path("user.db").c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "UPDATE vals SET data = x'7468726565' WHERE name = 'Other'", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  std::string data;
+  ASSERT_EQ(reader->queryValue(rkey, u"Other", nullptr, &data), kSuccess);
+  EXPECT_EQ(data, "three");
+
+  // A key deleted elsewhere: its handle says so and it can no longer be opened.
+  ASSERT_EQ(writer->deleteTree(kCurrentUser, u"Software\\Morvane\\Config"), kSuccess);
+  EXPECT_EQ(reader->queryValue(rkey, u"Other", nullptr, &data), kKeyDeleted);
+  EXPECT_EQ(readText(*reader, kCurrentUser, u"Software\\Morvane\\Config", u"Other"), "open 2");
+
+  // The reader's own writes are seen by its next read, and by the writer's.
+  ASSERT_EQ(reader->createKey(kCurrentUser, u"Software\\Morvane\\Config", &rkey), kSuccess);
+  ASSERT_EQ(reader->setValue(rkey, u"QuitNow", kRegSz, stringData(u"four")), kSuccess);
+  EXPECT_EQ(readText(*reader, kCurrentUser, u"Software\\Morvane\\Config", u"QuitNow"), "four");
+  EXPECT_EQ(readText(*writer, kCurrentUser, u"Software\\Morvane\\Config", u"QuitNow"), "four");
+}
