@@ -27,6 +27,8 @@ std::string standardDescription(int number) {
       return "Type mismatch";
     case 28:
       return "Out of stack space";
+    case 51:
+      return "Internal error";
     case 52:
       return "Bad file name or number";
     case 53:

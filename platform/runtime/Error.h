@@ -14,6 +14,7 @@ inline constexpr int kOutOfMemory = 7;
 inline constexpr int kSubscript = 9;  // subscript out of range
 inline constexpr int kDivisionByZero = 11;
 inline constexpr int kTypeMismatch = 13;
+inline constexpr int kInternal = 51;  // a failure of no other kind (a foreign exception)
 inline constexpr int kBadFileName = 52;
 inline constexpr int kFileNotFound = 53;  // also: a support library that cannot be loaded
 inline constexpr int kBadFileMode = 54;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "platform/forms/Application.h"
+#include "platform/forms/UntrappedError.h"
 #include "platform/winpath/CommandLine.h"
 #include "starter/frm_AppInstaller.h"
 
@@ -29,19 +30,22 @@ int waitForOpenWindows() {
 
 int main(int argc, char** argv) {
   using namespace vix;
-  cls_StarterWindows windows;
-  gCommandLine = processCommandLine(argc, argv);
-  const StarterTraits traits{VIX_STARTER_ALT ? StarterVariant::alt : StarterVariant::standard};
-  cls_Starter starter(traits, windows, &windows.SPLASH(traits));
-  const cls_Starter::Road road = starter.RUN(fromUtf8(programName()));
-  if (road == cls_Starter::Road::installer) {
-    // Shown without waiting; the process ends when the window closes (or the run ends it).
-    forms::ensureApplication();
-    static cls_InstallerSystem installerSystem;
-    auto* installer = new frm_AppInstaller(starter, installerSystem);
-    installer->showModeless();
+  // An error that nothing traps ends the starter with the runtime's error box.
+  return forms::runGuarded([&] {
+    cls_StarterWindows windows;
+    gCommandLine = processCommandLine(argc, argv);
+    const StarterTraits traits{VIX_STARTER_ALT ? StarterVariant::alt : StarterVariant::standard};
+    cls_Starter starter(traits, windows, &windows.SPLASH(traits));
+    const cls_Starter::Road road = starter.RUN(fromUtf8(programName()));
+    if (road == cls_Starter::Road::installer) {
+      // Shown without waiting; the process ends when the window closes (or the run ends it).
+      forms::ensureApplication();
+      static cls_InstallerSystem installerSystem;
+      auto* installer = new frm_AppInstaller(starter, installerSystem);
+      installer->showModeless();
+      return waitForOpenWindows();
+    }
+    starter.X();
     return waitForOpenWindows();
-  }
-  starter.X();
-  return waitForOpenWindows();
+  });
 }
