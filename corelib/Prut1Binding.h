@@ -14,7 +14,7 @@ namespace vix {
 // a text too long for the library's 32-bit lengths raises error 7.
 class Prut1Binding {
  public:
-  // `folder` empty: libprut1.so beside the running program.
+  // `folder` empty: libprut1.so along the library search path.
   explicit Prut1Binding(std::string folder = {});
 
   // The binding the codec uses by default, made on first use.

@@ -19,7 +19,7 @@ class Prut1Binding;
 
 class cls_StringCode {
  public:
-  // Uses libprut1.so from the program's folder.
+  // Uses libprut1.so from the library search path.
   cls_StringCode();
   // Uses the given binding (tests point it at other folders).
   explicit cls_StringCode(Prut1Binding& pLibrary);

@@ -1,5 +1,6 @@
 # Assembles the example suite from a build: the tree of examples/suite/, the starter as root
-# copy and working copy, VixStarterAlt, the support libraries and the starter's window module, the example program under its
+# copy and working copy, VixStarterAlt with the starter's window module, the support libraries
+# (beside the starters and in Libs\Static\bin\), the example program under its
 # application ids, the suite's own programs that the build has (VixOSDServer, LumScreenServer
 # with its WebInit and gfx folders, LumScreenClient), the generated logo and the drive ejector.
 #
@@ -35,9 +36,11 @@ set(programs
 set(program_folders
   "WebInit|ScreenServer/Bin/WebInit"
   "gfx|ScreenServer/Bin/gfx")
-# Loaded by name from the starter's own folder; the libraries not built are left out. The
-# starter's window module carries the build's stamp in its name, which the build leaves in
-# vixstarterui.name.
+# Loaded by name along the library search path (the program's own folder, the system folder,
+# the Windows folder); the libraries not built are left out. A suite delivers them in
+# "Libs\Static\bin\" for the system folder; the copies beside the starters serve those copies.
+# The starter's window module carries the build's stamp in its name, which the build leaves in
+# vixstarterui.name; it belongs to the starters of this build alone and lies only beside them.
 set(required_libraries libvixombr.so)
 if(EXISTS "${VIX_BIN_DIR}/vixstarterui.name")
   file(STRINGS "${VIX_BIN_DIR}/vixstarterui.name" starter_ui LIMIT_COUNT 1)
@@ -84,12 +87,20 @@ place("${VIX_BIN_DIR}/VixStarter" "${VIX_SUITE_DIR}/VixStarter.exe")
 place("${VIX_BIN_DIR}/VixStarter" "${bin}/VixStarter-1.exe")
 # Not named VixStarter, so it runs the main flow itself.
 place("${VIX_BIN_DIR}/VixStarterAlt" "${VIX_SUITE_DIR}/VixStarterAlt.exe")
+set(libraries "")
 foreach(library IN LISTS required_libraries optional_libraries)
   if(EXISTS "${VIX_BIN_DIR}/${library}")
     place("${VIX_BIN_DIR}/${library}" "${VIX_SUITE_DIR}/${library}")
     place("${VIX_BIN_DIR}/${library}" "${bin}/${library}")
+    if(NOT library STREQUAL starter_ui)
+      list(APPEND libraries "${VIX_BIN_DIR}/${library}")
+    endif()
   endif()
 endforeach()
+# file(COPY) keeps each file's modification time: the suite's copy and the system folder's
+# are equally new, so the first start's installation check finds nothing to bring in.
+file(MAKE_DIRECTORY "${VIX_SUITE_DIR}/Libs/Static/bin")
+file(COPY ${libraries} DESTINATION "${VIX_SUITE_DIR}/Libs/Static/bin")
 foreach(application IN LISTS applications)
   string(REPLACE "/" "/Bin/" installed "${application}")
   place("${VIX_BIN_DIR}/vix_example_app" "${VIX_SUITE_DIR}/Apps/${installed}")
@@ -119,8 +130,10 @@ place("${VIX_LOGO}" "${VIX_SUITE_DIR}/Libs/Shared/resources/ani/vixlogo_grey.gif
 if(EXISTS "${VIX_BIN_DIR}/RemoveDrive.exe")
   place("${VIX_BIN_DIR}/RemoveDrive.exe" "${VIX_SUITE_DIR}/Apps/Tools/RemoveDrive.exe")
 endif()
-# The stand-ins for the Windows tools go into the system folder the suite runs with, when one
-# is named (VIX_SYSTEM_DIR, e.g. $VIX_WINROOT/System32); the suite tree itself has no place for them.
+# The stand-ins for the Windows tools and the support libraries go into the system folder the
+# suite runs with, when one is named (VIX_SYSTEM_DIR, e.g. $VIX_WINROOT/System32): programs
+# started from their cache copies find the libraries there. The suite tree has no place for
+# the tools.
 if(VIX_SYSTEM_DIR)
   get_filename_component(VIX_SYSTEM_DIR "${VIX_SYSTEM_DIR}" ABSOLUTE)
   file(MAKE_DIRECTORY "${VIX_SYSTEM_DIR}")
@@ -130,5 +143,6 @@ if(VIX_SYSTEM_DIR)
     endif()
     file(COPY_FILE "${VIX_BIN_DIR}/${tool}" "${VIX_SYSTEM_DIR}/${tool}")
   endforeach()
+  file(COPY ${libraries} DESTINATION "${VIX_SYSTEM_DIR}")
 endif()
 message(STATUS "Example suite assembled in ${VIX_SUITE_DIR}")

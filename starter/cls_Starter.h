@@ -78,7 +78,7 @@ class cls_Starter {
   // database cannot be opened, the starter goes on without it (DATABASE gives nothing).
   void APPDB();
   const std::shared_ptr<cls_DB>& DATABASE() const { return database_; }
-  // Where libvixombr.so is loaded from (native; empty: the program's own folder).
+  // Where libvixombr.so is loaded from (native; empty: along the library search path).
   std::string databaseLibraryFolder;
 
  private:

@@ -9,6 +9,8 @@
 // The program asks for the stamp first and opens the module only when it is its own.
 #pragma once
 
+#include <exception>
+
 #include "starter/StarterVariant.h"
 #include "starter/tmp_StarterSplash.h"
 #include "starter/tmp_StarterWindows.h"
@@ -28,6 +30,9 @@ class tmp_StarterUi {
   virtual void INSTALLER(cls_Starter& prStarter) = 0;
   // Lets window events run while a window of the starter is visible; the exit code.
   virtual int WAITFORWINDOWS() = 0;
+  // Ends the process after an error that nothing trapped, as the runtime does: its line on
+  // standard error, the system message box with its number and description, exit code 1.
+  [[noreturn]] virtual void UNTRAPPED(std::exception_ptr pError) = 0;
 };
 
 using StarterUiStampFunction = const char* (*)();

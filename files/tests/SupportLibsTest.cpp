@@ -92,3 +92,31 @@ TEST_F(FileCut, FailuresAreSilent) {
     EXPECT_EQ(contentOf(locked), "xyz");
   }
 }
+
+// A program started from a copy in another folder (the starter's cache) finds the library in
+// the system folder, where the installation check put it.
+TEST(SupportLibs, LoadedFromTheSystemFolderWhenNotBesideTheProgram) {
+  vix::testing::ScratchFolder scratch{"vix-sysfolder"};
+  vix::testing::EnvironmentScope environment;
+  environment.set("VIX_WINROOT", scratch.at("windows"));
+  environment.unset("VIX_DRIVES");
+  fs::create_directories(scratch.at("windows/SysWOW64"));
+  // A name that no program folder holds: only the system folder's copy can answer.
+  fs::copy_file(VIX_BIN_DIR "/libprutime.so", scratch.at("windows/SysWOW64/libvixsystemprobe.so"));
+  SupportLibrary library("libvixsystemprobe.so");
+  const auto delay = library.get<PortDelay>("Port_Delay");
+  EXPECT_EQ(delay(0), 0);
+
+  // Gone from every folder: the error names the library and each folder looked in.
+  SupportLibrary missing("libvixnowhere.so");
+  try {
+    missing.function("Port_Delay");
+    ADD_FAILURE() << "loaded from nowhere";
+  } catch (const VixError& e) {
+    EXPECT_EQ(e.number(), err::kFileNotFound);
+    EXPECT_NE(e.description().find("libvixnowhere.so"), std::string::npos);
+    EXPECT_NE(e.description().find(programFolder()), std::string::npos) << e.description();
+    EXPECT_NE(e.description().find(scratch.at("windows/SysWOW64/")), std::string::npos) << e.description();
+    EXPECT_NE(e.description().find(scratch.at("windows/") + ")"), std::string::npos) << e.description();
+  }
+}

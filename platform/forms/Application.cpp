@@ -1,10 +1,12 @@
 #include "platform/forms/Application.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <cstdlib>
 
 #include "platform/forms/Fonts.h"
+#include "platform/forms/UntrappedError.h"
 #include "platform/runtime/Pump.h"
 
 namespace vix::forms {
@@ -22,6 +24,21 @@ void chooseScriptedPlatform() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+// Every event of the program passes here: an error that its handler did not trap ends the
+// program with the runtime's error box instead of reaching Qt, which would abort.
+class GuardedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      reportUntrappedError(std::current_exception());
+      return true;  // only while an earlier error's box is showing
+    }
+  }
+};
+
 int& chosen(int& argc) {
   chooseScriptedPlatform();
   return argc;
@@ -35,16 +52,29 @@ void prepare(QApplication& app) {
   setPumpHook([] {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
   });
+  // The descriptors the pump watches (the pidfds of released children) wake the event loop
+  // itself, so they are served while the program idles in exec() too.
+  setWatchHook([&app](int fd) {
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd] {
+      // Off before the watch runs: its handler may close the descriptor.
+      notifier->setEnabled(false);
+      notifier->deleteLater();
+      runWatch(fd);
+    });
+  });
 }
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : app_(std::make_unique<QApplication>(chosen(argc), argv)) {
+Application::Application(int& argc, char** argv)
+    : app_(std::make_unique<GuardedApplication>(chosen(argc), argv)) {
   prepare(*app_);
 }
 
 Application::~Application() {
   setPumpHook({});
+  setWatchHook({});
 }
 
 int Application::exec() {
@@ -58,7 +88,7 @@ QApplication& ensureApplication() {
   static char name[] = "vix";
   static char* argv[] = {name, nullptr};
   chooseScriptedPlatform();
-  auto* app = new QApplication(argc, argv);
+  auto* app = new GuardedApplication(argc, argv);
   prepare(*app);
   return *app;
 }

@@ -5,7 +5,8 @@
 // that only need a running application call ensureApplication(); tests and tools that must
 // not touch a display call startOffscreen() before any window is made. A run scripted through
 // VIX_DIALOG_SCRIPT without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) paints
-// offscreen.
+// offscreen. An error that no event handler traps ends the program with the runtime's error
+// box (UntrappedError.h), never through Qt's abort.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "platform/runtime/Error.h"
 
+#include <new>
+
 namespace vix {
 
 VixError::VixError(int number, std::string source, std::string description)
@@ -27,6 +29,8 @@ std::string standardDescription(int number) {
       return "Type mismatch";
     case 28:
       return "Out of stack space";
+    case 51:
+      return "Internal error";
     case 52:
       return "Bad file name or number";
     case 53:
@@ -75,6 +79,20 @@ std::string standardDescription(int number) {
       return "Can't find DLL entry point";
     default:
       return "Application-defined or object-defined error";
+  }
+}
+
+UntrappedError describeUntrapped(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const VixError& e) {
+    return {e.number(), e.description().empty() ? standardDescription(e.number()) : e.description()};
+  } catch (const std::bad_alloc&) {
+    return {err::kOutOfMemory, standardDescription(err::kOutOfMemory)};
+  } catch (const std::exception& e) {
+    return {err::kInternal, standardDescription(err::kInternal) + " (" + e.what() + ")"};
+  } catch (...) {
+    return {err::kInternal, standardDescription(err::kInternal)};
   }
 }
 

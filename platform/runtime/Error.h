@@ -14,6 +14,7 @@ inline constexpr int kOutOfMemory = 7;
 inline constexpr int kSubscript = 9;  // subscript out of range
 inline constexpr int kDivisionByZero = 11;
 inline constexpr int kTypeMismatch = 13;
+inline constexpr int kInternal = 51;  // a failure of no other kind (a foreign exception)
 inline constexpr int kBadFileName = 52;
 inline constexpr int kFileNotFound = 53;  // also: a support library that cannot be loaded
 inline constexpr int kBadFileMode = 54;
@@ -47,6 +48,15 @@ class VixError : public std::exception {
 
 // The runtime's standard English text for a classic error number.
 std::string standardDescription(int number);
+
+// The number and description an error that no handler trapped is reported with: the suite's
+// own error as it stands (the standard text when it has none), std::bad_alloc as error 7, any
+// other exception as error 51 with its text.
+struct UntrappedError {
+  int number;
+  std::string description;
+};
+UntrappedError describeUntrapped(std::exception_ptr error);
 
 // Throws VixError. An empty source becomes "VIX", an empty description the standard text.
 [[noreturn]] void raise(int number, std::string source = {}, std::string description = {});

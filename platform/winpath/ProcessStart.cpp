@@ -80,9 +80,41 @@ struct Step {
   }
 }
 
-std::vector<pid_t>& released() {
-  static std::vector<pid_t> children;
+// A child handed to the reaper: its pidfd, watched by the event pump, wakes the program as
+// soon as the child ends; without a pidfd it is collected at the next start or wait.
+struct Released {
+  pid_t pid;
+  int pidfd;  // -1: none
+  bool collected = false;
+};
+
+std::vector<Released>& released() {
+  static std::vector<Released> children;
   return children;
+}
+
+// Collects one released child if it has ended; true once it is gone.
+bool collect(Released& child) {
+  if (child.collected) return true;
+  int status = 0;
+  const pid_t r = ::waitpid(child.pid, &status, WNOHANG);
+  child.collected = r == child.pid || (r < 0 && errno == ECHILD);
+  return child.collected;
+}
+
+// The pump's watch of a released child's pidfd has fired: the child has ended.
+void childEnded(int pPidfd) {
+  std::vector<Released>& children = released();
+  const auto it =
+      std::find_if(children.begin(), children.end(), [&](const Released& c) { return c.pidfd == pPidfd; });
+  if (it == children.end()) return;
+  if (!collect(*it)) {
+    // Readable but not yet collectable cannot last; look again at the next round.
+    watchReadable(pPidfd, [pPidfd] { childEnded(pPidfd); });
+    return;
+  }
+  ::close(it->pidfd);
+  children.erase(it);
 }
 
 class SpawnSetup {
@@ -236,17 +268,16 @@ int waitForExit(pid_t pPid) {
 }
 
 void releaseChild(pid_t pPid) {
-  released().push_back(pPid);
+  if (pPid <= 0) return;
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pPid, 0));
+  released().push_back({pPid, pidfd});
+  if (pidfd >= 0) watchReadable(pidfd, [pidfd] { childEnded(pidfd); });
   reapReleasedChildren();
 }
 
 void reapReleasedChildren() {
-  std::vector<pid_t>& children = released();
-  std::erase_if(children, [](pid_t pid) {
-    int status = 0;
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    return r == pid || (r < 0 && errno == ECHILD);
-  });
+  // A child with a pidfd stays listed until its watch has fired, which closes the descriptor.
+  std::erase_if(released(), [](Released& child) { return collect(child) && child.pidfd < 0; });
 }
 
 }  // namespace vix

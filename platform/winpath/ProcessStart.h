@@ -13,8 +13,12 @@
 //   ignores or blocks, and argv[0] is the native path of the program.
 // - The wait lets pending events run between rounds and sleeps at most 10 ms per round; a
 //   pidfd wakes it as soon as the child ends. The result is the child's exit status, or 128 +
-//   the signal number for a child ended by a signal. Programs started without waiting are
-//   reaped at the next start or wait, so they never stay behind as zombies.
+//   the signal number for a child ended by a signal.
+// - A child started without waiting is handed to the reaper (releaseChild): its pidfd is
+//   watched by the event pump, so the child is collected as soon as it ends, while the program
+//   idles in its event loop or pumps in a wait; never with a blocking wait, and never a child
+//   that was not released (a caller's waitForExit keeps its own). Where no pidfd can be had,
+//   the child is collected at the next start or wait.
 // - One thread: these functions are called from the program's event thread only.
 #pragma once
 
@@ -51,7 +55,7 @@ int waitForExit(pid_t pPid);
 // Hands a child that nobody waits for to the reaper.
 void releaseChild(pid_t pPid);
 
-// Collects every released child that has ended; called by the start and the wait.
+// Collects every released child that has ended; called by the start and the wait too.
 void reapReleasedChildren();
 
 }  // namespace vix

@@ -2,16 +2,20 @@
 // without arguments starts VixStartCenter from its cache copy, seen running with its window on
 // an X server of the test's own; and in-process, a click on an icon of the example database
 // starts the example application, as its report file tells, and one on the tools tab the
-// screenshot server in its program folder.
+// screenshot server in its program folder; finished applications are collected at once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "corelib/cls_Registry.h"
 #include "examples/app/ExampleReport.h"
@@ -290,6 +294,65 @@ TEST_F(StartCenterE2E, ToolsTabStartsTheScreenServerInItsProgramFolder) {
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exits, std::vector<int>{0});
   EXPECT_TRUE(fs::is_directory(bin + "/web")) << "the web folder is built in the program folder";
+}
+
+// The state letter of /proc/<pid>/stat ('Z' for a zombie), 0 when the process is gone.
+char processState(pid_t pPid) {
+  std::ifstream stat("/proc/" + std::to_string(pPid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+// Five applications that end at once, started by the start center while its window idles in
+// the event loop: each is collected within a second of its end, none stays behind <defunct>.
+TEST_F(StartCenterE2E, FinishedApplicationsAreCollectedWithinASecond) {
+  useGuiApp();
+  run_->set("MORVANE", suite_->root());
+  ScratchFolder noLibrary("vix-startcenter-nolib");
+  frm_AppMain form([] {});
+  form.DATABASELIBRARY = noLibrary.path();
+  form.showModeless();
+  ASSERT_TRUE(waitFor(std::chrono::seconds(10), [&] { return form.hasPainted(); }));
+
+  std::set<pid_t> started;
+  for (int i = 0; i < 5; ++i) {
+    form.EXECUTE(u"Notizen");
+    // Ours until collected, running or ended.
+    for (pid_t child : suiterun::childrenOfThisProcess()) started.insert(child);
+  }
+  ASSERT_EQ(started.size(), 5u);
+
+  using Clock = std::chrono::steady_clock;
+  std::map<pid_t, Clock::time_point> zombieSince;
+  std::set<pid_t> gone;
+  Clock::duration longest{};
+  const auto deadline = Clock::now() + kBound;
+  while (gone.size() < started.size() && Clock::now() < deadline) {
+    // The program's own event loop, as the window idles in it; no wait of the test's.
+    QEventLoop idle;
+    QTimer::singleShot(20, &idle, &QEventLoop::quit);
+    idle.exec();
+    const auto now = Clock::now();
+    for (pid_t child : started) {
+      if (gone.count(child)) continue;
+      const char state = processState(child);
+      if (state == 0) {
+        gone.insert(child);
+      } else if (state == 'Z') {
+        longest = std::max(longest, now - zombieSince.try_emplace(child, now).first->second);
+      }
+    }
+  }
+  form.hide();
+  for (pid_t child : started) {
+    if (!gone.count(child)) endChild(child);
+  }
+  EXPECT_EQ(gone.size(), started.size()) << "not every application was collected";
+  EXPECT_LT(longest, std::chrono::seconds(1))
+      << "a zombie lived " << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+  EXPECT_EQ(readText(run_->dialogLog()), "");
 }
 
 }  // namespace

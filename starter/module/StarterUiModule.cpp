@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "platform/forms/Application.h"
+#include "platform/forms/UntrappedError.h"
 #include "starter/frm_AppInstaller.h"
 
 #ifndef VIX_STARTER_STAMP
@@ -42,6 +43,8 @@ class StarterUi : public tmp_StarterUi {
     }
     return 0;
   }
+
+  [[noreturn]] void UNTRAPPED(std::exception_ptr pError) override { forms::endWithUntrappedError(pError); }
 
  private:
   cls_StarterWindows windows_;

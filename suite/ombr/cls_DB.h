@@ -1,5 +1,5 @@
 // The application-database class "VixOmbr.cls_DB" as the programs call it: a thin face over
-// libvixombr.so, which it loads by name from the program's own folder.
+// libvixombr.so, which it loads by name along the library search path.
 //
 // CREATE looks up every export at once, so a missing library or a library that lacks one of
 // them fails the creation (error 429, the loader's reason in the description) and never a
@@ -61,8 +61,8 @@ class cls_DBEntry : public Object {
 
 class cls_DB : public Object {
  public:
-  // A new database object from libvixombr.so in pFolder (native; empty: the program's own
-  // folder). Error 429 when the library or one of its exports is missing.
+  // A new database object from libvixombr.so in pFolder (native; empty: along the library
+  // search path). Error 429 when the library or one of its exports is missing.
   static std::shared_ptr<cls_DB> CREATE(const std::string& pFolder = {});
 
   Text className() const override { return u"cls_DB"; }

@@ -9,6 +9,7 @@
 #include "examples/app/ExampleReport.h"
 #include "examples/app/ExampleWindow.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/UntrappedError.h"
 #include "platform/runtime/Error.h"
 
 int main(int argc, char** argv) {
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
   }
   if (const char* exit = std::getenv("VIX_EXAMPLE_EXIT"); exit && std::strcmp(exit, "1") == 0) return 0;
   vix::forms::Application app(argc, argv);
-  ExampleWindow window(start);
-  window.showModal();
-  return 0;
+  return vix::forms::runGuarded([&] {
+    ExampleWindow window(start);
+    window.showModal();
+    return 0;
+  });
 }

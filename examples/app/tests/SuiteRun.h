@@ -122,11 +122,16 @@ inline std::string readText(const std::string& pPath) {
 // that name. A hand-over that chose it would start the example program, whose report names it.
 class ExampleSuite {
  public:
-  explicit ExampleSuite(std::string pFolder) : root_(std::move(pFolder)) {
-    const std::vector<Text> arguments = {fromUtf8("-DVIX_BIN_DIR=" VIX_BIN_DIR),
-                                         fromUtf8("-DVIX_LOGO=" VIX_EXAMPLE_LOGO),
-                                         fromUtf8("-DVIX_SUITE_DIR=" + root_), fromUtf8("-P"),
-                                         fromUtf8(VIX_SOURCE_DIR "/scripts/assemble-suite.cmake")};
+  // pSystemFolder (native, optional): the system folder that also gets the tool stand-ins and
+  // the support libraries, as `make suite` gives it.
+  explicit ExampleSuite(std::string pFolder, const std::string& pSystemFolder = {})
+      : root_(std::move(pFolder)) {
+    std::vector<Text> arguments = {fromUtf8("-DVIX_BIN_DIR=" VIX_BIN_DIR),
+                                   fromUtf8("-DVIX_LOGO=" VIX_EXAMPLE_LOGO),
+                                   fromUtf8("-DVIX_SUITE_DIR=" + root_)};
+    if (!pSystemFolder.empty()) arguments.push_back(fromUtf8("-DVIX_SYSTEM_DIR=" + pSystemFolder));
+    arguments.push_back(u"-P");
+    arguments.push_back(fromUtf8(VIX_SOURCE_DIR "/scripts/assemble-suite.cmake"));
     startProgram(VIX_CMAKE_COMMAND, arguments);
     const RunOutcome assembly = waitForAllChildren(std::chrono::seconds(60));
     if (assembly.timedOut || assembly.exits != std::vector<int>{0}) {

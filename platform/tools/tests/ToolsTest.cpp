@@ -301,7 +301,7 @@ TEST_F(Tools, MsiexecNamesThePackageAndInstallsNothing) {
       0);
 }
 
-TEST_F(Tools, InstallRulePutsTheToolsIntoTheSystemFolder) {
+TEST_F(Tools, InstallRulePutsTheToolsAndLibrariesIntoTheSystemFolder) {
   const std::string destination = store_.path("dest");
   const ProcessResult r =
       runProcess(VIX_CMAKE_COMMAND, {"--install", VIX_BUILD_DIR, "--component", "windows-tools"},
@@ -312,6 +312,12 @@ TEST_F(Tools, InstallRulePutsTheToolsIntoTheSystemFolder) {
     SCOPED_TRACE(name);
     const std::string path = folder + "/" + name;
     EXPECT_EQ(::access(path.c_str(), X_OK), 0);
+  }
+  // With them the support libraries, which programs run from their cache copies look for there.
+  for (const char* name : {"libprut1.so", "libprutime.so", "libprufile.so", "libvixombr.so"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder + "/" + name;
+    EXPECT_EQ(::access(path.c_str(), R_OK), 0);
   }
   // The installed copy works on its own.
   const std::string file = write("x.dll", "x");

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/runtime/Pump.h"
@@ -145,6 +146,41 @@ TEST_F(ProcessTree, EventsRunWhileTheWaitGoesOn) {
   EXPECT_EQ(run(u"sh -c \"sleep 0.3; exit 4\""), 4);
   setPumpHook(old);
   EXPECT_GT(rounds, 3);
+}
+
+// The pump alone collects a released child soon after its end: no further start or wait.
+TEST_F(ProcessTree, ReleasedChildIsCollectedByThePumpWithinASecond) {
+  const pid_t pid = startProgram("/bin/true", {});
+  releaseChild(pid);
+  // Ended, still a zombie, or gone once collected.
+  const auto state = [pid] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return '\0';
+    return line[line.rfind(')') + 2];
+  };
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> zombie;
+  Clock::duration longest{};
+  const bool gone = waitFor(std::chrono::seconds(30), [&] {
+    const char s = state();
+    if (s == 'Z') {
+      if (!zombie) zombie = Clock::now();
+      longest = Clock::now() - *zombie;
+    }
+    return s == '\0';
+  });
+  EXPECT_TRUE(gone);
+  EXPECT_LT(longest, std::chrono::seconds(1));
+}
+
+// A child that a caller waits for is never taken by the reaper, and keeps its exit code.
+TEST_F(ProcessTree, AChildWaitedForIsNotReaped) {
+  const pid_t released = startProgram("/bin/true", {});
+  releaseChild(released);
+  const pid_t waited = startProgram("/bin/sh", {u"-c", u"exit 7"});
+  waitFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(waitForExit(waited), 7);
 }
 
 TEST_F(ProcessTree, ReleasedChildrenAreCollected) {

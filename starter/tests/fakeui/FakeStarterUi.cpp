@@ -50,6 +50,7 @@ class Ui : public tmp_StarterUi {
   tmp_StarterSplash& SPLASH(const StarterTraits&) override { return splash; }
   void INSTALLER(cls_Starter&) override {}
   int WAITFORWINDOWS() override { return 7; }
+  [[noreturn]] void UNTRAPPED(std::exception_ptr) override { std::_Exit(9); }
 
   Windows windows;
   Splash splash;

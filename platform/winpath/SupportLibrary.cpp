@@ -1,4 +1,4 @@
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "platform/runtime/Error.h"
+#include "platform/winpath/LibrarySearchPath.h"
 
 namespace vix {
 
@@ -43,12 +44,13 @@ void* SupportLibrary::function(const char* name) {
   std::lock_guard lock(mutex_);
   if (!handle_) {
     // An absolute path: dlopen must not search LD_LIBRARY_PATH or the current folder.
-    const std::string path = (folder_.empty() ? programFolder() : folder_) + fileName_;
+    const std::string path =
+        folder_.empty() ? winpath::findLibrary(fileName_) : winpath::findLibrary(fileName_, {folder_});
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
       const char* why = dlerror();
       raise(err::kFileNotFound, "VIX",
-            "File not found: " + fileName_ + (why ? std::string(" (") + why + ")" : ""));
+            "File not found: " + fileName_ + " (" + (why ? std::string(why) : path) + ")");
     }
   }
   dlerror();

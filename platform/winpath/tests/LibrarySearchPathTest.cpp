@@ -1,0 +1,128 @@
+// The library search path: program folder, system folder, Windows folder, in that order;
+// never the current folder or LD_LIBRARY_PATH; the error names every folder looked in.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/runtime/Error.h"
+#include "platform/winpath/LibrarySearchPath.h"
+#include "platform/winpath/SupportLibrary.h"
+#include "platform/winpath/tests/TestFiles.h"
+
+using namespace vix;
+namespace fs = std::filesystem;
+
+namespace {
+
+class LibrarySearchPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(windows());
+    environment.set("VIX_WINROOT", windows());
+    environment.unset("VIX_DRIVES");
+  }
+  std::string windows() const { return scratch.at("windows"); }
+  void plant(const std::string& folder, const std::string& name) {
+    fs::create_directories(folder);
+    std::ofstream(folder + "/" + name) << "not a library";
+  }
+  std::string raisedDescription(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const VixError& e) {
+      EXPECT_EQ(e.number(), err::kFileNotFound);
+      return e.description();
+    }
+    ADD_FAILURE() << "nothing raised";
+    return {};
+  }
+
+  vix::testing::ScratchFolder scratch{"vix-libpath"};
+  vix::testing::EnvironmentScope environment;
+};
+
+TEST_F(LibrarySearchPath, FoldersInTheOrderWindowsFindsADll) {
+  const std::vector<std::string> expected{programFolder(), windows() + "/System32/", windows() + "/"};
+  EXPECT_EQ(winpath::librarySearchFolders(), expected);
+
+  fs::create_directories(windows() + "/syswow64");  // any case: the 32-bit system folder
+  const std::vector<std::string> wow{programFolder(), windows() + "/syswow64/", windows() + "/"};
+  EXPECT_EQ(winpath::librarySearchFolders(), wow);
+}
+
+TEST_F(LibrarySearchPath, WindowsFolderGivenAsWindowsPathText) {
+  environment.set("VIX_DRIVES", "W:=" + windows());
+  environment.set("VIX_WINROOT", "W:\\");
+  EXPECT_EQ(winpath::nativeSystemFolder(), windows() + "/System32/");
+
+  environment.set("VIX_WINROOT", "Q:\\Windows");  // an unmapped drive names no folder
+  EXPECT_EQ(winpath::nativeWindowsFolder(), "");
+  EXPECT_EQ(winpath::librarySearchFolders(), std::vector<std::string>{programFolder()});
+}
+
+TEST_F(LibrarySearchPath, FirstFolderThatHoldsTheLibraryWins) {
+  const std::string system = windows() + "/System32";
+  plant(system, "libvixprobe.so");
+  plant(windows(), "libvixprobe.so");
+  EXPECT_EQ(winpath::findLibrary("libvixprobe.so"), system + "/libvixprobe.so");
+  fs::remove(system + "/libvixprobe.so");
+  EXPECT_EQ(winpath::findLibrary("libvixprobe.so"), windows() + "/libvixprobe.so");
+  // A folder of that name is no library.
+  fs::remove(windows() + "/libvixprobe.so");
+  fs::create_directories(windows() + "/libvixprobe.so");
+  EXPECT_EQ(vix::testing::errorNumberOf([] { winpath::findLibrary("libvixprobe.so"); }), err::kFileNotFound);
+}
+
+TEST_F(LibrarySearchPath, PlantedLibrariesAreNotPickedUp) {
+  // One in the current folder and one in LD_LIBRARY_PATH: neither is on the search path.
+  plant(scratch.at("current"), "libvixplanted.so");
+  plant(scratch.at("ldpath"), "libvixplanted.so");
+  environment.set("LD_LIBRARY_PATH", scratch.at("ldpath"));
+  environment.set("PATH", scratch.at("ldpath"));
+  const fs::path before = fs::current_path();
+  fs::current_path(scratch.at("current"));
+  SupportLibrary library("libvixplanted.so");
+  const std::string description = raisedDescription([&] { library.function("Anything"); });
+  fs::current_path(before);
+
+  EXPECT_NE(description.find("libvixplanted.so"), std::string::npos) << description;
+  for (const std::string& folder : {programFolder(), windows() + "/System32/", windows() + "/"}) {
+    EXPECT_NE(description.find(folder), std::string::npos) << folder << " missing in: " << description;
+  }
+  EXPECT_EQ(description.find(scratch.at("current")), std::string::npos) << description;
+  EXPECT_EQ(description.find(scratch.at("ldpath")), std::string::npos) << description;
+}
+
+TEST_F(LibrarySearchPath, RelativeFoldersAndNamesWithAFolderAreRefused) {
+  plant(scratch.at("current"), "libvixplanted.so");
+  const fs::path before = fs::current_path();
+  fs::current_path(scratch.path());
+  EXPECT_EQ(vix::testing::errorNumberOf([] {
+              winpath::findLibrary("libvixplanted.so", {"current/", "./current"});
+            }),
+            err::kFileNotFound);
+  fs::current_path(before);
+  EXPECT_EQ(vix::testing::errorNumberOf([] { winpath::findLibrary("../libvixplanted.so"); }),
+            err::kBadFileName);
+  EXPECT_EQ(vix::testing::errorNumberOf([] { winpath::findLibrary(""); }), err::kBadFileName);
+}
+
+TEST_F(LibrarySearchPath, AFolderSetForALibraryIsTheOnlyOneLookedIn) {
+  plant(windows() + "/System32", "libvixprobe.so");
+  SupportLibrary library("libvixprobe.so");
+  library.setFolder(scratch.at("elsewhere"));
+  const std::string description = raisedDescription([&] { library.function("Anything"); });
+  EXPECT_NE(description.find(scratch.at("elsewhere") + "/"), std::string::npos) << description;
+  EXPECT_EQ(description.find("System32"), std::string::npos) << description;
+}
+
+TEST_F(LibrarySearchPath, AFileThatIsNoLibraryFailsWithTheLoadersText) {
+  plant(windows() + "/System32", "libvixprobe.so");
+  SupportLibrary library("libvixprobe.so");
+  const std::string description = raisedDescription([&] { library.function("Anything"); });
+  EXPECT_NE(description.find("libvixprobe.so"), std::string::npos) << description;
+}
+
+}  // namespace
