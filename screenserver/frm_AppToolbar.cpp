@@ -81,7 +81,10 @@ frm_AppToolbar::frm_AppToolbar(frm_AppToolbarContext pContext)
   lab_Info->setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
   lab_Info->setTransparent(true);
   forms::setForeColor(*lab_Info, Qt::white);
-  forms::setTwipsGeometry(*lab_Info, 60, 540, 4575, 255);
+  // The window is as wide as bar_Tools (4575 twips): the line ends at the window's edge instead
+  // of running under it, and a line longer than that is cut with "…" (its tooltip holds all).
+  forms::setTwipsGeometry(*lab_Info, 60, 540, 4575 - 60, 255);
+  lab_Info->setElideText(true);
   lab_Info->installEventFilter(this);
 
   tmr_ExecLater = new forms::Timer(this);
