@@ -1,5 +1,6 @@
 #include "screenserver/frm_AppToolbar.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
@@ -155,6 +156,16 @@ Text frm_AppToolbar::COMMANDOF(const Text& pKey, int32_t pMode) {
 void frm_AppToolbar::bar_Tools_Click(const Text& pKey) {
   pending_ = COMMANDOF(pKey, context_.MODE);
   tmr_ExecLater->setEnabled(true);
+}
+
+void frm_AppToolbar::closeEvent(QCloseEvent* pEvent) {
+  // The program's own unload closes the bar; only the window manager's request is spontaneous.
+  if (pEvent->spontaneous()) {
+    pEvent->ignore();
+    bar_Tools_Click(u"APP:QUIT");
+    return;
+  }
+  Form::closeEvent(pEvent);
 }
 
 void frm_AppToolbar::tmr_ExecLater_Timer() {

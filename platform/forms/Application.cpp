@@ -1,10 +1,15 @@
 #include "platform/forms/Application.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
 #include <QStyleFactory>
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/forms/Fonts.h"
+#include "platform/forms/IconTheme.h"
 #include "platform/runtime/Pump.h"
 
 namespace vix::forms {
@@ -27,9 +32,43 @@ int& chosen(int& argc) {
   return argc;
 }
 
+// Each program's own icon, which its windows carry unless their form names another.
+constexpr std::array<std::pair<const char*, const char*>, 6> kProgramIcons{{
+    {"VixStarter", "system-run"},
+    {"VixStarterAlt", "system-run"},
+    {"VixStartCenter", "start-here-kde"},
+    {"LumScreenServer", "camera-photo"},
+    {"LumScreenClient", "krdc"},
+    {"VixOSDServer", "preferences-desktop-notification"},
+}};
+
+QString programIconName(const QString& program) {
+  for (const auto& [name, icon] : kProgramIcons) {
+    if (program.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return QString::fromLatin1(icon);
+  }
+  return QStringLiteral("application-x-executable");
+}
+
+// The name and icon that task bars group the program's windows by: the program's file name
+// without ".exe" ("VixStarter"), the desktop file "vix-vixstarter", the program's icon.
+void nameProgram(QApplication& app) {
+  const QString program = programName();
+  if (!program.isEmpty()) {
+    app.setApplicationName(program);
+    app.setDesktopFileName(QStringLiteral("vix-") + program.toLower());
+  }
+  QIcon icon;
+  for (int size : {16, 22, 32, 48}) {
+    const QPixmap pixmap = themeIcon(programIconName(program), size);
+    if (!pixmap.isNull()) icon.addPixmap(pixmap);
+  }
+  if (!icon.isNull()) app.setWindowIcon(icon);
+}
+
 // The same look on every desktop: the Fusion style and the suite's default font, and
 // waits elsewhere in the suite let Qt's pending events run.
 void prepare(QApplication& app) {
+  nameProgram(app);
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
   app.setFont(defaultFont());
   setPumpHook([] {
@@ -38,6 +77,13 @@ void prepare(QApplication& app) {
 }
 
 }  // namespace
+
+QString programName() {
+  QString file = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+  file = QFileInfo(file).fileName();
+  if (file.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) file.chop(4);
+  return file;
+}
 
 Application::Application(int& argc, char** argv) : app_(std::make_unique<QApplication>(chosen(argc), argv)) {
   prepare(*app_);

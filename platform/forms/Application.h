@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <QString>
+
 class QApplication;
 
 namespace vix::forms {
@@ -29,6 +31,11 @@ class Application {
  private:
   std::unique_ptr<QApplication> app_;
 };
+
+// The program's own name: its file name without ".exe" ("VixStarter"). The application takes
+// it as its name, "vix-" and the name in lower case as its desktop file name, and the
+// program's icon as every window's icon unless the window names its own.
+QString programName();
 
 // The running application; makes one (for the rest of the process) when there is none.
 QApplication& ensureApplication();

@@ -52,7 +52,7 @@ bool toolbar(const QString& pFolder, const QString& pName, int32_t pMode, const 
 Text serverStatus() {
   screenserver::StatusParts parts;
   parts.address = u"192.168.1.20";
-  parts.modeText = u"Live";
+  parts.modeText = u"Mein Bild";
   parts.active = 3;
   parts.total = 5;
   parts.images = 12;
