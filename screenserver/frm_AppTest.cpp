@@ -25,9 +25,6 @@ constexpr int kDotsPerMeter = 3780;
 
 frm_AppTest::frm_AppTest() : Form(QStringLiteral("frm_AppTest")) {
   setBorder(Border::None);
-  // A plain window, not a dialog: a window manager keeps a dialog of the program above the
-  // program's other windows, the top-most toolbar included, and the pattern must stay below it.
-  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("Testbild"));
   tmr_Test = new forms::Timer(this);
   tmr_Test->setObjectName(QStringLiteral("tmr_Test"));

@@ -159,8 +159,8 @@ void frm_AppToolbar::bar_Tools_Click(const Text& pKey) {
 }
 
 void frm_AppToolbar::closeEvent(QCloseEvent* pEvent) {
-  // The program's own unload closes the bar; only the window manager's request is spontaneous.
-  if (pEvent->spontaneous()) {
+  // The program's own unload closes the bar; any other close request is the window manager's.
+  if (!unloadingByCode()) {
     pEvent->ignore();
     bar_Tools_Click(u"APP:QUIT");
     return;

@@ -49,20 +49,13 @@ QString programIconName(const QString& program) {
   return QStringLiteral("application-x-executable");
 }
 
-// The name and icon that task bars group the program's windows by: the program's file name
-// without ".exe" ("VixStarter"), the desktop file "vix-vixstarter", the program's icon.
+// The name that task bars group the program's windows by: the program's file name without
+// ".exe" ("VixStarter") and the desktop file "vix-vixstarter".
 void nameProgram(QApplication& app) {
   const QString program = programName();
-  if (!program.isEmpty()) {
-    app.setApplicationName(program);
-    app.setDesktopFileName(QStringLiteral("vix-") + program.toLower());
-  }
-  QIcon icon;
-  for (int size : {16, 22, 32, 48}) {
-    const QPixmap pixmap = themeIcon(programIconName(program), size);
-    if (!pixmap.isNull()) icon.addPixmap(pixmap);
-  }
-  if (!icon.isNull()) app.setWindowIcon(icon);
+  if (program.isEmpty()) return;
+  app.setApplicationName(program);
+  app.setDesktopFileName(QStringLiteral("vix-") + program.toLower());
 }
 
 // The same look on every desktop: the Fusion style and the suite's default font, and
@@ -83,6 +76,20 @@ QString programName() {
   file = QFileInfo(file).fileName();
   if (file.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) file.chop(4);
   return file;
+}
+
+const QIcon& programIcon() {
+  // Made once, kept until the process ends (windows may outlive any owner we could choose).
+  static const QIcon* icon = [] {
+    auto* made = new QIcon;
+    const QString name = programIconName(programName());
+    for (int size : {16, 22, 32, 48}) {
+      const QPixmap pixmap = themeIcon(name, size);
+      if (!pixmap.isNull()) made->addPixmap(pixmap);
+    }
+    return made;
+  }();
+  return *icon;
 }
 
 Application::Application(int& argc, char** argv) : app_(std::make_unique<QApplication>(chosen(argc), argv)) {

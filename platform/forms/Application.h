@@ -13,6 +13,7 @@
 #include <QString>
 
 class QApplication;
+class QIcon;
 
 namespace vix::forms {
 
@@ -33,9 +34,11 @@ class Application {
 };
 
 // The program's own name: its file name without ".exe" ("VixStarter"). The application takes
-// it as its name, "vix-" and the name in lower case as its desktop file name, and the
-// program's icon as every window's icon unless the window names its own.
+// it as its name and "vix-" and the name in lower case as its desktop file name.
 QString programName();
+// The program's own icon (a Breeze icon per program), which every form carries unless it
+// names its own.
+const QIcon& programIcon();
 
 // The running application; makes one (for the rest of the process) when there is none.
 QApplication& ensureApplication();

@@ -27,6 +27,8 @@ Form::Form(const QString& name, QWidget* owner) : QDialog(afterApplication(owner
   setObjectName(name);
   setAutoFillBackground(true);
   setSizeGripEnabled(false);
+  // The program's icon, which a form that names its own replaces.
+  setWindowIcon(programIcon());
   applyFlags();
 }
 
@@ -146,7 +148,10 @@ void Form::showModeless() {
 }
 
 void Form::unload() {
+  const bool outer = !unloadingByCode_;
+  unloadingByCode_ = true;
   close();
+  if (outer) unloadingByCode_ = false;
 }
 
 QWidget* Form::control(const QString& name) const {

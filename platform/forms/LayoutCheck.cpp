@@ -17,7 +17,6 @@
 #include <QWidget>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/forms/Frame.h"
 #include "platform/forms/Image.h"
@@ -271,8 +270,6 @@ void checkOverlaps(const QWidget& root, const QWidget& parent, std::vector<Layou
 
 void iconResult(const QWidget& root, const QWidget& w, double share, std::vector<LayoutFault>& out) {
   if (std::max(w.width(), w.height()) > kIconMaxSide && !qobject_cast<const QAbstractButton*>(&w)) return;
-  if (qEnvironmentVariableIsSet("VIX_DBG"))
-    std::fprintf(stderr, "SHARE %s %.3f\n", qPrintable(nameOf(root, w)), share);
   if (share < 0 || share >= kIconShare) return;
   out.push_back({LayoutFault::Kind::Icon, nameOf(root, w),
                  QStringLiteral("icon stands out from its background for %1 % of its pixels (3:1 contrast)")

@@ -1,7 +1,11 @@
-// The finish of a window, checked from its real controls as they stand: every text fits its
-// control in the control's font (as the control draws it, word-wrapped labels included), no
-// two visible controls overlap unless the form stacks them on purpose, and every icon stands
-// out from what lies behind it (a contrast of at least 3:1 for its drawn pixels).
+// The finish of a window, checked from its real controls as they stand:
+// - every text fits its control in the control's font, as the control draws it (word-wrapped
+//   labels included); a control that cuts its text with "…" names the whole text in its tooltip;
+// - no two visible controls overlap unless the form stacks them on purpose, two buttons side
+//   by side keep a gap, and a control with a text lies inside its container;
+// - every icon (on a button, a picture, a picture box; up to 64 pixels) stands out from what
+//   lies behind it: at least a twentieth of its drawn pixels reach a contrast of 3:1 against
+//   what is drawn there without the icon.
 //
 // Use: for (const auto& f : forms::checkLayout(form)) report(f.control, f.detail). A form
 // that lays one control over another on purpose (a transparent label on a picture) marks

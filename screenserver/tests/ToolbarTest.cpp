@@ -230,7 +230,7 @@ TEST_F(ToolbarGui, ItsOwnModuleKnowsOnlyQuit) {
 TEST_F(ToolbarGui, AWindowManagersCloseEndsTheProgramAsTheOffButtonDoes) {
   frm_AppToolbar& bar = make(0);
   bar.showModeless();
-  // QWindow::close() reaches the form as the window manager's close does: spontaneously.
+  // QWindow::close() reaches the form as the window manager's close does.
   ASSERT_TRUE(bar.windowHandle());
   bar.windowHandle()->close();
   EXPECT_TRUE(bar.isVisible()) << "the bar stays until the end comes";

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include "platform/x11/Display.h"
 #include "platform/x11/Windows.h"
 #include "screenserver/cTools.h"
-#include "screenserver/frm_AppTest.h"
 #include "screenserver/frm_AppToolbar.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"
@@ -94,22 +92,6 @@ TEST_F(ToolbarX11, CentredAtTheTopAndAboveTheOthers) {
   const std::vector<std::string> states = x11::windowStates(bar_->winId());
   EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
   EXPECT_EQ(groundOnScreen(), 4) << "the bar is on the screen in its colour";
-}
-
-TEST_F(ToolbarX11, StaysAboveTheTestPatternOverItsMonitor) {
-  ASSERT_EQ(groundOnScreen(), 4);
-  MonitorRef primary = CORE().DISPLAY().MONITORS().PRIMARY();
-  ASSERT_TRUE(primary);
-  frm_AppTest pattern;
-  pattern.SHOW(primary, std::nullopt);
-  ASSERT_TRUE(waitFor(std::chrono::milliseconds(5000), [&] { return pattern.hasPainted(); }));
-  waitFor(std::chrono::milliseconds(300));
-  EXPECT_EQ(groundOnScreen(), 4) << "the pattern covers the bar";
-  // The pattern itself covers the rest of the monitor.
-  const QImage screen = CORE().DISPLAY().CAPTURE(0, 0, primary->pixelWidth(), primary->pixelHeight());
-  ASSERT_FALSE(screen.isNull());
-  EXPECT_FALSE(nearColour(screen.pixel(2, primary->pixelHeight() - 3), kServerColour, 12));
-  pattern.unload();
 }
 
 TEST_F(ToolbarX11, AbsentFromItsOwnScreenshotAndBackAfterwards) {

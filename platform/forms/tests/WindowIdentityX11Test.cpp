@@ -39,7 +39,7 @@ TEST(WindowIdentityX11, EveryWindowCarriesItsFormsIconElseTheProgramsOwn) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
   EXPECT_EQ(QApplication::applicationName(), programName());
   EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("vix-") + programName().toLower());
-  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  EXPECT_FALSE(programIcon().isNull());
 
   Form plain(QStringLiteral("frm_Plain"));
   plain.setClientSize(120, 60);
