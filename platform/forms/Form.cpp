@@ -27,8 +27,9 @@ Form::Form(const QString& name, QWidget* owner) : QDialog(afterApplication(owner
   setObjectName(name);
   setAutoFillBackground(true);
   setSizeGripEnabled(false);
-  // The program's icon, which a form that names its own replaces.
-  setWindowIcon(programIcon());
+  // The program's icon, which a form that names its own replaces; only a window on a display
+  // shows one.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) setWindowIcon(programIcon());
   applyFlags();
 }
 
