@@ -3,10 +3,15 @@
 #include <QCoreApplication>
 #include <QShowEvent>
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/forms/Button.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Error.h"
+#include "platform/x11/Display.h"
+#include "platform/x11/Windows.h"
 #include "screenserver/cls_ServerShot.h"
 #include "screenserver/cls_ServerShotScreen.h"
 #include "screenserver/mdl_HTTP.h"
@@ -74,11 +79,35 @@ bool frm_AppClient::START() {
   return true;
 }
 
+namespace {
+
+// The server's toolbar: a top-level window named "Lum ScreenServer" touching the screen's top
+// edge (a window manager's frame holds it one level down).
+std::optional<int> serverToolbarBottom() {
+  if (!x11::available()) return std::nullopt;
+  std::optional<int> bottom;
+  const auto look = [&](x11::WindowId pWindow) {
+    if (x11::windowName(pWindow) != "Lum ScreenServer") return;
+    const std::optional<x11::Rect> rect = x11::windowRect(pWindow);
+    if (rect && rect->top <= 0 && rect->bottom > 0) bottom = std::max(bottom.value_or(0), rect->bottom);
+  };
+  for (x11::WindowId top : x11::childrenTopFirst(x11::rootWindow())) {
+    look(top);
+    for (x11::WindowId inner : x11::childrenTopFirst(top)) look(inner);
+  }
+  return bottom;
+}
+
+}  // namespace
+
 void frm_AppClient::hPlace() {
   const MonitorRef primary = hMonitors().PRIMARY();
   if (!primary) return;
   const int outer = width() + nonClientWidth();
-  move((primary->pixelWidth() - outer) / 2, 0);
+  const std::optional<int> toolbar =
+      context_.TOOLBARBOTTOM ? context_.TOOLBARBOTTOM() : serverToolbarBottom();
+  // Two pixels of the desktop between the toolbar and the window.
+  move((primary->pixelWidth() - outer) / 2, toolbar ? *toolbar + 2 : 0);
 }
 
 void frm_AppClient::showEvent(QShowEvent* event) {

@@ -15,7 +15,9 @@
 // - The capture surface pic_Screenshot is a picture box beyond the window's right edge; the
 //   screen is copied into its persistent image, the marker drawn there.
 // - The window's left is centred on the primary monitor's width (its frame included once the
-//   window manager has framed it), its top is 0.
+//   window manager has framed it), its top is 0 - unless LumScreenServer's toolbar (the window
+//   "Lum ScreenServer", centred at the top as well) stands there: then the window stands just
+//   below the toolbar, so that neither covers the other.
 #pragma once
 
 #include <QImage>
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/forms/Form.h"
@@ -52,6 +55,9 @@ struct frm_AppClientContext {
   std::function<void()> NOTICE;
   // After any other answer; empty: VixUI's message with an empty title.
   std::function<void(const Text& pText)> MESSAGE;
+  // The bottom edge (screen pixels, one past its last row) of LumScreenServer's toolbar when it
+  // stands at the top of the screen; empty: looked up on the X server.
+  std::function<std::optional<int>()> TOOLBARBOTTOM;
   // Top-most on for the window; empty: the core object's.
   std::function<void(QWidget*, bool)> TOPMOST;
   // The program's end once the window has unloaded and the core has shut down; empty: the

@@ -7,6 +7,7 @@
 
 #include "platform/forms/Fonts.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/LayoutCheck.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Locale.h"
@@ -105,11 +106,13 @@ frm_AppDraw::frm_AppDraw(frm_AppDrawContext pContext)
                        {u"TEXT", u"textsingle"},
                        {u"UNDO", u"undo"}});
   forms::setTwipsGeometry(*bar_Tools, 0, 600, 615, 2415);
+  forms::setStacked(*bar_Tools);  // its last row lies under the top of bar_Style
   for (int i = 0; i < kColours; ++i) {
     auto* swatch = new forms::PictureBox(frm_Tools);
     swatch->setObjectName(QStringLiteral("pic_Color(%1)").arg(i));
     swatch->setBackColor(kSwatches[size_t(i)]);
     forms::setTwipsGeometry(*swatch, 660, 600 + 480 * i, 495, 495);
+    forms::setStacked(*swatch);  // neighbouring swatches share their edge row
     connect(swatch, &forms::PictureBox::clicked, this, [this, i] { pic_Color_Click(i); });
     pic_Color[size_t(i)] = swatch;
   }

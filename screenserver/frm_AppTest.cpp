@@ -25,6 +25,7 @@ constexpr int kDotsPerMeter = 3780;
 
 frm_AppTest::frm_AppTest() : Form(QStringLiteral("frm_AppTest")) {
   setBorder(Border::None);
+  setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   setWindowTitle(QStringLiteral("Testbild"));
   tmr_Test = new forms::Timer(this);
   tmr_Test->setObjectName(QStringLiteral("tmr_Test"));
@@ -134,6 +135,16 @@ void frm_AppTest::paintEvent(QPaintEvent* event) {
   if (canvas_.isNull()) return;
   QPainter painter(this);
   painter.drawImage(0, 0, canvas_);
+}
+
+void frm_AppTest::showEvent(QShowEvent* event) {
+  Form::showEvent(event);
+  grabKeyboard();
+}
+
+void frm_AppTest::hideEvent(QHideEvent* event) {
+  releaseKeyboard();
+  Form::hideEvent(event);
 }
 
 void frm_AppTest::keyPressEvent(QKeyEvent* event) {

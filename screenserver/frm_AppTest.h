@@ -14,6 +14,10 @@
 // - Unloading forgets the colour list, the colour index and the grid offset, so the next
 //   SHOW starts with a black first frame again.
 // - Without a monitor (no screen at all) the window keeps the size it has.
+// - The window takes no input focus: a window manager lifts a borderless window that fills its
+//   monitor above every top-most window while it has the focus, and the toolbar must stay
+//   above the pattern. The keyboard is grabbed while the pattern shows, so that Esc still
+//   closes it.
 #pragma once
 
 #include <QColor>
@@ -69,6 +73,8 @@ class frm_AppTest : public forms::Form {
  protected:
   void onUnload() override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 

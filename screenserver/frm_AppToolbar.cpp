@@ -1,5 +1,6 @@
 #include "screenserver/frm_AppToolbar.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
@@ -81,7 +82,10 @@ frm_AppToolbar::frm_AppToolbar(frm_AppToolbarContext pContext)
   lab_Info->setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
   lab_Info->setTransparent(true);
   forms::setForeColor(*lab_Info, Qt::white);
-  forms::setTwipsGeometry(*lab_Info, 60, 540, 4575, 255);
+  // The window is as wide as bar_Tools (4575 twips): the line ends at the window's edge instead
+  // of running under it, and a line longer than that is cut with "…" (its tooltip holds all).
+  forms::setTwipsGeometry(*lab_Info, 60, 540, 4575 - 60, 255);
+  lab_Info->setElideText(true);
   lab_Info->installEventFilter(this);
 
   tmr_ExecLater = new forms::Timer(this);
@@ -152,6 +156,16 @@ Text frm_AppToolbar::COMMANDOF(const Text& pKey, int32_t pMode) {
 void frm_AppToolbar::bar_Tools_Click(const Text& pKey) {
   pending_ = COMMANDOF(pKey, context_.MODE);
   tmr_ExecLater->setEnabled(true);
+}
+
+void frm_AppToolbar::closeEvent(QCloseEvent* pEvent) {
+  // The program's own unload closes the bar; any other close request is the window manager's.
+  if (!unloadingByCode()) {
+    pEvent->ignore();
+    bar_Tools_Click(u"APP:QUIT");
+    return;
+  }
+  Form::closeEvent(pEvent);
 }
 
 void frm_AppToolbar::tmr_ExecLater_Timer() {

@@ -15,8 +15,11 @@
 // - After a command that shut the core down (the program's end) the top-most state is not
 //   set again: the window is about to go.
 // - The window icon is Breeze's "camera-photo".
+// - A close request of the window manager is a click on the off button ("APP:QUIT").
 // - The logo's label grows to its text, up to the command bar, where the installed face
-//   (DejaVu Sans for Tahoma) is wider than the one the layout was made for.
+//   is wider than the one the layout was made for.
+// - The status line ends at the window's right edge (the window is 4575 twips wide, the line
+//   starts 60 twips in) and a line longer than that is cut with "…", its tooltip holding it all.
 #pragma once
 
 #include <QColor>
@@ -101,6 +104,9 @@ class frm_AppToolbar : public forms::Form,
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+  // The bar has no close box, but a window manager closes it anyway (Alt+F4): that ends the
+  // program exactly as the off button does, and the bar stays until the end comes.
+  void closeEvent(QCloseEvent* pEvent) override;
 
  private:
   cls_CoreMonitors hMonitors() const;

@@ -21,6 +21,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/DialogLog.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/LayoutCheck.h"
 #include "platform/forms/Twips.h"
 
 namespace vix {
@@ -97,6 +98,7 @@ frm_AppMain::frm_AppMain(std::function<void()> pEnd, ProgramStart pStart)
   shp_Apps = new QFrame(this);
   shp_Apps->setObjectName(QStringLiteral("shp_Apps"));
   shp_Apps->setFrameShape(QFrame::Box);
+  forms::setStacked(*shp_Apps);  // the frame lies around the application screen
   shp_Apps->setFrameShadow(QFrame::Plain);
   shp_Apps->setLineWidth(1);
   shp_Apps->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -106,6 +106,8 @@ void cls_PackageGrid::hMakeRow(int pIndex) {
   forms::nameControl(*status, QStringLiteral("lab_PackageStatus"), pIndex);
   auto* action = new forms::DropDownList(lst_Packages);
   forms::nameControl(*action, QStringLiteral("lst_PackageAction"), pIndex);
+  // The list's width is fixed; "Deinstallieren" is wider than its field.
+  action->setElideText(true);
   if (pIndex == 0) {
     forms::setTwipsGeometry(*name, kNameLeft, kNameTop, kNameWidth, kNameHeight);
     forms::setTwipsGeometry(*status, kStatusLeft, kNameTop, kStatusWidth, kNameHeight);

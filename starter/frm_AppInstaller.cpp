@@ -121,9 +121,8 @@ frm_AppInstaller::frm_AppInstaller(cls_Starter& prStarter, tmp_InstallerSystem& 
   setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
 
   if (!traits_.alt()) {
-    pic_Header =
-        hHeaderPicture(*this, forms::pixelsFromTwips(kClientWidth), forms::pixelsFromTwips(kHeaderHeight),
-                       QStringLiteral("system-software-install"));
+    pic_Header = hHeaderPicture(*this, forms::pixelsFromTwips(kClientWidth),
+                                forms::pixelsFromTwips(kHeaderHeight), QStringLiteral("run-install"));
     lab_Title = hFormLabel(*pic_Header, "lab_Title", QStringLiteral("Installationsprogramm"), QRect());
     forms::setTwipsGeometry(*lab_Title, 1020, 120, 2805, 345);
     lab_Title->setFont(forms::font(QStringLiteral("Tahoma"), 14.25));

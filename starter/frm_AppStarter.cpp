@@ -8,6 +8,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/LayoutCheck.h"
 #include "platform/forms/Twips.h"
 #include "starter/mdl_StarterArtwork.h"
 
@@ -57,11 +58,15 @@ frm_AppStarter::frm_AppStarter(StarterTraits pTraits, std::function<void()> pEnd
   but_Close->setPicture(std::make_shared<forms::Picture>(
       QPixmap::fromImage(hSplashCloseSymbol(background, but_Close->x(), but_Close->y()))));
   but_Close->setCursor(Qt::PointingHandCursor);
+  forms::setStacked(*but_Close);
   connect(but_Close, &forms::PictureBox::clicked, this, [this] { hClose(); });
 
   lab_App = makeLabel(*pic_Ani, "lab_App", 60, 120, 3675, 435, 12, Qt::white);
   lab_Action = makeLabel(*pic_Ani, "lab_Action", 60, 2820, 3675, 315, 9, QColor(0xf4, 0xf4, 0xf4));
   lab_File = makeLabel(*pic_Ani, "lab_File", 60, 3120, 3675, 315, 9.75, QColor(0xe6, 0xe6, 0xe6));
+  // The three lines at the bottom share their edge rows, the close box lies in the corner of
+  // the application line: transparent labels on the picture.
+  forms::setStacked(*lab_File);
   lab_Status = makeLabel(*pic_Ani, "lab_Status", 60, 3420, 3660, 225, 6.75, QColor(0xd2, 0xd2, 0xd2));
   lab_App->setText(QString::fromStdU16String(traits_.splashLabel()));
   lab_Action->setText(QStringLiteral("Gewünschtes Programm wird gesucht"));

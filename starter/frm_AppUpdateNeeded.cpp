@@ -12,6 +12,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/LayoutCheck.h"
 #include "platform/forms/Twips.h"
 #include "starter/mdl_InstallArtwork.h"
 #include "starter/mdl_StarterForms.h"
@@ -36,7 +37,7 @@ frm_AppUpdateNeeded::frm_AppUpdateNeeded(QWidget* pOwner)
     : Form(QStringLiteral("frm_AppUpdateNeeded"), pOwner) {
   hToolWindow(*this, QStringLiteral("Update notwendig"), 9375, 6300);
 
-  pic_Header = hHeaderPicture(*this, kClientWidth, kHeaderHeight, QStringLiteral("system-software-update"));
+  pic_Header = hHeaderPicture(*this, kClientWidth, kHeaderHeight, QStringLiteral("update-high"));
 
   lab_Title =
       hFormLabel(*pic_Header, "lab_Title", QStringLiteral("Update notwendig"), QRect(kMargin, 10, 500, 20));
@@ -57,6 +58,7 @@ frm_AppUpdateNeeded::frm_AppUpdateNeeded(QWidget* pOwner)
   forms::nameControl(*frm_Usage, QStringLiteral("frm_Usage"));
   frm_Usage->setGeometry(kMargin, kUsageTop, kClientWidth - 2 * kMargin, kUsageHeight);
   forms::setBackColor(*frm_Usage, QColor(0xff, 0xf4, 0xd6));
+  forms::setStacked(*frm_Usage);  // the frame lies under its warning
   frm_Usage->hide();
   lab_Usage = hFormLabel(
       *this, "lab_Usage",

@@ -71,8 +71,9 @@ QImage hSplashCloseSymbol(const QImage& pBackground, int pLeft, int pTop) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath box;
   box.addRoundedRect(QRectF(1.5, 1.5, 17, 17), 3.5, 3.5);
-  painter.fillPath(box, QColor(0x5a, 0x5a, 0x5a, 200));
-  painter.setPen(QPen(QColor(0x46, 0x46, 0x46), 1));
+  // Dark enough to stand out 3:1 from the splash's grey, with the cross light on it.
+  painter.fillPath(box, QColor(0x2a, 0x2a, 0x2a, 235));
+  painter.setPen(QPen(QColor(0x1e, 0x1e, 0x1e), 1));
   painter.drawPath(box);
   painter.setPen(QPen(QColor(0xee, 0xee, 0xee), 2, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(QPointF(6.5, 6.5), QPointF(13.5, 13.5));
@@ -81,7 +82,7 @@ QImage hSplashCloseSymbol(const QImage& pBackground, int pLeft, int pTop) {
   return image;
 }
 
-QPixmap hHeaderBand(int pWidth, int pHeight, const QString& pIcon) {
+QPixmap hHeaderBand(int pWidth, int pHeight) {
   QPixmap pixmap(pWidth, pHeight);
   QPainter painter(&pixmap);
   QLinearGradient ground(0, 0, pWidth, 0);
@@ -90,9 +91,6 @@ QPixmap hHeaderBand(int pWidth, int pHeight, const QString& pIcon) {
   painter.fillRect(pixmap.rect(), ground);
   painter.setPen(QColor(0xb4, 0xbc, 0xc6));
   painter.drawLine(0, pHeight - 1, pWidth, pHeight - 1);
-  const int iconSize = std::min(48, pHeight - 12);
-  const QPixmap icon = forms::themeIcon(pIcon, iconSize);
-  if (!icon.isNull()) painter.drawPixmap(pWidth - iconSize - 12, (pHeight - iconSize) / 2, icon);
   painter.end();
   return pixmap;
 }

@@ -13,8 +13,8 @@ namespace vix {
 QImage hSplashBackground();
 // The close symbol, 20 × 20 pixels, drawn over the part of pBackground it covers at pLeft/pTop.
 QImage hSplashCloseSymbol(const QImage& pBackground, int pLeft, int pTop);
-// The header band of the starter's windows, pWidth × pHeight pixels, with the theme icon pIcon
-// at the right.
-QPixmap hHeaderBand(int pWidth, int pHeight, const QString& pIcon);
+// The header band of the starter's windows, pWidth × pHeight pixels (its icon is a control of
+// its own, see hHeaderPicture).
+QPixmap hHeaderBand(int pWidth, int pHeight);
 
 }  // namespace vix

@@ -1,11 +1,14 @@
 #include "starter/mdl_StarterForms.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/forms/Button.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/IconTheme.h"
+#include "platform/forms/Image.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/Picture.h"
 #include "platform/forms/PictureBox.h"
@@ -27,7 +30,13 @@ forms::PictureBox* hHeaderPicture(forms::Form& prForm, int pWidth, int pHeight, 
   auto* header = new forms::PictureBox(&prForm);
   forms::nameControl(*header, QStringLiteral("pic_Header"));
   header->setGeometry(0, 0, pWidth, pHeight);
-  header->setPicture(std::make_shared<forms::Picture>(hHeaderBand(pWidth, pHeight, pIcon)));
+  header->setPicture(std::make_shared<forms::Picture>(hHeaderBand(pWidth, pHeight)));
+  // The icon stands in the band's right corner, clear of the header's texts.
+  const int iconSize = std::min(32, pHeight - 12);
+  auto* icon = new forms::Image(header);
+  forms::nameControl(*icon, QStringLiteral("img_Header"));
+  icon->setPixmap(forms::themeIcon(pIcon, iconSize));
+  icon->setGeometry(pWidth - iconSize - 8, (pHeight - iconSize) / 2, iconSize, iconSize);
   return header;
 }
 

@@ -19,7 +19,8 @@ namespace vix {
 // A fixed tool window centred on the screen: a small title with the close box only, no button
 // in the task bar, the default font and a client area of pWidth × pHeight twips.
 void hToolWindow(forms::Form& prForm, const QString& pCaption, double pWidthTwips, double pHeightTwips);
-// The header picture pic_Header across the top of prForm, with the theme icon pIcon.
+// The header picture pic_Header across the top of prForm, with the theme icon pIcon (the image
+// img_Header) at its right.
 forms::PictureBox* hHeaderPicture(forms::Form& prForm, int pWidth, int pHeight, const QString& pIcon);
 // A named transparent label.
 forms::Label* hFormLabel(QWidget& prParent, const char* pName, const QString& pText, const QRect& pPlace);

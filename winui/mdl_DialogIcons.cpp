@@ -44,11 +44,22 @@ constexpr std::array<std::pair<const char*, const char*>, 29> kThemeNames{{
     {"yes", "dialog-ok-apply"},
 }};
 
+// The large icons stand on the dialogs' dark panel, where the theme's thin line check mark is
+// a faint grey and its red exit icon all but vanishes: "yes" is the theme's filled check mark,
+// "quit" its light power symbol.
+QString largeThemeName(const QString& key) {
+  if (key.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) return QStringLiteral("dialog-positive");
+  if (key.compare(QLatin1String("quit"), Qt::CaseInsensitive) == 0) return QStringLiteral("system-shutdown");
+  return frm_ResourceIcons::themeName(key);
+}
+
 void fill(forms::ImageList& list, forms::IconShade shade, std::initializer_list<const char*> keys) {
   const int size = list.imageSize().width();
+  const bool large = size >= 32;
   for (const char* key : keys) {
     const QString name = QString::fromLatin1(key);
-    list.add(name, forms::themeIcon(frm_ResourceIcons::themeName(name), size, shade));
+    list.add(name, forms::themeIcon(large ? largeThemeName(name) : frm_ResourceIcons::themeName(name), size,
+                                    shade));
   }
 }
 

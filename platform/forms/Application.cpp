@@ -1,13 +1,18 @@
 #include "platform/forms/Application.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QStyleFactory>
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/forms/Fonts.h"
+#include "platform/forms/IconTheme.h"
 #include "platform/forms/UntrappedError.h"
 #include "platform/runtime/Pump.h"
+#include "platform/winpath/SupportLibrary.h"
 
 namespace vix::forms {
 
@@ -44,9 +49,36 @@ int& chosen(int& argc) {
   return argc;
 }
 
+// Each program's own icon, which its windows carry unless their form names another.
+constexpr std::array<std::pair<const char*, const char*>, 6> kProgramIcons{{
+    {"VixStarter", "system-run"},
+    {"VixStarterAlt", "system-run"},
+    {"VixStartCenter", "start-here-kde"},
+    {"LumScreenServer", "camera-photo"},
+    {"LumScreenClient", "krdc"},
+    {"VixOSDServer", "preferences-desktop-notification"},
+}};
+
+QString programIconName(const QString& program) {
+  for (const auto& [name, icon] : kProgramIcons) {
+    if (program.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return QString::fromLatin1(icon);
+  }
+  return QStringLiteral("application-x-executable");
+}
+
+// The name that task bars group the program's windows by: the program's file name without
+// ".exe" ("VixStarter") and the desktop file "vix-vixstarter".
+void nameProgram(QApplication& app) {
+  const QString program = programName();
+  if (program.isEmpty()) return;
+  app.setApplicationName(program);
+  app.setDesktopFileName(QStringLiteral("vix-") + program.toLower());
+}
+
 // The same look on every desktop: the Fusion style and the suite's default font, and
 // waits elsewhere in the suite let Qt's pending events run.
 void prepare(QApplication& app) {
+  nameProgram(app);
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
   app.setFont(defaultFont());
   setPumpHook([] {
@@ -66,6 +98,24 @@ void prepare(QApplication& app) {
 }
 
 }  // namespace
+
+QString programName() {
+  return QString::fromStdString(vix::programName());
+}
+
+const QIcon& programIcon() {
+  // Made once, kept until the process ends (windows may outlive any owner we could choose).
+  static const QIcon* icon = [] {
+    auto* made = new QIcon;
+    const QString name = programIconName(programName());
+    for (int size : {16, 22, 32, 48}) {
+      const QPixmap pixmap = themeIcon(name, size);
+      if (!pixmap.isNull()) made->addPixmap(pixmap);
+    }
+    return made;
+  }();
+  return *icon;
+}
 
 Application::Application(int& argc, char** argv)
     : app_(std::make_unique<GuardedApplication>(chosen(argc), argv)) {

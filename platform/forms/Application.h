@@ -11,7 +11,10 @@
 
 #include <memory>
 
+#include <QString>
+
 class QApplication;
+class QIcon;
 
 namespace vix::forms {
 
@@ -30,6 +33,13 @@ class Application {
  private:
   std::unique_ptr<QApplication> app_;
 };
+
+// The program's own name: its file name without ".exe" ("VixStarter"). The application takes
+// it as its name and "vix-" and the name in lower case as its desktop file name.
+QString programName();
+// The program's own icon (a Breeze icon per program), which every form carries unless it
+// names its own.
+const QIcon& programIcon();
 
 // The running application; makes one (for the rest of the process) when there is none.
 QApplication& ensureApplication();

@@ -7,16 +7,20 @@ namespace vix::forms {
 
 namespace {
 
+// Each face stands for the Windows face of the same widths, so that the sizes the windows fix
+// hold their texts: a 13-point sample line measures 438 px in DejaVu Sans Condensed and 439 px
+// in Tahoma's widths, where DejaVu Sans is 12 % wider; the Liberation faces share Arial's,
+// Courier New's and Times New Roman's metrics.
 constexpr std::array<std::pair<const char*, const char*>, 9> kFamilies{{
-    {"Tahoma", "DejaVu Sans"},
-    {"MS Sans Serif", "DejaVu Sans"},
-    {"Microsoft Sans Serif", "DejaVu Sans"},
-    {"Arial", "DejaVu Sans"},
+    {"Tahoma", "DejaVu Sans Condensed"},
+    {"MS Sans Serif", "DejaVu Sans Condensed"},
+    {"Microsoft Sans Serif", "Liberation Sans"},
+    {"Arial", "Liberation Sans"},
     {"Verdana", "DejaVu Sans"},
-    {"Segoe UI", "DejaVu Sans"},
+    {"Segoe UI", "DejaVu Sans Condensed"},
     {"Lucida Console", "DejaVu Sans Mono"},
-    {"Courier New", "DejaVu Sans Mono"},
-    {"Times New Roman", "DejaVu Serif"},
+    {"Courier New", "Liberation Mono"},
+    {"Times New Roman", "Liberation Serif"},
 }};
 
 }  // namespace

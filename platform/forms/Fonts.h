@@ -1,5 +1,6 @@
-// The font table: the families the suite's windows name (Tahoma, Lucida Console, ...) mapped
-// to families installed with the suite (DejaVu Sans, DejaVu Sans Mono), sizes kept in points.
+// The font table: the families the suite's windows name (Tahoma, Arial, Lucida Console, ...)
+// mapped to installed families of the same widths (DejaVu Sans Condensed, Liberation Sans,
+// DejaVu Sans Mono, ...), sizes kept in points.
 //
 // Use: label.setFont(forms::font(u"Tahoma", 8.25, true)). A family missing from the table is
 // asked of the font system as it stands.

@@ -27,6 +27,9 @@ Form::Form(const QString& name, QWidget* owner) : QDialog(afterApplication(owner
   setObjectName(name);
   setAutoFillBackground(true);
   setSizeGripEnabled(false);
+  // The program's icon, which a form that names its own replaces; only a window on a display
+  // shows one.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) setWindowIcon(programIcon());
   applyFlags();
 }
 
@@ -146,7 +149,10 @@ void Form::showModeless() {
 }
 
 void Form::unload() {
+  const bool outer = !unloadingByCode_;
+  unloadingByCode_ = true;
   close();
+  if (outer) unloadingByCode_ = false;
 }
 
 QWidget* Form::control(const QString& name) const {

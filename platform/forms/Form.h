@@ -66,6 +66,9 @@ class Form : public QDialog {
   void showModeless();
   // Closes the window as its close key would; a handler may refuse (onQueryUnload).
   void unload();
+  // True while unload() closes the window (the program's own unload); a close request of the
+  // window manager (Alt+F4, the close box) comes without it.
+  bool unloadingByCode() const { return unloadingByCode_; }
   bool hasPainted() const { return painted_; }
 
   // A control by its name (case-insensitive; arrays as "name(index)"), or null.
@@ -100,6 +103,7 @@ class Form : public QDialog {
   bool systemMenu_ = true;
   StartPosition startPosition_ = StartPosition::Manual;
   bool loaded_ = false;
+  bool unloadingByCode_ = false;
   bool painted_ = false;
   bool placed_ = false;
   bool framed_ = false;

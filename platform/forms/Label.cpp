@@ -14,7 +14,29 @@ Label::Label(QWidget* parent) : QWidget(parent) {
 void Label::setText(const QString& text) {
   text_ = text;
   refresh();
+  updateCutTip();
   update();
+}
+
+void Label::setElideText(bool on) {
+  elide_ = on;
+  updateCutTip();
+  update();
+}
+
+bool Label::isCut() const {
+  return elide_ && !wordWrap_ && !text_.isEmpty() && textSize(0).width() > width();
+}
+
+void Label::updateCutTip() {
+  // A tooltip the program set stays; only the one naming a cut text is ours to change.
+  if (isCut()) {
+    setToolTip(useMnemonic_ ? QString(text_).remove(QLatin1Char('&')) : text_);
+    tipIsOurs_ = true;
+  } else if (tipIsOurs_) {
+    setToolTip(QString());
+    tipIsOurs_ = false;
+  }
 }
 
 void Label::setWordWrap(bool on) {
@@ -76,11 +98,19 @@ void Label::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));
   painter.setFont(font());
+  if (isCut()) {
+    const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, width(), drawFlags());
+    painter.drawText(rect(), drawFlags(), shown);
+    return;
+  }
   painter.drawText(rect(), drawFlags(), text_);
 }
 
 void Label::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) refresh();
+  if (event->type() == QEvent::FontChange) {
+    refresh();
+    updateCutTip();
+  }
   QWidget::changeEvent(event);
 }
 

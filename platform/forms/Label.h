@@ -29,6 +29,12 @@ class Label : public QWidget {
   // "&" marks the access key unless mnemonics are off (then it is shown as it stands).
   void setUseMnemonic(bool on);
 
+  // A one-line label of a fixed size that cannot hold its text shows it cut with "…" and the
+  // whole text as its tooltip.
+  void setElideText(bool on);
+  bool elidesText() const { return elide_; }
+  // Whether the text is shown cut now.
+  bool isCut() const;
   // The size the text needs at the given width (word wrap) or on its own lines.
   QSize textSize(int width) const;
   // Applies auto size now (it also runs on every change of text, font or wrap).
@@ -40,12 +46,15 @@ class Label : public QWidget {
 
  private:
   int drawFlags() const;
+  void updateCutTip();
 
   QString text_;
   bool wordWrap_ = false;
   bool autoSize_ = false;
   bool transparent_ = false;
   bool useMnemonic_ = true;
+  bool elide_ = false;
+  bool tipIsOurs_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
 };
 

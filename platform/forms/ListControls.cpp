@@ -1,5 +1,8 @@
 #include "platform/forms/ListControls.h"
 
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
 #include "platform/runtime/Error.h"
 
 namespace vix::forms {
@@ -15,7 +18,54 @@ int findListItem(const QStringList& items, const QString& text) {
 
 DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
-  connect(this, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT clicked(); });
+  connect(this, &QComboBox::currentIndexChanged, this, [this] {
+    updateElidedTip();
+    Q_EMIT clicked();
+  });
+}
+
+void DropDownList::setElideText(bool on) {
+  elide_ = on;
+  updateElidedTip();
+  update();
+}
+
+int DropDownList::textRoom() const {
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+  // The style draws the text one pixel in from either side of the field.
+  const int icon = currentIndex() >= 0 && !itemIcon(currentIndex()).isNull() ? iconSize().width() + 4 : 0;
+  return std::max(0, field.width() - 2 - icon);
+}
+
+void DropDownList::updateElidedTip() {
+  const QString text = currentText();
+  const bool cut = elide_ && fontMetrics().horizontalAdvance(text) > textRoom();
+  // A tooltip the program set stays; only the one naming a cut entry is ours to change.
+  if (cut) {
+    setToolTip(text);
+    tipIsOurs_ = true;
+  } else if (tipIsOurs_) {
+    setToolTip(QString());
+    tipIsOurs_ = false;
+  }
+}
+
+void DropDownList::paintEvent(QPaintEvent* event) {
+  if (!elide_) return QComboBox::paintEvent(event);
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+  opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, textRoom());
+  painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+void DropDownList::resizeEvent(QResizeEvent* event) {
+  QComboBox::resizeEvent(event);
+  updateElidedTip();
 }
 
 void DropDownList::setListIndex(int index) {

@@ -26,8 +26,24 @@ class DropDownList : public QComboBox, public ScriptControl {
 
   bool scriptSelect(const QString& item) override;
 
+  // A list of a fixed width that cannot hold a long entry shows it cut with "…" and the whole
+  // entry as its tooltip; the field's room for the text, in pixels.
+  void setElideText(bool on);
+  bool elidesText() const { return elide_; }
+  int textRoom() const;
+
  Q_SIGNALS:
   void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void updateElidedTip();
+
+  bool elide_ = false;
+  bool tipIsOurs_ = false;
 };
 
 class ListBox : public QListWidget, public ScriptControl {

@@ -17,8 +17,10 @@ bool writePicture(QWidget& pWidget, const QString& pFolder, const QString& pName
 // Shows pForm without waiting, lets it paint (at most 5 seconds), writes its picture and hides
 // it again.
 bool saveFormPicture(Form& pForm, const QString& pFolder, const QString& pName);
-// The whole program "pProgram <folder>": the folder made, the forms drawn offscreen, pRender
-// writing the pictures into the folder. The exit code: 0 when every picture was written.
+// The whole program "pProgram [--check] <folder>": the folder made, the forms drawn offscreen,
+// pRender writing the pictures into the folder. With --check each picture's window also goes
+// through the layout check (LayoutCheck.h), one line "LAYOUT ..." a fault. The exit code: 0
+// when every picture was written and no fault was found.
 int screenshotMain(int pArgc, char** pArgv, const char* pProgram,
                    const std::function<bool(const QString&)>& pRender);
 

@@ -18,7 +18,7 @@ QString untrappedErrorText(int number, const std::string& description) {
 bool reportUntrappedError(std::exception_ptr error) {
   static bool ending = false;
   const UntrappedError d = describeUntrapped(error);
-  const std::string name = programName();
+  const std::string name = vix::programName();
   std::fprintf(stderr, "%s: Laufzeitfehler '%d': %s\n", name.c_str(), d.number, d.description.c_str());
   std::fflush(stderr);
   // While the box of an earlier error waits for its answer, the events go on; a later error

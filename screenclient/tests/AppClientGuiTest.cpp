@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ class AppClientGui : public ::testing::Test {
     context.MESSAGE = [this](const Text& pText) { messages_.push_back(pText); };
     context.TOPMOST = [this](QWidget*, bool pOn) { topmost_ = pOn; };
     context.END = [this] { ++ends_; };
+    context.TOOLBARBOTTOM = [this] { return toolbarBottom_; };
     form_ = std::make_unique<frm_AppClient>(pCommandLine, std::move(context));
     return *form_;
   }
@@ -66,6 +68,7 @@ class AppClientGui : public ::testing::Test {
   std::vector<std::string> jpegs_;
   std::string answer_ = "OK";
   std::function<void()> duringUpload_;
+  std::optional<int> toolbarBottom_;
   int notices_ = 0;
   std::vector<Text> messages_;
   bool topmost_ = false;
@@ -128,6 +131,13 @@ TEST_F(AppClientGui, AFixedToolWindowOnTopAtTheTopCentre) {
   EXPECT_EQ(form.but_Shot->geometry(), QRect(4, 4, 121, 17));
   // The capture surface lies beyond the right edge.
   EXPECT_EQ(form.pic_Screenshot->x(), form.width() + 100);
+}
+
+TEST_F(AppClientGui, StandsBelowTheServersToolbarWhenOneIsAtTheTop) {
+  toolbarBottom_ = 55;
+  frm_AppClient& form = make(u"10.0.0.5");
+  ASSERT_TRUE(form.START());
+  EXPECT_EQ(form.pos(), QPoint((640 - 263 - form.nonClientWidth()) / 2, 57));
 }
 
 TEST_F(AppClientGui, ASendCapturesTheWindowsMonitorWithTheMarker) {

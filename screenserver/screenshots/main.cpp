@@ -51,10 +51,13 @@ bool toolbar(const QString& pFolder, const QString& pName, int32_t pMode, const 
 
 Text serverStatus() {
   screenserver::StatusParts parts;
-  parts.address = u"192.168.1.20:8080";
-  parts.modeText = u"Live";
+  parts.address = u"192.168.1.20";
+  parts.modeText = u"Mein Bild";
   parts.active = 3;
   parts.total = 5;
+  parts.images = 12;
+  parts.bytes = 1843200;
+  parts.periodLength = 1.0;
   return screenserver::statusLine(parts);
 }
 

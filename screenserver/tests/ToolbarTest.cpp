@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWindow>
 
 #include <chrono>
 #include <memory>
@@ -224,6 +225,21 @@ TEST_F(ToolbarGui, ItsOwnModuleKnowsOnlyQuit) {
   EXPECT_EQ(ended_, std::vector<int>{0});
   EXPECT_TRUE(CORE().APP().SHUTDOWNDONE());
   EXPECT_TRUE(recorder_->commands.empty());
+}
+
+TEST_F(ToolbarGui, AWindowManagersCloseEndsTheProgramAsTheOffButtonDoes) {
+  frm_AppToolbar& bar = make(0);
+  bar.showModeless();
+  // QWindow::close() reaches the form as the window manager's close does.
+  ASSERT_TRUE(bar.windowHandle());
+  bar.windowHandle()->close();
+  EXPECT_TRUE(bar.isVisible()) << "the bar stays until the end comes";
+  EXPECT_EQ(bar.PENDING(), u"APP:QUIT");
+  settle();
+  EXPECT_EQ(recorder_->commands, std::vector<Text>{u"APP:QUIT"});
+  // The program's own unload still closes it.
+  bar.unload();
+  EXPECT_FALSE(bar.isVisible());
 }
 
 TEST_F(ToolbarGui, StatusLineAndSourceButton) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,14 @@
 #include "platform/x11/Display.h"
 #include "platform/x11/Windows.h"
 #include "screenserver/cTools.h"
+#include "screenserver/frm_AppTest.h"
 #include "screenserver/frm_AppToolbar.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"
 // Xlib last: its macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include "screenserver/tests/PlacedWindow.h"
 
 using namespace vix;
@@ -92,6 +98,27 @@ TEST_F(ToolbarX11, CentredAtTheTopAndAboveTheOthers) {
   const std::vector<std::string> states = x11::windowStates(bar_->winId());
   EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
   EXPECT_EQ(groundOnScreen(), 4) << "the bar is on the screen in its colour";
+}
+
+TEST_F(ToolbarX11, StaysAboveTheTestPatternOverItsMonitor) {
+  ASSERT_EQ(groundOnScreen(), 4);
+  MonitorRef primary = CORE().DISPLAY().MONITORS().PRIMARY();
+  ASSERT_TRUE(primary);
+  frm_AppTest pattern;
+  pattern.winId();
+  pattern.SHOW(primary, std::nullopt);
+  ASSERT_TRUE(waitFor(std::chrono::milliseconds(5000), [&] { return pattern.hasPainted(); }));
+  waitFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(groundOnScreen(), 4) << "the pattern covers the bar";
+  // The pattern takes no focus, yet Esc on the keyboard still closes it.
+  ::Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Escape), True, 0);
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_Escape), False, 0);
+  XSync(d, False);
+  XCloseDisplay(d);
+  EXPECT_TRUE(waitFor(std::chrono::milliseconds(3000), [&] { return !pattern.isVisible(); }));
+  if (pattern.isVisible()) pattern.unload();
 }
 
 TEST_F(ToolbarX11, AbsentFromItsOwnScreenshotAndBackAfterwards) {

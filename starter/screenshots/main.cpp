@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "starter/frm_AppStarter.h"
 #include "starter/frm_AppUpdateNeeded.h"
 #include "starter/mdl_Startup.h"
+#include "suite/ombr/cls_DB.h"
 
 #include "platform/forms/Application.h"
 #include "platform/forms/Screenshots.h"
@@ -33,26 +35,50 @@ using namespace vix;
 
 namespace {
 
-// The splash window as it first shows, without the suite's animation (no suite root here).
+// The splash window as the example suite shows it: its logo animation from a small suite
+// root, a few frames in.
 bool splash(const QString& pFolder, const QString& pName) {
-  gBasePath.clear();
+  namespace fs = std::filesystem;
+  vix::testing::ScratchFolder root("vix-splash-shot");
+  const fs::path logo = fs::path(root.path()) / "Libs/Shared/resources/ani/vixlogo_grey.gif";
+  std::error_code failed;
+  fs::create_directories(logo.parent_path(), failed);
+  fs::copy_file(VIX_EXAMPLE_LOGO, logo, failed);
+  if (failed) {
+    std::fprintf(stderr, "vix_starter_screenshots: no logo at %s\n", VIX_EXAMPLE_LOGO);
+    return false;
+  }
+  gBasePath = winpath::toWindows(root.path()) + u"\\";
   frm_AppStarter form(StarterTraits{}, [] {});
-  return forms::saveFormPicture(form, pFolder, pName);
+  form.SHOW();
+  waitFor(std::chrono::milliseconds(600));
+  const bool ok = forms::saveFormPicture(form, pFolder, pName);
+  form.unload();
+  gBasePath.clear();
+  return ok;
 }
 
+// The chooser with the example suite's own applications, read from its database as the
+// starter reads them: each line the name, 255 blanks and the id.
 bool chooser(const QString& pFolder, const QString& pName) {
+  auto database = cls_DB::CREATE(VIX_BIN_DIR);
+  const Text records = winpath::toWindows(VIX_SOURCE_DIR "/examples/suite/Apps/Starter/Resources/AppDB");
+  if (!database->DBOPEN(records + u"\\AppDB.vix-db", records + u"\\AppDB.vix-dbh", false)) {
+    std::fprintf(stderr, "vix_starter_screenshots: the example suite's database does not open\n");
+    return false;
+  }
   frm_AppSelect form([] {});
   form.PARAMETER = u"-WAIT";
   form.LINK = true;
   const Text blanks(255, u' ');
-  for (const auto& [name, id] :
-       {std::pair{u"Adressbuch", u"ADRESSEN"}, std::pair{u"Kalender", u"KALENDER"},
-        std::pair{u"Notizen", u"NOTIZEN"}, std::pair{u"Rechnungen", u"FAKTURA"},
-        std::pair{u"Start Center", u"STARTCENTER"}, std::pair{u"Zeiterfassung", u"ZEIT"}}) {
-    form.lst_App->addItem(QString::fromStdU16String(Text(name) + blanks + id));
+  for (int32_t i = 1; i <= database->entrycount(); ++i) {
+    if (const auto record = database->Entry(u"INDEX", i)) {
+      form.lst_App->addItem(QString::fromStdU16String(record->ITEM(u"INFO.NAME").toText() + blanks +
+                                                      record->ITEM(u"ID").toText()));
+    }
   }
   form.load();
-  form.lst_App->setListIndex(2);
+  form.lst_App->setListIndex(std::min(2, form.lst_App->listCount() - 1));
   return forms::saveFormPicture(form, pFolder, pName);
 }
 

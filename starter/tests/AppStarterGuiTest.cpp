@@ -81,7 +81,7 @@ TEST_F(AppStarterGui, ControlsAtTheirPlacesWithFontsAndFirstTexts) {
         << name;
     if (c.points == 0) continue;
     auto* label = static_cast<forms::Label*>(c.control);
-    EXPECT_EQ(label->font().family().toStdString(), "DejaVu Sans") << name;
+    EXPECT_EQ(label->font().family().toStdString(), "DejaVu Sans Condensed") << name;
     EXPECT_DOUBLE_EQ(label->font().pointSizeF(), c.points) << name;
     EXPECT_EQ(label->text().toStdString(), c.text.toStdString()) << name;
     // The whole text fits its line.

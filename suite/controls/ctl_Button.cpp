@@ -22,7 +22,9 @@ ctl_Button::ctl_Button(const Text& pCaption, QWidget* pParent) : forms::Button(p
 void ctl_Button::ICON(const Text& pIcon) {
   icon_ = pIcon;
   // The face is dark, so a theme icon comes in its light drawing.
-  picture_ = hControlIcon(pIcon, kIconSize, forms::IconShade::ForDarkGround);
+  const QPixmap picture = hControlIcon(pIcon, kIconSize, forms::IconShade::ForDarkGround);
+  setIconSize(QSize(kIconSize, kIconSize));
+  setIcon(picture.isNull() ? QIcon() : QIcon(picture));
   update();
 }
 
@@ -39,7 +41,7 @@ void ctl_Button::BORDERCOLOR(const QColor& pColour) {
 QSize ctl_Button::sizeHint() const {
   const QFontMetrics metrics(font());
   const int captionWidth = metrics.horizontalAdvance(QString(text()).remove(QLatin1Char('&')));
-  const int iconWidth = picture_.isNull() ? 0 : kIconSize + kGap;
+  const int iconWidth = hasIcon() ? kIconSize + kGap : 0;
   return {2 * kPadding + iconWidth + captionWidth, std::max(kIconSize, metrics.height()) + 12};
 }
 
@@ -58,16 +60,22 @@ void ctl_Button::paintEvent(QPaintEvent*) {
   const QString caption = text();
   const QFontMetrics metrics(font());
   const int textWidth = metrics.horizontalAdvance(QString(caption).remove(QLatin1Char('&')));
-  const int iconWidth = picture_.isNull() ? 0 : kIconSize + kGap;
+  const int iconWidth = hasIcon() ? kIconSize + kGap : 0;
   int left = std::max(kPadding, (width() - iconWidth - textWidth) / 2);
-  if (!picture_.isNull()) {
-    painter.drawPixmap(left, (height() - picture_.height()) / 2, picture_);
+  if (hasIcon()) {
+    painter.drawPixmap(left, (height() - kIconSize) / 2, icon().pixmap(iconSize()));
     left += iconWidth;
   }
   painter.setFont(font());
   painter.setPen(isEnabled() ? fore_ : fore_.darker(150));
   painter.drawText(QRect(left, 0, width() - left - 2, height()),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, caption);
+}
+
+std::vector<forms::SelfDrawn::Piece> ctl_Button::drawnTexts() const {
+  // The caption ends a padding before the right edge, beside the icon.
+  const int iconWidth = hasIcon() ? kIconSize + kGap : 0;
+  return {{text(), font(), rect().adjusted(kPadding + iconWidth, 0, -kPadding, 0), false}};
 }
 
 void ctl_Button::enterEvent(QEnterEvent* event) {

@@ -10,11 +10,12 @@
 #include <QPixmap>
 
 #include "platform/forms/Button.h"
+#include "platform/forms/LayoutCheck.h"
 #include "platform/runtime/Text.h"
 
 namespace vix {
 
-class ctl_Button : public forms::Button {
+class ctl_Button : public forms::Button, public forms::SelfDrawn {
   Q_OBJECT
 
  public:
@@ -25,13 +26,14 @@ class ctl_Button : public forms::Button {
   Text ICON() const { return icon_; }
   // An icon name as mdl_ControlIcons reads it; the empty text shows none.
   void ICON(const Text& pIcon);
-  bool hasIcon() const { return !picture_.isNull(); }
+  bool hasIcon() const { return !icon().isNull(); }
   QColor FORECOLOR() const { return fore_; }
   void FORECOLOR(const QColor& pColour);
   QColor BORDERCOLOR() const { return border_; }
   void BORDERCOLOR(const QColor& pColour);
 
   QSize sizeHint() const override;
+  std::vector<Piece> drawnTexts() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -40,7 +42,6 @@ class ctl_Button : public forms::Button {
 
  private:
   Text icon_;
-  QPixmap picture_;
   QColor fore_{Qt::black};
   QColor border_{Qt::darkGray};
   bool hovered_ = false;

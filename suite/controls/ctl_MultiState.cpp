@@ -137,6 +137,17 @@ void ctl_MultiState::mousePressEvent(QMouseEvent* event) {
   }
 }
 
+std::vector<forms::SelfDrawn::Piece> ctl_MultiState::drawnTexts() const {
+  const QFont side = forms::font(QStringLiteral("Tahoma"), 8.25);
+  std::vector<Piece> pieces{{QString::fromStdU16String(left_), side, leftRect_, false},
+                            {QString::fromStdU16String(right_), side, rightRect_, false}};
+  for (size_t i = 0; i < tabs_.size(); ++i) {
+    pieces.push_back({QString::fromStdU16String(tabs_[i].caption), tabFont(static_cast<int>(i) == selected_),
+                      tabs_[i].rect, false});
+  }
+  return pieces;
+}
+
 void ctl_MultiState::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

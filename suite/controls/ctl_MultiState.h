@@ -16,12 +16,13 @@
 #include <QWidget>
 #include <vector>
 
+#include "platform/forms/LayoutCheck.h"
 #include "platform/forms/ScriptControl.h"
 #include "platform/runtime/Text.h"
 
 namespace vix {
 
-class ctl_MultiState : public QWidget, public forms::ScriptControl {
+class ctl_MultiState : public QWidget, public forms::ScriptControl, public forms::SelfDrawn {
   Q_OBJECT
 
  public:
@@ -44,6 +45,7 @@ class ctl_MultiState : public QWidget, public forms::ScriptControl {
   QRect tabRect(int32_t pIndex) const;
   bool scriptSelect(const QString& pItem) override;
   QSize sizeHint() const override;
+  std::vector<Piece> drawnTexts() const override;
 
  Q_SIGNALS:
   void CHANGED(const vix::Text& pId);

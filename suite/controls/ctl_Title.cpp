@@ -116,6 +116,32 @@ void ctl_Title::hPlace() {
   update();
 }
 
+ctl_Title::Rooms ctl_Title::hRooms() const {
+  int left = kMargin;
+  if (!picture_.isNull()) left += kIconSize + kMargin;
+  int right = width() - kMargin;
+  for (ctl_TitleKey* key : {but_Close, but_Help, but_Feedback}) {
+    if (!key->isHidden()) right = std::min(right, key->x() - kMargin);
+  }
+  const int textWidth = std::max(0, right - left);
+  const int titleHeight = QFontMetrics(titleFont()).height();
+  return {QRect(left, 3, textWidth, titleHeight),
+          QRect(left, 3 + titleHeight, textWidth, height() - titleHeight - 5)};
+}
+
+std::vector<forms::SelfDrawn::Piece> ctl_Title::drawnTexts() const {
+  const Rooms rooms = hRooms();
+  return {{QString::fromStdU16String(title_), titleFont(), rooms.title, false},
+          {QString::fromStdU16String(text_), forms::font(QStringLiteral("Tahoma"), 8.25), rooms.text, true}};
+}
+
+bool ctl_Title::hideDrawnIcons(bool pHidden) {
+  if (picture_.isNull()) return false;
+  iconHidden_ = pHidden;
+  update();
+  return true;
+}
+
 void ctl_Title::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QLinearGradient band(0, 0, 0, height());
@@ -125,26 +151,17 @@ void ctl_Title::paintEvent(QPaintEvent*) {
   painter.setPen(QColor(0, 106, 181));
   painter.drawLine(0, height() - 1, width(), height() - 1);
 
-  int left = kMargin;
-  if (!picture_.isNull()) {
-    painter.drawPixmap(left, (height() - picture_.height()) / 2, picture_);
-    left += kIconSize + kMargin;
+  const Rooms rooms = hRooms();
+  if (!picture_.isNull() && !iconHidden_) {
+    painter.drawPixmap(kMargin, (height() - picture_.height()) / 2, picture_);
   }
-  int right = width() - kMargin;
-  for (ctl_TitleKey* key : {but_Close, but_Help, but_Feedback}) {
-    if (!key->isHidden()) right = std::min(right, key->x() - kMargin);
-  }
-  const int textWidth = std::max(0, right - left);
-  QFont bold = forms::font(QStringLiteral("Tahoma"), 9.75, true);
-  painter.setFont(bold);
+  painter.setFont(titleFont());
   painter.setPen(QColor(0x1e, 0x1e, 0x1e));
-  const int titleHeight = QFontMetrics(bold).height();
-  painter.drawText(QRect(left, 3, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromStdU16String(title_));
+  painter.drawText(rooms.title, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdU16String(title_));
   painter.setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
   painter.setPen(QColor(0x40, 0x40, 0x40));
-  painter.drawText(QRect(left, 3 + titleHeight, textWidth, height() - titleHeight - 5),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdU16String(text_));
+  painter.drawText(rooms.text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                   QString::fromStdU16String(text_));
 }
 
 }  // namespace vix

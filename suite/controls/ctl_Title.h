@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "platform/forms/Fonts.h"
+#include "platform/forms/LayoutCheck.h"
 #include "platform/forms/ScriptControl.h"
 #include "platform/runtime/Text.h"
 
@@ -35,7 +37,7 @@ class ctl_TitleKey : public QAbstractButton, public forms::ScriptControl {
   bool hovered_ = false;
 };
 
-class ctl_Title : public QWidget {
+class ctl_Title : public QWidget, public forms::SelfDrawn {
   Q_OBJECT
 
  public:
@@ -53,6 +55,8 @@ class ctl_Title : public QWidget {
   // An icon name as mdl_ControlIcons reads it; the empty text shows none.
   void ICON(const Text& pIcon);
   bool hasIcon() const { return !picture_.isNull(); }
+  std::vector<Piece> drawnTexts() const override;
+  bool hideDrawnIcons(bool pHidden) override;
   void SHOWHELP(bool pOn);
   void SHOWFEEDBACK(bool pOn);
   void SHOWCLOSE(bool pOn);
@@ -74,7 +78,14 @@ class ctl_Title : public QWidget {
   Text title_;
   Text text_;
   Text icon_;
+  struct Rooms {
+    QRect title;
+    QRect text;
+  };
+  Rooms hRooms() const;
+  static QFont titleFont() { return forms::font(QStringLiteral("Tahoma"), 9.75, true); }
   QPixmap picture_;
+  bool iconHidden_ = false;
 };
 
 }  // namespace vix

@@ -47,6 +47,10 @@ QPixmap hControlIcon(const Text& pName, int pSize, forms::IconShade pShade) {
   if (const size_t dot = key.rfind(u'.'); dot != Text::npos) key.resize(dot);
   QString theme = frm_ResourceIcons::themeName(QString::fromStdU16String(upper(key) == u"OK" ? u"yes" : key));
   if (theme.isEmpty()) theme = QString::fromStdU16String(lower(key));
+  // The theme's exit icon is red, which vanishes on the dark red face of a quit button; on a
+  // dark face its light power symbol stands for the same.
+  if (pShade == forms::IconShade::ForDarkGround && theme == QLatin1String("application-exit"))
+    theme = QStringLiteral("system-shutdown");
   return forms::themeIcon(theme, pSize, pShade);
 }
 

@@ -33,14 +33,33 @@ int errorNumber(const std::function<void()>& action) {
 
 TEST(FontsGui, NamedFamiliesMapToInstalledOnesInPoints) {
   useGuiApp();
-  EXPECT_EQ(mappedFamily("Tahoma"), "DejaVu Sans");
-  EXPECT_EQ(mappedFamily("lucida console"), "DejaVu Sans Mono");
-  EXPECT_EQ(mappedFamily("DejaVu Serif"), "DejaVu Serif");
+  const std::pair<const char*, const char*> table[] = {
+      {"Tahoma", "DejaVu Sans Condensed"},    {"Arial", "Liberation Sans"},
+      {"courier new", "Liberation Mono"},     {"Times New Roman", "Liberation Serif"},
+      {"lucida console", "DejaVu Sans Mono"}, {"DejaVu Serif", "DejaVu Serif"}};
+  for (const auto& [named, installed] : table) {
+    EXPECT_EQ(mappedFamily(named), installed) << named;
+    // The family is really installed: the font system does not fall back to another one.
+    if (std::string(named) != "DejaVu Serif")
+      EXPECT_EQ(QFontInfo(font(named, 10)).family(), installed) << named;
+  }
   const QFont f = font("Tahoma", 8.25, true);
   EXPECT_DOUBLE_EQ(f.pointSizeF(), 8.25);
   EXPECT_TRUE(f.bold());
-  EXPECT_EQ(QFontInfo(f).family(), "DejaVu Sans");
-  EXPECT_EQ(QFontInfo(font("Lucida Console", 10)).family(), "DejaVu Sans Mono");
+}
+
+TEST(FontsGui, TahomaStandsInWithItsNarrowerWidths) {
+  useGuiApp();
+  // The stand-in runs about a tenth narrower than DejaVu Sans, as Tahoma does.
+  const QString line =
+      QStringLiteral("Franz jagt im komplett verwahrlosten Taxi quer durch Bayern 0123456789");
+  QFont wide(QStringLiteral("DejaVu Sans"));
+  wide.setPointSizeF(13);
+  wide.setHintingPreference(QFont::PreferNoHinting);
+  const double tahoma = QFontMetricsF(font("Tahoma", 13)).horizontalAdvance(line);
+  const double dejavu = QFontMetricsF(wide).horizontalAdvance(line);
+  EXPECT_LT(tahoma, dejavu * 0.92);
+  EXPECT_GT(tahoma, dejavu * 0.85);
 }
 
 TEST(IconThemeGui, ThemeIconsRenderAtExactlyTheSizeAsked) {

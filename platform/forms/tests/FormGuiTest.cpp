@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QTest>
+#include <QWindow>
+
+#include <vector>
 
 #include "platform/forms/Button.h"
 #include "platform/forms/Controls.h"
@@ -49,11 +52,15 @@ class TwoButtonForm : public Form {
   int choice = 0;
   int loads = 0;
   int unloads = 0;
+  std::vector<bool> byCode;  // unloadingByCode() at each unload
 
  protected:
   void onLoad() override { ++loads; }
   void onFirstPaint() override { text->setFocus(); }
-  void onUnload() override { ++unloads; }
+  void onUnload() override {
+    ++unloads;
+    byCode.push_back(unloadingByCode());
+  }
 };
 
 void showAndPaint(Form& form) {
@@ -117,6 +124,13 @@ TEST(FormGui, LoadOnceUnloadOnEveryCloseAndLookupByName) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.unloads, 1);
   EXPECT_EQ(form.choice, 0);
+  // A close that the window's platform sends (the window manager's) is not the program's own.
+  showAndPaint(form);
+  ASSERT_TRUE(form.windowHandle());
+  form.windowHandle()->close();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.byCode, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(form.unloadingByCode());
 }
 
 TEST(FormGui, FixedBorderAndCentring) {
