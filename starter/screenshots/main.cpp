@@ -35,11 +35,33 @@ using namespace vix;
 
 namespace {
 
+// A fresh folder below the system's temporary folder (a splash's suite root, the installer's
+// two trees), removed with the object.
+class TreeFolder {
+ public:
+  explicit TreeFolder(const std::string& pPrefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (pPrefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder for the installer's trees");
+    path_ = std::filesystem::canonical(pattern).string();
+  }
+  TreeFolder(const TreeFolder&) = delete;
+  TreeFolder& operator=(const TreeFolder&) = delete;
+  ~TreeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  std::string at(const std::string& pRelative) const { return path_ + "/" + pRelative; }
+
+ private:
+  std::string path_;
+};
+
 // The splash window as the example suite shows it: its logo animation from a small suite
 // root, a few frames in.
 bool splash(const QString& pFolder, const QString& pName) {
   namespace fs = std::filesystem;
-  vix::testing::ScratchFolder root("vix-splash-shot");
+  TreeFolder root("vix-splash-shot");
   const fs::path logo = fs::path(root.path()) / "Libs/Shared/resources/ani/vixlogo_grey.gif";
   std::error_code failed;
   fs::create_directories(logo.parent_path(), failed);
@@ -104,33 +126,11 @@ bool admin(const QString& pFolder, const QString& pName) {
   return forms::saveFormPicture(form, pFolder, pName);
 }
 
-// A fresh folder below the system's temporary folder for the installer's two trees, removed
-// with the object.
-class TreeFolder {
- public:
-  TreeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vix-installer-shot-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder for the installer's trees");
-    path_ = std::filesystem::canonical(pattern).string();
-  }
-  TreeFolder(const TreeFolder&) = delete;
-  TreeFolder& operator=(const TreeFolder&) = delete;
-  ~TreeFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-  std::string at(const std::string& pRelative) const { return path_ + "/" + pRelative; }
-
- private:
-  std::string path_;
-};
-
 // The installer window between two small trees, every row checked: one application to install,
 // one installed, one to update, one only in the target, and the other rows.
 bool installer(const QString& pFolder, const QString& pName, StarterTraits pTraits) {
   namespace fs = std::filesystem;
-  TreeFolder trees;
+  TreeFolder trees("vix-installer-shot");
   ::setenv("VIX_REGISTRY_DIR", trees.path().c_str(), 1);
   const auto file = [&](const std::string& pPath, int pHoursOld) {
     fs::create_directories(fs::path(trees.at(pPath)).parent_path());

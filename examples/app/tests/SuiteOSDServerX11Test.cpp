@@ -74,11 +74,20 @@ void collectShown(Display* pDisplay, Window pWindow, const std::string& pClass,
   if (children) XFree(children);
 }
 
+// A window of the walk may close while it is looked at (a notice ending its time): its error
+// is no failure of the walk, and Xlib's own handler would end the test process.
+int ignoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
 std::vector<ShownWindow> shownWindows(const std::string& pClass) {
   std::vector<ShownWindow> found;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return found;
+  const auto previous = XSetErrorHandler(ignoreXError);
   collectShown(display, DefaultRootWindow(display), pClass, found);
+  XSync(display, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(display);
   return found;
 }
