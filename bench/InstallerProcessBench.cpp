@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/BenchFolder.h"
+#include "bench/BenchTree.h"
 #include "examples/app/tests/SuiteRun.h"
 #include "platform/winpath/ProcessStart.h"
 
@@ -42,22 +43,6 @@ struct InstallerBench {
 InstallerBench& bench() {
   static InstallerBench instance;
   return instance;
-}
-
-// pFolders folders of pFiles files each below pRoot/Apps/Big/, every file pBytes long with one
-// fixed time.
-void makeTree(const std::string& pRoot, int pFolders, int pFiles, size_t pBytes) {
-  const std::string bytes(pBytes, 'v');
-  const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
-  for (int f = 0; f < pFolders; ++f) {
-    const std::string folder = pRoot + "/Apps/Big/Folder" + std::to_string(f);
-    std::filesystem::create_directories(folder);
-    for (int i = 0; i < pFiles; ++i) {
-      const std::string path = folder + "/File" + std::to_string(i) + ".dat";
-      std::ofstream(path, std::ios::binary) << bytes;
-      ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-    }
-  }
 }
 
 double seconds(std::chrono::steady_clock::time_point pStart) {
@@ -90,8 +75,8 @@ double installRun(const std::string& pSource, const std::string& pTarget) {
 
 void BM_InstallerProcessNothingToDo(benchmark::State& state) {
   const std::string root = bench().folder.path() + "/unchanged";
-  makeTree(root + "/src", 200, 100, 16);
-  makeTree(root + "/dst", 200, 100, 16);
+  makeBenchTree(root + "/src", 200, 100, 16);
+  makeBenchTree(root + "/dst", 200, 100, 16);
   std::vector<double> runs;
   for (auto _ : state) {
     const double took = installRun(root + "/src", root + "/dst");
@@ -111,7 +96,7 @@ BENCHMARK(BM_InstallerProcessNothingToDo)->Iterations(7)->UseManualTime()->Unit(
 void BM_InstallerProcessCopy(benchmark::State& state) {
   const std::string root = bench().folder.path() + "/copy";
   const std::string source = root + "/src", target = root + "/dst", cp = root + "/cp";
-  makeTree(source, 20, 100, 204800);
+  makeBenchTree(source, 20, 100, 204800);
   const std::string cpProgram = findOnSearchPath("cp");
   if (cpProgram.empty()) {
     state.SkipWithError("cp is not on PATH");

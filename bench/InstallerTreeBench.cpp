@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/BenchFolder.h"
+#include "bench/BenchTree.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_InstallerTree.h"
@@ -30,26 +31,10 @@ Text windowsFolder(const std::string& pNative) {
   return winpath::toWindows(pNative) + u"\\";
 }
 
-// pFolders folders of pFiles files each below pRoot/Apps/Big/, every file pBytes long with one
-// fixed time.
-void makeTree(const std::string& pRoot, int pFolders, int pFiles, size_t pBytes) {
-  const std::string bytes(pBytes, 'v');
-  const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
-  for (int f = 0; f < pFolders; ++f) {
-    const std::string folder = pRoot + "/Apps/Big/Folder" + std::to_string(f);
-    std::filesystem::create_directories(folder);
-    for (int i = 0; i < pFiles; ++i) {
-      const std::string path = folder + "/File" + std::to_string(i) + ".dat";
-      std::ofstream(path, std::ios::binary) << bytes;
-      ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-    }
-  }
-}
-
 void BM_InstallerCheckUnchanged(benchmark::State& state) {
   BenchFolder folder("vix-bench-check");
-  makeTree(folder.path() + "/src", 200, 100, 16);
-  makeTree(folder.path() + "/dst", 200, 100, 16);
+  makeBenchTree(folder.path() + "/src", 200, 100, 16);
+  makeBenchTree(folder.path() + "/dst", 200, 100, 16);
   Roots roots;
   roots.source = windowsFolder(folder.path() + "/src");
   roots.target = windowsFolder(folder.path() + "/dst");
@@ -71,7 +56,7 @@ void BM_InstallerCopyIntoEmptyTarget(benchmark::State& state) {
   BenchFolder folder("vix-bench-copy");
   const std::string source = folder.path() + "/src", target = folder.path() + "/dst",
                     cp = folder.path() + "/cp";
-  makeTree(source, 50, 100, 40000);
+  makeBenchTree(source, 50, 100, 40000);
   Roots roots;
   roots.source = windowsFolder(source);
   roots.target = windowsFolder(target);
