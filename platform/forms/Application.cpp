@@ -18,15 +18,14 @@ namespace vix::forms {
 
 namespace {
 
-// A scripted run answers its windows without a person and may have no screen at all: without
-// a display and without a platform chosen, its windows paint into memory.
+bool isSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// A scripted run answers its windows without a person and may have no screen at all.
 void chooseScriptedPlatform() {
-  const auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
-  if (set("VIX_DIALOG_SCRIPT") && !set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (isSet("VIX_DIALOG_SCRIPT")) paintInMemoryWithoutScreen();
 }
 
 // Every event of the program passes here: an error that its handler did not trap ends the
@@ -129,6 +128,11 @@ Application::~Application() {
 
 int Application::exec() {
   return app_->exec();
+}
+
+void paintInMemoryWithoutScreen() {
+  if (!isSet("QT_QPA_PLATFORM") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 QApplication& ensureApplication() {

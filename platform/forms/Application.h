@@ -41,6 +41,10 @@ QString programName();
 // names its own.
 const QIcon& programIcon();
 
+// For a run that needs no person to answer its windows (a dialog script, an unattended
+// install): without a display and without a platform chosen, its windows paint into memory
+// instead of the program ending for want of a screen. Call before the application exists.
+void paintInMemoryWithoutScreen();
 // The running application; makes one (for the rest of the process) when there is none.
 QApplication& ensureApplication();
 // Selects Qt's offscreen platform (unless a platform was chosen already), then ensures the

@@ -29,6 +29,9 @@ class StarterUi : public tmp_StarterUi {
   tmp_StarterSplash& SPLASH(const StarterTraits& pTraits) override { return windows_.SPLASH(pTraits); }
 
   void INSTALLER(cls_Starter& prStarter) override {
+    // The unattended run asks nobody and may be typed where there is no screen (a script, a
+    // remote shell): its window then shows its progress in memory.
+    if (prStarter.PARAMETERS().EXISTS(u"SYNC")) forms::paintInMemoryWithoutScreen();
     forms::ensureApplication();
     auto* installer = new frm_AppInstaller(prStarter, installerSystem_);
     installer->showModeless();

@@ -169,4 +169,16 @@ TEST_F(InstallerE2E, NativePathsTypedInAShellInstallAndARefusedTargetEndsWithOne
   EXPECT_FALSE(fs::exists(plain.at("Neu")));
 }
 
+// Typed where there is no screen at all (a script, a remote shell), with no dialog script: the
+// unattended run installs and reports as it does on a desktop, and Qt never ends it.
+TEST_F(InstallerE2E, UnattendedRunNeedsNoScreen) {
+  for (const char* name :
+       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "VIX_DIALOG_SCRIPT", "VIX_DIALOG_LOG"}) {
+    run_->unset(name);
+  }
+  const RunOutcome outcome = install();
+  expectEveryProcessEndedWell(outcome);
+  EXPECT_TRUE(fs::exists(target() + "/Apps/Starter/Bin/VixStarter-2.exe"));
+}
+
 }  // namespace
