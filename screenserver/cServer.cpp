@@ -20,6 +20,7 @@
 #include "suite/core/cls_CoreRegistry.h"
 #include "suite/core/cls_CoreString.h"
 #include "suite/core/cls_CoreSystem.h"
+#include "version.h"
 
 namespace vix {
 

@@ -1,6 +1,5 @@
 #include "startcenter/frm_AppMain.h"
 
-// The class library before Qt: Qt's keyword macros would break its headers.
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"

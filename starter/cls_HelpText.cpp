@@ -1,4 +1,5 @@
 #include "starter/cls_HelpText.h"
+#include "version.h"
 
 #include <string>
 

@@ -630,7 +630,7 @@ void cls_InstallerTree::hCopyOnce(const std::string& pSource, const std::string&
   struct stat written;
   if (::fstat(copy.fd(), &written) != 0) raiseFileErrorAt(errno, pTargetText);
   if (total != status.st_size || written.st_size != status.st_size) {
-    raise(75, "FILE",
+    raise(err::kPathFileAccess, "FILE",
           "The copy holds " + std::to_string(written.st_size) + " of " + std::to_string(status.st_size) +
               " bytes: " + toUtf8(pTargetText));
   }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <utility>
 
-// The class library before Qt: Qt's keyword macros would break its headers.
 #include "corelib/cls_Collection.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringURL.h"

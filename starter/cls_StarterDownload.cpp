@@ -2,7 +2,6 @@
 
 #include <exception>
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Variant.h"
 #include "starter/cls_Starter.h"

@@ -1,6 +1,5 @@
 #include "starter/cls_StarterProgress.h"
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "platform/runtime/Error.h"
 #include "winui/cls_Dialog.h"
 #include "winui/cls_DialogProcess.h"

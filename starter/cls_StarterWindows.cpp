@@ -4,7 +4,6 @@
 #include "starter/cls_StarterProgress.h"
 #include "starter/mdl_ProcessEnd.h"
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "files/cls_Time.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/Variant.h"

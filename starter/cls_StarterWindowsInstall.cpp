@@ -1,6 +1,5 @@
 #include "starter/cls_StarterWindows.h"
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "platform/forms/Application.h"
 #include "starter/frm_AppAdmin.h"
 #include "starter/frm_AppUpdateNeeded.h"

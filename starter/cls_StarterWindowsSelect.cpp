@@ -1,6 +1,5 @@
 #include "starter/cls_StarterWindows.h"
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "platform/forms/Application.h"
 #include "starter/frm_AppSelect.h"
 #include "starter/frm_AppStarter.h"

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "platform/runtime/SupportLibrary.h"
 #include "starter/mdl_Elevation.h"
 #include "starter/mdl_ProcessEnd.h"

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 
-// The class library before Qt: Qt's keyword macros would break its headers.
 #include "corelib/cls_Collection.h"
 #include "corelib/cls_PropertyList.h"
 #include "corelib/cls_Registry.h"

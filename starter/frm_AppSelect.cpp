@@ -1,6 +1,5 @@
 #include "starter/frm_AppSelect.h"
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "starter/cls_HelpText.h"
 #include "starter/mdl_ProcessEnd.h"
 #include "winui/cls_Dialog.h"

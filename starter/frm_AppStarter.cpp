@@ -1,6 +1,5 @@
 #include "starter/frm_AppStarter.h"
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "starter/mdl_ProcessEnd.h"
 #include "starter/mdl_Startup.h"
 #include "winui/services/cls_API.h"

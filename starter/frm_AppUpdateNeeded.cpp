@@ -2,7 +2,6 @@
 
 #include <string>
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringParse.h"
 #include "corelib/cls_StringURL.h"

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <iostream>
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/transfer/Transfer.h"

@@ -6,7 +6,6 @@
 #include <memory>
 #include <utility>
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "files/cls_FileTool.h"
 #include "files/cls_Time.h"
 #include "files/mdl_FileTool.h"

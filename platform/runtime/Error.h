@@ -20,6 +20,7 @@ inline constexpr int kFileNotFound = 53;  // also: a support library that cannot
 inline constexpr int kBadFileMode = 54;
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kPermissionDenied = 70;
+inline constexpr int kPathFileAccess = 75;  // path/file access error
 inline constexpr int kPathNotFound = 76;
 inline constexpr int kObjectNotSet = 91;
 inline constexpr int kInvalidNull = 94;

@@ -15,6 +15,7 @@
 #include "screenserver/tests/NetNamespace.h"
 #include "screenserver/tests/ServerFixture.h"
 #include "suite/core/cls_CoreSystem.h"
+#include "version.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -8,7 +8,6 @@
 #include "starter/cls_StarterWindows.h"
 #include "starter/tmp_StarterUi.h"
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include <QApplication>
 #include <QWidget>
 

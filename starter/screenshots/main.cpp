@@ -11,7 +11,6 @@
 #include <fstream>
 #include <stdexcept>
 
-// The class library before Qt: Qt's keyword macros ("slots") would break its headers.
 #include "corelib/cls_PropertyList.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/WinPath.h"
