@@ -178,9 +178,9 @@ TEST_F(ProcessTree, ReleasedChildIsCollectedByThePumpWithinASecond) {
 TEST_F(ProcessTree, AChildWaitedForIsNotReaped) {
   const pid_t released = startProgram("/bin/true", {});
   releaseChild(released);
-  const pid_t waited = startProgram("/bin/sh", {u"-c", u"exit 7"});
+  const pid_t waited = startProgram("/bin/false", {});
   waitFor(std::chrono::milliseconds(300));
-  EXPECT_EQ(waitForExit(waited), 7);
+  EXPECT_EQ(waitForExit(waited), 1);
 }
 
 TEST_F(ProcessTree, ReleasedChildrenAreCollected) {
