@@ -255,7 +255,7 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
     try {
       rule = version >= u"1.1" ? pFile.READFNC().toLong() : 1;
       n = pFile.READFNC().toLong();
-    } catch (...) {
+    } catch (...) {  // any failure: the header read so far is kept, the error goes on
       hTakeHeader(id, rule);
       throw;
     }
@@ -344,7 +344,7 @@ class cls_ListCore : public tmp_Data, public int_DataEvents {
     std::vector<Item> slots(static_cast<size_t>(pCount) + 1);
     try {
       for (int32_t i = 1; i <= pCount; ++i) slots[i] = pMake(i);
-    } catch (...) {
+    } catch (...) {  // any failure: the items made so far are kept, the error goes on
       hReplaceContent(std::move(slots), pCount);
       throw;
     }

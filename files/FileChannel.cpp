@@ -162,7 +162,7 @@ void FileChannel::close() {
   try {
     hFlush();
     if (replacing_) replacing_->commit();
-  } catch (...) {
+  } catch (...) {  // any failure: the channel is closed all the same, the error goes on
     replacing_.reset();
     fd_.reset();
     throw;

@@ -30,7 +30,7 @@ class StoreFile final : public tmp_StoreFile {
     hReserveTemporary();
     try {
       file_.OPENURL(winpath::toWindows(temporary_), kModeWrite, pPassword, true);
-    } catch (...) {
+    } catch (...) {  // any failure: the temporary file goes, the error goes on
       ::unlink(temporary_.c_str());
       throw;
     }
@@ -41,7 +41,7 @@ class StoreFile final : public tmp_StoreFile {
     try {
       file_.CLOSEURL();
     } catch (...) {
-      // What was written is dropped with the temporary file below.
+      // A destructor throws nothing; what was written is dropped with the temporary file below.
     }
     ::unlink(temporary_.c_str());
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <exception>
 #include <random>
 
 #include "files/FileChannel.h"
@@ -56,7 +57,7 @@ template <class F>
 auto guarded(const char* pSource, const char* pFailure, F&& pWork) {
   try {
     return pWork();
-  } catch (...) {
+  } catch (const std::exception&) {
     raiseLibrary(pSource, pFailure);
   }
 }
@@ -143,7 +144,7 @@ bool cls_File::hOpen(const Text& pFilename, int32_t pOpenMode, const Text& pPass
     const int16_t number = takeFileNumber();
     channel_ = std::move(channel);
     fileNumber_ = number;
-  } catch (...) {
+  } catch (...) {  // any failure: the downloaded copy goes, the error goes on
     dropCopy();
     throw;
   }
@@ -157,7 +158,7 @@ void cls_File::hClose(bool pReport) {
   std::exception_ptr failure;
   try {
     channel_->close();
-  } catch (...) {
+  } catch (...) {  // kept to report after the file number is given back
     failure = std::current_exception();
   }
   channel_.reset();
@@ -167,7 +168,8 @@ void cls_File::hClose(bool pReport) {
     try {
       ::unlink(winpath::toNative(filename_).c_str());
     } catch (...) {
-      // A copy that cannot be named any more cannot be deleted either; closing goes on.
+      // Also on the destructor's path, which throws nothing: a copy that cannot be named any
+      // more cannot be deleted either; closing goes on.
     }
     downloaded_ = false;
   }

@@ -1,5 +1,7 @@
 #include "files/frm_ResourceFile.h"
 
+#include "platform/runtime/Trap.h"
+
 namespace vix {
 
 namespace {
@@ -28,11 +30,8 @@ bool frm_ResourceFile::GET(const Text& pAddress, int pFd) {
   INET_DONE = false;
   INET_ERROR = false;
   transfer::Result result;
-  try {
-    result = transfer::fetchToFd(transferAddress(pAddress), pFd, options_);
-  } catch (...) {
+  if (!trap("files", [&] { result = transfer::fetchToFd(transferAddress(pAddress), pFd, options_); }))
     result.failure = transfer::Failure::Other;
-  }
   INET_ERROR = !result.ok();
   INET_DONE = true;
   busy_ = false;

@@ -7,6 +7,7 @@
 #include "files/LocalClock.h"
 #include "osdserver/mdl_ServerTestClock.h"
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Trap.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreRegistry.h"
 
@@ -100,10 +101,7 @@ void frm_AppServer::tmr_Timeout_Timer() {
     return;
   }
   // A tick that found a quit request goes on whatever fails from here.
-  try {
-    rest();
-  } catch (...) {
-  }
+  trap("osd", rest);
 }
 
 bool frm_AppServer::onQueryUnload() {

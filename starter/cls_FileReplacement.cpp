@@ -43,7 +43,7 @@ cls_FileReplacement::cls_FileReplacement(const std::string& pSource, const std::
         ::fsync(target.get()) != 0) {
       winpath::raiseFileError(errno, temporary_);
     }
-  } catch (...) {
+  } catch (...) {  // any failure: the half-written copy goes, the error goes on
     ::unlink(temporary_.c_str());
     temporary_.clear();
     throw;

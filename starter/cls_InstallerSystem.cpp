@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/DriveInfo.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/mdl_ProcessEnd.h"
@@ -23,11 +24,7 @@ namespace {
 // The nearest existing folder at or above a root, native; empty when the root is no path.
 std::string existingFolder(const Text& pRoot) {
   std::string native;
-  try {
-    native = winpath::toNative(pRoot);
-  } catch (...) {
-    return {};
-  }
+  if (!trap("starter", [&] { native = winpath::toNative(pRoot); })) return {};
   std::error_code ec;
   for (std::filesystem::path walk = native;; walk = walk.parent_path()) {
     if (std::filesystem::is_directory(walk, ec)) return walk.string();
@@ -86,16 +83,13 @@ int32_t cls_InstallerSystem::DRIVETYPE(const Text& pRoot) {
 
 bool cls_InstallerSystem::START(const std::vector<Text>& pArguments, const Text& pFolder) {
   if (pArguments.empty()) return false;
-  try {
+  return trap("starter", [&] {
     const std::string program = findProgram(pArguments[0]);
     const std::vector<Text> rest(pArguments.begin() + 1, pArguments.end());
     const pid_t child =
         startProgram(program, rest, pFolder.empty() ? std::string() : winpath::toNative(pFolder));
     releaseChild(child);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 void cls_InstallerSystem::END(int pExitCode) {

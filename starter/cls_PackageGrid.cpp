@@ -18,6 +18,7 @@
 #include "platform/forms/ListControls.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Twips.h"
+#include "platform/runtime/Trap.h"
 
 namespace vix {
 
@@ -149,11 +150,7 @@ std::vector<cls_PackageGrid::Row> cls_PackageGrid::hRows(const Text& pTarget, co
   for (const Text& root : {target, pSource}) {
     if (root.empty()) continue;
     std::vector<Text> folders;
-    try {
-      folders = tools.CONTENT(root + u"Apps\\*", true, false, true);
-    } catch (...) {
-      continue;
-    }
+    if (!trap("starter", [&] { folders = tools.CONTENT(root + u"Apps\\*", true, false, true); })) continue;
     for (size_t i = 1; i < folders.size(); ++i) {
       const Text name = STRING().URL().PATHLAST(folders[i]);
       if (name.empty() || name[0] == u'_' || system.EXISTS(name)) continue;

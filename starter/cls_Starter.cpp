@@ -9,6 +9,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/SupportLibrary.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_BasePath.h"
 #include "starter/cls_CommandScanner.h"
@@ -17,7 +18,6 @@
 #include "starter/cls_HelpText.h"
 #include "starter/cls_StarterInstall.h"
 #include "starter/cls_StarterUpdateCheck.h"
-#include "starter/mdl_SkipErrors.h"
 #include "starter/mdl_StarterTime.h"
 #include "starter/mdl_Startup.h"
 
@@ -71,7 +71,7 @@ cls_Starter::Road cls_Starter::RUN(const Text& pProgramName) {
 void cls_Starter::hRecordStart() {
   UPDATEMODE = 0;
   double seconds = 0;
-  skipErrors([&] {
+  trap("starter", [&] {
     const Text last = REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, Text(kStarterKey) + u"LastStart",
                                                   u"2009-01-01 10:00:00", 1000);
     // Both times are whole seconds; rounding keeps "exactly 1" and "exactly 300" exact.
@@ -81,11 +81,11 @@ void cls_Starter::hRecordStart() {
       !PARAMETERS().EXISTS(u"FORCECHECK")) {
     UPDATEMODE = -1;
   }
-  skipErrors([&] {
+  trap("starter", [&] {
     REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, Text(kStarterKey) + u"LastStart",
                                  starterStamp(starterNow()));
   });
-  skipErrors([&] {
+  trap("starter", [&] {
     REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, Text(kStarterKey) + u"LastExec", gCommandLine);
   });
 }
@@ -95,7 +95,7 @@ std::vector<Text> cls_Starter::hChooserLines() {
   if (database_) {
     const int32_t count = database_->entrycount();
     for (int32_t i = 1; i <= count; ++i) {
-      skipErrors([&] {
+      trap("starter", [&] {
         const auto record = database_->Entry(u"INDEX", i);
         if (record) {
           lines.push_back(record->ITEM(u"INFO.NAME").toText() + Text(255, u' ') +
@@ -105,7 +105,7 @@ std::vector<Text> cls_Starter::hChooserLines() {
     }
     return lines;
   }
-  skipErrors([&] {
+  trap("starter", [&] {
     const std::vector<Text> folders = FILETOOL().CONTENT(u"Apps\\*.*", true, false, true);
     for (size_t i = 1; i < folders.size(); ++i) {
       const Text name = STRING().URL().PATHPURE(STRING().URL().PATHLAST(folders[i]));
@@ -122,30 +122,30 @@ void cls_Starter::X() {
   const cls_StarterCommand::Result read = cls_StarterCommand::READ(gCommandLine, updateMode);
   UPDATEMODE = updateMode;
   if (read.OUTCOME == cls_StarterCommand::Outcome::help) {
-    skipErrors([&] { HELP(); });
+    trap("starter", [&] { HELP(); });
     windows_.ENDPROCESS();
   }
   if (read.OUTCOME == cls_StarterCommand::Outcome::unknownOption) {
-    skipErrors([&] { windows_.ERRMSG(cls_StarterCommand::UNKNOWNMESSAGE(read.OPTION)); });
+    trap("starter", [&] { windows_.ERRMSG(cls_StarterCommand::UNKNOWNMESSAGE(read.OPTION)); });
     windows_.ENDPROCESS();
   }
   StartRequest request = read.REQUEST;
 
-  if (UPDATEMODE == 1 || UPDATEMODE == 3) skipErrors([&] { UPDATECHECK(); });
+  if (UPDATEMODE == 1 || UPDATEMODE == 3) trap("starter", [&] { UPDATECHECK(); });
 
   if (!SILENT && splash_) {
-    skipErrors([&] { splash_->SHOW(); });
+    trap("starter", [&] { splash_->SHOW(); });
     windows_.DOEVENTS();
   }
 
   const Text command = upper(request.ID);
   if (command == u"UPDATENOW" && traits_.knowsUpdateNow()) {
-    skipErrors([&] { UPDATECHECK(); });
+    trap("starter", [&] { UPDATECHECK(); });
     windows_.ENDPROCESS();
   }
   if (command == u"ASSIGN" || command == u"UNASSIGN") {
     APPDB();
-    skipErrors([&] {
+    trap("starter", [&] {
       cls_DocumentTypes types(database_.get());
       if (command == u"ASSIGN") {
         types.ASSIGN(gBasePath);
@@ -157,40 +157,40 @@ void cls_Starter::X() {
   }
   if (command == u"UPDATE") {
     SHOWAPP(u"Updates werden installiert");
-    skipErrors([&] { SYSTEMUPDATE(); });
+    trap("starter", [&] { SYSTEMUPDATE(); });
     windows_.WAIT(0.5);
     windows_.ENDPROCESS();
   }
   if (command == u"AUTOLOAD") {
-    skipErrors([&] { SYSTEMUPDATE(); });
+    trap("starter", [&] { SYSTEMUPDATE(); });
     APPDB();
     SHOWAPP(u"Datei wird geöffnet");
-    skipErrors([&] { SYSTEMUPDATE(); });
+    trap("starter", [&] { SYSTEMUPDATE(); });
     Text id;
     if (!cls_DocumentTypes(database_.get()).AUTOLOAD(request.DOCUMENT, request.PARAMETERS, id, windows_))
       return;
     request.ID = id;
   } else if (command == u"SELECT") {
     SHOWAPP(u"(Programm wird ausgewählt)");
-    skipErrors([&] { SYSTEMUPDATE(); });
+    trap("starter", [&] { SYSTEMUPDATE(); });
     APPDB();
     tmp_StarterWindows::AppChoice choice;
     choice.PARAMETER = request.PARAMETERS;
-    skipErrors([&] { windows_.APPSELECT(hChooserLines(), choice); });
+    trap("starter", [&] { windows_.APPSELECT(hChooserLines(), choice); });
     request.LINK = choice.LINK;
     request.PARAMETERS = choice.PARAMETER;
     request.ID = choice.SELECTION;
     SHOWAPP(request.ID);
   } else {
     SHOWAPP(request.ID);
-    skipErrors([&] { SYSTEMUPDATE(); });
+    trap("starter", [&] { SYSTEMUPDATE(); });
     APPDB();
   }
   cls_StarterLaunch(*this, windows_, RUNNER).LAUNCH(std::move(request));
 }
 
 bool cls_Starter::UPDATECHECK() {
-  try {
+  return trapOr("starter", false, [&] {
     if (!PROGRESS) PROGRESS = windows_.PROGRESS();
     if (!DOWNLOADER) DOWNLOADER = windows_.DOWNLOADER(*this);
     if (!PROGRESS || !DOWNLOADER) {
@@ -198,23 +198,16 @@ bool cls_Starter::UPDATECHECK() {
       return false;
     }
     return cls_StarterUpdateCheck(*this, windows_, *DOWNLOADER, *PROGRESS).UPDATECHECK();
-  } catch (const VixError&) {
-  } catch (const std::exception&) {
-  }
-  return false;
+  });
 }
 
 void cls_Starter::SYSTEMUPDATE() {
-  try {
-    cls_StarterInstall(*this, windows_).SYSTEMUPDATE();
-  } catch (const VixError&) {
-  } catch (const std::exception&) {
-  }
+  trap("starter", [&] { cls_StarterInstall(*this, windows_).SYSTEMUPDATE(); });
 }
 
 void cls_Starter::QUITSERVICES() {
   if (quitRequested_ || traits_.alt()) return;
-  skipErrors([&] {
+  trap("starter", [&] {
     REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, u"Software\\Morvane\\Config\\QuitNow",
                                  starterStamp(starterNow()));
   });
@@ -225,13 +218,13 @@ void cls_Starter::QUITSERVICES() {
 
 void cls_Starter::SHOWAPP(const Text& pT) {
   if (SILENT || !splash_) return;
-  skipErrors([&] { splash_->SETLINE(tmp_StarterSplash::Line::app, pT); });
+  trap("starter", [&] { splash_->SETLINE(tmp_StarterSplash::Line::app, pT); });
 }
 
 void cls_Starter::hStatusLine(tmp_StarterSplash::Line pLine, const Text& pT) {
   if (SILENT || !splash_) return;
   bool changed = false;
-  skipErrors([&] {
+  trap("starter", [&] {
     if (splash_->LINE(pLine) != pT) {
       splash_->SETLINE(pLine, pT);
       changed = true;

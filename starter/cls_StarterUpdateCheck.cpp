@@ -8,9 +8,9 @@
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Trap.h"
 #include "starter/cls_Starter.h"
 #include "starter/cls_StarterUpdateInstall.h"
-#include "starter/mdl_SkipErrors.h"
 #include "starter/mdl_StarterTime.h"
 #include "starter/mdl_Startup.h"
 #include "winui/services/cls_API.h"
@@ -41,7 +41,7 @@ cls_StarterUpdateCheck::cls_StarterUpdateCheck(cls_Starter& prStarter, tmp_Start
 
 std::vector<Text> cls_StarterUpdateCheck::LOCALAPPLICATIONS() {
   std::vector<Text> names;
-  skipErrors([&] {
+  trap("starter", [&] {
     const std::vector<Text> folders = FILETOOL().CONTENT(gBasePath + u"APPS\\*.*", true, false, true);
     for (size_t i = 1; i < folders.size(); ++i) names.push_back(upper(STRING().URL().PATHLAST(folders[i])));
   });
@@ -50,7 +50,7 @@ std::vector<Text> cls_StarterUpdateCheck::LOCALAPPLICATIONS() {
 
 Text cls_StarterUpdateCheck::hFetch(const Text& pAddress) {
   Text answer;
-  skipErrors([&] {
+  trap("starter", [&] {
     const tmp_StarterDownload::Result result =
         download_.DOWNLOAD(pAddress, u"DIRECT", 0, 0, 0, 0, 0, 0, true, u"", u"", u"");
     if (result.KIND == tmp_StarterDownload::Result::Kind::text) answer = result.CONTENT;
@@ -61,8 +61,8 @@ Text cls_StarterUpdateCheck::hFetch(const Text& pAddress) {
 Text cls_StarterUpdateCheck::QUERY(const cls_StarterUpdateSource& pSource) {
   if (pSource.HOST.empty()) return {};
   Text computer, user;
-  skipErrors([&] { computer = API().SYSTEM().COMPUTER(); });
-  skipErrors([&] { user = API().SYSTEM().USER(); });
+  trap("starter", [&] { computer = API().SYSTEM().COMPUTER(); });
+  trap("starter", [&] { user = API().SYSTEM().USER(); });
   const Text domain = environment("USERDOMAIN");
   const int version = starter_.TRAITS().alt() ? 1 : 2;
   Text answer = hFetch(pSource.QUERY(pSource.BASE(true), computer, user, domain, version, gBeta));
@@ -89,7 +89,7 @@ bool cls_StarterUpdateCheck::SELECT(cls_StarterUpdateList& prList, const std::ve
 
     bool needed = false;
     bool fetched = false;
-    skipErrors([&] {
+    trap("starter", [&] {
       const Text refusal = cls_StarterUpdateList::REFUSAL(line.PATH);
       if (!refusal.empty()) {
         std::fprintf(stderr, "VixStarter: update line not used (%s): %s\n", toUtf8(refusal).c_str(),
@@ -138,7 +138,7 @@ bool cls_StarterUpdateCheck::UPDATECHECK() {
   try {
     download_.LOADTEST();
   } catch (const VixError& error) {
-    skipErrors([&] { windows_.ERRMSG(fromUtf8(error.description())); });
+    trap("starter", [&] { windows_.ERRMSG(fromUtf8(error.description())); });
     return false;
   }
 
@@ -146,23 +146,24 @@ bool cls_StarterUpdateCheck::UPDATECHECK() {
   if (starter_.UPDATEMODE == 3) {
     Text text;
     for (const Text& name : applications) text += u"Bin\\" + name + u"\r\n";
-    skipErrors([&] { windows_.TEXT(text, u"Updatefähige Anwendungen"); });
+    trap("starter", [&] { windows_.TEXT(text, u"Updatefähige Anwendungen"); });
   }
 
   const cls_StarterUpdateSource source = cls_StarterUpdateSource::READ();
   const Text answer = QUERY(source);
   if (answer.empty() || answer.find(u"Error 404") != Text::npos) {
-    if (!quiet) skipErrors([&] { windows_.ERRMSG(kNoSource); });
+    if (!quiet) trap("starter", [&] { windows_.ERRMSG(kNoSource); });
     return false;
   }
   if (answer.compare(0, 4, u"ERR:") == 0) {
     if (!quiet)
-      skipErrors([&] { windows_.ERRMSG(kServerError + Text(u"\r\n\r\n") + answer.substr(4) + u" [E078]"); });
+      trap("starter",
+           [&] { windows_.ERRMSG(kServerError + Text(u"\r\n\r\n") + answer.substr(4) + u" [E078]"); });
     return false;
   }
 
   cls_StarterUpdateList list = cls_StarterUpdateList::PARSE(answer);
-  skipErrors([&] { download_.DOWNLOADCLOSE(); });
+  trap("starter", [&] { download_.DOWNLOADCLOSE(); });
 
   if (list.FILES.size() > 1) {
     const std::optional<double> stamp = parseDate(list.STAMP());
@@ -172,8 +173,8 @@ bool cls_StarterUpdateCheck::UPDATECHECK() {
   if (!SELECT(list, applications)) return false;
 
   if (list.NEEDED == 0 && list.FETCHED == 0) {
-    if (!quiet) skipErrors([&] { windows_.MESSAGE(kNoUpdates, 0, u"Info", u""); });
-    skipErrors([&] { FILETOOL().DELTREE(gBasePath + u"_update\\", false); });
+    if (!quiet) trap("starter", [&] { windows_.MESSAGE(kNoUpdates, 0, u"Info", u""); });
+    trap("starter", [&] { FILETOOL().DELTREE(gBasePath + u"_update\\", false); });
     return false;
   }
   return cls_StarterUpdateInstall(starter_, windows_, download_, progress_).INSTALL(list, source);

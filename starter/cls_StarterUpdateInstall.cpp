@@ -13,10 +13,10 @@
 #include "files/mdl_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_FileReplacement.h"
 #include "starter/cls_Starter.h"
-#include "starter/mdl_SkipErrors.h"
 #include "starter/mdl_Startup.h"
 
 namespace vix {
@@ -119,7 +119,7 @@ bool cls_StarterUpdateInstall::hDownload(cls_StarterUpdateList& prList,
 
     bool stored = false;
     if (pSource.ALLOWED(address)) {
-      skipErrors([&] {
+      trap("starter", [&] {
         stored = download_
                      .DOWNLOAD(address, target, parseDate(line.STAMP).value_or(0), wholeSize(line.SIZE),
                                fileNumber, prList.NEEDED, sizeDone, wholeNumber(prList.TOTALSIZE), false,
@@ -133,7 +133,7 @@ bool cls_StarterUpdateInstall::hDownload(cls_StarterUpdateList& prList,
     if (!stored) {
       if (download_.ABORTED()) {
         removeFile(target);
-        skipErrors([&] { download_.DOWNLOADCLOSE(); });
+        trap("starter", [&] { download_.DOWNLOADCLOSE(); });
         return false;
       }
       if (!quiet_) {
@@ -143,7 +143,7 @@ bool cls_StarterUpdateInstall::hDownload(cls_StarterUpdateList& prList,
             address + u" => " + target +
             u" [E080] - Wollen Sie jetzt versuchen, zumindest die restlichen Updates zu installieren?";
         if (windows_.MESSAGE(question, 4, u"Download fehlgeschlagen", u"QUESTION") == kNo) {
-          skipErrors([&] { download_.DOWNLOADCLOSE(); });
+          trap("starter", [&] { download_.DOWNLOADCLOSE(); });
           return false;
         }
       }
@@ -153,7 +153,7 @@ bool cls_StarterUpdateInstall::hDownload(cls_StarterUpdateList& prList,
     }
     sizeDone += wholeSize(line.SIZE);
   }
-  skipErrors([&] { download_.DOWNLOADCLOSE(); });
+  trap("starter", [&] { download_.DOWNLOADCLOSE(); });
   return true;
 }
 
@@ -170,7 +170,7 @@ bool cls_StarterUpdateInstall::hCopy(const Text& pSource, const Text& pTarget, c
     const std::string source = winpath::toNative(pSource);
     const std::string target = winpath::toNative(pTarget);
     if (const std::optional<double> date = parseDate(pStamp)) {
-      skipErrors([&] { mdl_FileTool::FILEDATESET(pSource, mdl_FileTool::kAllStamps, *date); });
+      trap("starter", [&] { mdl_FileTool::FILEDATESET(pSource, mdl_FileTool::kAllStamps, *date); });
     }
     struct stat from {};
     if (::stat(source.c_str(), &from) != 0 || !S_ISREG(from.st_mode)) return false;
@@ -246,7 +246,7 @@ bool cls_StarterUpdateInstall::hInstall(cls_StarterUpdateList& prList) {
     }
     if (copied) {
       removeFile(source);
-      skipErrors([&] { FILETOOL().REMOVEDIR(STRING().URL().Path(source)); });
+      trap("starter", [&] { FILETOOL().REMOVEDIR(STRING().URL().Path(source)); });
     } else {
       ++failures_;
     }
@@ -274,7 +274,7 @@ bool cls_StarterUpdateInstall::INSTALL(cls_StarterUpdateList& prList,
 
   FILETOOL().MAKEDIR(folder, false);
   if (!FILETOOL().ISPATH(folder)) {
-    if (!quiet_) skipErrors([&] { windows_.ERRMSG(kFolderError); });
+    if (!quiet_) trap("starter", [&] { windows_.ERRMSG(kFolderError); });
     return false;
   }
 
@@ -283,7 +283,7 @@ bool cls_StarterUpdateInstall::INSTALL(cls_StarterUpdateList& prList,
 
   FILETOOL().DELTREE(folder, false);
   if (failures_ == 0) {
-    skipErrors([&] {
+    trap("starter", [&] {
       REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, u"Software\\Morvane\\Tools\\Starter\\LastUpdateCheck",
                                    prList.STAMP());
     });

@@ -12,6 +12,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/IconTheme.h"
+#include "platform/runtime/Trap.h"
 #include "starter/mdl_InstallArtwork.h"
 #include "starter/mdl_StarterForms.h"
 
@@ -105,7 +106,7 @@ void frm_AppAdmin::hElevate() {
   std::error_code error;
   const std::string folder = std::filesystem::current_path(error).string();
   // Whatever the request does, the process ends.
-  hStep([&] { restartElevated(OWNPROGRAM(), gCommandLine, folder); });
+  trap("starter", [&] { restartElevated(OWNPROGRAM(), gCommandLine, folder); });
   hEnd();
 }
 

@@ -15,6 +15,7 @@
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_BasePath.h"
@@ -209,13 +210,13 @@ void frm_AppInstaller::hFillRoots() {
   Text start = winpath::currentFolder();
   if (start.empty() || start.back() != u'\\') start += u'\\';
 
-  hStep([] { cls_BasePath(gCommandLine, nullptr).GETBASEPATH(false, false); });
-  hStep([&] { std::filesystem::current_path(winpath::toNative(start)); });
+  trap("starter", [] { cls_BasePath(gCommandLine, nullptr).GETBASEPATH(false, false); });
+  trap("starter", [&] { std::filesystem::current_path(winpath::toNative(start)); });
 
   cls_Collection existing;
   cls_Collection fresh;
   auto offer = [&](const Text& pFolder, bool pExists) {
-    hStep([&] { (pExists ? existing : fresh).add(pFolder); });
+    trap("starter", [&] { (pExists ? existing : fresh).add(pFolder); });
   };
   if (!gBasePath.empty()) offer(gBasePath, tools.ISPATH(gBasePath));
   Text programFiles = environment("ProgramFiles(x86)");
@@ -238,7 +239,7 @@ void frm_AppInstaller::hFillRoots() {
   loading_ = true;
   forms::DropDownList& source = *txt_Path[1];
   if (parameters.EXISTS(u"SOURCE")) {
-    hStep([&] {
+    trap("starter", [&] {
       source.addItem(q(hRootValue(parameters.value(u"SOURCE"))));
       source.setListIndex(0);
     });
@@ -257,7 +258,7 @@ void frm_AppInstaller::hFillRoots() {
   }
   forms::DropDownList& target = *txt_Path[0];
   if (parameters.EXISTS(u"TARGET")) {
-    hStep([&] {
+    trap("starter", [&] {
       target.addItem(q(hRootValue(parameters.value(u"TARGET"))));
       target.setListIndex(0);
     });
@@ -438,19 +439,19 @@ void frm_AppInstaller::but_Start_Click() {
   }
 
   // The base folder and the marker only once every row has succeeded.
-  hStep([&] {
+  trap("starter", [&] {
     if (system_.DRIVETYPE(target) == 2 || system_.DRIVETYPE(source) == 3) return;
     cls_Registry& registry = REGISTRY();
     if (registry.READ().STRINGVAL(HKEY_LOCAL_MACHINE, kBasePathValue, u"", 1000).empty()) {
       registry.STORE().STRINGVAL(HKEY_LOCAL_MACHINE, kBasePathValue, target);
     }
   });
-  hStep([&] { FILETOOL().STOREBINARY(target + u"VixRoot.Inf", u"", false); });
+  trap("starter", [&] { FILETOOL().STOREBINARY(target + u"VixRoot.Inf", u"", false); });
 
   if (system_.DRIVETYPE(target) == 2) {
     if (unattended_) return hEnd(0);
     if (hAsk(u"Vorgang abgeschlossen. USB Stick jetzt auswerfen?")) {
-      hStep([&] { hEject(source, target); });
+      trap("starter", [&] { hEject(source, target); });
       return hEnd(0);
     }
     hSetBusy(false);
@@ -461,15 +462,17 @@ void frm_AppInstaller::but_Start_Click() {
     if (!starter_.SILENT &&
         !hAsk(u"Vorgang abgeschlossen. Systemdateien jetzt aktualisieren und StartCenter aufrufen?"))
       return;
-    hStep([&] { std::filesystem::current_path(winpath::toNative(target)); });
+    trap("starter", [&] { std::filesystem::current_path(winpath::toNative(target)); });
     // The root without its last backslash: the starter adds it, and a quoted "\" would escape.
     const Text root = target.size() > 3 ? target.substr(0, target.size() - 1) : target;
-    hStep([&] { system_.START({target + u"VixStarter.exe", u"update", u"-LOCALROOT", root}, target); });
-    if (!unattended_ && system_.DRIVETYPE(source) == 2) hStep([&] { hEject(source, source); });
+    trap("starter", [&] {
+      system_.START({target + u"VixStarter.exe", u"update", u"-LOCALROOT", root}, target);
+    });
+    if (!unattended_ && system_.DRIVETYPE(source) == 2) trap("starter", [&] { hEject(source, source); });
     return hEnd(0);
   }
   if (!starter_.SILENT && !hAsk(u"Vorgang abgeschlossen. Jetzt beenden?")) return;
-  if (!unattended_ && system_.DRIVETYPE(source) == 2) hStep([&] { hEject(source, source); });
+  if (!unattended_ && system_.DRIVETYPE(source) == 2) trap("starter", [&] { hEject(source, source); });
   hEnd(0);
 }
 

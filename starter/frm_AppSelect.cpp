@@ -12,6 +12,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/runtime/Trap.h"
 #include "starter/mdl_StarterArtwork.h"
 #include "starter/mdl_StarterForms.h"
 
@@ -127,8 +128,8 @@ Text frm_AppSelect::CHOSENID(const Text& pLine) {
 }
 
 void frm_AppSelect::hFill() {
-  hStep([&] { txt_Parameters->setText(QString::fromStdU16String(PARAMETER)); });
-  hStep([&] { opt_CreateLink->setValue(LINK ? 1 : 0); });
+  trap("starter", [&] { txt_Parameters->setText(QString::fromStdU16String(PARAMETER)); });
+  trap("starter", [&] { opt_CreateLink->setValue(LINK ? 1 : 0); });
 }
 
 void frm_AppSelect::onLoad() {
@@ -150,12 +151,12 @@ void frm_AppSelect::showEvent(QShowEvent* event) {
 }
 
 void frm_AppSelect::hConfirm() {
-  hStep([&] {
+  trap("starter", [&] {
     const QList<QListWidgetItem*> chosen = lst_App->selectedItems();
     SELECTION = chosen.isEmpty() ? Text() : CHOSENID(chosen.front()->text().toStdU16String());
   });
-  hStep([&] { PARAMETER = txt_Parameters->text().toStdU16String(); });
-  hStep([&] { LINK = opt_CreateLink->value() != 0; });
+  trap("starter", [&] { PARAMETER = txt_Parameters->text().toStdU16String(); });
+  trap("starter", [&] { LINK = opt_CreateLink->value() != 0; });
   if (!SELECTION.empty()) {
     unload();
     return;

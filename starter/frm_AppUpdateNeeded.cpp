@@ -13,6 +13,7 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/LayoutCheck.h"
 #include "platform/forms/Twips.h"
+#include "platform/runtime/Trap.h"
 #include "starter/mdl_InstallArtwork.h"
 #include "starter/mdl_StarterForms.h"
 
@@ -146,13 +147,13 @@ void frm_AppUpdateNeeded::hDock() {
 }
 
 void frm_AppUpdateNeeded::onLoad() {
-  hStep([&] {
+  trap("starter", [&] {
     setClientSize(width(), height() - hUsageHeight());
     hDock();
   });
   bool warned = false;
   for (size_t n = 0; n < ACTIONS.size(); ++n) {
-    hStep([&] {
+    trap("starter", [&] {
       lst_Actions->addItem(QString::fromStdU16String(LINE(static_cast<int>(n + 1), ACTIONS[n])));
       if (warned || hFields(ACTIONS[n])[1] != u"ERROR") return;
       warned = true;

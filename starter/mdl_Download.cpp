@@ -11,6 +11,7 @@
 #include "files/mdl_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/mdl_Startup.h"
 
@@ -53,10 +54,7 @@ frm_Download& DOWNLOADWINDOW() {
 }
 
 void DOWNLOADCLOSE() {
-  try {
-    delete std::exchange(window(), nullptr);
-  } catch (...) {
-  }
+  trap("starter", [] { delete std::exchange(window(), nullptr); });
 }
 
 Variant DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize, int32_t pFileCur,

@@ -1,5 +1,6 @@
 #include "winui/cls_Dialog.h"
 
+#include "platform/runtime/Trap.h"
 #include "winui/frm_DialogInput.h"
 #include "winui/frm_DialogMessage.h"
 #include "winui/mdl_DialogIcons.h"
@@ -73,11 +74,7 @@ Text cls_Dialog::hInput(bool pPassword, const Text& pText, const Text& pTitle, c
   // Every step is trapped: a failing one is skipped and the result stays "".
   Text result;
   std::unique_ptr<frm_DialogInput> form;
-  try {
-    form = std::make_unique<frm_DialogInput>();
-  } catch (...) {
-    return result;
-  }
+  if (!trap("dialogs", [&] { form = std::make_unique<frm_DialogInput>(); })) return result;
   cls_Connect& block = form->CONNECT();
   const Text text =
       pText.empty() ? Text(pPassword ? u"Bitte geben Sie das Passwort ein:" : u"Geben Sie einen Text ein:")
@@ -87,14 +84,8 @@ Text cls_Dialog::hInput(bool pPassword, const Text& pText, const Text& pTitle, c
   block.TEXT_TEXT = text;
   block.DLG_TITLE = title;
   block.TEXT_INPUT = pDefText;
-  try {
-    hSetIcon(block, pIcon);
-  } catch (...) {
-  }
-  try {
-    form->showModal();
-  } catch (...) {
-  }
+  trap("dialogs", [&] { hSetIcon(block, pIcon); });
+  trap("dialogs", [&] { form->showModal(); });
   if (block.DLG_CHOICE == dlg::kOK) result = block.TEXT_INPUT;
   return result;
 }

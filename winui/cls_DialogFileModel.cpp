@@ -7,6 +7,7 @@
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
+#include "platform/runtime/Trap.h"
 
 namespace vix {
 
@@ -16,15 +17,6 @@ constexpr char16_t kErrorTitle[] = u"Fehler";
 
 cls_StringURL& url() {
   return STRING().URL();
-}
-
-// A step of a handler that ignores run-time errors: when it fails, the handler goes on.
-template <typename Step>
-void hSkipOnError(Step&& pStep) {
-  try {
-    pStep();
-  } catch (const VixError&) {
-  }
 }
 
 bool hHasWildcards(const Text& pText) {
@@ -55,11 +47,11 @@ void cls_DialogFileModel::Form_Load() {
   view_.SetFilterItems(filterItems_);
 
   const int32_t n = connect_.FILE_FILTER_NR;
-  hSkipOnError([&] {
+  trap("dialogs", [&] {
     if (n < 0 || 2 * int64_t(n) > count) raise(err::kSubscript, "FILTER");
     file_.setPattern(parts[2 * n]);
   });
-  hSkipOnError([&] {
+  trap("dialogs", [&] {
     if (n - 1 < -1 || n - 1 >= static_cast<int32_t>(filterItems_.size())) raise(err::kInvalidCall, "FILTER");
     filterIndex_ = n - 1;
     view_.SetFilterIndex(filterIndex_);
@@ -67,13 +59,13 @@ void cls_DialogFileModel::Form_Load() {
   });
 
   const Text f = url().FILE(connect_.FILE_NAME);
-  hSkipOnError([&] {
+  trap("dialogs", [&] {
     if (hHasWildcards(f)) file_.setPattern(f);
   });
   const Text p = url().PATHNORM(url().Path(connect_.FILE_NAME));
   if (!p.empty() && p != u"\\") {
-    hSkipOnError([&] { drive_.setDrive(p.substr(0, 2)); });
-    hSkipOnError([&] { dir_.setPath(p); });
+    trap("dialogs", [&] { drive_.setDrive(p.substr(0, 2)); });
+    trap("dialogs", [&] { dir_.setPath(p); });
   }
   view_.SetNameText(f);
 }
@@ -83,7 +75,7 @@ void cls_DialogFileModel::Form_Unload() {
 }
 
 void cls_DialogFileModel::list_Filter_Click(int32_t pIndex) {
-  hSkipOnError([&] {
+  trap("dialogs", [&] {
     if (pIndex < 0 || pIndex >= static_cast<int32_t>(filterPatterns_.size())) return;
     filterIndex_ = pIndex;
     file_.setPattern(filterPatterns_[pIndex]);
@@ -98,17 +90,17 @@ void cls_DialogFileModel::list_Drive_Change() {
     const Text fallback = winpath::DriveListModel::currentDrive();
     if (upper(drive_.driveLetter()) != fallback) {
       view_.ShowError(u"Das angegebene Laufwerk ist nicht bereit!", kErrorTitle);
-      hSkipOnError([&] { drive_.setDrive(fallback); });
+      trap("dialogs", [&] { drive_.setDrive(fallback); });
     }
   }
 }
 
 void cls_DialogFileModel::list_Dir_Change() {
-  hSkipOnError([&] { file_.setPath(dir_.path()); });
+  trap("dialogs", [&] { file_.setPath(dir_.path()); });
 }
 
 void cls_DialogFileModel::list_Dir_KeyPress(int32_t pKeyAscii) {
-  if (pKeyAscii == 32) hSkipOnError([&] { dir_.openSelected(); });
+  if (pKeyAscii == 32) trap("dialogs", [&] { dir_.openSelected(); });
 }
 
 void cls_DialogFileModel::list_File_Click() {
@@ -122,7 +114,7 @@ void cls_DialogFileModel::list_File_DblClick() {
 
 void cls_DialogFileModel::but_OK_Click() {
   if (dirHasFocus_) {
-    hSkipOnError([&] { dir_.openSelected(); });
+    trap("dialogs", [&] { dir_.openSelected(); });
     return;
   }
   try {
@@ -145,7 +137,7 @@ void cls_DialogFileModel::but_Help_Click() {
 }
 
 void cls_DialogFileModel::txt_File_GotFocus() {
-  hSkipOnError([&] {
+  trap("dialogs", [&] {
     pumpEvents();
     if (!view_.NameHasFocus()) view_.FocusName();
   });

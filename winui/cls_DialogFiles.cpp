@@ -1,8 +1,8 @@
-#include <exception>
 #include <memory>
 
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringURL.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/cls_Dialog.h"
 #include "winui/frm_DialogFile.h"
@@ -16,24 +16,15 @@ namespace vix {
 
 namespace {
 
-// Runs one step of a member that traps every error.
-template <typename Step>
-void hTrapped(Step&& pStep) {
-  try {
-    pStep();
-  } catch (const std::exception&) {
-  }
-}
-
 Text hFileDialog(const Text& pFile, const Text& pTitle, const Text& pFilter, int16_t pFilterNr,
                  const Text& pDefExt, int32_t pMode) {
   Text result;
   Text file = pFile;
-  hTrapped([&] {
+  trap("dialogs", [&] {
     cls_StringURL& url = STRING().URL();
     if (url.Path(file).empty()) file = url.PATHNORM(winpath::currentFolder()) + file;
   });
-  hTrapped([&] {
+  trap("dialogs", [&] {
     frm_DialogFile form;
     cls_Connect& block = form.CONNECT();
     block.FILE_NAME = file;
@@ -63,7 +54,7 @@ Text cls_Dialog::FILESAVE(const Text& pFile, const Text& pTitle, const Text& pFi
 
 Text cls_Dialog::FOLDER(const Text& pTitle, const Text& pPath, const Text&) {
   Text result;
-  hTrapped([&] {
+  trap("dialogs", [&] {
     frm_DialogPath form;
     cls_Connect& block = form.CONNECT();
     block.DLG_TITLE = pTitle.empty() ? T("Pfad auswählen") : pTitle;
@@ -75,7 +66,7 @@ Text cls_Dialog::FOLDER(const Text& pTitle, const Text& pPath, const Text&) {
 }
 
 void cls_Dialog::TEXT(const Text& pText, const Text& pTitle, const Text&) {
-  hTrapped([&] {
+  trap("dialogs", [&] {
     frm_DialogText form;
     cls_Connect& block = form.CONNECT();
     block.DLG_TITLE = pTitle;

@@ -8,22 +8,11 @@
 #include "corelib/cls_StringCut.h"
 #include "corelib/cls_StringURL.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {
-
-namespace {
-
-template <typename Step>
-void hSkipOnError(Step&& pStep) {
-  try {
-    pStep();
-  } catch (const VixError&) {
-  }
-}
-
-}  // namespace
 
 Text ElideFolderLine(const Text& pLine, int32_t pLimit, const std::function<int32_t(const Text&)>& pWidth) {
   Text s = pLine;
@@ -46,8 +35,8 @@ cls_DialogPathModel::cls_DialogPathModel(cls_Connect& pConnect, tmp_DialogPathVi
 void cls_DialogPathModel::Form_Load() {
   const Text& path = connect_.FILE_PATH;
   if (path.size() > 2) {
-    hSkipOnError([&] { drive_.setDrive(path.substr(0, 2)); });
-    hSkipOnError([&] { dir_.setPath(path); });
+    trap("dialogs", [&] { drive_.setDrive(path.substr(0, 2)); });
+    trap("dialogs", [&] { dir_.setPath(path); });
   }
 }
 
@@ -58,13 +47,13 @@ void cls_DialogPathModel::list_Drive_Change() {
     const Text fallback = winpath::DriveListModel::currentDrive();
     if (upper(drive_.driveLetter()) != fallback) {
       view_.ShowError(u"Das angegebene Laufwerk ist nicht bereit!", u"Fehler:");
-      hSkipOnError([&] { drive_.setDrive(fallback); });
+      trap("dialogs", [&] { drive_.setDrive(fallback); });
     }
   }
 }
 
 void cls_DialogPathModel::list_Dir_Change() {
-  hSkipOnError([&] {
+  trap("dialogs", [&] {
     const int32_t limit = view_.CurrentWidth() - 6;
     view_.SetCurrentText(ElideFolderLine(u" " + dir_.path(), limit,
                                          [this](const Text& pText) { return view_.TextWidth(pText); }));
@@ -72,7 +61,7 @@ void cls_DialogPathModel::list_Dir_Change() {
 }
 
 void cls_DialogPathModel::list_Dir_KeyPress(int32_t pKeyAscii) {
-  if (pKeyAscii == 32) hSkipOnError([&] { dir_.openSelected(); });
+  if (pKeyAscii == 32) trap("dialogs", [&] { dir_.openSelected(); });
 }
 
 void cls_DialogPathModel::but_Create_Click() {

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
+#include "platform/runtime/Trap.h"
 #include "winui/mdl_DialogIcons.h"
 
 namespace vix {
@@ -18,33 +19,16 @@ frm_DialogProcess& cls_DialogProcess::hForm() {
 }
 
 void cls_DialogProcess::CREATE(const Text& pText, const Text& pTitle, const Variant& pIcon, bool pCanAbort) {
-  try {
+  trap("dialogs", [&] {
     if (vForm) DONE();
-  } catch (...) {
-  }
-  try {
-    vForm = std::make_unique<frm_DialogProcess>();
-  } catch (...) {
-    return;
-  }
+  });
+  if (!trap("dialogs", [&] { vForm = std::make_unique<frm_DialogProcess>(); })) return;
   cls_Connect& block = vForm->CONNECT();
-  try {
-    block.DLG_TITLE = pTitle;
-  } catch (...) {
-  }
-  try {
-    block.DLG_MESSAGE = pText;
-  } catch (...) {
-  }
-  try {
-    hSetIcon(block, pIcon);
-  } catch (...) {
-  }
+  trap("dialogs", [&] { block.DLG_TITLE = pTitle; });
+  trap("dialogs", [&] { block.DLG_MESSAGE = pText; });
+  trap("dialogs", [&] { hSetIcon(block, pIcon); });
   block.DLG_FLAGS = pCanAbort ? -1 : 0;
-  try {
-    vForm->showModeless();
-  } catch (...) {
-  }
+  trap("dialogs", [&] { vForm->showModeless(); });
 }
 
 void cls_DialogProcess::RANGE(double pMin, double pMax) {
@@ -62,18 +46,12 @@ double cls_DialogProcess::MAX() {
 
 void cls_DialogProcess::MIN(double pValue) {
   if (!vForm) return;
-  try {
-    vForm->bar->setMin(Variant(pValue).toSingle());
-  } catch (...) {
-  }
+  trap("dialogs", [&] { vForm->bar->setMin(Variant(pValue).toSingle()); });
 }
 
 void cls_DialogProcess::MAX(double pValue) {
   if (!vForm) return;
-  try {
-    vForm->bar->setMax(Variant(pValue).toSingle());
-  } catch (...) {
-  }
+  trap("dialogs", [&] { vForm->bar->setMax(Variant(pValue).toSingle()); });
 }
 
 void cls_DialogProcess::value(double pCurVal) {

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/runtime/Trap.h"
 #include "winui/mdl_DialogIcons.h"
 
 namespace vix {
@@ -38,7 +39,8 @@ frm_DialogInput::frm_DialogInput(QWidget* pOwner) : Form(QStringLiteral("frm_Dia
   palette.setColor(QPalette::Text, Qt::black);
   palette.setColor(QPalette::Base, Qt::white);
   txt_Input->setPalette(palette);
-  connect(txt_Input, &forms::TextBox::gotFocus, this, [this] { hStep([&] { txt_Input->selectAll(); }); });
+  connect(txt_Input, &forms::TextBox::gotFocus, this,
+          [this] { trap("dialogs", [&] { txt_Input->selectAll(); }); });
 
   vSidebar = hMakeSidebar(*this);
   but_OK = hSidebarButton(vSidebar, ico_Button[0], 24, true);
@@ -69,9 +71,9 @@ frm_DialogInput::frm_DialogInput(QWidget* pOwner) : Form(QStringLiteral("frm_Dia
     unload();
   });
   connect(but_DefText, &forms::Button::clicked, this, [this] {
-    hStep([&] { txt_Input->setText(QString::fromStdU16String(CONNECT().TEXT_INPUT)); });
-    hStep([&] { txt_Input->selectAll(); });
-    hStep([&] { txt_Input->setFocus(Qt::OtherFocusReason); });
+    trap("dialogs", [&] { txt_Input->setText(QString::fromStdU16String(CONNECT().TEXT_INPUT)); });
+    trap("dialogs", [&] { txt_Input->selectAll(); });
+    trap("dialogs", [&] { txt_Input->setFocus(Qt::OtherFocusReason); });
   });
 }
 
@@ -84,9 +86,9 @@ cls_Connect& frm_DialogInput::CONNECT() {
 
 void frm_DialogInput::onLoad() {
   cls_Connect& block = CONNECT();
-  hStep([&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
-  hStep([&] { txt_Input->setMasked(vPW); });
-  hStep([&] {
+  trap("dialogs", [&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
+  trap("dialogs", [&] { txt_Input->setMasked(vPW); });
+  trap("dialogs", [&] {
     const forms::PictureRef given = forms::pictureOf(block.DLG_ICON);
     if (!block.DLG_PARAMETER.empty()) {
       img_Icon->setPicture(hGetIcon(block.DLG_PARAMETER, 2));
@@ -98,14 +100,14 @@ void frm_DialogInput::onLoad() {
       lab_Description->resize(pan_Holder->width() - 2 * lab_Description->x(), lab_Description->height());
     }
   });
-  hStep([&] {
+  trap("dialogs", [&] {
     if (block.TEXT_INPUT.empty()) {
       but_DefText->hide();
       ico_Button[2]->hide();
     }
   });
-  hStep([&] { lab_Description->setText(QString::fromStdU16String(block.TEXT_TEXT)); });
-  hStep([&] {
+  trap("dialogs", [&] { lab_Description->setText(QString::fromStdU16String(block.TEXT_TEXT)); });
+  trap("dialogs", [&] {
     txt_Input->setText(QString::fromStdU16String(block.TEXT_INPUT));
     txt_Input->selectAll();
   });

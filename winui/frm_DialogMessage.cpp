@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/runtime/Trap.h"
 #include "winui/mdl_DialogIcons.h"
 
 namespace vix {
@@ -80,16 +81,16 @@ cls_Connect& frm_DialogMessage::CONNECT() {
 
 void frm_DialogMessage::onLoad() {
   cls_Connect& block = CONNECT();
-  hStep([&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
+  trap("dialogs", [&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
   const int designLeft = lab_Description->x();
   const int designWidth = lab_Description->width();
-  hStep([&] { lab_Description->setText(QString::fromStdU16String(block.TEXT_TEXT)); });
+  trap("dialogs", [&] { lab_Description->setText(QString::fromStdU16String(block.TEXT_TEXT)); });
 
   const auto vSlots = hButtonSet(block.DLG_BUTTON);
 
   const forms::PictureRef given = forms::pictureOf(block.DLG_ICON);
   const bool hasIcon = !block.DLG_PARAMETER.empty() || given;
-  hStep([&] {
+  trap("dialogs", [&] {
     if (!block.DLG_PARAMETER.empty()) {
       img_Icon->setPicture(hGetIcon(block.DLG_PARAMETER, 2));
       img_Icon->show();
@@ -101,16 +102,16 @@ void frm_DialogMessage::onLoad() {
     }
   });
 
-  hStep([&] {
+  trap("dialogs", [&] {
     lab_Description->refresh();
     lab_Description->move(designLeft, lab_Description->y());
   });
-  hStep([&] {
+  trap("dialogs", [&] {
     if (lab_Description->width() > designWidth)
       setClientSize(clientWidth() + (lab_Description->width() - designWidth) + 8, clientHeight());
     vSidebar.dock(*this);
   });
-  hStep([&] {
+  trap("dialogs", [&] {
     const int iconSpan = img_Icon->height() - img_Icon->y();
     if (hasIcon && iconSpan > lab_Description->height())
       lab_Description->resize(lab_Description->width(), iconSpan);
@@ -118,7 +119,7 @@ void frm_DialogMessage::onLoad() {
 
   int needed = lab_Description->y() + lab_Description->height() + 3 * pan_Holder->y() + 22;
   for (int i = 0; i < 3; ++i) {
-    hStep([&] {
+    trap("dialogs", [&] {
       if (!vSlots[i].caption.empty()) {
         but_Sel[i]->show();
         vCodes[i] = vSlots[i].code;
@@ -132,12 +133,13 @@ void frm_DialogMessage::onLoad() {
       }
     });
   }
-  hStep([&] {
+  trap("dialogs", [&] {
     setClientSize(clientWidth(), needed);
     vSidebar.dock(*this);
   });
-  hStep([&] { pan_Holder->resize(pan_Holder->width(), clientHeight() - 3 * pan_Holder->y()); });
-  hStep([&] { pan_Holder->resize(vSidebar.holder->x() - 2 * pan_Holder->x(), pan_Holder->height()); });
+  trap("dialogs", [&] { pan_Holder->resize(pan_Holder->width(), clientHeight() - 3 * pan_Holder->y()); });
+  trap("dialogs",
+       [&] { pan_Holder->resize(vSidebar.holder->x() - 2 * pan_Holder->x(), pan_Holder->height()); });
 }
 
 void frm_DialogMessage::onFirstPaint() {

@@ -3,6 +3,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/runtime/Pump.h"
+#include "platform/runtime/Trap.h"
 #include "winui/mdl_DialogIcons.h"
 
 namespace vix {
@@ -53,14 +54,14 @@ cls_Connect& frm_DialogProcess::CONNECT() {
 }
 
 void frm_DialogProcess::PROCESS_SET_RANGE(int32_t MIN, int32_t MAX) {
-  hStep([&] {
+  trap("dialogs", [&] {
     bar->setMin(static_cast<float>(MIN));
     bar->setMax(static_cast<float>(MAX));
   });
 }
 
 void frm_DialogProcess::PROCESS_SET_CUR(int32_t Cur) {
-  hStep([&] {
+  trap("dialogs", [&] {
     bar->setValue(static_cast<float>(Cur));
     if (but_Abort->isVisibleTo(this)) pumpEvents();
   });
@@ -77,12 +78,12 @@ bool frm_DialogProcess::PROCESS_ABORT() {
 void frm_DialogProcess::onLoad() {
   cls_Connect& block = CONNECT();
   block.DLG_CHOICE = dlg::kNone;
-  hStep([&] { bar->setMin(0); });
-  hStep([&] { bar->setValue(0); });
-  hStep([&] { bar->setMax(100); });
-  hStep([&] { lab_Description->setText(QString::fromStdU16String(block.DLG_MESSAGE)); });
-  hStep([&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
-  hStep([&] {
+  trap("dialogs", [&] { bar->setMin(0); });
+  trap("dialogs", [&] { bar->setValue(0); });
+  trap("dialogs", [&] { bar->setMax(100); });
+  trap("dialogs", [&] { lab_Description->setText(QString::fromStdU16String(block.DLG_MESSAGE)); });
+  trap("dialogs", [&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
+  trap("dialogs", [&] {
     const forms::PictureRef given = forms::pictureOf(block.DLG_ICON);
     if (!block.DLG_PARAMETER.empty()) {
       img_Icon->setPicture(hGetIcon(block.DLG_PARAMETER, 2));
@@ -94,7 +95,7 @@ void frm_DialogProcess::onLoad() {
       lab_Description->resize(pan_Holder->width() - 2 * lab_Description->x(), lab_Description->height());
     }
   });
-  hStep([&] {
+  trap("dialogs", [&] {
     if (block.DLG_FLAGS == 0) {
       setClientSize(clientWidth() - vSidebar.holder->width(), clientHeight());
       vSidebar.holder->hide();

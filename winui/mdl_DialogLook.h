@@ -27,16 +27,6 @@ struct tmp_Sidebar {
 };
 tmp_Sidebar hMakeSidebar(forms::Form& prForm);
 
-// One step of a dialog's loading: a step that fails is passed over and loading goes on, as
-// the forms' error trap lets it.
-template <class F>
-void hStep(F&& pStep) {
-  try {
-    pStep();
-  } catch (...) {
-  }
-}
-
 // A side bar button at its design place with its 16-pixel icon left of it.
 forms::Button* hSidebarButton(tmp_Sidebar& prSidebar, forms::Image*& pcIcon, int pTop, bool pBold);
 

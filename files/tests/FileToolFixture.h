@@ -94,6 +94,7 @@ class ScratchTree : public ::testing::Test {
       try {
         rc = body();
       } catch (...) {
+        // The forked child never unwinds into the test runner's frames: it ends here.
       }
       _exit(rc);
     }

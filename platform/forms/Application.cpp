@@ -36,7 +36,7 @@ class GuardedApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override {
     try {
       return QApplication::notify(receiver, event);
-    } catch (...) {
+    } catch (...) {  // no exception may reach Qt: whatever the handler threw is untrapped
       reportUntrappedError(std::current_exception());
       return true;  // only while an earlier error's box is showing
     }

@@ -30,7 +30,8 @@ bool reportUntrappedError(std::exception_ptr error) {
     systemMessageBox(untrappedErrorText(d.number, d.description), QString::fromStdString(name),
                      SystemButtons::Ok, SystemIcon::Critical);
   } catch (...) {
-    // The line on standard error has said it; the program ends all the same.
+    // The untrapped-error path itself: the line on standard error has said it; the program ends
+    // all the same.
   }
   std::fflush(nullptr);
   ::_exit(1);
@@ -45,7 +46,7 @@ void endWithUntrappedError(std::exception_ptr error) {
 int runGuarded(const std::function<int()>& body) {
   try {
     return body();
-  } catch (...) {
+  } catch (...) {  // the guarded entry: whatever escaped is the untrapped error
     endWithUntrappedError(std::current_exception());
   }
 }

@@ -106,7 +106,7 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
     } catch (const std::exception& e) {
       std::cerr << "HTTP request handler failed for " << request.path << ": " << e.what() << '\n';
       answer = Answer{500, "text/plain", {}, "500 Internal Server Error\n"};
-    } catch (...) {
+    } catch (...) {  // nothing a handler throws may leave the event loop: the client gets a 500
       std::cerr << "HTTP request handler failed for " << request.path << '\n';
       answer = Answer{500, "text/plain", {}, "500 Internal Server Error\n"};
     }

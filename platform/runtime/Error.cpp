@@ -91,7 +91,7 @@ UntrappedError describeUntrapped(std::exception_ptr error) {
     return {err::kOutOfMemory, standardDescription(err::kOutOfMemory)};
   } catch (const std::exception& e) {
     return {err::kInternal, standardDescription(err::kInternal) + " (" + e.what() + ")"};
-  } catch (...) {
+  } catch (...) {  // the untrapped-error report names whatever was thrown
     return {err::kInternal, standardDescription(err::kInternal)};
   }
 }

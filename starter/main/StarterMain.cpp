@@ -54,7 +54,7 @@ int run(int argc, char** argv) {
   try {
     if (tmp_StarterUi* ui = windowModule().UI()) ui->UNTRAPPED(pError);
   } catch (...) {
-    // Without windows the line below says it.
+    // The untrapped-error path itself: whatever the window module throws, the line below says it.
   }
   const UntrappedError d = describeUntrapped(pError);
   std::fprintf(stderr, "%s: Laufzeitfehler '%d': %s\n", programName().c_str(), d.number,
@@ -69,7 +69,7 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return run(argc, argv);
-  } catch (...) {
+  } catch (...) {  // the program's entry: whatever escaped is reported as untrapped
     endUntrapped(std::current_exception());
   }
 }

@@ -37,7 +37,8 @@ void cls_CoreApp::SHUTDOWN() {
     try {
       it->second();
     } catch (...) {
-      // The program is ending: one step's failure must not keep the others from running.
+      // The program is ending, from its error paths too: whatever one step throws must not keep
+      // the others from running.
     }
   }
   reapReleasedChildren();
