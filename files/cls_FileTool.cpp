@@ -21,6 +21,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/SupportLibrary.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/DriveMap.h"
 #include "platform/winpath/FolderListing.h"
 #include "platform/winpath/SafeFile.h"
@@ -220,14 +221,13 @@ bool cls_FileTool::DELETE(const Text& pFilename, bool pRaiseErrors) {
     if (pRaiseErrors) raiseLibrary("FILE_DO_DELETE", "File " + quoted(pFilename) + " does not exist");
     return false;
   }
-  try {
+  trap("files", [&] {
     if (FileWildcard::hasWildcards(url().FILE(pFilename))) {
       for (const std::string& native : matchingFiles(pFilename)) ::unlink(native.c_str());
     } else {
       ::unlink(winpath::toNative(pFilename).c_str());
     }
-  } catch (const VixError&) {
-  }
+  });
   if (!EXISTS(pFilename)) return true;
   if (pRaiseErrors) raiseLibrary("FILE_DO_DELETE", "Could not delete " + quoted(pFilename));
   return false;
@@ -313,11 +313,10 @@ bool cls_FileTool::MAKEDIR(const Text& pPath, bool pRaiseErrors) {
     const Text level = pPath.substr(0, i + 1);
     if (level.size() >= 2 && level.compare(level.size() - 2, 2, u":\\") == 0) continue;
     bool existed = false;
-    try {
+    trap("files", [&] {
       existed = ISPATH(level);
       if (!existed) ::mkdir(winpath::toNative(level).c_str(), 0777);
-    } catch (const VixError&) {
-    }
+    });
     if (pRaiseErrors && !existed && !ISPATH(level))
       raiseLibrary("FILE.MAKEDIR", "Directory could not be created!");
   }
@@ -423,20 +422,18 @@ void cls_FileTool::REMOVEDIR(const Text& pDir) {
     if (folder[i - 1] != u'\\') continue;
     const Text level = folder.substr(0, i);
     if (level == u"\\" || (level.size() >= 2 && level.compare(level.size() - 2, 2, u":\\") == 0)) return;
-    try {
+    bool mountPoint = false;
+    trap("files", [&] {
       const std::string native = nativeFolder(level);
-      if (driveinfo::isMountPoint(native)) return;
-      ::rmdir(native.c_str());
-    } catch (const VixError&) {
-    }
+      mountPoint = driveinfo::isMountPoint(native);
+      if (!mountPoint) ::rmdir(native.c_str());
+    });
+    if (mountPoint) return;
   }
 }
 
 void cls_FileTool::ATTRIB(const Text& pFile, int32_t pAttr) {
-  try {
-    fileattr::set(winpath::toNative(pFile), pAttr);
-  } catch (const VixError&) {
-  }
+  trap("files", [&] { fileattr::set(winpath::toNative(pFile), pAttr); });
 }
 
 int32_t cls_FileTool::DRIVETYPE(const Text& pDrive) {

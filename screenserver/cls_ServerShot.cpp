@@ -8,6 +8,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Trap.h"
 #include "screenserver/cls_ServerShotMirror.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreFiles.h"
@@ -163,12 +164,11 @@ std::optional<std::string> cls_ServerShot::hCapture(const cls_ServerShotFields& 
   }
   // Without our own web server the picture goes to the web folder for another one; what
   // fails there leaves the previous file.
-  try {
+  trap("screenserver", [&] {
     const Text folder = pFields.vWebRoot + u"screenserver\\";
     CORE().FILES().MAKEDIR(folder);
     image_->SAVEJPEG(folder + u"screenshot.jpg", kJpegQuality);
-  } catch (const VixError&) {
-  }
+  });
   return std::nullopt;
 }
 

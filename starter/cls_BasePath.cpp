@@ -8,6 +8,7 @@
 #include "corelib/cls_StringURL.h"
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_CommandScanner.h"
 #include "starter/mdl_Startup.h"
@@ -124,10 +125,9 @@ bool cls_BasePath::GETBASEPATH(bool pShowErrors, bool pChangeDir) {
   if (pChangeDir && !gBasePath.empty()) {
     // The path layer resolves the drive letter, so one change sets drive and folder. Its
     // outcome is not tested: the folder was found to exist a moment ago.
-    try {
-      if (::chdir(winpath::toNative(gBasePath).c_str()) != 0) return true;
-    } catch (const VixError&) {
-    }
+    trap("starter", [&] {
+      if (::chdir(winpath::toNative(gBasePath).c_str()) != 0) return;
+    });
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
@@ -118,11 +119,10 @@ void cls_StarterLaunch::hAsk(const StartRequest& pRequest, Text& pcExtra) {
 void cls_StarterLaunch::hCreateShortcut(const StartRequest& pRequest) {
   starter_.SHOWACTION(u"Erstelle Desktop-Verknüpfung");
   bool made = false;
-  try {
+  trap("starter", [&] {
     made = API().LINK().CREATE(API().FOLDER().DESKTOP(), pRequest.ID, gBasePath + u"VixStarter.exe",
                                trim(pRequest.ID + u" " + pRequest.PARAMETERS));
-  } catch (const VixError&) {
-  }
+  });
   // A shortcut that cannot be written is said, not passed over in silence.
   if (!made)
     windows_.ERRMSG(u"Die Desktop-Verknüpfung für '" + pRequest.ID + u"' konnte nicht erstellt werden.");
@@ -147,10 +147,7 @@ Text cls_StarterLaunch::hRefreshCache(const Text& pExecutable, const Text& pCach
   };
   if (attempt(u"Aktualisiere lokale Kopie...")) return pCache;
   bool stillNeeded = true;
-  try {
-    stillNeeded = FILETOOL().UPDATE(pExecutable, pCache);
-  } catch (const VixError&) {
-  }
+  trap("starter", [&] { stillNeeded = FILETOOL().UPDATE(pExecutable, pCache); });
   if (!stillNeeded) return pCache;
   return attempt(u"Aktualisiere lokale Kopie (Versuch 2)...") ? pCache : pExecutable;
 }

@@ -5,6 +5,7 @@
 #include "winui/cls_DialogProcess.h"
 
 #include "platform/forms/Application.h"
+#include "platform/runtime/Trap.h"
 
 namespace vix {
 
@@ -21,10 +22,9 @@ void cls_StarterProgress::OPEN(const Text& pText, const Text& pTitle, int32_t pM
 
 void cls_StarterProgress::VALUE(int32_t pValue) {
   // A value beyond the range (an empty last entry) must not end the check.
-  try {
+  trap("starter", [&] {
     if (process_) process_->value(pValue);
-  } catch (const VixError&) {
-  }
+  });
 }
 
 bool cls_StarterProgress::ABORTED() {
@@ -37,10 +37,7 @@ bool cls_StarterProgress::ABORTED() {
 
 void cls_StarterProgress::CLOSE() {
   if (!process_) return;
-  try {
-    process_->DONE();
-  } catch (const VixError&) {
-  }
+  trap("starter", [&] { process_->DONE(); });
   process_.reset();
 }
 

@@ -78,10 +78,7 @@ int32_t wholeSize(const Text& pSize) {
 
 // One file by its exact name (the file tools' DELETE would take "*" and "?" as wildcards).
 void removeFile(const Text& pFile) {
-  try {
-    ::unlink(winpath::toNative(pFile).c_str());
-  } catch (const VixError&) {
-  }
+  trap("starter", [&] { ::unlink(winpath::toNative(pFile).c_str()); });
 }
 
 }  // namespace

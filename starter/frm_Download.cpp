@@ -8,6 +8,7 @@
 
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Trap.h"
 #include "platform/transfer/Transfer.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
@@ -59,10 +60,7 @@ void setShare(forms::ProgressBar& prBar, double pWhole, double pPart) {
   if (pWhole == 0) return;
   const double share = 100.0 / pWhole * pPart;
   if (!(share >= 0 && share <= 100)) return;
-  try {
-    prBar.setValue(static_cast<float>(share));
-  } catch (const VixError&) {
-  }
+  trap("starter", [&] { prBar.setValue(static_cast<float>(share)); });
 }
 
 }  // namespace

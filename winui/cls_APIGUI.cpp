@@ -19,6 +19,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Pump.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
@@ -429,10 +430,7 @@ void cls_APIGUI::WALLPAPER(const Text& pFile) {
     x11::setRootBackground({}, 0, 0);
   } else if (auto size = x11::screenSize()) {
     std::string path;
-    try {
-      path = winpath::toNative(pFile);
-    } catch (const VixError&) {
-    }
+    trap("api", [&] { path = winpath::toNative(pFile); });
     QImage picture;
     if (!path.empty() && picture.load(QString::fromStdString(path))) {
       QImage scaled =

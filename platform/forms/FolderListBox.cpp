@@ -5,6 +5,7 @@
 
 #include "platform/forms/IconTheme.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Trap.h"
 
 namespace vix::forms {
 
@@ -47,10 +48,7 @@ FolderListBox::FolderListBox(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
     if (showing_ || row < 0) return;
     showing_ = true;
-    try {
-      model_.setSelectedRow(row);
-    } catch (const VixError&) {
-    }
+    trap("forms", [&] { model_.setSelectedRow(row); });
     showing_ = false;
   });
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
@@ -59,10 +57,7 @@ FolderListBox::FolderListBox(QWidget* parent) : QListWidget(parent) {
       model_.openSelected();
     } catch (const VixError&) {
       // A folder that has gone since the list was read: the list shows what is there now.
-      try {
-        model_.refresh();
-      } catch (const VixError&) {
-      }
+      trap("forms", [&] { model_.refresh(); });
       showModel();
     }
   });

@@ -6,7 +6,7 @@
 // std::exception at all, is no failure of one step and goes on to the untrapped-error handler,
 // which reports it as error 7 or 51. The return value says whether the step ran through. Each
 // error swallowed is traced under the area the caller names (see Trace.h: VIX_TRACE=AREA).
-// Areas in use: starter, files, dialogs, osd.
+// Areas in use: starter, files, dialogs, forms, api, osd, screenserver.
 //
 // Use: trap("starter", [&] { SYSTEMUPDATE(); });
 //      if (!trap("files", [&] { folders = CONTENT(root); })) continue;
