@@ -20,9 +20,9 @@ namespace {
 
 // A raw client: what it sends goes out as given, what comes back is read until the server
 // closes or 5 seconds pass.
-class RawClient {
+class SocketClient {
  public:
-  explicit RawClient(int pPort) {
+  explicit SocketClient(int pPort) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -30,7 +30,7 @@ class RawClient {
     address.sin_port = htons(static_cast<uint16_t>(pPort));
     connected_ = fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   }
-  ~RawClient() {
+  ~SocketClient() {
     if (fd_ >= 0) close(fd_);
   }
   bool connected() const { return connected_; }
@@ -74,7 +74,7 @@ std::string bodyOf(const std::string& pReply) {
 
 // One request on its own connection, closed by the client's "Connection: close".
 std::string get(int pPort, const std::string& pTarget) {
-  RawClient client(pPort);
+  SocketClient client(pPort);
   client.send("GET " + pTarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
   return client.receiveAll();
 }
@@ -145,7 +145,7 @@ TEST_F(LoopbackHttpServerNet, UpdateRoutesStayBelowTheRoot) {
 TEST_F(LoopbackHttpServerNet, KeepsConnectionsAndRefusesGarbageAtOnce) {
   LoopbackHttpServer server((folder_ / "www").string());
   {
-    RawClient client(server.port());
+    SocketClient client(server.port());
     client.send("GET /hops?n=0 HTTP/1.1\r\n\r\nGET /files/body.bin HTTP/1.1\r\nConnection: close\r\n\r\n");
     bool closed = false;
     const std::string both = client.receiveAll(&closed);
@@ -155,7 +155,7 @@ TEST_F(LoopbackHttpServerNet, KeepsConnectionsAndRefusesGarbageAtOnce) {
   }
   for (const std::string& garbage : {std::string("\x16\x03\x01\x02\x00\x01", 6), std::string("GET /\r\n"),
                                      std::string("POST /files/body.bin HTTP/1.1\r\n\r\n")}) {
-    RawClient client(server.port());
+    SocketClient client(server.port());
     client.send(garbage);
     bool closed = false;
     const std::string reply = client.receiveAll(&closed);
@@ -167,7 +167,7 @@ TEST_F(LoopbackHttpServerNet, KeepsConnectionsAndRefusesGarbageAtOnce) {
 // The server ends at once with a stalled answer, an idle connection and a half-sent request.
 TEST_F(LoopbackHttpServerNet, StopsWithOpenConnectionsWithoutWaiting) {
   auto server = std::make_unique<LoopbackHttpServer>((folder_ / "www").string());
-  RawClient stalled(server->port()), idle(server->port()), half(server->port());
+  SocketClient stalled(server->port()), idle(server->port()), half(server->port());
   stalled.send("GET /stall?size=100 HTTP/1.1\r\n\r\n");
   half.send("GET /files/body.bin HTTP/1.1\r\nHost:");
   const std::string start = stalled.receiveAll(nullptr, std::chrono::milliseconds(300));
