@@ -9,9 +9,9 @@
 
 #include "files/TempFolder.h"
 #include "platform/transfer/Transfer.h"
-#include "platform/transfer/tests/LoopbackServer.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
+#include "testing/http/LoopbackHttpServer.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void BM_FetchIntoTemporaryCopy(benchmark::State& state) {
   const int64_t size = state.range(0);
   const std::string scratch = (std::filesystem::temp_directory_path() / "transfer-bench").string();
   std::filesystem::create_directories(scratch);
-  vix::testing::LoopbackServer server("loopback_http.py", {scratch});
+  vix::testing::LoopbackHttpServer server(scratch);
   const std::string url = server.url("http", "/bytes?size=" + std::to_string(size));
   const std::string folder = vix::winpath::toNative(vix::temporaryFolder());
   std::mt19937 random(std::random_device{}());

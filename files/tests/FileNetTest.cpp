@@ -5,9 +5,11 @@
 #include "files/frm_ResourceFile.h"
 #include "files/tests/FileFixture.h"
 #include "platform/transfer/tests/LoopbackServer.h"
+#include "testing/http/LoopbackHttpServer.h"
 
 using namespace vix;
 using vix::filetest::failureOf;
+using vix::testing::LoopbackHttpServer;
 using vix::testing::LoopbackServer;
 using vix::testing::SilentListener;
 
@@ -41,7 +43,8 @@ class FileNet : public vix::filetest::FileFixture {
     ResourceFile().OPTIONS() = saved_;
     FileFixture::TearDown();
   }
-  Text address(const LoopbackServer& pServer, const std::string& pScheme, const std::string& pPath) {
+  template <class Server>
+  Text address(const Server& pServer, const std::string& pScheme, const std::string& pPath) {
     return fromUtf8(pServer.url(pScheme, pPath));
   }
   std::string www() const { return (scratch_ / "www").string(); }
@@ -50,7 +53,7 @@ class FileNet : public vix::filetest::FileFixture {
 };
 
 TEST_F(FileNet, HttpBodyArrivesByteForByteInACopyThatClosingDeletes) {
-  LoopbackServer http("loopback_http.py", {www()});
+  LoopbackHttpServer http(www());
   cls_File f;
   f.OPENURL(address(http, "http", "/files/body.bin"), 1);
   EXPECT_EQ(toAnsi(f.READALL()), awkwardBody());
@@ -75,7 +78,7 @@ TEST_F(FileNet, FtpInCapitalsInBinaryModeAndReopeningDeletesTheCopy) {
 }
 
 TEST_F(FileNet, AFailedFetchLeavesNoCopyAndTheOpenFileAsItWas) {
-  LoopbackServer http("loopback_http.py", {www()});
+  LoopbackHttpServer http(www());
   SilentListener silent;
   put("local.txt", "one\r\ntwo\r\n");
   cls_File f;
@@ -97,7 +100,7 @@ TEST_F(FileNet, AFailedFetchLeavesNoCopyAndTheOpenFileAsItWas) {
 }
 
 TEST_F(FileNet, AFailedFetchLeavesTheSectionOfAUniversalFileBeingWritten) {
-  LoopbackServer http("loopback_http.py", {www()});
+  LoopbackHttpServer http(www());
   cls_FileNAB nab;
   nab.OPENURL(win("w.nab"), 2);
   nab.STORESECTION(0, u"P");
@@ -118,7 +121,7 @@ TEST_F(FileNet, AFailedFetchLeavesTheSectionOfAUniversalFileBeingWritten) {
 }
 
 TEST_F(FileNet, SecureAndOutputAddressesAreLocalPaths) {
-  LoopbackServer http("loopback_http.py", {www()});
+  LoopbackHttpServer http(www());
   cls_File f;
   EXPECT_THAT(failureOf([&] { f.OPENURL(address(http, "https", "/files/body.bin"), 1); }),
               ::testing::StartsWith("53 "));
@@ -129,7 +132,7 @@ TEST_F(FileNet, SecureAndOutputAddressesAreLocalPaths) {
 
 // Random draws alone would miss the one free name about once in seven fetches.
 TEST_F(FileNet, TheCopyFindsTheLastFreeNameAndFailsOnlyWhenAllAreTaken) {
-  LoopbackServer http("loopback_http.py", {www()});
+  LoopbackHttpServer http(www());
   const auto temp = scratch_ / "temp";
   const auto copyName = [&](int pNumber) { return temp / ("pru_inet_" + std::to_string(pNumber) + ".tmp"); };
   for (int n = 0; n < 10000; ++n) {

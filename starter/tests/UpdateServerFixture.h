@@ -1,7 +1,7 @@
-// The loopback update server of the starter's tests: update_server.py on 127.0.0.1 over a
+// The loopback update server of the starter's tests: the update routes on 127.0.0.1 over a
 // folder, over HTTPS with a throw-away authority and server certificate made here by openssl
 // (and trusted through VIX_CA_FILE while the object lives), or over plain HTTP; its control
-// file and the log of the requests it got.
+// and the requests it got.
 //
 // Use:
 //   UpdateServer server(root, UpdateServer::Scheme::https);
@@ -18,13 +18,14 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/transfer/tests/LoopbackServer.h"
 #include "platform/winpath/tests/TestFiles.h"
+#include "testing/http/LoopbackHttpServer.h"
+#include "testing/http/UpdateRoutes.h"
 
 namespace vix::testing {
 
@@ -45,23 +46,22 @@ class UpdateServer {
   };
 
   // pRoot: the native folder whose files are served. Throws when openssl or the server fail.
-  UpdateServer(const std::string& pRoot, Scheme pScheme) : scheme_(pScheme) {
+  UpdateServer(const std::string& pRoot, Scheme pScheme) : scheme_(pScheme), routes_(pRoot) {
     // Nothing of the tests may leave the machine through a configured proxy.
     for (const char* name :
          {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
       unsetenv(name);
     }
-    std::vector<std::string> args{pRoot, controlFile(), logFile()};
+    TlsFiles tls;
     if (pScheme == Scheme::https) {
       makeCertificates();
-      args.push_back(work_.at("server.pem"));
-      args.push_back(work_.at("server.key"));
+      tls = {work_.at("server.pem"), work_.at("server.key")};
+    }
+    server_ = std::make_unique<LoopbackHttpServer>(routes_.handler(), tls);
+    if (pScheme == Scheme::https) {
       if (const char* previous = getenv("VIX_CA_FILE")) previousCa_ = previous;
       setenv("VIX_CA_FILE", caFile().c_str(), 1);
     }
-    std::ofstream(logFile(), std::ios::binary);
-    server_ = std::make_unique<LoopbackServer>(
-        std::string(VIX_SOURCE_DIR) + "/starter/tests/update_server.py", args);
   }
   UpdateServer(const UpdateServer&) = delete;
   UpdateServer& operator=(const UpdateServer&) = delete;
@@ -87,27 +87,16 @@ class UpdateServer {
   // A folder of the fixture's own, removed with it, for control and block files.
   const std::string& scratch() const { return work_.path(); }
 
-  // Replaces the control (JSON, see update_server.py); the next request reads it.
-  void setControl(const std::string& pJson) const {
-    const std::string temporary = controlFile() + ".new";
-    std::ofstream(temporary, std::ios::binary) << pJson;
-    if (rename(temporary.c_str(), controlFile().c_str()) != 0)
-      throw std::runtime_error("control not written");
-  }
+  // Replaces the control (JSON, see testing/http/UpdateRoutes.h); the next request follows it.
+  void setControl(const std::string& pJson) const { routes_.setControl(pJson); }
 
   // Every request received so far, in order.
   std::vector<Request> requests() const {
     std::vector<Request> result;
-    std::istringstream in(readFile(logFile()));
-    for (std::string line; std::getline(in, line);) {
+    for (const RecordedRequest& recorded : routes_.requests()) {
       Request request;
-      std::istringstream fields(line);
-      std::string field;
-      std::getline(fields, request.line, '\t');
-      while (std::getline(fields, field, '\t')) {
-        const size_t colon = field.find(": ");
-        if (colon != std::string::npos) request.headers[field.substr(0, colon)] = field.substr(colon + 2);
-      }
+      request.line = recorded.line;
+      for (const auto& [name, value] : recorded.headers) request.headers[name] = value;
       result.push_back(std::move(request));
     }
     return result;
@@ -124,9 +113,6 @@ class UpdateServer {
   }
 
  private:
-  std::string controlFile() const { return work_.at("control.json"); }
-  std::string logFile() const { return work_.at("requests.log"); }
-
   void makeCertificates() {
     const std::string openssl = "/usr/bin/openssl";
     if (access(openssl.c_str(), X_OK) != 0) throw std::runtime_error("openssl is not installed");
@@ -167,7 +153,8 @@ class UpdateServer {
   Scheme scheme_;
   ScratchFolder work_{"vix-update-server"};
   std::optional<std::string> previousCa_;
-  std::unique_ptr<LoopbackServer> server_;
+  mutable UpdateRoutes routes_;
+  std::unique_ptr<LoopbackHttpServer> server_;
 };
 
 }  // namespace vix::testing

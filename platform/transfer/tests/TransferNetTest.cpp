@@ -10,9 +10,11 @@
 #include "platform/transfer/tests/LoopbackServer.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/tests/TestFiles.h"
+#include "testing/http/LoopbackHttpServer.h"
 
 using namespace vix;
 using namespace vix::transfer;
+using vix::testing::LoopbackHttpServer;
 using vix::testing::LoopbackServer;
 using vix::testing::readFile;
 using vix::testing::runQuietly;
@@ -52,7 +54,7 @@ class TransferNet : public ::testing::Test {
     std::ofstream(*folder_ + "/body.bin", std::ios::binary) << awkwardBody();
     std::ofstream(*folder_ + "/empty.txt", std::ios::binary);
     try {
-      http_ = new LoopbackServer("loopback_http.py", {*folder_});
+      http_ = new LoopbackHttpServer(*folder_);
       ftp_ = new LoopbackServer("loopback_ftp.py", {*folder_});
     } catch (const std::exception& e) {
       problem_ = e.what();
@@ -77,12 +79,12 @@ class TransferNet : public ::testing::Test {
   static inline std::string problem_;
   static ScratchFolder* scratch_;
   static const std::string* folder_;
-  static LoopbackServer* http_;
+  static LoopbackHttpServer* http_;
   static LoopbackServer* ftp_;
 };
 ScratchFolder* TransferNet::scratch_ = nullptr;
 const std::string* TransferNet::folder_ = nullptr;
-LoopbackServer* TransferNet::http_ = nullptr;
+LoopbackHttpServer* TransferNet::http_ = nullptr;
 LoopbackServer* TransferNet::ftp_ = nullptr;
 
 }  // namespace
@@ -252,8 +254,8 @@ TEST_F(TransferNet, HttpsVerifiesThePeer) {
   const std::string good = *folder_ + "/good", wrong = *folder_ + "/wrong";
   ASSERT_TRUE(makeCertificate(good, "IP:127.0.0.1"));
   ASSERT_TRUE(makeCertificate(wrong, "DNS:elsewhere.invalid"));
-  LoopbackServer goodServer("loopback_http.py", {*folder_, good + ".pem", good + ".key"});
-  LoopbackServer wrongServer("loopback_http.py", {*folder_, wrong + ".pem", wrong + ".key"});
+  LoopbackHttpServer goodServer(*folder_, {good + ".pem", good + ".key"});
+  LoopbackHttpServer wrongServer(*folder_, {wrong + ".pem", wrong + ".key"});
 
   std::string body;
   Options options = quick();
@@ -283,7 +285,7 @@ TEST_F(TransferNet, RedirectsKeepToTheAllowedSchemesAndLimit) {
   ASSERT_TRUE(runQuietly({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
                           "-subj", "/CN=vix-test", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
                           cert + ".key", "-out", cert + ".pem"}));
-  LoopbackServer https("loopback_http.py", {*folder_, cert + ".pem", cert + ".key"});
+  LoopbackHttpServer https(*folder_, {cert + ".pem", cert + ".key"});
   const auto secure = [&https](const std::string& path) { return https.url("https", path); };
   const auto to = [&secure](const std::string& target) { return secure("/redirect?to=" + target); };
 

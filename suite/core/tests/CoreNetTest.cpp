@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/transfer/tests/LoopbackServer.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreNet.h"
+#include "testing/http/LoopbackHttpServer.h"
 
 using namespace vix;
-using vix::testing::LoopbackServer;
+using vix::testing::LoopbackHttpServer;
 using vix::testing::readFile;
 using vix::testing::ScratchFolder;
 namespace fs = std::filesystem;
@@ -37,7 +37,7 @@ class CoreNet : public ::testing::Test {
     std::ofstream(scratch_->at("shot.jpg"), std::ios::binary)
         << std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
     try {
-      http_ = new LoopbackServer("loopback_http.py", {scratch_->path()});
+      http_ = new LoopbackHttpServer(scratch_->path());
     } catch (const std::exception& e) {
       problem_ = e.what();
     }
@@ -51,7 +51,7 @@ class CoreNet : public ::testing::Test {
 
   static inline std::string problem_;
   static inline ScratchFolder* scratch_ = nullptr;
-  static inline LoopbackServer* http_ = nullptr;
+  static inline LoopbackHttpServer* http_ = nullptr;
 };
 
 }  // namespace
