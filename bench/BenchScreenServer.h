@@ -10,7 +10,7 @@
 
 #include "bench/BenchFolder.h"
 #include "platform/registry/Registry.h"
-#include "screenserver/cServer.h"
+#include "screenserver/server/cServer.h"
 #include "suite/core/cls_CoreRegistry.h"
 #include "suite/ombr/cls_Ombr.h"
 

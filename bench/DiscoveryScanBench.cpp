@@ -13,8 +13,8 @@
 #include "platform/forms/Application.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
-#include "screenserver/cClient.h"
-#include "screenserver/cServer.h"
+#include "screenserver/client/cClient.h"
+#include "screenserver/server/cServer.h"
 #include "screenserver/tests/NetNamespace.h"
 #include "suite/core/cls_CoreRegistry.h"
 

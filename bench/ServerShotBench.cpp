@@ -21,7 +21,7 @@
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenCapture.h"
-#include "screenserver/cls_ServerShot.h"
+#include "screenserver/shot/ServerShot.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreDisplay.h"
 

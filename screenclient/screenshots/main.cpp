@@ -11,7 +11,7 @@
 #include "platform/forms/Screenshots.h"
 #include "platform/runtime/Pump.h"
 #include "screenclient/frm_AppClient.h"
-#include "screenserver/frm_AppDraw.h"
+#include "screenserver/app/frm_AppDraw.h"
 #include "suite/core/cls_CoreMonitor.h"
 
 using namespace vix;

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "screenserver/frm_AppTest.h"
-#include "screenserver/frm_AppToolbar.h"
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/server/frm_AppTest.h"
+#include "screenserver/app/frm_AppToolbar.h"
+#include "screenserver/server/ServerStatus.h"
 #include "suite/core/cls_CoreMonitor.h"
 #include "suite/ombr/cls_Ombr.h"
 

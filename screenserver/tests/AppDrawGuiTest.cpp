@@ -15,8 +15,8 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cTools.h"
-#include "screenserver/frm_AppDraw.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/app/frm_AppDraw.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "suite/vixui/ctl_UICommandbar.h"
 

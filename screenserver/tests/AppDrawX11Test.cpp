@@ -15,9 +15,9 @@
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Windows.h"
 #include "platform/x11/tests/HelperProcess.h"
-#include "screenserver/cTools.h"
-#include "screenserver/cls_ServerShotScreen.h"
-#include "screenserver/frm_AppDraw.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/shot/ShotScreen.h"
+#include "screenserver/app/frm_AppDraw.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 

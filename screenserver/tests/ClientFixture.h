@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/runtime/Pump.h"
-#include "screenserver/cClient.h"
+#include "screenserver/client/cClient.h"
 #include "screenserver/tests/ServerFixture.h"
 
 namespace vix::testing {

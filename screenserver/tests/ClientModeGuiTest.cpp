@@ -8,8 +8,8 @@
 
 #include "platform/httpserver/HttpServer.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cTools.h"
-#include "screenserver/frm_AppClient.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/client/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "screenserver/tests/UploadCapture.h"

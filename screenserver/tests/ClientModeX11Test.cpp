@@ -7,7 +7,7 @@
 
 #include "platform/x11/Pointer.h"
 #include "platform/x11/tests/HelperProcess.h"
-#include "screenserver/cTools.h"
+#include "screenserver/app/cTools.h"
 #include "screenserver/tests/ClientFixture.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"

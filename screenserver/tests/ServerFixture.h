@@ -19,7 +19,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cServer.h"
+#include "screenserver/server/cServer.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreRegistry.h"
 

@@ -10,8 +10,8 @@
 
 #include "platform/forms/Timer.h"
 #include "platform/runtime/Locale.h"
-#include "screenserver/frm_AppTest.h"
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/server/frm_AppTest.h"
+#include "screenserver/server/ServerStatus.h"
 #include "screenserver/tests/ServerFixture.h"
 #include "suite/core/cls_CoreFiles.h"
 

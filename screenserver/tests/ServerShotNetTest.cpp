@@ -20,7 +20,7 @@
 
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cls_ServerShot.h"
+#include "screenserver/shot/ServerShot.h"
 #include "screenserver/tests/ServerShotSupport.h"
 
 using namespace vix;

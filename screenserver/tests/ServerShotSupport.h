@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "screenserver/cls_ServerShot.h"
-#include "screenserver/cls_ServerShotScreen.h"
+#include "screenserver/shot/ServerShot.h"
+#include "screenserver/shot/ShotScreen.h"
 
 namespace vix::testing {
 

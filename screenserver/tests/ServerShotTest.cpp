@@ -9,8 +9,8 @@
 
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cls_ServerShot.h"
-#include "screenserver/cls_ServerShotMirror.h"
+#include "screenserver/shot/ServerShot.h"
+#include "screenserver/shot/ShotMirror.h"
 #include "screenserver/tests/ServerShotSupport.h"
 
 using namespace vix;

@@ -6,7 +6,7 @@
 
 #include "platform/x11/Pointer.h"
 #include "platform/x11/tests/HelperProcess.h"
-#include "screenserver/cls_ServerShot.h"
+#include "screenserver/shot/ServerShot.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreDisplay.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/runtime/Locale.h"
-#include "screenserver/mdl_ServerHttp.h"
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/server/RequestPaths.h"
+#include "screenserver/server/ServerStatus.h"
 #include "screenserver/tests/ServerFixture.h"
 
 using namespace vix;

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "screenserver/cApp.h"
-#include "screenserver/cClient.h"
-#include "screenserver/cServer.h"
-#include "screenserver/cTools.h"
-#include "screenserver/frm_AppDraw.h"
-#include "screenserver/frm_AppToolbar.h"
-#include "screenserver/mdl_Startup.h"
+#include "screenserver/app/cApp.h"
+#include "screenserver/client/cClient.h"
+#include "screenserver/server/cServer.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/app/frm_AppDraw.h"
+#include "screenserver/app/frm_AppToolbar.h"
+#include "screenserver/app/mdl_Startup.h"
 #include "screenserver/tests/ServerFixture.h"
 #include "suite/core/cls_CoreApp.h"
 

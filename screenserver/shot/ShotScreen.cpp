@@ -1,4 +1,4 @@
-#include "screenserver/cls_ServerShotScreen.h"
+#include "screenserver/shot/ShotScreen.h"
 
 #include <cstring>
 

@@ -17,7 +17,7 @@
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cTools.h"
+#include "screenserver/app/cTools.h"
 #include "screenserver/tests/ServerShotSupport.h"
 
 using namespace vix;

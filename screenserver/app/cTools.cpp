@@ -1,4 +1,4 @@
-#include "screenserver/cTools.h"
+#include "screenserver/app/cTools.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +18,8 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/WinPath.h"
-#include "screenserver/cls_ServerShot.h"
-#include "screenserver/cls_ServerShotScreen.h"
+#include "screenserver/shot/ServerShot.h"
+#include "screenserver/shot/ShotScreen.h"
 #include "suite/core/cls_CoreDisplay.h"
 #include "suite/core/cls_CoreFiles.h"
 #include "suite/core/cls_CoreGraphics.h"

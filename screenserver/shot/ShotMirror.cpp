@@ -1,4 +1,4 @@
-#include "screenserver/cls_ServerShotMirror.h"
+#include "screenserver/shot/ShotMirror.h"
 
 #include <QHostAddress>
 #include <QHostInfo>

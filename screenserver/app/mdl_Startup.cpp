@@ -1,12 +1,12 @@
-#include "screenserver/mdl_Startup.h"
+#include "screenserver/app/mdl_Startup.h"
 
 #include <QCoreApplication>
 
-#include "screenserver/cClient.h"
-#include "screenserver/cServer.h"
-#include "screenserver/cTools.h"
-#include "screenserver/frm_AppDraw.h"
-#include "screenserver/frm_AppToolbar.h"
+#include "screenserver/client/cClient.h"
+#include "screenserver/server/cServer.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/app/frm_AppDraw.h"
+#include "screenserver/app/frm_AppToolbar.h"
 #include "suite/ombr/cls_Ombr.h"
 
 namespace vix {

@@ -1,4 +1,4 @@
-#include "screenserver/frm_AppTest.h"
+#include "screenserver/server/frm_AppTest.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "screenserver/mdl_HTTP.h"
+#include "screenserver/shot/mdl_HTTP.h"
 
 #include <curl/curl.h>
 

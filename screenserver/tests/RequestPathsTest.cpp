@@ -1,7 +1,7 @@
 // The request path as the server reads it: decoded once, refused for hostile forms, matched
 // against virtual folders at folder boundaries only, found strictly below its folder; the
 // MIME table and the not-found page.
-#include "screenserver/mdl_ServerHttp.h"
+#include "screenserver/server/RequestPaths.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "screenserver/frm_AppClient.h"
+#include "screenserver/client/frm_AppClient.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "platform/forms/Controls.h"
-#include "screenserver/cClient.h"
+#include "screenserver/client/cClient.h"
 #include "suite/core/cls_CoreNet.h"
 #include "suite/vixdraw/cls_VixDraw.h"
 

@@ -1,4 +1,4 @@
-#include "screenserver/cServer.h"
+#include "screenserver/server/cServer.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -11,9 +11,9 @@
 #include "platform/forms/Timer.h"
 #include "platform/runtime/Locale.h"
 #include "platform/winpath/WinPath.h"
-#include "screenserver/cls_ServerShot.h"
-#include "screenserver/frm_AppTest.h"
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/shot/ServerShot.h"
+#include "screenserver/server/frm_AppTest.h"
+#include "screenserver/server/ServerStatus.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreDisplay.h"
 #include "suite/core/cls_CoreFiles.h"

@@ -1,4 +1,4 @@
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/server/ServerStatus.h"
 
 #include <cmath>
 #include <string>

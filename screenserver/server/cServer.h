@@ -41,7 +41,7 @@
 #include "platform/httpserver/HttpServer.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
-#include "screenserver/cls_ServerClients.h"
+#include "screenserver/server/ClientList.h"
 #include "suite/core/cls_CoreEntryList.h"
 #include "suite/core/cls_CoreMonitor.h"
 #include "suite/ombr/cls_Ombr.h"

@@ -1,4 +1,4 @@
-#include "screenserver/frm_AppToolbar.h"
+#include "screenserver/app/frm_AppToolbar.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -14,7 +14,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Pump.h"
-#include "screenserver/frm_AppToolbar.h"
+#include "screenserver/app/frm_AppToolbar.h"
 #include "suite/core/cls_CoreApp.h"
 
 using namespace vix;

@@ -1,4 +1,4 @@
-#include "screenserver/cls_ServerClients.h"
+#include "screenserver/server/ClientList.h"
 
 namespace vix::screenserver {
 

@@ -1,4 +1,4 @@
-#include "screenserver/mdl_ServerHttp.h"
+#include "screenserver/server/RequestPaths.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "screenserver/cls_ServerShot.h"
+#include "screenserver/shot/ServerShot.h"
 
 #include <QPainter>
 #include <QPen>
@@ -8,7 +8,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
-#include "screenserver/cls_ServerShotMirror.h"
+#include "screenserver/shot/ShotMirror.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreFiles.h"
 #include "suite/vixdraw/cls_VixDraw.h"

@@ -31,7 +31,7 @@
 #include <string_view>
 
 #include "platform/runtime/Text.h"
-#include "screenserver/cls_ServerShotScreen.h"
+#include "screenserver/shot/ShotScreen.h"
 #include "suite/core/cls_CoreMonitor.h"
 #include "suite/vixdraw/cls_DrawImage.h"
 

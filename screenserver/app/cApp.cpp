@@ -1,14 +1,14 @@
-#include "screenserver/cApp.h"
+#include "screenserver/app/cApp.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 
 #include "platform/runtime/Error.h"
-#include "screenserver/cTools.h"
-#include "screenserver/frm_AppDraw.h"
-#include "screenserver/frm_AppToolbar.h"
-#include "screenserver/mdl_Startup.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/app/frm_AppDraw.h"
+#include "screenserver/app/frm_AppToolbar.h"
+#include "screenserver/app/mdl_Startup.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreEntryList.h"
 #include "suite/core/cls_CoreString.h"

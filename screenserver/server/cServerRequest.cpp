@@ -7,9 +7,9 @@
 #include "platform/runtime/Locale.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
-#include "screenserver/cServer.h"
-#include "screenserver/mdl_ServerHttp.h"
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/server/cServer.h"
+#include "screenserver/server/RequestPaths.h"
+#include "screenserver/server/ServerStatus.h"
 #include "suite/core/cls_CoreFiles.h"
 #include "suite/core/cls_CoreString.h"
 

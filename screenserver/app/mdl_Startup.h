@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "screenserver/cApp.h"
+#include "screenserver/app/cApp.h"
 
 namespace vix {
 

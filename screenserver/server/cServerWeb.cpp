@@ -2,8 +2,8 @@
 // of the web root from its templates, with the virtual folders.
 #include "platform/runtime/Locale.h"
 #include "platform/winpath/WinPath.h"
-#include "screenserver/cServer.h"
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/server/cServer.h"
+#include "screenserver/server/ServerStatus.h"
 #include "suite/core/cls_CoreFiles.h"
 #include "suite/core/cls_CoreString.h"
 #include "suite/vixui/cls_UI.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/runtime/Locale.h"
-#include "screenserver/cServer.h"
+#include "screenserver/server/cServer.h"
 #include "suite/core/cls_CoreFiles.h"
 #include "suite/core/cls_CoreString.h"
 #include "suite/core/cls_CoreSystem.h"

@@ -1,4 +1,4 @@
-#include "screenserver/frm_AppDraw.h"
+#include "screenserver/app/frm_AppDraw.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -11,7 +11,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Locale.h"
-#include "screenserver/cTools.h"
+#include "screenserver/app/cTools.h"
 #include "suite/vixdraw/cls_VixDraw.h"
 #include "suite/vixui/ctl_UICommandbar.h"
 

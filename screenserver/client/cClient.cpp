@@ -1,4 +1,4 @@
-#include "screenserver/cClient.h"
+#include "screenserver/client/cClient.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -9,9 +9,9 @@
 #include "platform/httpserver/HttpServer.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
-#include "screenserver/cTools.h"
-#include "screenserver/frm_AppClient.h"
-#include "screenserver/mdl_HTTP.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/client/frm_AppClient.h"
+#include "screenserver/shot/mdl_HTTP.h"
 #include "suite/core/cls_CoreGraphics.h"
 #include "suite/core/cls_CoreLists.h"
 #include "suite/core/cls_CoreString.h"
