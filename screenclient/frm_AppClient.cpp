@@ -55,8 +55,8 @@ cls_CoreMonitors frm_AppClient::hMonitors() const {
   return context_.MONITORS ? context_.MONITORS() : CORE().DISPLAY().MONITORS();
 }
 
-tmp_ServerShotScreen& frm_AppClient::hScreen() {
-  if (!context_.SCREEN) context_.SCREEN = std::make_shared<cls_ServerShotScreen>();
+screenserver::ShotScreen& frm_AppClient::hScreen() {
+  if (!context_.SCREEN) context_.SCREEN = std::make_shared<screenserver::X11ShotScreen>();
   return *context_.SCREEN;
 }
 
@@ -133,7 +133,7 @@ void frm_AppClient::SCREENSHOT() {
   // Cleared on every way out of the send.
   const std::unique_ptr<bool, void (*)(bool*)> guard(&busy_, [](bool* pBusy) { *pBusy = false; });
 
-  tmp_ServerShotScreen& screen = hScreen();
+  screenserver::ShotScreen& screen = hScreen();
   if (screen.DESKTOP() == 0) return;
   const MonitorRef monitor = hMonitors().FROMWINDOW(this, kMonitorNearest);
   if (!monitor) return;
@@ -148,8 +148,8 @@ void frm_AppClient::SCREENSHOT() {
   pic_Screenshot->refresh();
 
   if (const std::optional<QPoint> at =
-          cls_ServerShot::markerPosition(*monitor, screen.MOUSEX(), screen.MOUSEY()))
-    cls_ServerShot::drawCursorMarker(surface, *at);
+          screenserver::ServerShot::markerPosition(*monitor, screen.MOUSEX(), screen.MOUSEY()))
+    screenserver::ServerShot::drawCursorMarker(surface, *at);
 
   std::string jpeg;
   try {

@@ -34,7 +34,9 @@
 
 namespace vix {
 
-class tmp_ServerShotScreen;
+namespace screenserver {
+class ShotScreen;
+}  // namespace screenserver
 
 namespace forms {
 class Button;
@@ -46,7 +48,7 @@ namespace screenclient {
 // What the program hands the window.
 struct frm_AppClientContext {
   // Desktop, screen copy and mouse; none: the X server's.
-  std::shared_ptr<tmp_ServerShotScreen> SCREEN;
+  std::shared_ptr<screenserver::ShotScreen> SCREEN;
   // The monitors now; empty: the core object's.
   std::function<cls_CoreMonitors()> MONITORS;
   // The upload of the JPEG bytes to the address; empty: mdl_HTTP::UPLOADDATA.
@@ -100,7 +102,7 @@ class frm_AppClient : public forms::Form {
  private:
   void hPlace();
   cls_CoreMonitors hMonitors() const;
-  tmp_ServerShotScreen& hScreen();
+  screenserver::ShotScreen& hScreen();
 
   Text commandLine_;
   frm_AppClientContext context_;

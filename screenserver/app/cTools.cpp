@@ -91,11 +91,11 @@ cTools& cTools::instance() {
   return *tools;
 }
 
-cTools::cTools(std::unique_ptr<tmp_ServerShotScreen> pScreen) : screen_(std::move(pScreen)) {}
+cTools::cTools(std::unique_ptr<screenserver::ShotScreen> pScreen) : screen_(std::move(pScreen)) {}
 cTools::~cTools() = default;
 
 std::optional<QImage> cTools::SCREENSHOT(bool pShowCursor) {
-  if (!screen_) screen_ = std::make_unique<cls_ServerShotScreen>();
+  if (!screen_) screen_ = std::make_unique<screenserver::X11ShotScreen>();
   QPointer<QWidget> toolbar = TOOLBARWINDOW;
   const bool shown = toolbar && toolbar->isVisible();
   if (toolbar) toolbar->hide();
@@ -113,8 +113,8 @@ std::optional<QImage> cTools::SCREENSHOT(bool pShowCursor) {
                            monitor->pixelHeight(), surface)) {
         if (pShowCursor) {
           if (const std::optional<QPoint> at =
-                  cls_ServerShot::markerPosition(*monitor, screen_->MOUSEX(), screen_->MOUSEY()))
-            cls_ServerShot::drawCursorMarker(surface, *at);
+                  screenserver::ServerShot::markerPosition(*monitor, screen_->MOUSEX(), screen_->MOUSEY()))
+            screenserver::ServerShot::drawCursorMarker(surface, *at);
         }
         result = surface;
       }

@@ -33,7 +33,9 @@
 
 namespace vix {
 
-class tmp_ServerShotScreen;
+namespace screenserver {
+class ShotScreen;
+}  // namespace screenserver
 
 class cTools {
  public:
@@ -41,7 +43,7 @@ class cTools {
   static cTools& instance();
 
   // The X server's screen unless a test hands in its own.
-  explicit cTools(std::unique_ptr<tmp_ServerShotScreen> pScreen = nullptr);
+  explicit cTools(std::unique_ptr<screenserver::ShotScreen> pScreen = nullptr);
   ~cTools();
   cTools(const cTools&) = delete;
   cTools& operator=(const cTools&) = delete;
@@ -81,7 +83,7 @@ class cTools {
   Text hBaseFolder() const;
   bool hWrite(const std::string& pBytes, const Text& pFile, bool& pcTaken);
 
-  std::unique_ptr<tmp_ServerShotScreen> screen_;
+  std::unique_ptr<screenserver::ShotScreen> screen_;
   int32_t counter_ = 0;
   Text lastFile_;
 };

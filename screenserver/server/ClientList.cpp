@@ -2,7 +2,7 @@
 
 namespace vix::screenserver {
 
-void cls_ServerClients::SET(const Text& pName, double pWhen) {
+void ClientList::SET(const Text& pName, double pWhen) {
   for (auto& entry : entries_) {
     if (entry.first == pName) {
       entry.second = pWhen;
@@ -12,7 +12,7 @@ void cls_ServerClients::SET(const Text& pName, double pWhen) {
   entries_.emplace_back(pName, pWhen);
 }
 
-double cls_ServerClients::value(const Text& pName) const {
+double ClientList::value(const Text& pName) const {
   for (const auto& entry : entries_) {
     if (entry.first == pName) return entry.second;
   }

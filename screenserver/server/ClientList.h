@@ -10,7 +10,7 @@
 
 namespace vix::screenserver {
 
-class cls_ServerClients {
+class ClientList {
  public:
   // Sets the entry's time, adding the entry when it is new (names compare exactly).
   void SET(const Text& pName, double pWhen);

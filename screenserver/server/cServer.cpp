@@ -11,9 +11,9 @@
 #include "platform/forms/Timer.h"
 #include "platform/runtime/Locale.h"
 #include "platform/winpath/WinPath.h"
-#include "screenserver/shot/ServerShot.h"
-#include "screenserver/server/frm_AppTest.h"
 #include "screenserver/server/ServerStatus.h"
+#include "screenserver/server/frm_AppTest.h"
+#include "screenserver/shot/ServerShot.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreDisplay.h"
 #include "suite/core/cls_CoreFiles.h"
@@ -56,6 +56,7 @@ cServer::cServer(cServerOptions pOptions)
     : options_(std::move(pOptions)), module_(std::make_shared<cls_OmbrModule>()) {
   module_->NAME = u"SERVER";
   module_->TAG = u"APP";
+  settings_.NOWEB = hNoWeb();
 }
 
 cServer::~cServer() {
@@ -68,7 +69,7 @@ void cServer::INIT() {
   vTimer = std::make_unique<forms::Timer>();
   vTimer->setEnabled(false);
   QObject::connect(vTimer.get(), &forms::Timer::tick, vTimer.get(), [this] { vTimer_Timer(); });
-  vShot = std::make_unique<cls_ServerShot>();
+  vShot = std::make_unique<screenserver::ServerShot>();
   vUDP = std::make_unique<QUdpSocket>();
   QObject::connect(vUDP.get(), &QUdpSocket::readyRead, vUDP.get(), [this] { vUDP_DataArrival(); });
 
@@ -208,21 +209,8 @@ Text cServer::MODETEXT() const {
 
 void cServer::SCREENSHOT() {
   if (!vShot) return;
-  cls_ServerShotFields fields;
-  fields.MODE = vMode;
-  fields.vQuality = vQuality;
-  fields.vCursor = vCursor;
-  fields.vMon = vMon;
-  fields.vRoot = vRoot;
-  fields.vWebRoot = vWebRoot;
-  fields.MODECLIENT = MODECLIENT;
-  fields.MODEMIRRORIP = MODEMIRRORIP;
-  fields.vLogoJPEG = vLogoJPEG;
-  fields.vBlackoutJPEG = vBlackoutJPEG;
-  fields.vShotJPEG = vShotJPEG;
-  fields.NOWEB = hNoWeb();
-  fields.SERVERPORT = vServer && vServer->listening() ? vServer->port() : 0;
-  vShotJPEG = vShot->SCREENSHOT(fields);
+  settings_.SERVERPORT = vServer && vServer->listening() ? vServer->port() : 0;
+  vShotJPEG = vShot->SCREENSHOT(settings_);
 }
 
 void cServer::vTimer_Timer() {

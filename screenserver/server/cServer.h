@@ -5,7 +5,7 @@
 // Chosen where the suite leaves it open, or where this build differs:
 // - The holder forms become plain members: the capture timer is a form-runtime timer, the
 //   discovery socket a QUdpSocket; the capture surface belongs to the image production
-//   (cls_ServerShot.h), which sizes it to the monitor. The one further call with the capture
+//   (shot/ServerShot.h), which sizes it to the monitor. The one further call with the capture
 //   form (its result never read) is not made.
 // - The test pattern window covers the monitor of the window set as TOOLBARWINDOW (the
 //   primary monitor while there is none).
@@ -20,7 +20,7 @@
 // - The discovery answer names the web server's real port (the "Port" setting), and the
 //   address part of the status line and the answer is the machine's own IPv4 address; a
 //   discovery socket bound to one address (cServerOptions.udpAddress) answers with that one.
-// - The request handler follows mdl_ServerHttp.h for paths; "/send" stores only a POST with a
+// - The request handler follows RequestPaths.h for paths; "/send" stores only a POST with a
 //   non-empty file part, written under a temporary name and renamed; anything else is
 //   answered with an "ERR:" text and leaves the stored image alone.
 // - The developer folders are the settings VIX_SCREENSERVER_DEV_ROOT1 and ..._ROOT2.
@@ -42,6 +42,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
 #include "screenserver/server/ClientList.h"
+#include "screenserver/shot/ServerSettings.h"
 #include "suite/core/cls_CoreEntryList.h"
 #include "suite/core/cls_CoreMonitor.h"
 #include "suite/ombr/cls_Ombr.h"
@@ -57,7 +58,10 @@ namespace forms {
 class Timer;
 }  // namespace forms
 
-class cls_ServerShot;
+namespace screenserver {
+class ServerShot;
+}  // namespace screenserver
+
 class frm_AppTest;
 
 // What the program around the module hands it.
@@ -80,14 +84,20 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   cServer(const cServer&) = delete;
   cServer& operator=(const cServer&) = delete;
 
-  std::string vShotJPEG;
-  std::string vBlackoutJPEG;
-  std::string vLogoJPEG;
-  MonitorRef vMon;
-  Text vRoot;
-  Text vWebRoot;
-  Text MODECLIENT;
-  Text MODEMIRRORIP;
+ private:
+  // The settings and the output state, which the capture tick reads as they stand; the
+  // fields below of the same names are views of it.
+  screenserver::ServerSettings settings_;
+
+ public:
+  std::string& vShotJPEG = settings_.vShotJPEG;
+  std::string& vBlackoutJPEG = settings_.vBlackoutJPEG;
+  std::string& vLogoJPEG = settings_.vLogoJPEG;
+  MonitorRef& vMon = settings_.vMon;
+  Text& vRoot = settings_.vRoot;
+  Text& vWebRoot = settings_.vWebRoot;
+  Text& MODECLIENT = settings_.MODECLIENT;
+  Text& MODEMIRRORIP = settings_.MODEMIRRORIP;
   std::unique_ptr<httpserver::Server> vServer;
 
   std::shared_ptr<cls_OmbrModule> MODULE() override { return module_; }
@@ -156,18 +166,18 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   cServerOptions options_;
   std::shared_ptr<cls_OmbrModule> module_;
   std::unique_ptr<forms::Timer> vTimer;
-  std::unique_ptr<cls_ServerShot> vShot;
+  std::unique_ptr<screenserver::ServerShot> vShot;
   std::unique_ptr<frm_AppTest> vTest;
   std::unique_ptr<QUdpSocket> vUDP;
-  bool vCursor = true;
-  int32_t vInterval = 1;
-  int32_t vQuality = 1;
-  int32_t vMonitor = 0;
-  int32_t vClients = 40;
-  int32_t vBandwidth = 30;
-  int32_t vPort = 80;
-  int32_t vMode = 0;
-  screenserver::cls_ServerClients vClientList;
+  bool& vCursor = settings_.vCursor;
+  int32_t& vInterval = settings_.vInterval;
+  int32_t& vQuality = settings_.vQuality;
+  int32_t& vMonitor = settings_.vMonitor;
+  int32_t& vClients = settings_.vClients;
+  int32_t& vBandwidth = settings_.vBandwidth;
+  int32_t& vPort = settings_.vPort;
+  int32_t& vMode = settings_.MODE;
+  screenserver::ClientList vClientList;
   int32_t vActiveCount = 0;
   int32_t vImageCount = 0;
   double vByteCount = 0;

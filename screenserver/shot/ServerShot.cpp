@@ -13,7 +13,7 @@
 #include "suite/core/cls_CoreFiles.h"
 #include "suite/vixdraw/cls_VixDraw.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -40,12 +40,12 @@ class BusyGuard {
 
 }  // namespace
 
-cls_ServerShot::cls_ServerShot(std::unique_ptr<tmp_ServerShotScreen> pScreen)
-    : screen_(pScreen ? std::move(pScreen) : std::make_unique<cls_ServerShotScreen>()) {}
+ServerShot::ServerShot(std::unique_ptr<ShotScreen> pScreen)
+    : screen_(pScreen ? std::move(pScreen) : std::make_unique<X11ShotScreen>()) {}
 
-cls_ServerShot::~cls_ServerShot() = default;
+ServerShot::~ServerShot() = default;
 
-cls_ServerShotSize cls_ServerShot::scaledSize(int32_t pWidth, int32_t pHeight, int32_t pQuality) {
+ShotSize ServerShot::scaledSize(int32_t pWidth, int32_t pHeight, int32_t pQuality) {
   int32_t width = pWidth;
   if (pQuality == 0) width = wholeHalfEven(pWidth * 0.5);
   if (pQuality == 1) width = wholeHalfEven(pWidth * 0.75);
@@ -58,8 +58,8 @@ cls_ServerShotSize cls_ServerShot::scaledSize(int32_t pWidth, int32_t pHeight, i
   return {width, height, true};
 }
 
-std::optional<QPoint> cls_ServerShot::markerPosition(const cls_CoreMonitor& pMonitor, int32_t pMouseX,
-                                                     int32_t pMouseY) {
+std::optional<QPoint> ServerShot::markerPosition(const cls_CoreMonitor& pMonitor, int32_t pMouseX,
+                                                 int32_t pMouseY) {
   cls_CoreMonitor monitor = pMonitor;
   monitor.UNIT(kUnitPixels);
   const double left = monitor.LEFT();
@@ -70,7 +70,7 @@ std::optional<QPoint> cls_ServerShot::markerPosition(const cls_CoreMonitor& pMon
   return QPoint(pMouseX - wholeHalfEven(left), pMouseY - wholeHalfEven(top));
 }
 
-void cls_ServerShot::drawCursorMarker(QImage& prImage, QPoint pCentre) {
+void ServerShot::drawCursorMarker(QImage& prImage, QPoint pCentre) {
   if (prImage.isNull()) return;
   QPainter painter(&prImage);
   QPen pen(QColor(255, 0, 0), kMarkerLine);
@@ -86,40 +86,39 @@ void cls_ServerShot::drawCursorMarker(QImage& prImage, QPoint pCentre) {
   painter.drawLine(x, y + kStrokeOuter, x, y + kStrokeInner);
 }
 
-Text cls_ServerShot::clientFile(const Text& pWebRoot, const Text& pClient) {
+Text ServerShot::clientFile(const Text& pWebRoot, const Text& pClient) {
   return pWebRoot + u"ScreenServer\\Clients\\" + pClient + u".jpg";
 }
 
-std::string cls_ServerShot::SCREENSHOT(const cls_ServerShotFields& pFields) {
-  const std::string current(pFields.vShotJPEG);
-  if (busy_) return current;
+std::string ServerShot::SCREENSHOT(const ServerSettings& pSettings) {
+  if (busy_) return pSettings.vShotJPEG;
   BusyGuard guard(busy_);
-  hPrepareOnce(pFields.vRoot);
+  hPrepareOnce(pSettings.vRoot);
 
   std::optional<std::string> next;
-  switch (pFields.MODE) {
+  switch (pSettings.MODE) {
     case 0:
-      next = std::string(pFields.vLogoJPEG);
+      next = std::string(pSettings.vLogoJPEG);
       break;
     case 1:
-      next = std::string(pFields.vBlackoutJPEG);
+      next = std::string(pSettings.vBlackoutJPEG);
       break;
     case 2:
-      next = hCapture(pFields);
+      next = hCapture(pSettings);
       break;
     case 4:
-      next = hClientImage(pFields);
+      next = hClientImage(pSettings);
       break;
     case 5:
-      next = hMirror(pFields);
+      next = hMirror(pSettings);
       break;
     default:  // 3 (pause), 6 (test pattern) and anything else keep the image
       break;
   }
-  return next ? std::move(*next) : current;
+  return next ? std::move(*next) : pSettings.vShotJPEG;
 }
 
-void cls_ServerShot::hPrepareOnce(const Text& pRoot) {
+void ServerShot::hPrepareOnce(const Text& pRoot) {
   if (once_) return;
   once_ = true;
   cls_DrawImage bitmap;
@@ -127,9 +126,9 @@ void cls_ServerShot::hPrepareOnce(const Text& pRoot) {
   surface_ = bitmap.image().convertToFormat(QImage::Format_RGB32);
 }
 
-std::optional<std::string> cls_ServerShot::hCapture(const cls_ServerShotFields& pFields) {
-  if (screen_->DESKTOP() == 0 || !pFields.vMon) return std::nullopt;
-  cls_CoreMonitor& monitor = *pFields.vMon;
+std::optional<std::string> ServerShot::hCapture(const ServerSettings& pSettings) {
+  if (screen_->DESKTOP() == 0 || !pSettings.vMon) return std::nullopt;
+  cls_CoreMonitor& monitor = *pSettings.vMon;
   monitor.UNIT(kUnitPixels);
   const int32_t width = wholeHalfEven(monitor.WIDTH());
   const int32_t height = wholeHalfEven(monitor.HEIGHT());
@@ -141,7 +140,7 @@ std::optional<std::string> cls_ServerShot::hCapture(const cls_ServerShotFields& 
   image_->TAKE(QImage());
   if (!screen_->CAPTURE(left, top, width, height, surface_)) return std::nullopt;
 
-  if (pFields.vCursor) {
+  if (pSettings.vCursor) {
     const int32_t mouseX = screen_->MOUSEX();
     const int32_t mouseY = screen_->MOUSEY();
     if (const std::optional<QPoint> at = markerPosition(monitor, mouseX, mouseY))
@@ -149,14 +148,14 @@ std::optional<std::string> cls_ServerShot::hCapture(const cls_ServerShotFields& 
   }
 
   image_->TAKE(surface_);
-  const cls_ServerShotSize size = scaledSize(image_->WIDTH(), image_->HEIGHT(), pFields.vQuality);
+  const ShotSize size = scaledSize(image_->WIDTH(), image_->HEIGHT(), pSettings.vQuality);
   try {
     if (size.resized) image_->RESIZE(size.width, size.height, true);
   } catch (const VixError&) {
     return std::nullopt;
   }
 
-  if (!pFields.NOWEB) {
+  if (!pSettings.NOWEB) {
     std::string jpeg = image_->JPEG(kJpegQuality);
     if (jpeg.empty()) return std::nullopt;
     return jpeg;
@@ -164,7 +163,7 @@ std::optional<std::string> cls_ServerShot::hCapture(const cls_ServerShotFields& 
   // Without our own web server the picture goes to the web folder for another one; what
   // fails there leaves the previous file.
   try {
-    const Text folder = pFields.vWebRoot + u"screenserver\\";
+    const Text folder = pSettings.vWebRoot + u"screenserver\\";
     CORE().FILES().MAKEDIR(folder);
     image_->SAVEJPEG(folder + u"screenshot.jpg", kJpegQuality);
   } catch (const VixError&) {
@@ -172,8 +171,8 @@ std::optional<std::string> cls_ServerShot::hCapture(const cls_ServerShotFields& 
   return std::nullopt;
 }
 
-std::optional<std::string> cls_ServerShot::hClientImage(const cls_ServerShotFields& pFields) {
-  const Text file = clientFile(pFields.vWebRoot, pFields.MODECLIENT);
+std::optional<std::string> ServerShot::hClientImage(const ServerSettings& pSettings) {
+  const Text file = clientFile(pSettings.vWebRoot, pSettings.MODECLIENT);
   try {
     cls_CoreFiles& files = CORE().FILES();
     if (!files.EXISTS(file)) return std::nullopt;
@@ -188,11 +187,13 @@ std::optional<std::string> cls_ServerShot::hClientImage(const cls_ServerShotFiel
   }
 }
 
-std::optional<std::string> cls_ServerShot::hMirror(const cls_ServerShotFields& pFields) {
-  if (pFields.MODEMIRRORIP.empty()) return std::nullopt;
-  if (cls_ServerShotMirror::namesThisServer(pFields.MODEMIRRORIP, pFields.SERVERPORT)) return std::nullopt;
-  return cls_ServerShotMirror::fetch(pFields.MODEMIRRORIP,
-                                     pFields.vWebRoot + u"screenserver\\screenshot.jpg");
+std::optional<std::string> ServerShot::hMirror(const ServerSettings& pSettings) {
+  // The download lets events through, and a command among them may change the settings: the
+  // address and the file are this tick's.
+  const Text address = pSettings.MODEMIRRORIP;
+  if (address.empty()) return std::nullopt;
+  if (ShotMirror::namesThisServer(address, pSettings.SERVERPORT)) return std::nullopt;
+  return ShotMirror::fetch(address, pSettings.vWebRoot + u"screenserver\\screenshot.jpg");
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -2,8 +2,8 @@
 // the logo, the black picture, the captured monitor with its cursor marker and scaling, the
 // frozen image, a client's upload or another server's live image, as the next current image.
 //
-// cServer keeps its fields; each tick hands the ones the production reads over in
-// cls_ServerShotFields and takes the returned bytes as its new vShotJPEG. What the production
+// Each tick reads cServer's ServerSettings (ServerSettings.h) by const reference and cServer
+// takes the returned bytes as its new vShotJPEG. What the production
 // keeps between ticks (busy and once flags, the image object, the client image last read)
 // lives here, as long as the server.
 //
@@ -18,7 +18,7 @@
 // - A width that scaling and the cut to a multiple of 8 would bring below 8 pixels is not
 //   cut; width and height stay at least 1.
 // - The mirror download is bounded and never asks this program's own server (see
-//   cls_ServerShotMirror.h).
+//   ShotMirror.h).
 #pragma once
 
 #include <QImage>
@@ -28,58 +28,41 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/runtime/Text.h"
+#include "screenserver/shot/ServerSettings.h"
 #include "screenserver/shot/ShotScreen.h"
 #include "suite/core/cls_CoreMonitor.h"
 #include "suite/vixdraw/cls_DrawImage.h"
 
-namespace vix {
-
-// The fields of cServer that one tick's production reads.
-struct cls_ServerShotFields {
-  int32_t MODE = 0;
-  int32_t vQuality = 1;
-  bool vCursor = true;
-  MonitorRef vMon;  // the captured monitor; mode 2 keeps the image without one
-  Text vRoot;       // both end in "\"
-  Text vWebRoot;
-  Text MODECLIENT;
-  Text MODEMIRRORIP;
-  std::string_view vLogoJPEG;
-  std::string_view vBlackoutJPEG;
-  std::string_view vShotJPEG;  // the current image, which the modes without output keep
-  bool NOWEB = false;          // the command line holds "/NOWEB": no web server of our own
-  int32_t SERVERPORT = 0;      // our web server's port, 0 without one
-};
+namespace vix::screenserver {
 
 // The captured size after the quality's scaling.
-struct cls_ServerShotSize {
+struct ShotSize {
   int32_t width = 0;
   int32_t height = 0;
   bool resized = false;
 };
 
-class cls_ServerShot {
+class ServerShot {
  public:
   static constexpr int kJpegQuality = 90;
 
   // The screen of the X server unless a test hands in its own.
-  explicit cls_ServerShot(std::unique_ptr<tmp_ServerShotScreen> pScreen = nullptr);
-  ~cls_ServerShot();
-  cls_ServerShot(const cls_ServerShot&) = delete;
-  cls_ServerShot& operator=(const cls_ServerShot&) = delete;
+  explicit ServerShot(std::unique_ptr<ShotScreen> pScreen = nullptr);
+  ~ServerShot();
+  ServerShot(const ServerShot&) = delete;
+  ServerShot& operator=(const ServerShot&) = delete;
 
-  // The new current image for pFields.MODE; pFields.vShotJPEG when the mode keeps it or
+  // The new current image for pSettings.MODE; pSettings.vShotJPEG when the mode keeps it or
   // the production fails. A call while one is running (events let through during a
   // download) returns the current image at once.
-  std::string SCREENSHOT(const cls_ServerShotFields& pFields);
+  std::string SCREENSHOT(const ServerSettings& pSettings);
 
   bool BUSY() const { return busy_; }
 
   // The size an image of pWidth x pHeight is scaled to at the quality 0, 1 or 2.
-  static cls_ServerShotSize scaledSize(int32_t pWidth, int32_t pHeight, int32_t pQuality);
+  static ShotSize scaledSize(int32_t pWidth, int32_t pHeight, int32_t pQuality);
   // Where the marker goes on the monitor's picture: the mouse position relative to the
   // monitor, when it lies on the monitor's rectangle, its edges included.
   static std::optional<QPoint> markerPosition(const cls_CoreMonitor& pMonitor, int32_t pMouseX,
@@ -95,11 +78,11 @@ class cls_ServerShot {
 
  private:
   void hPrepareOnce(const Text& pRoot);
-  std::optional<std::string> hCapture(const cls_ServerShotFields& pFields);
-  std::optional<std::string> hClientImage(const cls_ServerShotFields& pFields);
-  std::optional<std::string> hMirror(const cls_ServerShotFields& pFields);
+  std::optional<std::string> hCapture(const ServerSettings& pSettings);
+  std::optional<std::string> hClientImage(const ServerSettings& pSettings);
+  std::optional<std::string> hMirror(const ServerSettings& pSettings);
 
-  std::unique_ptr<tmp_ServerShotScreen> screen_;
+  std::unique_ptr<ShotScreen> screen_;
   bool busy_ = false;
   bool once_ = false;
   std::unique_ptr<cls_DrawImage> image_;
@@ -108,4 +91,4 @@ class cls_ServerShot {
   double clientTime_ = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::screenserver

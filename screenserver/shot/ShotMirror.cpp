@@ -10,7 +10,7 @@
 #include "suite/core/cls_CoreFiles.h"
 #include "suite/core/cls_CoreNet.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -27,7 +27,7 @@ bool isOwnAddress(const QHostAddress& pAddress) {
 
 }  // namespace
 
-cls_ServerShotMirror::Address cls_ServerShotMirror::parse(const Text& pAddress) {
+ShotMirror::Address ShotMirror::parse(const Text& pAddress) {
   Text rest = pAddress;
   // Only the authority of the address counts: a path behind it, user details before it.
   if (const size_t end = rest.find_first_of(u"/?#"); end != Text::npos) rest.resize(end);
@@ -63,7 +63,7 @@ cls_ServerShotMirror::Address cls_ServerShotMirror::parse(const Text& pAddress) 
   return result;
 }
 
-bool cls_ServerShotMirror::namesThisServer(const Text& pAddress, int32_t pServerPort) {
+bool ShotMirror::namesThisServer(const Text& pAddress, int32_t pServerPort) {
   if (pServerPort <= 0) return false;
   const Address address = parse(pAddress);
   if (!address.valid || address.port != pServerPort) return false;
@@ -77,7 +77,7 @@ bool cls_ServerShotMirror::namesThisServer(const Text& pAddress, int32_t pServer
   return literal.setAddress(host) && isOwnAddress(literal);
 }
 
-std::optional<std::string> cls_ServerShotMirror::fetch(const Text& pAddress, const Text& pFile) {
+std::optional<std::string> ShotMirror::fetch(const Text& pAddress, const Text& pFile) {
   const Text url = u"http://" + pAddress + u"/screenserver/screenshot.jpg";
   if (!CORE().NET().DOWNLOADFILE(url, pFile, 0, kSeconds)) return std::nullopt;
   try {
@@ -88,4 +88,4 @@ std::optional<std::string> cls_ServerShotMirror::fetch(const Text& pAddress, con
   }
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

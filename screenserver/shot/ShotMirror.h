@@ -15,9 +15,9 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::screenserver {
 
-class cls_ServerShotMirror {
+class ShotMirror {
  public:
   static constexpr double kSeconds = 2;
 
@@ -37,4 +37,4 @@ class cls_ServerShotMirror {
   static std::optional<std::string> fetch(const Text& pAddress, const Text& pFile);
 };
 
-}  // namespace vix
+}  // namespace vix::screenserver

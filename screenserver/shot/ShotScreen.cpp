@@ -5,21 +5,21 @@
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreDisplay.h"
 
-namespace vix {
+namespace vix::screenserver {
 
-int32_t cls_ServerShotScreen::DESKTOP() {
+int32_t X11ShotScreen::DESKTOP() {
   return CORE().DISPLAY().DESKTOP();
 }
 
-int32_t cls_ServerShotScreen::MOUSEX() {
+int32_t X11ShotScreen::MOUSEX() {
   return CORE().DISPLAY().MOUSEX();
 }
 
-int32_t cls_ServerShotScreen::MOUSEY() {
+int32_t X11ShotScreen::MOUSEY() {
   return CORE().DISPLAY().MOUSEY();
 }
 
-bool cls_ServerShotScreen::CAPTURE(int pLeft, int pTop, int pWidth, int pHeight, QImage& prSurface) {
+bool X11ShotScreen::CAPTURE(int pLeft, int pTop, int pWidth, int pHeight, QImage& prSurface) {
   if (pWidth <= 0 || pHeight <= 0) return false;
   if (!capture_.grab(pLeft, pTop, pWidth, pHeight, grabbed_)) return false;
   if (prSurface.width() != grabbed_.width || prSurface.height() != grabbed_.height ||
@@ -35,4 +35,4 @@ bool cls_ServerShotScreen::CAPTURE(int pLeft, int pTop, int pWidth, int pHeight,
   return true;
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -41,7 +41,7 @@ struct cServerProbe {
   double& byteCount() { return s.vByteCount; }
   double& periodStart() { return s.vPeriodStart; }
   double& periodLength() { return s.vPeriodLength; }
-  screenserver::cls_ServerClients& clientList() { return s.vClientList; }
+  screenserver::ClientList& clientList() { return s.vClientList; }
   cls_CoreEntryList& virtualDirs() { return s.vVirtualDirs; }
   forms::Timer& timer() { return *s.vTimer; }
 };
