@@ -30,7 +30,7 @@ constexpr int kNoticeKind = 2;
 
 }  // namespace
 
-frm_AppClient::frm_AppClient(Text pCommandLine, frm_AppClientContext pContext)
+frm_AppClient::frm_AppClient(Text pCommandLine, AppClientContext pContext)
     : forms::Form(QStringLiteral("frm_AppClient")),
       commandLine_(std::move(pCommandLine)),
       context_(std::move(pContext)) {

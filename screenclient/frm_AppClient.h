@@ -46,7 +46,7 @@ class PictureBox;
 namespace screenclient {
 
 // What the program hands the window.
-struct frm_AppClientContext {
+struct AppClientContext {
   // Desktop, screen copy and mouse; none: the X server's.
   std::shared_ptr<screenserver::ShotScreen> SCREEN;
   // The monitors now; empty: the core object's.
@@ -74,7 +74,7 @@ class frm_AppClient : public forms::Form {
   static inline const Text kFailed = u"Bildschirm konnte nicht gesendet werden!";
   static inline const Text kPrompt = u"Geben Sie die Adresse des Servers ein:";
 
-  frm_AppClient(Text pCommandLine, frm_AppClientContext pContext);
+  frm_AppClient(Text pCommandLine, AppClientContext pContext);
   ~frm_AppClient() override;
 
   // Form_Load and the showing: false when no address was given or typed (the program ends;
@@ -105,7 +105,7 @@ class frm_AppClient : public forms::Form {
   screenserver::ShotScreen& hScreen();
 
   Text commandLine_;
-  frm_AppClientContext context_;
+  AppClientContext context_;
   bool busy_ = false;
   bool framed_ = false;
   std::string lastJpeg_;

@@ -16,14 +16,13 @@
 
 namespace vix {
 
-std::shared_ptr<cApp> cApp::create(cls_Ombr& pOmbr, cAppOptions pOptions) {
+std::shared_ptr<cApp> cApp::create(cls_Ombr& pOmbr, AppOptions pOptions) {
   std::shared_ptr<cApp> app(new cApp(std::move(pOptions)));
   pOmbr.MODULES().ADD(app);
   return app;
 }
 
-cApp::cApp(cAppOptions pOptions)
-    : options_(std::move(pOptions)), module_(std::make_shared<cls_OmbrModule>()) {
+cApp::cApp(AppOptions pOptions) : options_(std::move(pOptions)), module_(std::make_shared<cls_OmbrModule>()) {
   module_->CATCHALL = true;
 }
 
@@ -94,7 +93,7 @@ void cApp::INIT() {
 void cApp::hStartMode() {
   cls_Ombr& ombr = mdl_Startup::OMBR();
   if (MODE == kModeServer) {
-    cServerOptions server = options_.server;
+    ServerOptions server = options_.server;
     server.commandLine = options_.commandLine;
     server.developer = gDeveloper;
     gServer = cServer::create(ombr, std::move(server));
@@ -114,7 +113,7 @@ void cApp::MODULE_EXECUTE(cls_Ombr&, bool& rDone, Variant&, const Text& pCmd, cl
   rDone = true;
   if (pCmd == u"TOOLS:DRAW") {
     frm_AppToolbar& toolbar = mdl_Startup::TOOLBAR();
-    frm_AppDrawContext context;
+    AppDrawContext context;
     context.MODE = MODE;
     context.TOOLBAR = &toolbar;
     context.TOOLBARCOLOUR = toolbar.BACKCOLOR();

@@ -33,10 +33,10 @@
 namespace vix {
 
 // What the program's entry hands the application module.
-struct cAppOptions {
-  Text commandLine;       // the text after the program's file name
-  cServerOptions server;  // its command line and developer flag are filled in by INIT
-  cClientOptions client;
+struct AppOptions {
+  Text commandLine;      // the text after the program's file name
+  ServerOptions server;  // its command line and developer flag are filled in by INIT
+  ClientOptions client;
   // True when another instance of the program runs; empty: the per-user instance lock.
   std::function<bool()> otherInstance;
   // Ends the process with the exit code; empty: the event loop is quit with it.
@@ -49,7 +49,7 @@ class cApp : public cls_OmbrModuleInterface, public std::enable_shared_from_this
   static constexpr int32_t kModeClient = 1;
 
   // A new catch-all module (no name) added to pOmbr's module list.
-  static std::shared_ptr<cApp> create(cls_Ombr& pOmbr, cAppOptions pOptions = {});
+  static std::shared_ptr<cApp> create(cls_Ombr& pOmbr, AppOptions pOptions = {});
   ~cApp() override;
   cApp(const cApp&) = delete;
   cApp& operator=(const cApp&) = delete;
@@ -69,13 +69,13 @@ class cApp : public cls_OmbrModuleInterface, public std::enable_shared_from_this
   void ENDPROCESS(int pCode);
 
  private:
-  explicit cApp(cAppOptions pOptions);
+  explicit cApp(AppOptions pOptions);
 
   bool hOtherInstance();
   void hStartMode();
   void hQuit();
 
-  cAppOptions options_;
+  AppOptions options_;
   std::shared_ptr<cls_OmbrModule> module_;
   cls_InstanceLock lock_;
   bool ended_ = false;

@@ -63,7 +63,7 @@ void blockCopy(QImage& prTarget, const QImage& pSource) {
 
 }  // namespace
 
-frm_AppDraw::frm_AppDraw(frm_AppDrawContext pContext)
+frm_AppDraw::frm_AppDraw(AppDrawContext pContext)
     : forms::Form(QStringLiteral("frm_AppDraw")), context_(std::move(pContext)) {
   setBorder(Border::None);
   setWindowTitle(QStringLiteral("Lum"));

@@ -42,7 +42,7 @@ class PictureBox;
 }  // namespace forms
 
 // What the program hands the window.
-struct frm_AppDrawContext {
+struct AppDrawContext {
   int32_t MODE = 0;                            // 0 server mode, 1 client mode (the send button)
   QPointer<QWidget> TOOLBAR;                   // hidden while the window is open
   QColor TOOLBARCOLOUR = QColor(0, 106, 181);  // the tools panel's back colour
@@ -59,7 +59,7 @@ class frm_AppDraw : public forms::Form {
   static constexpr int kColours = 7;
   static constexpr int kPenWidth = 2;
 
-  explicit frm_AppDraw(frm_AppDrawContext pContext);
+  explicit frm_AppDraw(AppDrawContext pContext);
   ~frm_AppDraw() override;
 
   // Loads the window with a new screenshot and shows it, not modal; a shown window stays.
@@ -120,7 +120,7 @@ class frm_AppDraw : public forms::Form {
   cTools& hTools();
   cls_DrawSurface& hSurface();
 
-  frm_AppDrawContext context_;
+  AppDrawContext context_;
   std::unique_ptr<cls_DrawSurface> surface_;
   std::optional<cls_DrawPen> pen_;
   std::optional<cls_DrawBrush> fill_;

@@ -42,7 +42,7 @@ int wholeTwips(double pTwips) {
 
 }  // namespace
 
-frm_AppToolbar::frm_AppToolbar(frm_AppToolbarContext pContext)
+frm_AppToolbar::frm_AppToolbar(AppToolbarContext pContext)
     : Form(QStringLiteral("frm_AppToolbar")), context_(std::move(pContext)) {
   setBorder(Border::None);
   setSystemMenu(false);

@@ -43,7 +43,7 @@
 namespace vix {
 
 // What the program hands the toolbar.
-struct frm_AppToolbarContext {
+struct AppToolbarContext {
   cls_Ombr* OMBR = nullptr;  // where the buttons' commands go and the module joins
   int32_t MODE = 1;          // 0 server mode, 1 client mode
   // The monitors now; empty: the core object's.
@@ -67,7 +67,7 @@ class frm_AppToolbar : public forms::Form,
 
   // Load it (load() or showModeless()) once it is held by a shared pointer: loading adds it
   // to the framework.
-  explicit frm_AppToolbar(frm_AppToolbarContext pContext);
+  explicit frm_AppToolbar(AppToolbarContext pContext);
   ~frm_AppToolbar() override;
 
   forms::Label* lab_Logo;
@@ -113,7 +113,7 @@ class frm_AppToolbar : public forms::Form,
   QPoint hMouse() const;
   void hTopmost(bool pOn);
 
-  frm_AppToolbarContext context_;
+  AppToolbarContext context_;
   std::shared_ptr<cls_OmbrModule> module_;
   QColor back_ = kClientColour;
   Text pending_;

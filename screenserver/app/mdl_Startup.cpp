@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 
-#include "screenserver/client/cClient.h"
-#include "screenserver/server/cServer.h"
 #include "screenserver/app/cTools.h"
 #include "screenserver/app/frm_AppDraw.h"
 #include "screenserver/app/frm_AppToolbar.h"
+#include "screenserver/client/cClient.h"
+#include "screenserver/server/cServer.h"
 #include "suite/ombr/cls_Ombr.h"
 
 namespace vix {
@@ -27,7 +27,7 @@ bool gDrawUnloaded = false;
 
 namespace mdl_Startup {
 
-void Main(cAppOptions pOptions) {
+void Main(AppOptions pOptions) {
   gApp = cApp::create(OMBR(), std::move(pOptions));
   gApp->INIT();
 }
@@ -39,7 +39,7 @@ cls_Ombr& OMBR() {
 
 frm_AppToolbar& TOOLBAR() {
   if (gToolbar) return *gToolbar;
-  frm_AppToolbarContext context;
+  AppToolbarContext context;
   context.OMBR = &OMBR();
   context.MODE = gApp ? gApp->MODE : cApp::kModeClient;
   context.END = [](int pCode) {
@@ -60,7 +60,7 @@ frm_AppToolbar* LOADEDTOOLBAR() {
   return gToolbar.get();
 }
 
-frm_AppDraw& DRAWWINDOW(const frm_AppDrawContext& pContext) {
+frm_AppDraw& DRAWWINDOW(const AppDrawContext& pContext) {
   if (gDraw && !gDrawUnloaded) return *gDraw;
   gDraw.reset();
   gDrawUnloaded = false;

@@ -17,7 +17,7 @@ class cClient;
 class cls_Ombr;
 class frm_AppToolbar;
 class frm_AppDraw;
-struct frm_AppDrawContext;
+struct AppDrawContext;
 
 extern std::shared_ptr<cApp> gApp;
 extern std::shared_ptr<cServer> gServer;
@@ -29,7 +29,7 @@ namespace mdl_Startup {
 
 // Makes gApp (which joins the framework) and runs its INIT; returns once the program's
 // windows are up, or at once when the start ended (gApp->ENDED()).
-void Main(cAppOptions pOptions);
+void Main(AppOptions pOptions);
 
 // gOmbr, made on first use.
 cls_Ombr& OMBR();
@@ -42,7 +42,7 @@ frm_AppToolbar* LOADEDTOOLBAR();
 
 // The annotation window: the one that is open, or a new one made with pContext when none is
 // or the last one has unloaded.
-frm_AppDraw& DRAWWINDOW(const frm_AppDrawContext& pContext);
+frm_AppDraw& DRAWWINDOW(const AppDrawContext& pContext);
 // The annotation window while one exists and has not unloaded; null otherwise.
 frm_AppDraw* LOADEDDRAWWINDOW();
 

@@ -47,7 +47,7 @@ int32_t portOf(const Text& pText) {
 
 }  // namespace
 
-std::shared_ptr<cClient> cClient::create(cls_Ombr& pOmbr, cClientOptions pOptions) {
+std::shared_ptr<cClient> cClient::create(cls_Ombr& pOmbr, ClientOptions pOptions) {
   std::shared_ptr<cClient> client(new cClient(std::move(pOptions)));
   client->module_ = std::make_shared<cls_OmbrModule>();
   client->module_->NAME = u"CLIENT";
@@ -55,7 +55,7 @@ std::shared_ptr<cClient> cClient::create(cls_Ombr& pOmbr, cClientOptions pOption
   return client;
 }
 
-cClient::cClient(cClientOptions pOptions) : options_(std::move(pOptions)) {}
+cClient::cClient(ClientOptions pOptions) : options_(std::move(pOptions)) {}
 
 cClient::~cClient() {
   if (vLive) {

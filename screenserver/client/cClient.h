@@ -5,7 +5,7 @@
 // - The holder form becomes a plain QUdpSocket, unconnected, so the "port unreachable" answers
 //   of hosts without a server are no errors. LOCALIP is the machine's first non-loopback IPv4
 //   address (127.0.0.1 when there is none), or the address the socket is bound to when
-//   cClientOptions.udpAddress is set.
+//   ClientOptions.udpAddress is set.
 // - A discovery answer is taken only while a scan waits for answers (from its start until
 //   answerWindow after its last question), only when its second field is a dotted IPv4 address
 //   and only when that address is the one the datagram came from; otherwise any host of the
@@ -46,7 +46,7 @@ class cTools;
 class frm_AppClient;
 
 // What the program around the module hands it.
-struct cClientOptions {
+struct ClientOptions {
   uint16_t udpPort = 4951;        // the client's own discovery port (tests: 0, a free one)
   uint16_t serverUdpPort = 4950;  // where the question goes
   std::string udpAddress;         // empty: every IPv4 address
@@ -60,7 +60,7 @@ struct cClientOptions {
 class cClient : public cls_OmbrModuleInterface, public std::enable_shared_from_this<cClient> {
  public:
   // A new module added to pOmbr's module list under the name "CLIENT".
-  static std::shared_ptr<cClient> create(cls_Ombr& pOmbr, cClientOptions pOptions = {});
+  static std::shared_ptr<cClient> create(cls_Ombr& pOmbr, ClientOptions pOptions = {});
   ~cClient() override;
   cClient(const cClient&) = delete;
   cClient& operator=(const cClient&) = delete;
@@ -102,11 +102,11 @@ class cClient : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   bool LISTENING() const;
 
  private:
-  explicit cClient(cClientOptions pOptions);
+  explicit cClient(ClientOptions pOptions);
   cTools& hTools();
   void hNotice(int32_t pKind, bool pShown, int32_t pSeconds);
 
-  cClientOptions options_;
+  ClientOptions options_;
   std::shared_ptr<cls_OmbrModule> module_;
   std::unique_ptr<QUdpSocket> vUDP;
   Text vServerIP;

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   // Hidden windows (the toolbar during a capture) never end the program by themselves.
   application.qt().setQuitOnLastWindowClosed(false);
 
-  cAppOptions options;
+  AppOptions options;
   options.commandLine = processCommandLine(argc, argv);
   const std::string address = environment("VIX_SCREENSERVER_ADDRESS");
   options.server.httpAddress = address;

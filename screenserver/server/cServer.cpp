@@ -46,13 +46,13 @@ Text developerFolder(const char* pVariable, const char* pDefault) {
 
 }  // namespace
 
-std::shared_ptr<cServer> cServer::create(cls_Ombr& pOmbr, cServerOptions pOptions) {
+std::shared_ptr<cServer> cServer::create(cls_Ombr& pOmbr, ServerOptions pOptions) {
   std::shared_ptr<cServer> server(new cServer(std::move(pOptions)));
   pOmbr.MODULES().ADD(server);
   return server;
 }
 
-cServer::cServer(cServerOptions pOptions)
+cServer::cServer(ServerOptions pOptions)
     : options_(std::move(pOptions)), module_(std::make_shared<cls_OmbrModule>()) {
   module_->NAME = u"SERVER";
   module_->TAG = u"APP";

@@ -19,7 +19,7 @@
 //   "Retry-After: 1" when there is no logo: never an empty image.
 // - The discovery answer names the web server's real port (the "Port" setting), and the
 //   address part of the status line and the answer is the machine's own IPv4 address; a
-//   discovery socket bound to one address (cServerOptions.udpAddress) answers with that one.
+//   discovery socket bound to one address (ServerOptions.udpAddress) answers with that one.
 // - The request handler follows RequestPaths.h for paths; "/send" stores only a POST with a
 //   non-empty file part, written under a temporary name and renamed; anything else is
 //   answered with an "ERR:" text and leaves the stored image alone.
@@ -65,7 +65,7 @@ class ServerShot;
 class frm_AppTest;
 
 // What the program around the module hands it.
-struct cServerOptions {
+struct ServerOptions {
   Text commandLine;         // the program's command line after its file name ("/NOWEB" is looked for here)
   bool developer = false;   // the program was started with "DEV" or "DEVELOPER"
   uint16_t udpPort = 4950;  // the discovery port (tests: 0, a free one)
@@ -79,7 +79,7 @@ struct cServerOptions {
 class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_this<cServer> {
  public:
   // A new module added to pOmbr's module list under the name "SERVER".
-  static std::shared_ptr<cServer> create(cls_Ombr& pOmbr, cServerOptions pOptions = {});
+  static std::shared_ptr<cServer> create(cls_Ombr& pOmbr, ServerOptions pOptions = {});
   ~cServer() override;
   cServer(const cServer&) = delete;
   cServer& operator=(const cServer&) = delete;
@@ -149,8 +149,8 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
                                                     int32_t pHttpPort);
 
  private:
-  friend struct cServerProbe;
-  explicit cServer(cServerOptions pOptions);
+  friend struct ServerProbe;
+  explicit cServer(ServerOptions pOptions);
 
   void hSettingsRead();
   void hSettingsStore();
@@ -163,7 +163,7 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   void hUpload(const httpserver::Request& pRequest, httpserver::Answer& prAnswer, const Text& pClientKey);
   void hServeFile(const Text& pPath, httpserver::Answer& prAnswer);
 
-  cServerOptions options_;
+  ServerOptions options_;
   std::shared_ptr<cls_OmbrModule> module_;
   std::unique_ptr<forms::Timer> vTimer;
   std::unique_ptr<screenserver::ServerShot> vShot;

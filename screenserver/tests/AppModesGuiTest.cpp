@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "screenserver/app/cApp.h"
-#include "screenserver/client/cClient.h"
-#include "screenserver/server/cServer.h"
 #include "screenserver/app/cTools.h"
 #include "screenserver/app/frm_AppDraw.h"
 #include "screenserver/app/frm_AppToolbar.h"
 #include "screenserver/app/mdl_Startup.h"
+#include "screenserver/client/cClient.h"
+#include "screenserver/server/cServer.h"
 #include "screenserver/tests/ServerFixture.h"
 #include "suite/core/cls_CoreApp.h"
 
@@ -35,7 +35,7 @@ class AppModesGui : public ServerSandbox {
 
   // Starts the program's objects as main does, with the loopback settings of a test.
   void run(const Text& pCommandLine, bool pOtherInstance = false) {
-    cAppOptions options;
+    AppOptions options;
     options.commandLine = pCommandLine;
     options.server = loopbackOptions();
     options.client.udpPort = 0;

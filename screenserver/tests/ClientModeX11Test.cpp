@@ -33,7 +33,7 @@ TEST_F(ClientModeX11, SendStoresTheCapturedMonitor) {
 
   cServer& server = start();
   cTools tools;
-  cClientOptions options = clientOptions(server.udpPort());
+  ClientOptions options = clientOptions(server.udpPort());
   options.tools = &tools;
   cClient& client = startClient(options);
   ASSERT_TRUE(settle([&] { return client.INFOTEXT().rfind(u"Verbunden mit 127.0.0.1:", 0) == 0; }))

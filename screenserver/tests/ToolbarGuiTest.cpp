@@ -57,7 +57,7 @@ class ToolbarGui : public ::testing::Test {
   }
 
   frm_AppToolbar& make(int32_t pMode, cls_CoreMonitors (*pMonitors)() = twoMonitors) {
-    frm_AppToolbarContext context;
+    AppToolbarContext context;
     context.OMBR = &ombr_;
     context.MODE = pMode;
     context.MONITORS = pMonitors;
