@@ -3,9 +3,9 @@
 // frozen image, a client's upload or another server's live image, as the next current image.
 //
 // Each tick reads cServer's ServerSettings (ServerSettings.h) by const reference and cServer
-// takes the returned bytes as its new vShotJPEG. What the production
-// keeps between ticks (busy and once flags, the image object, the client image last read)
-// lives here, as long as the server.
+// takes the returned bytes as its new vShotJPEG. What the production keeps between ticks
+// (busy and once flags, the image object, the client image last read) lives here, as long as
+// the server.
 //
 // Decisions of this implementation:
 // - The capture surface is this object's own, sized to the monitor at the first capture and
