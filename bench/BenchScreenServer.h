@@ -10,7 +10,7 @@
 
 #include "bench/BenchFolder.h"
 #include "platform/registry/Registry.h"
-#include "screenserver/cServer.h"
+#include "screenserver/server/cServer.h"
 #include "suite/core/cls_CoreRegistry.h"
 #include "suite/ombr/cls_Ombr.h"
 
@@ -26,7 +26,7 @@ class BenchScreenServer {
     std::filesystem::current_path(folder_.path() + "/root");
     CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
                                 0);
-    cServerOptions options;
+    ServerOptions options;
     options.commandLine = u"SERVER";
     options.udpPort = 0;
     options.udpAddress = "127.0.0.1";

@@ -59,7 +59,7 @@ void BM_ClientShotToStoredFile(benchmark::State& state) {
     if (!bench.listening()) {
       state.SkipWithError("the server did not start");
     } else {
-      screenclient::frm_AppClientContext context;
+      screenclient::AppClientContext context;
       int failures = 0;
       context.NOTICE = [] {};
       context.MESSAGE = [&failures](const Text&) { ++failures; };

@@ -13,8 +13,8 @@
 #include "platform/forms/Application.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
-#include "screenserver/cClient.h"
-#include "screenserver/cServer.h"
+#include "screenserver/client/cClient.h"
+#include "screenserver/server/cServer.h"
 #include "screenserver/tests/NetNamespace.h"
 #include "suite/core/cls_CoreRegistry.h"
 
@@ -37,7 +37,7 @@ struct Servers {
     CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
                                 0);
     for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
-      cServerOptions options;
+      ServerOptions options;
       options.commandLine = u"SERVER";
       options.udpAddress = address;
       options.httpAddress = address;
@@ -75,7 +75,7 @@ void BM_DiscoveryScanTwoServers(benchmark::State& state) {
   }
   double wholeScan = 0;
   for (auto _ : state) {
-    cClientOptions options;
+    ClientOptions options;
     options.udpAddress = "127.0.0.57";
     options.udpPort = 0;
     options.notice = [](int32_t, bool, int32_t) {};

@@ -32,7 +32,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
-#include "screenserver/cServer.h"
+#include "screenserver/server/cServer.h"
 #include "suite/core/cls_CoreRegistry.h"
 #include "suite/ombr/cls_Ombr.h"
 

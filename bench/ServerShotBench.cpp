@@ -21,7 +21,7 @@
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenCapture.h"
-#include "screenserver/cls_ServerShot.h"
+#include "screenserver/shot/ServerShot.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreDisplay.h"
 
@@ -89,13 +89,13 @@ BENCHMARK(BM_ServerShotScreenCopy)->Unit(benchmark::kMillisecond)->UseRealTime()
 // One tick of output mode 2 with the mouse on the monitor; the argument is the quality.
 void BM_ServerShotCaptureTick(benchmark::State& state) {
   if (!ready(state)) return;
-  cls_ServerShotFields fields;
+  screenserver::ServerSettings fields;
   fields.MODE = 2;
   fields.vQuality = static_cast<int32_t>(state.range(0));
   fields.vCursor = true;
   fields.vMon = std::make_shared<cls_CoreMonitor>(u"BENCH", 0, 0, kWidth, kHeight, true);
   x11::warpPointer(kWidth / 2, kHeight / 2);
-  cls_ServerShot shot;
+  screenserver::ServerShot shot;
   std::string jpeg;
   std::vector<double> times;
   for (auto _ : state) {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/runtime/Text.h"
-#include "screenserver/cClient.h"
-#include "screenserver/cServer.h"
+#include "screenserver/client/cClient.h"
+#include "screenserver/server/cServer.h"
 
 using namespace vix;
 

@@ -9,7 +9,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/WinPath.h"
-#include "screenserver/cServer.h"
+#include "screenserver/server/cServer.h"
 
 using namespace vix;
 

@@ -12,9 +12,9 @@
 #include "platform/runtime/Error.h"
 #include "platform/x11/Display.h"
 #include "platform/x11/Windows.h"
-#include "screenserver/cls_ServerShot.h"
-#include "screenserver/cls_ServerShotScreen.h"
-#include "screenserver/mdl_HTTP.h"
+#include "screenserver/shot/ServerShot.h"
+#include "screenserver/shot/ShotScreen.h"
+#include "screenserver/shot/mdl_HTTP.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreDisplay.h"
 #include "suite/core/cls_CoreGraphics.h"
@@ -30,7 +30,7 @@ constexpr int kNoticeKind = 2;
 
 }  // namespace
 
-frm_AppClient::frm_AppClient(Text pCommandLine, frm_AppClientContext pContext)
+frm_AppClient::frm_AppClient(Text pCommandLine, AppClientContext pContext)
     : forms::Form(QStringLiteral("frm_AppClient")),
       commandLine_(std::move(pCommandLine)),
       context_(std::move(pContext)) {
@@ -55,8 +55,8 @@ cls_CoreMonitors frm_AppClient::hMonitors() const {
   return context_.MONITORS ? context_.MONITORS() : CORE().DISPLAY().MONITORS();
 }
 
-tmp_ServerShotScreen& frm_AppClient::hScreen() {
-  if (!context_.SCREEN) context_.SCREEN = std::make_shared<cls_ServerShotScreen>();
+screenserver::ShotScreen& frm_AppClient::hScreen() {
+  if (!context_.SCREEN) context_.SCREEN = std::make_shared<screenserver::X11ShotScreen>();
   return *context_.SCREEN;
 }
 
@@ -133,7 +133,7 @@ void frm_AppClient::SCREENSHOT() {
   // Cleared on every way out of the send.
   const std::unique_ptr<bool, void (*)(bool*)> guard(&busy_, [](bool* pBusy) { *pBusy = false; });
 
-  tmp_ServerShotScreen& screen = hScreen();
+  screenserver::ShotScreen& screen = hScreen();
   if (screen.DESKTOP() == 0) return;
   const MonitorRef monitor = hMonitors().FROMWINDOW(this, kMonitorNearest);
   if (!monitor) return;
@@ -148,8 +148,8 @@ void frm_AppClient::SCREENSHOT() {
   pic_Screenshot->refresh();
 
   if (const std::optional<QPoint> at =
-          cls_ServerShot::markerPosition(*monitor, screen.MOUSEX(), screen.MOUSEY()))
-    cls_ServerShot::drawCursorMarker(surface, *at);
+          screenserver::ServerShot::markerPosition(*monitor, screen.MOUSEX(), screen.MOUSEY()))
+    screenserver::ServerShot::drawCursorMarker(surface, *at);
 
   std::string jpeg;
   try {

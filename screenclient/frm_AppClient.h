@@ -34,7 +34,9 @@
 
 namespace vix {
 
-class tmp_ServerShotScreen;
+namespace screenserver {
+class ShotScreen;
+}  // namespace screenserver
 
 namespace forms {
 class Button;
@@ -44,9 +46,9 @@ class PictureBox;
 namespace screenclient {
 
 // What the program hands the window.
-struct frm_AppClientContext {
+struct AppClientContext {
   // Desktop, screen copy and mouse; none: the X server's.
-  std::shared_ptr<tmp_ServerShotScreen> SCREEN;
+  std::shared_ptr<screenserver::ShotScreen> SCREEN;
   // The monitors now; empty: the core object's.
   std::function<cls_CoreMonitors()> MONITORS;
   // The upload of the JPEG bytes to the address; empty: mdl_HTTP::UPLOADDATA.
@@ -72,7 +74,7 @@ class frm_AppClient : public forms::Form {
   static inline const Text kFailed = u"Bildschirm konnte nicht gesendet werden!";
   static inline const Text kPrompt = u"Geben Sie die Adresse des Servers ein:";
 
-  frm_AppClient(Text pCommandLine, frm_AppClientContext pContext);
+  frm_AppClient(Text pCommandLine, AppClientContext pContext);
   ~frm_AppClient() override;
 
   // Form_Load and the showing: false when no address was given or typed (the program ends;
@@ -100,10 +102,10 @@ class frm_AppClient : public forms::Form {
  private:
   void hPlace();
   cls_CoreMonitors hMonitors() const;
-  tmp_ServerShotScreen& hScreen();
+  screenserver::ShotScreen& hScreen();
 
   Text commandLine_;
-  frm_AppClientContext context_;
+  AppClientContext context_;
   bool busy_ = false;
   bool framed_ = false;
   std::string lastJpeg_;

@@ -11,7 +11,7 @@
 #include "platform/forms/Screenshots.h"
 #include "platform/runtime/Pump.h"
 #include "screenclient/frm_AppClient.h"
-#include "screenserver/frm_AppDraw.h"
+#include "screenserver/app/frm_AppDraw.h"
 #include "suite/core/cls_CoreMonitor.h"
 
 using namespace vix;
@@ -45,7 +45,7 @@ void drag(frm_AppDraw& pForm, std::initializer_list<QPointF> pPoints) {
 
 // The annotation window in client mode with a red ring, a filled yellow box and a pen stroke.
 bool annotation(const QString& pFolder, const QString& pName) {
-  frm_AppDrawContext context;
+  AppDrawContext context;
   context.MODE = 1;
   context.TOOLBARCOLOUR = QColor(0, 106, 181);
   context.CAPTURE = []() -> std::optional<QImage> {
@@ -70,7 +70,7 @@ bool annotation(const QString& pFolder, const QString& pName) {
 }
 
 bool client(const QString& pFolder, const QString& pName) {
-  screenclient::frm_AppClientContext context;
+  screenclient::AppClientContext context;
   context.MONITORS = [] {
     return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"VIRTUAL-1", 0, 0, 1280, 800, true)});
   };

@@ -39,7 +39,7 @@ class AppClientGui : public ::testing::Test {
 
   // Two monitors side by side; the window lies on the first unless moved.
   frm_AppClient& make(const Text& pCommandLine) {
-    frm_AppClientContext context;
+    AppClientContext context;
     context.SCREEN = std::make_shared<FakeScreen>(screen_);
     context.MONITORS = [] {
       return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"ONE", 0, 0, 640, 480, true),
@@ -210,7 +210,7 @@ TEST_F(AppClientGui, OnlyTheExactAnswerOKCounts) {
 
 TEST_F(AppClientGui, TheMessageIsVixUIsWithAnEmptyTitle) {
   host_.add(QStringLiteral("frm_UIMessage click but_OK"));
-  frm_AppClientContext context;
+  AppClientContext context;
   context.SCREEN = std::make_shared<FakeScreen>(screen_);
   context.UPLOAD = [](const Text&, const std::string&) { return std::string("ok"); };
   context.TOPMOST = [](QWidget*, bool) {};

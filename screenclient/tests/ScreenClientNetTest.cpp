@@ -25,7 +25,7 @@ class ScreenClientNet : public ::testing::Test {
   void SetUp() override { forms::startOffscreen(); }
 
   std::unique_ptr<frm_AppClient> make(const Text& pAddress) {
-    frm_AppClientContext context;
+    AppClientContext context;
     context.SCREEN = std::make_shared<testing::FakeScreen>(screen_);
     context.MONITORS = [] {
       return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"ONE", 0, 0, 320, 200, true)});

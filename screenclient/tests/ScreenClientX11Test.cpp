@@ -150,7 +150,7 @@ TEST(ScreenClientX11, TheMarkerOnlyWhileTheMouseIsOnTheWindowsMonitor) {
   // The screen split into two monitors side by side; the window on the right one.
   const int half = screen->width / 2;
   std::vector<std::string> sent;
-  frm_AppClientContext context;
+  AppClientContext context;
   context.MONITORS = [&] {
     return cls_CoreMonitors(
         {std::make_shared<cls_CoreMonitor>(u"LEFT", 0, 0, half, screen->height, true),

@@ -30,8 +30,8 @@
 #include "platform/forms/Application.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
-#include "screenserver/cApp.h"
-#include "screenserver/mdl_Startup.h"
+#include "screenserver/app/cApp.h"
+#include "screenserver/app/mdl_Startup.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/ombr/cls_Ombr.h"
 #include "suite/osd/cls_TermWatch.h"
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   // Hidden windows (the toolbar during a capture) never end the program by themselves.
   application.qt().setQuitOnLastWindowClosed(false);
 
-  cAppOptions options;
+  AppOptions options;
   options.commandLine = processCommandLine(argc, argv);
   const std::string address = environment("VIX_SCREENSERVER_ADDRESS");
   options.server.httpAddress = address;

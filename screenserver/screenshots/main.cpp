@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "screenserver/frm_AppTest.h"
-#include "screenserver/frm_AppToolbar.h"
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/app/frm_AppToolbar.h"
+#include "screenserver/server/ServerStatus.h"
+#include "screenserver/server/frm_AppTest.h"
 #include "suite/core/cls_CoreMonitor.h"
 #include "suite/ombr/cls_Ombr.h"
 
@@ -33,7 +33,7 @@ bool testPattern(const QString& pFolder, const QString& pName) {
 // The toolbar of a mode with the status line that mode writes.
 bool toolbar(const QString& pFolder, const QString& pName, int32_t pMode, const Text& pInfo) {
   cls_Ombr ombr;
-  frm_AppToolbarContext context;
+  AppToolbarContext context;
   context.OMBR = &ombr;
   context.MODE = pMode;
   context.MONITORS = [] {

@@ -15,8 +15,8 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cTools.h"
-#include "screenserver/frm_AppDraw.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/app/frm_AppDraw.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "suite/vixui/ctl_UICommandbar.h"
 
@@ -50,7 +50,7 @@ class AppDrawGui : public ::testing::Test {
   }
 
   frm_AppDraw& open(int32_t pMode = 0) {
-    frm_AppDrawContext context;
+    AppDrawContext context;
     context.MODE = pMode;
     context.TOOLBAR = toolbar_.get();
     context.TOOLBARCOLOUR = QColor(192, 64, 0);
@@ -402,7 +402,7 @@ TEST_F(AppDrawGui, TheToolboxCapturesAndSaves) {
   // Without a toolbar window of its own the toolbox captures the primary monitor.
   tools.TOOLBARWINDOW = nullptr;
 
-  frm_AppDrawContext context;
+  AppDrawContext context;
   context.TOOLBAR = toolbar_.get();
   context.TOOLS = &tools;
   frm_AppDraw form(std::move(context));

@@ -15,9 +15,9 @@
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Windows.h"
 #include "platform/x11/tests/HelperProcess.h"
-#include "screenserver/cTools.h"
-#include "screenserver/cls_ServerShotScreen.h"
-#include "screenserver/frm_AppDraw.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/app/frm_AppDraw.h"
+#include "screenserver/shot/ShotScreen.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 
@@ -54,7 +54,7 @@ TEST(AppDrawX11, MaximisedOverTheScreenWithTheToolbarHidden) {
 
   cTools tools;
   tools.TOOLBARWINDOW = &toolbar;
-  frm_AppDrawContext context;
+  AppDrawContext context;
   context.TOOLBAR = &toolbar;
   context.TOOLS = &tools;
   frm_AppDraw form(std::move(context));

@@ -1,6 +1,6 @@
 // The test pattern window offscreen: its place over the monitor, the colour ramps, the grid,
 // the clock and the address line read back by pixel, and the keys and click that close it.
-#include "screenserver/frm_AppTest.h"
+#include "screenserver/server/frm_AppTest.h"
 
 #include <gtest/gtest.h>
 

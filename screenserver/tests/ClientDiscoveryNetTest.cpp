@@ -18,7 +18,7 @@ namespace {
 class ClientDiscoveryNet : public ClientSandbox {
  protected:
   std::shared_ptr<cServer> serverOn(const char* pAddress) {
-    cServerOptions options = loopbackOptions();
+    ServerOptions options = loopbackOptions();
     options.udpPort = 4950;
     options.udpAddress = pAddress;
     options.httpAddress = pAddress;
@@ -49,7 +49,7 @@ TEST_F(ClientDiscoveryNet, Inside) {
   FakeDiscovery liar("127.0.0.9", 4950, "LUMSCREENSERVER|127.0.0.2|X|80|4950|1.0.36|");
   ASSERT_TRUE(liar.bound());
 
-  cClientOptions options = clientOptions(4950);
+  ClientOptions options = clientOptions(4950);
   options.udpPort = 4951;
   options.udpAddress = "127.0.0.57";
   cClient& client = startClient(options);
@@ -65,8 +65,8 @@ TEST_F(ClientDiscoveryNet, Inside) {
   shot.fill(Qt::magenta);
   client.SEND(shot);
   EXPECT_EQ(std::get<0>(notices_.back()), 2);
-  EXPECT_EQ(cServerProbe(*third).clientList().Count(), 1);
-  EXPECT_EQ(cServerProbe(*second).clientList().Count(), 0);
+  EXPECT_EQ(ServerProbe(*third).clientList().Count(), 1);
+  EXPECT_EQ(ServerProbe(*second).clientList().Count(), 0);
   // Stored under the address the upload's connection came from, whichever loopback one that is.
   std::vector<std::string> stored;
   for (const auto& entry : std::filesystem::directory_iterator(root("web/ScreenServer/Clients")))

@@ -2,7 +2,7 @@
 // which answers give a server address.
 #include <gtest/gtest.h>
 
-#include "screenserver/cClient.h"
+#include "screenserver/client/cClient.h"
 
 using namespace vix;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/runtime/Pump.h"
-#include "screenserver/cClient.h"
+#include "screenserver/client/cClient.h"
 #include "screenserver/tests/ServerFixture.h"
 
 namespace vix::testing {
@@ -61,8 +61,8 @@ class ClientSandbox : public ServerSandbox {
   }
 
   // The options of a client bound to 127.0.0.1 on a free port that asks pServerPort.
-  cClientOptions clientOptions(uint16_t pServerPort) {
-    cClientOptions options;
+  ClientOptions clientOptions(uint16_t pServerPort) {
+    ClientOptions options;
     options.udpPort = 0;
     options.udpAddress = "127.0.0.1";
     options.serverUdpPort = pServerPort;
@@ -73,13 +73,13 @@ class ClientSandbox : public ServerSandbox {
   }
 
   // The client made (hooks wired) but not started.
-  cClient& makeClient(cClientOptions pOptions) {
+  cClient& makeClient(ClientOptions pOptions) {
     client_ = cClient::create(ombr_, std::move(pOptions));
     client_->onInfo = [this](const Text& pLine) { infos_.push_back(pLine); };
     client_->onSource = [this](bool pPressed) { sources_.push_back(pPressed); };
     return *client_;
   }
-  cClient& startClient(cClientOptions pOptions) {
+  cClient& startClient(ClientOptions pOptions) {
     cClient& client = makeClient(std::move(pOptions));
     client.INIT();
     return client;

@@ -8,8 +8,8 @@
 
 #include "platform/httpserver/HttpServer.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cTools.h"
-#include "screenserver/frm_AppClient.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/client/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "screenserver/tests/UploadCapture.h"
@@ -109,7 +109,7 @@ TEST_F(ClientModeGui, AnswersThatAreNotTaken) {
   FakeDiscovery forged("127.0.0.1", 0, "LUMSCREENSERVER|10.9.9.9|X|80|4950|1.0.36|");
   FakeDiscovery other("127.0.0.3", forged.port(), "LUMSCREENSERVER|127.0.0.1|X|80|4950|1.0.36|");
   ASSERT_TRUE(forged.bound() && other.bound());
-  cClientOptions options = clientOptions(forged.port());
+  ClientOptions options = clientOptions(forged.port());
   options.answerWindow = 200ms;
   cClient& client = startClient(options);
   settle([&] { return forged.questions == 1 && other.questions == 1; });
@@ -342,7 +342,7 @@ TEST_F(ClientModeGui, SendAndSaveCommandsCaptureWithTheMarker) {
   tools.BASEFOLDER = winpath::toWindows(pictures.path()) + u"\\";
   int saved = 0;
   tools.notice = [&] { ++saved; };
-  cClientOptions options = clientOptions(server.port());
+  ClientOptions options = clientOptions(server.port());
   options.tools = &tools;
   cClient& client = startClient(options);
   ASSERT_TRUE(settle([&] { return client.INFOTEXT() != kNotConnected && !client.INFOTEXT().empty(); }));
@@ -372,7 +372,7 @@ TEST_F(ClientModeGui, SendWithoutAnAddressTakesNoScreenshot) {
   FakeDiscovery silent("127.0.0.1", 0, "");
   FakeScreen::State screen;
   cTools tools(std::make_unique<FakeScreen>(screen));
-  cClientOptions options = clientOptions(silent.port());
+  ClientOptions options = clientOptions(silent.port());
   options.tools = &tools;
   startClient(options);
   host_.add("frm_UIInput click but_Cancel");

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/frm_AppClient.h"
+#include "screenserver/client/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
 #include "suite/core/cls_CoreGraphics.h"
 

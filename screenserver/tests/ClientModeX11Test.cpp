@@ -7,7 +7,7 @@
 
 #include "platform/x11/Pointer.h"
 #include "platform/x11/tests/HelperProcess.h"
-#include "screenserver/cTools.h"
+#include "screenserver/app/cTools.h"
 #include "screenserver/tests/ClientFixture.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"
@@ -33,7 +33,7 @@ TEST_F(ClientModeX11, SendStoresTheCapturedMonitor) {
 
   cServer& server = start();
   cTools tools;
-  cClientOptions options = clientOptions(server.udpPort());
+  ClientOptions options = clientOptions(server.udpPort());
   options.tools = &tools;
   cClient& client = startClient(options);
   ASSERT_TRUE(settle([&] { return client.INFOTEXT().rfind(u"Verbunden mit 127.0.0.1:", 0) == 0; }))

@@ -125,7 +125,7 @@ TEST_F(ClientProcessNet, Inside) {
   storeLong("Port", 0);
   ServerProcess second(folder_.at("second"), "127.0.0.2", 4950);
   ServerProcess third(folder_.at("third"), "127.0.0.3", 4950);
-  cClientOptions options = clientOptions(4950);
+  ClientOptions options = clientOptions(4950);
   options.udpPort = 4951;
   options.udpAddress = "127.0.0.57";
   cClient& client = startClient(options);

@@ -90,7 +90,7 @@ TEST_F(DiscoveryNet, AnsweredInsidePrivateNetworkNamespace) {
 TEST_F(DiscoveryNet, Inside) {
   if (!insideNamespace()) GTEST_SKIP() << "part of AnsweredInsidePrivateNetworkNamespace";
   ASSERT_TRUE(loopbackUp());
-  cServerOptions options = loopbackOptions();
+  ServerOptions options = loopbackOptions();
   options.udpPort = 4950;
   cServer& server = start(options);
   ASSERT_EQ(server.udpPort(), 4950);

@@ -19,15 +19,15 @@
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cServer.h"
+#include "screenserver/server/cServer.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreRegistry.h"
 
 namespace vix {
 
 // Reads and sets the server's private state.
-struct cServerProbe {
-  explicit cServerProbe(cServer& pServer) : s(pServer) {}
+struct ServerProbe {
+  explicit ServerProbe(cServer& pServer) : s(pServer) {}
   cServer& s;
   bool& cursor() { return s.vCursor; }
   int32_t& interval() { return s.vInterval; }
@@ -41,7 +41,7 @@ struct cServerProbe {
   double& byteCount() { return s.vByteCount; }
   double& periodStart() { return s.vPeriodStart; }
   double& periodLength() { return s.vPeriodLength; }
-  screenserver::cls_ServerClients& clientList() { return s.vClientList; }
+  screenserver::ClientList& clientList() { return s.vClientList; }
   cls_CoreEntryList& virtualDirs() { return s.vVirtualDirs; }
   forms::Timer& timer() { return *s.vTimer; }
 };
@@ -82,8 +82,8 @@ class ServerSandbox : public ::testing::Test {
   }
 
   // The options of a server that listens on 127.0.0.1 only, on ports of the system's choice.
-  cServerOptions loopbackOptions(const Text& pCommandLine = u"SERVER") {
-    cServerOptions options;
+  ServerOptions loopbackOptions(const Text& pCommandLine = u"SERVER") {
+    ServerOptions options;
     options.commandLine = pCommandLine;
     options.udpPort = 0;
     options.udpAddress = "127.0.0.1";
@@ -96,7 +96,7 @@ class ServerSandbox : public ::testing::Test {
   }
 
   // The server made and started; "Port" 0 unless the test stored another.
-  cServer& start(cServerOptions pOptions) {
+  cServer& start(ServerOptions pOptions) {
     if (storedLong("Port") == -999) storeLong("Port", 0);
     server_ = cServer::create(ombr_, std::move(pOptions));
     server_->INIT();
@@ -104,7 +104,7 @@ class ServerSandbox : public ::testing::Test {
   }
   cServer& start() { return start(loopbackOptions()); }
 
-  cServerProbe probe() { return cServerProbe(*server_); }
+  ServerProbe probe() { return ServerProbe(*server_); }
 
   int32_t storedLong(const char* pName, int32_t pMissing = -999) {
     return CORE().REGISTRY().READLONG(HKEY_CURRENT_USER, kConfigKey + fromUtf8(pName), pMissing);

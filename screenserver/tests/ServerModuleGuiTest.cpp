@@ -10,8 +10,8 @@
 
 #include "platform/forms/Timer.h"
 #include "platform/runtime/Locale.h"
-#include "screenserver/frm_AppTest.h"
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/server/ServerStatus.h"
+#include "screenserver/server/frm_AppTest.h"
 #include "screenserver/tests/ServerFixture.h"
 #include "suite/core/cls_CoreFiles.h"
 
@@ -69,7 +69,7 @@ std::string fileBytes(const std::string& pPath) {
 
 TEST_F(ServerModuleGui, FirstStartUsesAndStoresTheDefaults) {
   cServer& server = start();
-  cServerProbe p = probe();
+  ServerProbe p = probe();
   EXPECT_EQ(p.clients(), 40);
   EXPECT_EQ(p.bandwidth(), 30);
   EXPECT_TRUE(p.cursor());
@@ -120,10 +120,10 @@ TEST_F(ServerModuleGui, StoredSettingsAreClampedWhenRead) {
   for (const auto& c : cases) {
     storeLong(c.name, c.stored);
     cls_Ombr ombr;
-    cServerOptions options = loopbackOptions(u"SERVER /NOWEB");
+    ServerOptions options = loopbackOptions(u"SERVER /NOWEB");
     auto server = cServer::create(ombr, options);
     server->INIT();
-    cServerProbe p(*server);
+    ServerProbe p(*server);
     const std::string name = c.name;
     const int32_t used = name == "Clients"     ? p.clients()
                          : name == "Bandwidth" ? p.bandwidth()
@@ -201,7 +201,7 @@ TEST_F(ServerModuleGui, TickImagesFollowTheMode) {
 
 TEST_F(ServerModuleGui, TickBookkeepingOnTheTestsClocks) {
   cServer& server = start();
-  cServerProbe p = probe();
+  ServerProbe p = probe();
   int shown = 0;
   server.onInfo = [&](const Text&) { ++shown; };
   const Text address = fromUtf8(httpserver::machineAddress());
@@ -260,7 +260,7 @@ TEST_F(ServerModuleGui, TickBookkeepingOnTheTestsClocks) {
 
 TEST_F(ServerModuleGui, CommandTable) {
   cServer& server = start();
-  cServerProbe p = probe();
+  ServerProbe p = probe();
   const struct {
     const char* command;
     const char* setting;  // registry value and field; empty for none
@@ -315,7 +315,7 @@ TEST_F(ServerModuleGui, CommandTable) {
 
 TEST_F(ServerModuleGui, ValueDialogs) {
   cServer& server = start();
-  cServerProbe p = probe();
+  ServerProbe p = probe();
   const struct {
     const char* command;
     const char* typed;  // nullptr: cancelled

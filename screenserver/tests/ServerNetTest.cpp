@@ -173,7 +173,7 @@ TEST_F(ServerNet, BodyOverTheLimitIsAnswered413AndNotStored) {
 }
 
 TEST_F(ServerNet, SlowHeadersAreCutOff) {
-  cServerOptions options = loopbackOptions();
+  ServerOptions options = loopbackOptions();
   options.httpSettings.headerTimeout = 300ms;
   start(options);
   auto client = raw();

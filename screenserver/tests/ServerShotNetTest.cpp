@@ -20,7 +20,7 @@
 
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cls_ServerShot.h"
+#include "screenserver/shot/ServerShot.h"
 #include "screenserver/tests/ServerShotSupport.h"
 
 using namespace vix;
@@ -134,8 +134,8 @@ class ServerShotNet : public ::testing::Test {
   const std::string current_ = "CURRENT";
   ScratchFolder scratch_;
   FakeScreen::State screen_;
-  cls_ServerShot shot_;
-  cls_ServerShotFields fields_;
+  screenserver::ServerShot shot_;
+  screenserver::ServerSettings fields_;
 };
 
 const std::string kOtherImage = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0other server", 23) + "\xFF\xD9";

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "screenserver/cls_ServerShot.h"
-#include "screenserver/cls_ServerShotScreen.h"
+#include "screenserver/shot/ServerShot.h"
+#include "screenserver/shot/ShotScreen.h"
 
 namespace vix::testing {
 
@@ -52,7 +52,7 @@ inline bool isJfif(const std::string& pJpeg) {
 }
 
 // A screen whose copies are one colour and whose mouse stands where the test puts it.
-class FakeScreen : public tmp_ServerShotScreen {
+class FakeScreen : public screenserver::ShotScreen {
  public:
   struct State {
     int32_t desktop = 1;

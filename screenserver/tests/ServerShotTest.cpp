@@ -9,8 +9,8 @@
 
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/cls_ServerShot.h"
-#include "screenserver/cls_ServerShotMirror.h"
+#include "screenserver/shot/ServerShot.h"
+#include "screenserver/shot/ShotMirror.h"
 #include "screenserver/tests/ServerShotSupport.h"
 
 using namespace vix;
@@ -70,8 +70,8 @@ class ServerShot : public ::testing::Test {
   std::string current_ = "CURRENT";
   ScratchFolder scratch_;
   FakeScreen::State screen_;
-  cls_ServerShot shot_;
-  cls_ServerShotFields fields_;
+  screenserver::ServerShot shot_;
+  screenserver::ServerSettings fields_;
 };
 
 }  // namespace
@@ -101,7 +101,7 @@ TEST(ServerShotScale, QualityWidthsHeightsAndTheCutToEight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " q" + std::to_string(c.quality));
-    const cls_ServerShotSize size = cls_ServerShot::scaledSize(c.width, c.height, c.quality);
+    const screenserver::ShotSize size = screenserver::ServerShot::scaledSize(c.width, c.height, c.quality);
     EXPECT_EQ(size.resized, c.resized);
     EXPECT_EQ(size.width, c.wantWidth);
     EXPECT_EQ(size.height, c.wantHeight);
@@ -121,7 +121,7 @@ TEST(ServerShotMarker, PositionOnTheMonitorEdgesIncluded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-    const std::optional<QPoint> at = cls_ServerShot::markerPosition(monitor, c.x, c.y);
+    const std::optional<QPoint> at = screenserver::ServerShot::markerPosition(monitor, c.x, c.y);
     ASSERT_EQ(at.has_value(), c.marked);
     if (at) {
       EXPECT_EQ(*at, QPoint(c.wantX, c.wantY));
@@ -134,7 +134,7 @@ TEST(ServerShotMarker, PositionOnTheMonitorEdgesIncluded) {
 TEST(ServerShotMarker, RingAndStrokesStayWithinTheirBounds) {
   QImage image(200, 200, QImage::Format_RGB32);
   image.fill(Qt::black);
-  cls_ServerShot::drawCursorMarker(image, QPoint(100, 100));
+  screenserver::ServerShot::drawCursorMarker(image, QPoint(100, 100));
   // Ring of radius 20 and strokes out to 30, each 4 wide: nothing beyond 32 from the centre.
   int red = 0;
   for (int y = 0; y < image.height(); ++y) {
@@ -162,7 +162,7 @@ TEST(ServerShotMarker, RingAndStrokesStayWithinTheirBounds) {
   // At the picture's corner the parts outside are clipped.
   QImage corner(100, 80, QImage::Format_RGB32);
   corner.fill(Qt::black);
-  cls_ServerShot::drawCursorMarker(corner, QPoint(100, 80));
+  screenserver::ServerShot::drawCursorMarker(corner, QPoint(100, 80));
   EXPECT_TRUE(isRed(corner.pixel(75, 79)));
   EXPECT_TRUE(isRed(corner.pixel(99, 55)));
   EXPECT_FALSE(isRed(corner.pixel(50, 50)));
@@ -191,7 +191,7 @@ TEST(ServerShotMirror, AddressesAndWhetherTheyNameThisServer) {
   };
   for (const Parse& c : parses) {
     SCOPED_TRACE(toUtf8(c.text));
-    const cls_ServerShotMirror::Address a = cls_ServerShotMirror::parse(c.text);
+    const screenserver::ShotMirror::Address a = screenserver::ShotMirror::parse(c.text);
     EXPECT_EQ(a.valid, c.valid);
     if (a.valid) {
       EXPECT_EQ(a.host, Text(c.host));
@@ -212,7 +212,7 @@ TEST(ServerShotMirror, AddressesAndWhetherTheyNameThisServer) {
   };
   for (const Self& c : selves) {
     SCOPED_TRACE(toUtf8(c.text));
-    EXPECT_EQ(cls_ServerShotMirror::namesThisServer(c.text, c.serverPort), c.self);
+    EXPECT_EQ(screenserver::ShotMirror::namesThisServer(c.text, c.serverPort), c.self);
   }
 }
 
@@ -355,7 +355,7 @@ TEST_F(ServerShot, CallDuringACallReturnsTheCurrentImage) {
   bool busyInside = false;
   screen_.duringCapture = [&] {
     busyInside = shot_.BUSY();
-    cls_ServerShotFields inner = fields_;
+    screenserver::ServerSettings inner = fields_;
     inner.MODE = 0;
     nested = shot_.SCREENSHOT(inner);
   };

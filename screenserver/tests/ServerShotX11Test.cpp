@@ -6,7 +6,7 @@
 
 #include "platform/x11/Pointer.h"
 #include "platform/x11/tests/HelperProcess.h"
-#include "screenserver/cls_ServerShot.h"
+#include "screenserver/shot/ServerShot.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreDisplay.h"
@@ -28,12 +28,12 @@ TEST(ServerShotX11, CaptureOfAKnownColourWindowWithTheMarker) {
   ASSERT_GE(at.x(), 0);
 
   // A monitor the window's size at the window's place: the whole capture is the window.
-  cls_ServerShotFields fields;
+  screenserver::ServerSettings fields;
   fields.MODE = 2;
   fields.vQuality = 2;
   fields.vCursor = false;
   fields.vMon = std::make_shared<cls_CoreMonitor>(u"PROBE", at.x(), at.y(), 240, 160, false);
-  cls_ServerShot shot;
+  screenserver::ServerShot shot;
   const std::string plain = shot.SCREENSHOT(fields);
   ASSERT_TRUE(isJfif(plain));
   const auto decoded = decodeJpeg(plain);
@@ -62,14 +62,14 @@ TEST(ServerShotX11, PrimaryMonitorAtMediumQuality) {
   VIX_REQUIRE_X11();
   MonitorRef primary = CORE().DISPLAY().MONITORS().PRIMARY();
   ASSERT_TRUE(primary);
-  cls_ServerShotFields fields;
+  screenserver::ServerSettings fields;
   fields.MODE = 2;
   fields.vQuality = 1;
   fields.vMon = primary;
-  cls_ServerShot shot;
+  screenserver::ServerShot shot;
   const auto decoded = decodeJpeg(shot.SCREENSHOT(fields));
-  const cls_ServerShotSize want =
-      cls_ServerShot::scaledSize(primary->pixelWidth(), primary->pixelHeight(), 1);
+  const screenserver::ShotSize want =
+      screenserver::ServerShot::scaledSize(primary->pixelWidth(), primary->pixelHeight(), 1);
   EXPECT_EQ(decoded.width, want.width);
   EXPECT_EQ(decoded.height, want.height);
   EXPECT_EQ(decoded.width % 8, 0);

@@ -1,5 +1,5 @@
 // The refresh time's table, the number form "#,0.00" of the locale profile and the status line.
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/server/ServerStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/runtime/Locale.h"
-#include "screenserver/mdl_ServerHttp.h"
-#include "screenserver/mdl_ServerStatus.h"
+#include "screenserver/server/RequestPaths.h"
+#include "screenserver/server/ServerStatus.h"
 #include "screenserver/tests/ServerFixture.h"
 
 using namespace vix;
@@ -178,7 +178,7 @@ TEST_F(ServerWebGui, PathTable) {
 
 TEST_F(ServerWebGui, CountersAndClientList) {
   cServer& server = start();
-  cServerProbe p = probe();
+  ServerProbe p = probe();
   server.vShotJPEG = std::string(1000, 'j');
   ask("/screenserver/screenshot.jpg", "GET", {}, "10.0.0.7");
   const size_t page = ask("/index.htm", "GET", {}, "192.168.1.20").body.size();

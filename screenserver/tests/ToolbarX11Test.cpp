@@ -18,9 +18,9 @@
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Display.h"
 #include "platform/x11/Windows.h"
-#include "screenserver/cTools.h"
-#include "screenserver/frm_AppTest.h"
-#include "screenserver/frm_AppToolbar.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/app/frm_AppToolbar.h"
+#include "screenserver/server/frm_AppTest.h"
 #include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"
 // Xlib last: its macros would break the headers above.
@@ -53,7 +53,7 @@ class ToolbarX11 : public ::testing::Test {
     forms::ensureApplication();
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "Qt is not on the X server";
 
-    frm_AppToolbarContext context;
+    AppToolbarContext context;
     context.OMBR = &ombr_;
     context.MODE = 0;
     context.END = [](int) {};

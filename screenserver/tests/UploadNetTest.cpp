@@ -12,7 +12,7 @@
 #include "platform/runtime/SupportLibrary.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/mdl_HTTP.h"
+#include "screenserver/shot/mdl_HTTP.h"
 #include "screenserver/tests/UploadCapture.h"
 
 using namespace vix;

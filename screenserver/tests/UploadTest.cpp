@@ -8,7 +8,7 @@
 #include "corelib/cls_PropertyList.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/mdl_HTTP.h"
+#include "screenserver/shot/mdl_HTTP.h"
 
 using namespace vix;
 using vix::testing::ScratchFolder;

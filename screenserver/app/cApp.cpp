@@ -1,0 +1,141 @@
+#include "screenserver/app/cApp.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include "platform/runtime/Error.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/app/frm_AppDraw.h"
+#include "screenserver/app/frm_AppToolbar.h"
+#include "screenserver/app/mdl_Startup.h"
+#include "suite/core/cls_CoreApp.h"
+#include "suite/core/cls_CoreEntryList.h"
+#include "suite/core/cls_CoreString.h"
+#include "suite/vixui/cls_UI.h"
+
+namespace vix {
+
+std::shared_ptr<cApp> cApp::create(cls_Ombr& pOmbr, AppOptions pOptions) {
+  std::shared_ptr<cApp> app(new cApp(std::move(pOptions)));
+  pOmbr.MODULES().ADD(app);
+  return app;
+}
+
+cApp::cApp(AppOptions pOptions) : options_(std::move(pOptions)), module_(std::make_shared<cls_OmbrModule>()) {
+  module_->CATCHALL = true;
+}
+
+cApp::~cApp() = default;
+
+bool cApp::hOtherInstance() {
+  if (options_.otherInstance) return options_.otherInstance();
+  try {
+    return !lock_.ACQUIRE("LumScreenServer");
+  } catch (const VixError& e) {
+    std::fprintf(stderr, "LumScreenServer: %s\n", e.what());
+    return false;
+  }
+}
+
+void cApp::ENDPROCESS(int pCode) {
+  ended_ = true;
+  if (options_.end) {
+    options_.end(pCode);
+  } else {
+    QCoreApplication::exit(pCode);
+  }
+}
+
+void cApp::INIT() {
+  if (hOtherInstance() &&
+      UI().QUESTION(u"Die Software läuft bereits. Trotzdem erneut starten?", Text(), nullptr) == 7) {
+    ENDPROCESS(0);
+    return;
+  }
+  // Told to end while the question waited.
+  if (ended_) return;
+
+  const cls_CoreEntryList parameters = CORE().STRING().COMMANDLINE(options_.commandLine);
+  for (int32_t i = 1; i <= parameters.Count(); ++i) {
+    const cls_CoreEntry& entry = parameters.ITEM(i);
+    PARAMETERS.add(entry.NAME, Variant(entry.value(1)));
+  }
+
+  gDeveloper = PARAMETERS.EXISTS(u"DEV") || PARAMETERS.EXISTS(u"DEVELOPER");
+
+  if (PARAMETERS.EXISTS(u"CLIENT")) {
+    MODE = kModeClient;
+  } else if (PARAMETERS.EXISTS(u"SERVER")) {
+    MODE = kModeServer;
+  } else if (PARAMETERS.EXISTS(u"ASK")) {
+    cls_PropertyList choices;
+    choices.add(u"SERVER", Variant(Text(u"Server")));
+    choices.add(u"CLIENT", Variant(Text(u"Client")));
+    const Text key =
+        UI().CHOICE(choices, u"Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:",
+                    u"Lum ScreenServer Modus");
+    if (ended_) return;
+    if (key.empty()) {
+      ENDPROCESS(0);
+      return;
+    }
+    MODE = key == u"SERVER" ? kModeServer : kModeClient;
+  } else {
+    MODE = kModeClient;
+  }
+
+  hStartMode();
+  if (ended_) return;
+  mdl_Startup::TOOLBAR().showModeless();
+}
+
+void cApp::hStartMode() {
+  cls_Ombr& ombr = mdl_Startup::OMBR();
+  if (MODE == kModeServer) {
+    ServerOptions server = options_.server;
+    server.commandLine = options_.commandLine;
+    server.developer = gDeveloper;
+    gServer = cServer::create(ombr, std::move(server));
+    gServer->onInfo = [](const Text& pText) { mdl_Startup::TOOLBAR().INFO(pText); };
+    if (frm_AppToolbar* toolbar = mdl_Startup::LOADEDTOOLBAR()) gServer->TOOLBARWINDOW = toolbar;
+    gServer->INIT();
+  } else {
+    gClient = cClient::create(ombr, options_.client);
+    gClient->onInfo = [](const Text& pText) { mdl_Startup::TOOLBAR().INFO(pText); };
+    gClient->onSource = [](bool pOn) { mdl_Startup::TOOLBAR().SOURCESELECTED(pOn); };
+    gClient->INIT();
+  }
+}
+
+void cApp::MODULE_EXECUTE(cls_Ombr&, bool& rDone, Variant&, const Text& pCmd, cls_PropertyList&,
+                          const Variant&) {
+  rDone = true;
+  if (pCmd == u"TOOLS:DRAW") {
+    frm_AppToolbar& toolbar = mdl_Startup::TOOLBAR();
+    AppDrawContext context;
+    context.MODE = MODE;
+    context.TOOLBAR = &toolbar;
+    context.TOOLBARCOLOUR = toolbar.BACKCOLOR();
+    context.TOOLS = &cTools::instance();
+    if (MODE == kModeClient && gClient) {
+      std::weak_ptr<cClient> client = gClient;
+      context.SEND = [client](const QImage& pPic) {
+        if (auto alive = client.lock()) alive->SEND(pPic);
+      };
+    }
+    mdl_Startup::DRAWWINDOW(context).SHOW();
+  } else if (pCmd == u"APP:QUIT") {
+    hQuit();
+  } else {
+    rDone = false;
+  }
+}
+
+void cApp::hQuit() {
+  if (MODE == kModeServer && gServer) gServer->DEINIT();
+  CORE().APP().SHUTDOWN();
+  ENDPROCESS(0);
+}
+
+}  // namespace vix

@@ -1,0 +1,218 @@
+#include "screenserver/app/cTools.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <qguiapplication_platform.h>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Pump.h"
+#include "platform/winpath/WinPath.h"
+#include "screenserver/shot/ServerShot.h"
+#include "screenserver/shot/ShotScreen.h"
+#include "suite/core/cls_CoreDisplay.h"
+#include "suite/core/cls_CoreFiles.h"
+#include "suite/core/cls_CoreGraphics.h"
+#include "suite/core/cls_CoreLists.h"
+#include "suite/osd/cls_OSDClient.h"
+#include "suite/vixui/cls_UI.h"
+
+namespace vix {
+
+namespace {
+
+constexpr auto kUnmapBound = std::chrono::milliseconds(1000);
+const Text kSaveFailed = u"Bildschirm konnte nicht gespeichert werden!";
+
+Text twoDigits(int pValue) {
+  Text text = fromUtf8(std::to_string(pValue));
+  while (text.size() < 2) text.insert(text.begin(), u'0');
+  return text;
+}
+
+Text number(int32_t pNumber) {
+  Text text = fromUtf8(std::to_string(pNumber));
+  while (text.size() < 4) text.insert(text.begin(), u'0');
+  return text;
+}
+
+// "HH-MM-SS" of a file name.
+Text timeText(const QTime& pTime) {
+  return twoDigits(pTime.hour()) + u"-" + twoDigits(pTime.minute()) + u"-" + twoDigits(pTime.second());
+}
+
+// True when the X server no longer shows the window: the window itself unmapped and the
+// ancestor below the root (a window manager's frame, or the window) not viewable. Without an
+// X connection of Qt's, or without a native window, there is nothing to wait for.
+bool hUnmapped(const QWidget& pWindow) {
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  const WId id = pWindow.internalWinId();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection || !id) return true;
+  auto state = [connection](xcb_window_t pWindow) -> int {
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, pWindow), nullptr);
+    if (!reply) return XCB_MAP_STATE_UNMAPPED;
+    const int mapState = reply->map_state;
+    std::free(reply);
+    return mapState;
+  };
+  xcb_window_t window = static_cast<xcb_window_t>(id);
+  if (state(window) != XCB_MAP_STATE_UNMAPPED) return false;
+  for (int depth = 0; depth < 16; ++depth) {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (!tree) return true;
+    const xcb_window_t parent = tree->parent;
+    const xcb_window_t root = tree->root;
+    std::free(tree);
+    if (parent == 0 || parent == root) break;
+    window = parent;
+  }
+  return state(window) != XCB_MAP_STATE_VIEWABLE;
+}
+
+}  // namespace
+
+cTools& cTools::instance() {
+  // Never destroyed: the toolbox may be reached until the very end of the process.
+  static cTools* tools = new cTools();
+  return *tools;
+}
+
+cTools::cTools(std::unique_ptr<screenserver::ShotScreen> pScreen) : screen_(std::move(pScreen)) {}
+cTools::~cTools() = default;
+
+std::optional<QImage> cTools::SCREENSHOT(bool pShowCursor) {
+  if (!screen_) screen_ = std::make_unique<screenserver::X11ShotScreen>();
+  QPointer<QWidget> toolbar = TOOLBARWINDOW;
+  const bool shown = toolbar && toolbar->isVisible();
+  if (toolbar) toolbar->hide();
+  pumpEvents();
+  if (shown && toolbar) waitFor(kUnmapBound, [&toolbar] { return !toolbar || hUnmapped(*toolbar); });
+
+  std::optional<QImage> result;
+  if (screen_->DESKTOP() != 0) {
+    const cls_CoreMonitors list = monitors ? monitors() : CORE().DISPLAY().MONITORS();
+    const MonitorRef monitor = toolbar ? list.FROMWINDOW(toolbar, kMonitorNearest) : list.PRIMARY();
+    if (monitor) {
+      monitor->UNIT(kUnitPixels);
+      QImage surface;
+      if (screen_->CAPTURE(monitor->pixelLeft(), monitor->pixelTop(), monitor->pixelWidth(),
+                           monitor->pixelHeight(), surface)) {
+        if (pShowCursor) {
+          if (const std::optional<QPoint> at =
+                  screenserver::ServerShot::markerPosition(*monitor, screen_->MOUSEX(), screen_->MOUSEY()))
+            screenserver::ServerShot::drawCursorMarker(surface, *at);
+        }
+        result = surface;
+      }
+    }
+  }
+
+  if (shown && toolbar) toolbar->show();
+  return result;
+}
+
+QDateTime cTools::hNow() const {
+  return clock ? clock() : QDateTime::currentDateTime();
+}
+
+Text cTools::hBaseFolder() const {
+  Text base = BASEFOLDER.empty() ? CORE().FOLDERS().PICTURES() : winpath::acceptPath(BASEFOLDER);
+  if (!base.empty() && base.back() != u'\\') base += u'\\';
+  return base;
+}
+
+Text cTools::DAYFOLDER(const QDate& pDate) const {
+  return hBaseFolder() + u"Lum Arbeitssitzung " + twoDigits(pDate.day()) + u"." + twoDigits(pDate.month()) +
+         u"." + fromUtf8(std::to_string(pDate.year())) + u"\\";
+}
+
+Text cTools::FILENAME(int32_t pNumber, const QTime& pTime) {
+  return u"Bild " + number(pNumber) + u" " + timeText(pTime) + u".jpg";
+}
+
+bool cTools::SAVE(const QImage& pPic, const Text& pFile) {
+  bool written = false;
+  std::string bytes;
+  try {
+    if (!pPic.isNull()) bytes = CORE().GRAPHICS().JPEGBYTES(pPic, 90);
+  } catch (const VixError& e) {
+    std::fprintf(stderr, "LumScreenServer: %s\n", e.what());
+  }
+
+  if (!bytes.empty()) {
+    if (!pFile.empty()) {
+      bool taken = false;
+      written = hWrite(bytes, pFile, taken);
+    } else {
+      const Text folder = DAYFOLDER(hNow().date());
+      CORE().FILES().MAKEDIR(folder);
+      // Each number tried is used up, also one that a file of another process took between
+      // the search and the write.
+      for (int attempt = 0; attempt < 1000 && !written; ++attempt) {
+        Text prefix;
+        do {
+          ++counter_;
+          prefix = folder + u"Bild " + number(counter_);
+        } while (CORE().FILES().LIST(prefix + u"*.jpg").Count() > 0);
+        bool taken = false;
+        written = hWrite(bytes, prefix + u" " + timeText(hNow().time()) + u".jpg", taken);
+        if (!taken) break;
+      }
+    }
+  }
+
+  if (!written) {
+    UI().MESSAGE(kSaveFailed, Text());
+    return false;
+  }
+  if (notice) {
+    notice();
+  } else {
+    OSDCLIENT().NOTICE(2, true, -1, 0);
+  }
+  return true;
+}
+
+bool cTools::hWrite(const std::string& pBytes, const Text& pFile, bool& pcTaken) {
+  pcTaken = false;
+  const std::string target = winpath::toNative(pFile);
+  const std::string::size_type slash = target.rfind('/');
+  if (slash == std::string::npos) return false;
+  std::string temporary = target.substr(0, slash + 1) + ".lum-save-XXXXXX";
+  const int file = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (file < 0) return false;
+  bool ok = true;
+  for (std::string::size_type done = 0; ok && done < pBytes.size();) {
+    const ssize_t n = ::write(file, pBytes.data() + done, pBytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::string::size_type>(n);
+  }
+  ok = ok && ::fchmod(file, 0644) == 0 && ::fsync(file) == 0;
+  ok = ::close(file) == 0 && ok;
+  if (ok && ::link(temporary.c_str(), target.c_str()) != 0) {
+    pcTaken = errno == EEXIST;
+    ok = false;
+  }
+  ::unlink(temporary.c_str());
+  if (ok) lastFile_ = pFile;
+  return ok;
+}
+
+}  // namespace vix

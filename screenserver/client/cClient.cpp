@@ -1,0 +1,262 @@
+#include "screenserver/client/cClient.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <cstdio>
+
+#include "platform/httpserver/HttpServer.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Pump.h"
+#include "screenserver/app/cTools.h"
+#include "screenserver/client/frm_AppClient.h"
+#include "screenserver/shot/mdl_HTTP.h"
+#include "suite/core/cls_CoreGraphics.h"
+#include "suite/core/cls_CoreLists.h"
+#include "suite/core/cls_CoreString.h"
+#include "suite/osd/cls_OSDClient.h"
+#include "suite/vixui/cls_UI.h"
+
+namespace vix {
+
+namespace {
+
+const QByteArray kQuestion = QByteArrayLiteral("SERVER:DETECT");
+const Text kTag = u"LUMSCREENSERVER";
+
+// The fields of pText between the separators (at least one).
+std::vector<Text> fieldsOf(const Text& pText, const Text& pSeparator) {
+  cls_CoreTextList list;
+  list.SPLIT(pText, pSeparator);
+  std::vector<Text> fields;
+  for (int32_t i = 1; i <= list.Count(); ++i) fields.push_back(list.ITEM(i));
+  return fields;
+}
+
+// A port number 1 to 65535 written in decimal digits only; 0 otherwise.
+int32_t portOf(const Text& pText) {
+  if (pText.empty() || pText.size() > 5) return 0;
+  int32_t port = 0;
+  for (const char16_t c : pText) {
+    if (c < u'0' || c > u'9') return 0;
+    port = port * 10 + (c - u'0');
+  }
+  return port <= 65535 ? port : 0;
+}
+
+}  // namespace
+
+std::shared_ptr<cClient> cClient::create(cls_Ombr& pOmbr, ClientOptions pOptions) {
+  std::shared_ptr<cClient> client(new cClient(std::move(pOptions)));
+  client->module_ = std::make_shared<cls_OmbrModule>();
+  client->module_->NAME = u"CLIENT";
+  pOmbr.MODULES().ADD(client);
+  return client;
+}
+
+cClient::cClient(ClientOptions pOptions) : options_(std::move(pOptions)) {}
+
+cClient::~cClient() {
+  if (vLive) {
+    // Unloading would report back to this module, which is going.
+    frm_AppClient* live = vLive.data();
+    vLive.clear();
+    live->tmr_Poll->setEnabled(false);
+    live->hide();
+    live->deleteLater();
+  }
+}
+
+void cClient::INIT() {
+  vUDP = std::make_unique<QUdpSocket>();
+  QObject::connect(vUDP.get(), &QUdpSocket::readyRead, vUDP.get(), [this] { vUDP_DataArrival(); });
+  const QHostAddress address = options_.udpAddress.empty()
+                                   ? QHostAddress(QHostAddress::AnyIPv4)
+                                   : QHostAddress(QString::fromStdString(options_.udpAddress));
+  if (!vUDP->bind(address, options_.udpPort)) {
+    std::fprintf(stderr, "LumScreenServer: UDP port %u: %s\n", static_cast<unsigned>(options_.udpPort),
+                 vUDP->errorString().toUtf8().constData());
+  }
+  LOCALIP =
+      options_.udpAddress.empty() ? fromUtf8(httpserver::machineAddress()) : fromUtf8(options_.udpAddress);
+  SERVERSCAN();
+  INFOUPDATE();
+}
+
+uint16_t cClient::udpPort() const {
+  return vUDP ? vUDP->localPort() : 0;
+}
+
+bool cClient::LISTENING() const {
+  return vScanning > 0 || std::chrono::steady_clock::now() < vAnswersUntil;
+}
+
+cTools& cClient::hTools() {
+  return options_.tools ? *options_.tools : cTools::instance();
+}
+
+void cClient::hNotice(int32_t pKind, bool pShown, int32_t pSeconds) {
+  if (options_.notice) {
+    options_.notice(pKind, pShown, pSeconds);
+  } else {
+    OSDCLIENT().NOTICE(pKind, pShown, pSeconds);
+  }
+}
+
+std::vector<Text> cClient::SCANTARGETS(const Text& pLocalIp) {
+  std::vector<Text> targets;
+  if (!DOTTEDIPV4(pLocalIp)) return targets;
+  const Text prefix = CORE().STRING().BEFORELAST(pLocalIp, u".");
+  for (int n = 1; n <= 254; ++n) targets.push_back(prefix + u"." + fromUtf8(std::to_string(n)));
+  return targets;
+}
+
+bool cClient::DOTTEDIPV4(const Text& pText) {
+  const std::vector<Text> parts = fieldsOf(pText, u".");
+  if (parts.size() != 4) return false;
+  for (const Text& part : parts) {
+    if (part.empty() || part.size() > 3) return false;
+    int value = 0;
+    for (const char16_t c : part) {
+      if (c < u'0' || c > u'9') return false;
+      value = value * 10 + (c - u'0');
+    }
+    if (value > 255) return false;
+  }
+  return true;
+}
+
+Text cClient::ANSWERADDRESS(const std::string& pDatagram, const Text& pSender) {
+  const Text text = fromAnsi(pDatagram);
+  if (text.empty() || text.find(u'|') == Text::npos) return {};
+  const std::vector<Text> fields = fieldsOf(text, u"|");
+  if (fields[0] != kTag || fields.size() < 2) return {};
+  const Text& address = fields[1];
+  if (!DOTTEDIPV4(address) || address != pSender) return {};
+  const int32_t port = fields.size() >= 4 ? portOf(fields[3]) : 0;
+  if (port != 0 && port != 80) return address + u":" + fromUtf8(std::to_string(port));
+  return address;
+}
+
+void cClient::SERVERSCAN() {
+  if (!vUDP) return;
+  // Answers are taken from the first question on until the window after the last one has
+  // passed, also when a handler run between the questions throws.
+  struct Scanning {
+    cClient& client;
+    explicit Scanning(cClient& pClient) : client(pClient) { ++client.vScanning; }
+    ~Scanning() {
+      --client.vScanning;
+      client.vAnswersUntil = std::chrono::steady_clock::now() + client.options_.answerWindow;
+    }
+  } scanning(*this);
+  for (const Text& target : SCANTARGETS(LOCALIP)) {
+    vUDP->writeDatagram(kQuestion, QHostAddress(QString::fromStdU16String(target)), options_.serverUdpPort);
+    pumpEvents();
+  }
+}
+
+void cClient::vUDP_DataArrival() {
+  while (vUDP && vUDP->hasPendingDatagrams()) {
+    const QNetworkDatagram datagram = vUDP->receiveDatagram();
+    if (!datagram.isValid() || !LISTENING()) continue;
+    bool isV4 = false;
+    const quint32 sender = datagram.senderAddress().toIPv4Address(&isV4);
+    if (!isV4) continue;
+    const QByteArray data = datagram.data();
+    const Text address = ANSWERADDRESS(std::string(data.constData(), static_cast<size_t>(data.size())),
+                                       fromUtf8(QHostAddress(sender).toString().toStdString()));
+    if (address.empty()) continue;
+    vServerIP = address;
+    INFOUPDATE();
+  }
+}
+
+Text cClient::SERVERIP() {
+  if (vServerIP.empty()) {
+    const Text preset = CORE().STRING().BEFORELAST(LOCALIP, u".");
+    const Text typed = UI().INPUTBOX(
+        u"Es wurde noch kein Server im Netzwerk erkannt. Geben Sie daher bitte die Adresse des Servers ein:",
+        u"Server eingeben:", preset);
+    vServerIP = mdl_HTTP::SERVERADDRESS(typed);
+    if (vServerIP == preset) vServerIP.clear();
+    if (!vServerIP.empty()) {
+      INFOUPDATE();
+    } else {
+      SERVERSCAN();
+    }
+  }
+  return vServerIP;
+}
+
+void cClient::SEND(const QImage& pPic) {
+  std::string jpeg;
+  try {
+    jpeg = CORE().GRAPHICS().JPEGBYTES(pPic, 90);
+  } catch (const VixError&) {
+    // No picture to send: reported like any failed send below.
+  }
+  std::string answer;
+  if (!jpeg.empty()) {
+    hNotice(1, true, 30);
+    answer = mdl_HTTP::UPLOADDATA(u"http://" + SERVERIP() + u"/send", jpeg, u"lum-screenshot-sender.jpg",
+                                  u"dat_File");
+    hNotice(1, false, -1);
+  }
+  if (answer == "OK") {
+    hNotice(2, true, -1);
+  } else {
+    UI().MESSAGE(u"Bildschirm konnte nicht gesendet werden!", u"");
+  }
+}
+
+void cClient::MODULE_EXECUTE(cls_Ombr&, bool& rDone, Variant&, const Text& pCmd, cls_PropertyList&,
+                             const Variant&) {
+  rDone = true;
+  if (pCmd == u"SEND") {
+    if (!SERVERIP().empty()) {
+      const std::optional<QImage> shot = hTools().SCREENSHOT(true);
+      SEND(shot ? *shot : QImage());
+    }
+  } else if (pCmd == u"SAVE") {
+    const std::optional<QImage> shot = hTools().SCREENSHOT(true);
+    if (shot) hTools().SAVE(*shot, {});
+  } else if (pCmd == u"SOURCE") {
+    if (ACTIVE) {
+      if (vLive) vLive->unload();
+    } else {
+      // A closed window is not loaded again: every opening gets a new one.
+      if (vLive) vLive->deleteLater();
+      vLive = new frm_AppClient(*this);
+      vLive->setAttribute(Qt::WA_DeleteOnClose, false);
+      try {
+        vLive->SHOW();
+      } catch (const VixError&) {
+        // Showing the live view may fail; the status line below still tells the truth.
+      }
+    }
+    INFOUPDATE();
+  } else {
+    rDone = false;
+  }
+}
+
+void cClient::INFOUPDATE() {
+  if (ACTIVE != vShownActive) {
+    vShownActive = ACTIVE;
+    if (onSource) onSource(ACTIVE);
+  }
+  const Text first = vServerIP.empty() ? Text(u"Nicht verbunden") : u"Verbunden mit " + vServerIP;
+  const Text second = ACTIVE ? Text(u"Live-Bild") : Text(u"Keine Übertragung");
+  const Text line = first + u" | " + second;
+  if (line == vInfo) return;
+  vInfo = line;
+  if (onInfo) onInfo(vInfo);
+}
+
+frm_AppClient* cClient::LIVEVIEW() const {
+  return vLive && vLive->isVisible() ? vLive.data() : nullptr;
+}
+
+}  // namespace vix

@@ -1,0 +1,214 @@
+// The command handler of cServer: the settings, the output modes, the value dialogs, the
+// mirror address, the browser and the three popup menus.
+#include <algorithm>
+#include <vector>
+
+#include "platform/runtime/Locale.h"
+#include "screenserver/server/cServer.h"
+#include "suite/core/cls_CoreFiles.h"
+#include "suite/core/cls_CoreString.h"
+#include "suite/core/cls_CoreSystem.h"
+#include "suite/vixui/cls_UI.h"
+
+namespace vix {
+
+namespace {
+
+Text twoDigits(int pValue) {
+  Text text;
+  text += static_cast<char16_t>(u'0' + (pValue / 10) % 10);
+  text += static_cast<char16_t>(u'0' + pValue % 10);
+  return text;
+}
+
+Text clockText(const CivilTime& pTime) {
+  return twoDigits(pTime.hour) + u":" + twoDigits(pTime.minute) + u":" + twoDigits(pTime.second);
+}
+
+Text stampText(const CivilTime& pTime) {
+  return formatInteger(pTime.year) + u"-" + twoDigits(pTime.month) + u"-" + twoDigits(pTime.day) + u" " +
+         clockText(pTime);
+}
+
+}  // namespace
+
+void cServer::MODULE_EXECUTE(cls_Ombr& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
+                             cls_PropertyList& pParameters, const Variant& pFlags) {
+  (void)rValue;
+  (void)pFlags;
+  rDone = true;
+  std::shared_ptr<cls_OmbrMenu> menu;
+  const auto settingsCommand = [this](int32_t& prField, int32_t pValue) {
+    prField = pValue;
+    hSettingsApply();
+  };
+
+  if (pCmd == u"MONITOR.PRIMARY") {
+    settingsCommand(vMonitor, 0);
+  } else if (pCmd == u"MONITOR.SECONDARY") {
+    settingsCommand(vMonitor, 1);
+  } else if (pCmd == u"QUALITY.0" || pCmd == u"QUALITY.1" || pCmd == u"QUALITY.2") {
+    settingsCommand(vQuality, pCmd.back() - u'0');
+  } else if (pCmd.size() == 10 && pCmd.compare(0, 9, u"INTERVAL.") == 0 && pCmd[9] >= u'1' &&
+             pCmd[9] <= u'5') {
+    settingsCommand(vInterval, pCmd[9] - u'0');
+  } else if (pCmd == u"MOUSECURSOR") {
+    vCursor = !vCursor;
+    hSettingsApply();
+  } else if (pCmd == u"CLIENTS") {
+    hValueDialog(true);
+  } else if (pCmd == u"BANDWIDTH") {
+    hValueDialog(false);
+  } else if (pCmd == u"SETTINGS") {
+    menu = hMenuSettings();
+  } else if (pCmd == u"PAUSE" || pCmd == u"FREEZE") {
+    MODE(3);
+  } else if (pCmd == u"LOGO") {
+    MODE(0);
+  } else if (pCmd == u"BLACK" || pCmd == u"BLACKOUT") {
+    MODE(1);
+  } else if (pCmd == u"STREAM" || pCmd == u"ACTIVE") {
+    MODE(2);
+  } else if (pCmd == u"MIRROR") {
+    hMirror();
+  } else if (pCmd == u"SOURCE") {
+    menu = hMenuSource();
+  } else if (pCmd == u"WEBBUILD") {
+    WEBBUILD();
+  } else if (pCmd == u"TOOLS") {
+    menu = hMenuTools();
+  } else if (pCmd == u"TESTSCREEN") {
+    MODE(6);
+  } else if (pCmd == u"BROWSER") {
+    hBrowser();
+  } else if (pCmd == u"CLIENT") {
+    MODE(4);
+    MODECLIENT = pParameters.Count() >= 1 ? pParameters.PROPERTY(u"1").toText() : Text();
+  } else {
+    rDone = false;
+    return;
+  }
+
+  if (menu && menu->Count() > 0) {
+    const Text chosen = menu->POPUP();
+    pOmbr.EXECUTE(chosen);
+  }
+}
+
+void cServer::hValueDialog(bool pClients) {
+  const Text prompt = pClients ? T("Anzahl geschätzter Clients (5 - 100)")
+                               : T("Welche Bandbreite (in MBit) steht Ihnen zur Verfügung (1 - 100)");
+  const Text title = pClients ? Text(u"Clients") : Text(u"Bandbreite");
+  const int32_t low = pClients ? 5 : 1;
+  int32_t& field = pClients ? vClients : vBandwidth;
+  const double answer = roundHalfEven(UI().VALUE(prompt, title, field));
+  if (answer == 0) return;
+  if (answer < low || answer > 100) {
+    UI().MESSAGE(pClients ? Text(u"Geben Sie einen Wert zwischen 5 und 100 ein!")
+                          : Text(u"Geben Sie einen Wert zwischen 1 und 100 ein!"));
+    return;
+  }
+  // Kept in memory only: the next settings command stores it with the other settings.
+  field = static_cast<int32_t>(answer);
+  WEBBUILD();
+}
+
+void cServer::hMirror() {
+  MODEMIRRORIP = UI().INPUTBOX(u"Mirror-IP?", u"Mirror", MODEMIRRORIP);
+  if (!MODEMIRRORIP.empty()) MODE(5);
+}
+
+void cServer::hBrowser() {
+  if (hNoWeb()) {
+    UI().MESSAGE(u"Programm wurde mit Parameter /NOWEB aufgerufen und stellt daher keinen Webserver bereit!");
+    return;
+  }
+  if (!vServer || !vServer->listening()) {
+    UI().MESSAGE(u"Der Webserver konnte nicht gestartet werden: " + vServerError);
+    return;
+  }
+  Text address = u"http://" + fromUtf8(vServer->address());
+  if (vServer->port() != 80) address += u":" + formatInteger(vServer->port());
+  if (options_.openUrl) {
+    options_.openUrl(address);
+  } else {
+    CORE().SYSTEM().OPENURL(address);
+  }
+}
+
+std::shared_ptr<cls_OmbrMenu> cServer::hMenuSettings() {
+  auto menu = std::make_shared<cls_OmbrMenu>();
+  menu->HEADING(u"Einstellungen");
+  menu->ENTRY(u"Umgebung");
+  menu->ENTRY(u"Bandbreite: " + formatInteger(vBandwidth), u"SERVER:BANDWIDTH");
+  menu->ENTRY(u"Clients: " + formatInteger(vClients), u"SERVER:CLIENTS");
+  menu->HEADING(u"Monitor");
+  menu->ENTRY(T("Primärmonitor"), u"SERVER:MONITOR.PRIMARY", u"", u"", vMonitor == 0);
+  menu->ENTRY(T("Sekundärmonitor"), u"SERVER:MONITOR.SECONDARY", u"", u"", vMonitor == 1);
+  menu->HEADING(T("Qualität"));
+  menu->ENTRY(u"Niedrig", u"SERVER:QUALITY.0", u"", u"", vQuality == 0);
+  menu->ENTRY(u"Mittel", u"SERVER:QUALITY.1", u"", u"", vQuality == 1);
+  menu->ENTRY(u"Hoch", u"SERVER:QUALITY.2", u"", u"", vQuality == 2);
+  menu->HEADING(u"Interval");
+  for (int32_t seconds = 1; seconds <= 5; ++seconds) {
+    menu->ENTRY(formatInteger(seconds) + u" Sekunde", u"SERVER:INTERVAL." + formatInteger(seconds), u"", u"",
+                vInterval == seconds);
+  }
+  menu->HEADING(u"Maus");
+  menu->ENTRY(u"Mauszeiger anzeigen", u"SERVER:MOUSECURSOR", u"", u"", vCursor);
+  return menu;
+}
+
+std::shared_ptr<cls_OmbrMenu> cServer::hMenuSource() {
+  auto menu = std::make_shared<cls_OmbrMenu>();
+  menu->HEADING(u"QUELLE");
+  menu->ENTRY(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play", u"", MODE() == 2);
+  menu->SEPARATOR();
+  const auto clients = menu->ENTRY(u"Anderen Client zeigen", u"", u"workstation", u"", MODE() == 4);
+
+  struct Image {
+    Text key;  // the time written "yyyy-mm-dd HH:MM:SS"
+    Text name;
+    Text time;
+    Text path;
+  };
+  std::vector<Image> images;
+  const cls_CoreTextList listing =
+      CORE().FILES().LIST(vWebRoot + u"ScreenServer\\Clients\\*.jpg", false, false, true);
+  for (int32_t i = 1; i <= listing.Count(); ++i) {
+    const Text path = listing.ITEM(i);
+    const CivilTime time = civilFromSerial(CORE().FILES().DATETIME(path));
+    images.push_back({stampText(time), CORE().STRING().BASENAME(path), clockText(time), path});
+  }
+  // Oldest first; images of the same second keep the listing's order.
+  std::stable_sort(images.begin(), images.end(),
+                   [](const Image& a, const Image& b) { return a.key < b.key; });
+  if (images.empty()) {
+    clients->ENTRY(u"(Keine Clients vorhanden)", u"", u"", u"Keine Clients vorhanden");
+  } else {
+    for (const Image& image : images) {
+      clients->ENTRY(image.name + u" (" + image.time + u")", u"SERVER:CLIENT '" + image.name + u"'", u"", u"",
+                     image.name == MODECLIENT);
+    }
+  }
+
+  menu->SEPARATOR();
+  menu->ENTRY(u"Testbild", u"SERVER:TESTSCREEN", u"tools", u"", MODE() == 6);
+  menu->ENTRY(u"Logo anzeigen", u"SERVER:LOGO", u"star", u"", MODE() == 0);
+  menu->ENTRY(u"Schwarz schalten", u"SERVER:BLACK", u"stop", u"", MODE() == 1);
+  menu->ENTRY(u"Mirror", u"SERVER:MIRROR", u"", u"", MODE() == 5);
+  menu->SEPARATOR();
+  menu->ENTRY(T("Übertragung anhalten"), u"SERVER:PAUSE", u"pause", u"", MODE() == 3);
+  return menu;
+}
+
+std::shared_ptr<cls_OmbrMenu> cServer::hMenuTools() {
+  auto menu = std::make_shared<cls_OmbrMenu>();
+  menu->HEADING(u"TOOLS");
+  menu->ENTRY(u"Testbild", u"SERVER:TESTSCREEN", u"test");
+  menu->ENTRY(T("Webbrowser öffnen"), u"SERVER:BROWSER", u"web");
+  menu->ENTRY(u"Web-Ordner neu aufbauen", u"SERVER:WEBBUILD");
+  return menu;
+}
+
+}  // namespace vix

@@ -1,0 +1,124 @@
+// The answers of cServer's web server: uploads to "/send", the live image, and the files of
+// the web folder and of the virtual folders; every request is counted for the status line.
+#include <fstream>
+#include <iterator>
+
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Locale.h"
+#include "platform/winpath/SafeFile.h"
+#include "platform/winpath/WinPath.h"
+#include "screenserver/server/cServer.h"
+#include "screenserver/server/RequestPaths.h"
+#include "screenserver/server/ServerStatus.h"
+#include "suite/core/cls_CoreFiles.h"
+#include "suite/core/cls_CoreString.h"
+
+namespace vix {
+
+namespace {
+
+bool readWhole(const std::string& pNative, std::string& prBytes) {
+  std::ifstream in(pNative, std::ios::binary);
+  if (!in) return false;
+  prBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+void refuse(httpserver::Answer& prAnswer, int pStatus, const char* pText) {
+  prAnswer.status = pStatus;
+  prAnswer.mimeType = "text/plain";
+  prAnswer.body = pText;
+}
+
+}  // namespace
+
+void cServer::vServer_DATAREQUEST3(const httpserver::Request& pRequest, httpserver::Answer& prAnswer) {
+  Text path = screenserver::decodeRequestPath(pRequest.path);
+  if (path.empty()) path = u"index.htm";
+  const size_t query = path.find(u'?');
+  if (query != Text::npos) path.erase(query);
+  for (char16_t& c : path) {
+    if (c == u'/') c = u'\\';
+  }
+  Text key = fromUtf8(pRequest.clientAddress);
+  for (char16_t& c : key) {
+    if (c == u'.') c = u'_';
+  }
+  vClientList.SET(key, screenserver::localNowSerial());
+
+  if (path == u"\\send") {
+    hUpload(pRequest, prAnswer, key);
+    return;
+  }
+  const Text bare = !path.empty() && path.front() == u'\\' ? path.substr(1) : path;
+  if (lower(bare) == u"screenserver\\screenshot.jpg") {
+    prAnswer.extraHeaders.push_back("Cache-Control: no-store");
+    if (!vShotJPEG.empty()) {
+      prAnswer.body = vShotJPEG;
+    } else if (!vLogoJPEG.empty()) {
+      prAnswer.body = vLogoJPEG;  // nothing captured yet
+    } else {
+      refuse(prAnswer, 503, "503 Service Unavailable\n");
+      prAnswer.extraHeaders.push_back("Retry-After: 1");
+      return;
+    }
+    ++vImageCount;
+  } else {
+    hServeFile(path, prAnswer);
+  }
+  vByteCount += static_cast<double>(prAnswer.body.size());
+}
+
+void cServer::hServeFile(const Text& pPath, httpserver::Answer& prAnswer) {
+  Text local = pPath;
+  std::optional<std::string> native;
+  if (screenserver::requestPathAllowed(pPath)) {
+    bool isVirtual = false;
+    for (int32_t i = 1; i <= vVirtualDirs.Count(); ++i) {
+      const cls_CoreEntry& entry = vVirtualDirs.ITEM(i);
+      if (!screenserver::virtualFolderMatches(pPath, entry.NAME)) continue;
+      const Text folder = entry.value(1);
+      local = screenserver::joinPath(folder, pPath.substr(entry.NAME.size()));
+      native = screenserver::fileBelow(local, folder);
+      isVirtual = true;
+      break;
+    }
+    if (!isVirtual) {
+      local = screenserver::joinPath(vWebRoot, pPath);
+      native = screenserver::fileBelow(local, vWebRoot);
+      if (!native) {
+        const Text index = screenserver::joinPath(local, u"index.htm");
+        native = screenserver::fileBelow(index, vWebRoot);
+        if (native) local = index;
+      }
+    }
+  }
+  if (native && readWhole(*native, prAnswer.body)) {
+    prAnswer.mimeType = screenserver::mimeTypeOf(local);
+    return;
+  }
+  prAnswer.status = 404;
+  prAnswer.mimeType = "text/html";
+  prAnswer.body = screenserver::notFoundPage(local);
+}
+
+void cServer::hUpload(const httpserver::Request& pRequest, httpserver::Answer& prAnswer,
+                      const Text& pClientKey) {
+  const std::string* content = pRequest.field(httpserver::kFileContent);
+  if (pRequest.method != "POST" || !content || content->empty()) {
+    refuse(prAnswer, 400, "ERR:Kein Bild empfangen");
+    return;
+  }
+  const Text name = CORE().STRING().REMOVECHARS(pClientKey, u"\\/:.,;<>?*");
+  const Text target = vWebRoot + u"ScreenServer\\Clients\\" + name + u".jpg";
+  try {
+    CORE().FILES().MAKEDIR(target);
+    winpath::replaceFile(winpath::toNative(target), *content);
+  } catch (const VixError&) {
+    refuse(prAnswer, 500, "ERR:Bild konnte nicht gespeichert werden");
+    return;
+  }
+  prAnswer.body = "OK";
+}
+
+}  // namespace vix
