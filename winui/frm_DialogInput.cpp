@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 #include "winui/mdl_DialogIcons.h"
 
 namespace vix {
@@ -60,7 +61,7 @@ frm_DialogInput::frm_DialogInput(QWidget* pOwner) : Form(QStringLiteral("frm_Dia
   setCancelButton(but_Abort);
 
   connect(but_OK, &forms::Button::clicked, this, [this] {
-    CONNECT().TEXT_INPUT = txt_Input->text().toStdU16String();
+    CONNECT().TEXT_INPUT = toText(txt_Input->text());
     CONNECT().DLG_CHOICE = dlg::kOK;
     unload();
   });
@@ -69,7 +70,7 @@ frm_DialogInput::frm_DialogInput(QWidget* pOwner) : Form(QStringLiteral("frm_Dia
     unload();
   });
   connect(but_DefText, &forms::Button::clicked, this, [this] {
-    hStep([&] { txt_Input->setText(QString::fromStdU16String(CONNECT().TEXT_INPUT)); });
+    hStep([&] { txt_Input->setText(toQString(CONNECT().TEXT_INPUT)); });
     hStep([&] { txt_Input->selectAll(); });
     hStep([&] { txt_Input->setFocus(Qt::OtherFocusReason); });
   });
@@ -84,7 +85,7 @@ cls_Connect& frm_DialogInput::CONNECT() {
 
 void frm_DialogInput::onLoad() {
   cls_Connect& block = CONNECT();
-  hStep([&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
+  hStep([&] { setWindowTitle(toQString(block.DLG_TITLE)); });
   hStep([&] { txt_Input->setMasked(vPW); });
   hStep([&] {
     const forms::PictureRef given = forms::pictureOf(block.DLG_ICON);
@@ -104,9 +105,9 @@ void frm_DialogInput::onLoad() {
       ico_Button[2]->hide();
     }
   });
-  hStep([&] { lab_Description->setText(QString::fromStdU16String(block.TEXT_TEXT)); });
+  hStep([&] { lab_Description->setText(toQString(block.TEXT_TEXT)); });
   hStep([&] {
-    txt_Input->setText(QString::fromStdU16String(block.TEXT_INPUT));
+    txt_Input->setText(toQString(block.TEXT_INPUT));
     txt_Input->selectAll();
   });
 }

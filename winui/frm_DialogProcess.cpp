@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Pump.h"
 #include "winui/mdl_DialogIcons.h"
 
@@ -80,8 +81,8 @@ void frm_DialogProcess::onLoad() {
   hStep([&] { bar->setMin(0); });
   hStep([&] { bar->setValue(0); });
   hStep([&] { bar->setMax(100); });
-  hStep([&] { lab_Description->setText(QString::fromStdU16String(block.DLG_MESSAGE)); });
-  hStep([&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
+  hStep([&] { lab_Description->setText(toQString(block.DLG_MESSAGE)); });
+  hStep([&] { setWindowTitle(toQString(block.DLG_TITLE)); });
   hStep([&] {
     const forms::PictureRef given = forms::pictureOf(block.DLG_ICON);
     if (!block.DLG_PARAMETER.empty()) {
