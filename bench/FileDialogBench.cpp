@@ -10,6 +10,7 @@
 #include "bench/BenchFolder.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FileListBox.h"
+#include "platform/forms/QtText.h"
 #include "platform/winpath/FileListModel.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/frm_DialogFile.h"
@@ -66,7 +67,7 @@ void BM_FileListPatternChange(benchmark::State& state) {
   forms::startOffscreen();
   forms::FileListBox list;
   list.resize(200, 165);
-  list.setPath(QString::fromStdU16String(bigFolder().windows()));
+  list.setPath(toQString(bigFolder().windows()));
   bool txt = false;
   for (auto _ : state) {
     txt = !txt;

@@ -3,6 +3,7 @@
 #include "corelib/cls_Registry.h"
 #include "osdserver/mdl_WholeString.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreLists.h"
@@ -19,11 +20,11 @@ Text hWindowsLines(const QString& pText) {
   QString text = pText;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  return text.toStdU16String();
+  return toText(text);
 }
 
 QString hBoxLines(const Text& pText) {
-  QString text = QString::fromStdU16String(pText);
+  QString text = toQString(pText);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return text;
 }
@@ -58,12 +59,12 @@ frm_AppClient::frm_AppClient(std::function<void()> pEndProcess)
 }
 
 void frm_AppClient::onLoad() {
-  txt_Cmd->setText(QString::fromStdU16String(readWholeString(HKEY_CURRENT_USER, kLastCommandValue)));
+  txt_Cmd->setText(toQString(readWholeString(HKEY_CURRENT_USER, kLastCommandValue)));
   txt_Data->setPlainText(hBoxLines(readWholeString(HKEY_CURRENT_USER, kLastDataValue)));
 }
 
 void frm_AppClient::but_Send_Click() {
-  const Text command = txt_Cmd->text().toStdU16String();
+  const Text command = toText(txt_Cmd->text());
   const Text data = hWindowsLines(txt_Data->toPlainText());
   CORE().REGISTRY().STORESTRING(HKEY_CURRENT_USER, kLastCommandValue, command);
   CORE().REGISTRY().STORESTRING(HKEY_CURRENT_USER, kLastDataValue, data);

@@ -8,6 +8,7 @@
 
 #include "platform/forms/Button.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Error.h"
 #include "platform/x11/Display.h"
@@ -68,7 +69,7 @@ bool frm_AppClient::START() {
   }
   SERVERIP = mdl_HTTP::SERVERADDRESS(SERVERIP);
   SCREENSHOTURL = u"http://" + SERVERIP + u"/send";
-  setWindowTitle(kCaption + QStringLiteral(" [") + QString::fromStdU16String(SERVERIP) + QStringLiteral("]"));
+  setWindowTitle(kCaption + QStringLiteral(" [") + toQString(SERVERIP) + QStringLiteral("]"));
   load();
   hPlace();
   if (context_.TOPMOST)

@@ -21,6 +21,7 @@
 #include "platform/forms/DialogLog.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/LayoutCheck.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 
 namespace vix {
@@ -328,7 +329,7 @@ void frm_AppMain::hInfoText() {
 
 void frm_AppMain::hHover(const Text& pId) {
   const std::shared_ptr<cls_DBEntry> entry = database_ ? database_->Entry(pId) : nullptr;
-  lab_Info->setText(entry ? QString::fromStdU16String(hField(*entry, u"INFO.DESCRIPTION")) : QString());
+  lab_Info->setText(entry ? toQString(hField(*entry, u"INFO.DESCRIPTION")) : QString());
 }
 
 void frm_AppMain::hTitleCommand(const Text& pCommand) {

@@ -17,6 +17,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/ListControls.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Trap.h"
 
@@ -34,10 +35,6 @@ constexpr double kActionLeft = 6600, kActionTop = 60, kActionWidth = 1275, kActi
 
 const QColor kHolderBack(0xe0, 0xe0, 0xe0);
 
-QString q(const Text& pText) {
-  return QString::fromStdU16String(pText);
-}
-
 int roundEven(double pValue) {
   return static_cast<int>(std::nearbyint(pValue));
 }
@@ -47,25 +44,25 @@ int roundEven(double pValue) {
 class cls_PackageGrid::GridRow : public tmp_PackageRow {
  public:
   GridRow(cls_PackageGrid& prGrid, int pIndex) : grid_(prGrid), index_(pIndex) {}
-  void STATUS(const Text& pText) override { grid_.lab_PackageStatus[index_]->setText(q(pText)); }
-  Text STATUS() const override { return grid_.lab_PackageStatus[index_]->text().toStdU16String(); }
+  void STATUS(const Text& pText) override { grid_.lab_PackageStatus[index_]->setText(toQString(pText)); }
+  Text STATUS() const override { return toText(grid_.lab_PackageStatus[index_]->text()); }
   void STATE(const Text& pState) override { grid_.states_[index_] = pState; }
   Text STATE() const override { return grid_.states_[index_]; }
   void ENTRIES(const std::vector<Text>& pEntries) override {
     forms::DropDownList& list = *grid_.lst_PackageAction[index_];
     list.clear();
-    for (const Text& entry : pEntries) list.addItem(q(entry));
+    for (const Text& entry : pEntries) list.addItem(toQString(entry));
     if (!pEntries.empty()) list.setListIndex(0);
   }
   std::vector<Text> ENTRIES() const override {
     std::vector<Text> entries;
     const forms::DropDownList& list = *grid_.lst_PackageAction[index_];
-    for (int i = 0; i < list.listCount(); ++i) entries.push_back(list.listText(i).toStdU16String());
+    for (int i = 0; i < list.listCount(); ++i) entries.push_back(toText(list.listText(i)));
     return entries;
   }
   Text SELECTED() const override {
     const forms::DropDownList& list = *grid_.lst_PackageAction[index_];
-    return list.listIndex() < 0 ? Text() : list.listText(list.listIndex()).toStdU16String();
+    return list.listIndex() < 0 ? Text() : toText(list.listText(list.listIndex()));
   }
 
  private:
@@ -192,7 +189,7 @@ void cls_PackageGrid::hBuildPackages(const Text& pTarget, const Text& pSource,
     forms::setTwipsGeometry(*lab_PackageStatus[k], kStatusLeft, top, kStatusWidth, kNameHeight);
     forms::setTwipsGeometry(*lst_PackageAction[k], kActionLeft, top, kActionWidth, kActionHeight);
     keys_[k] = rows[n].key;
-    lab_PackageName[k]->setText(q(rows[n].caption));
+    lab_PackageName[k]->setText(toQString(rows[n].caption));
     lab_PackageName[k]->show();
     states_[k].clear();
     lab_PackageStatus[k]->setText(QStringLiteral("..."));
@@ -236,7 +233,7 @@ void cls_PackageGrid::hScrollTo(int pValue) {
 
 bool cls_PackageGrid::hSelectAction(forms::DropDownList& prList, const Text& pText) {
   std::vector<Text> entries;
-  for (int i = 0; i < prList.listCount(); ++i) entries.push_back(prList.listText(i).toStdU16String());
+  for (int i = 0; i < prList.listCount(); ++i) entries.push_back(toText(prList.listText(i)));
   int32_t index = prList.listIndex();
   if (!cls_InstallerTree::hSelectAction(entries, index, pText)) return false;
   prList.setListIndex(index);

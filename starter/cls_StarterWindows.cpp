@@ -10,6 +10,7 @@
 #include "winui/cls_Dialog.h"
 
 #include "platform/forms/Application.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/SystemMessageBox.h"
 #include "starter/frm_AppAdmin.h"
 #include "starter/frm_AppSelect.h"
@@ -23,7 +24,7 @@ cls_StarterWindows::~cls_StarterWindows() = default;
 
 void cls_StarterWindows::SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) {
   forms::ensureApplication();
-  forms::systemMessageBox(QString::fromStdU16String(pText), QString(), forms::SystemButtons::Ok,
+  forms::systemMessageBox(toQString(pText), QString(), forms::SystemButtons::Ok,
                           pErrorIcon ? forms::SystemIcon::Critical : forms::SystemIcon::None);
 }
 

@@ -1,6 +1,7 @@
 #include "starter/cls_StarterWindows.h"
 
 #include "platform/forms/Application.h"
+#include "platform/forms/QtText.h"
 #include "starter/frm_AppSelect.h"
 #include "starter/frm_AppStarter.h"
 
@@ -14,7 +15,7 @@ void cls_StarterWindows::APPSELECT(const std::vector<Text>& pLines, AppChoice& p
   form.LINK = prChoice.LINK;
   // A window loaded anew has an empty list: the lines of an earlier showing go.
   form.lst_App->clear();
-  for (const Text& line : pLines) form.lst_App->addItem(QString::fromStdU16String(line));
+  for (const Text& line : pLines) form.lst_App->addItem(toQString(line));
   form.showModal();
   prChoice.SELECTION = form.SELECTION;
   prChoice.PARAMETER = form.PARAMETER;

@@ -29,6 +29,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/SystemMessageBox.h"
 #include "platform/forms/Twips.h"
 #include "starter/mdl_StarterForms.h"
@@ -43,14 +44,6 @@ constexpr double kClientHeight = 8820;
 constexpr double kHeaderHeight = 960;
 constexpr double kBarTop = 8205, kBarHeight = 615;
 const Text kBasePathValue = u"Software\\Morvane\\Config\\BasePath";
-
-QString q(const Text& pText) {
-  return QString::fromStdU16String(pText);
-}
-
-Text t(const QString& pText) {
-  return pText.toStdU16String();
-}
 
 Text environment(const char* pName) {
   const char* value = std::getenv(pName);
@@ -188,11 +181,11 @@ frm_AppInstaller::frm_AppInstaller(cls_Starter& prStarter, tmp_InstallerSystem& 
 frm_AppInstaller::~frm_AppInstaller() = default;
 
 Text frm_AppInstaller::TARGETROOT() {
-  return t(txt_Path[0]->currentText());
+  return toText(txt_Path[0]->currentText());
 }
 
 Text frm_AppInstaller::SOURCEROOT() {
-  return t(txt_Path[1]->currentText());
+  return toText(txt_Path[1]->currentText());
 }
 
 Text frm_AppInstaller::hRootValue(const Variant& pValue) {
@@ -240,16 +233,16 @@ void frm_AppInstaller::hFillRoots() {
   forms::DropDownList& source = *txt_Path[1];
   if (parameters.EXISTS(u"SOURCE")) {
     trap("starter", [&] {
-      source.addItem(q(hRootValue(parameters.value(u"SOURCE"))));
+      source.addItem(toQString(hRootValue(parameters.value(u"SOURCE"))));
       source.setListIndex(0);
     });
   } else {
-    for (int32_t i = 1; i <= existing.Count(); ++i) source.addItem(q(existing.ITEM(i)));
-    source.addItem(q(kChooseFolder));
+    for (int32_t i = 1; i <= existing.Count(); ++i) source.addItem(toQString(existing.ITEM(i)));
+    source.addItem(toQString(kChooseFolder));
     source.setListIndex(0);
     const Text here = upper(start);
     for (int i = 0; i < source.listCount(); ++i) {
-      const Text entry = t(source.listText(i));
+      const Text entry = toText(source.listText(i));
       if (here.find(upper(entry)) == Text::npos) continue;
       source.setListIndex(i);
       existing.REMOVECNT(entry);
@@ -259,13 +252,13 @@ void frm_AppInstaller::hFillRoots() {
   forms::DropDownList& target = *txt_Path[0];
   if (parameters.EXISTS(u"TARGET")) {
     trap("starter", [&] {
-      target.addItem(q(hRootValue(parameters.value(u"TARGET"))));
+      target.addItem(toQString(hRootValue(parameters.value(u"TARGET"))));
       target.setListIndex(0);
     });
   } else {
-    for (int32_t i = 1; i <= existing.Count(); ++i) target.addItem(q(existing.ITEM(i)));
-    for (int32_t i = 1; i <= fresh.Count(); ++i) target.addItem(q(fresh.ITEM(i)));
-    target.addItem(q(kChooseFolder));
+    for (int32_t i = 1; i <= existing.Count(); ++i) target.addItem(toQString(existing.ITEM(i)));
+    for (int32_t i = 1; i <= fresh.Count(); ++i) target.addItem(toQString(fresh.ITEM(i)));
+    target.addItem(toQString(kChooseFolder));
     target.setListIndex(0);
   }
   loading_ = false;
@@ -301,11 +294,11 @@ void frm_AppInstaller::hBuildPackages() {
 void frm_AppInstaller::txt_Path_Click(int pIndex) {
   if (loading_ || busy_ || ended_) return;
   forms::DropDownList& list = *txt_Path[pIndex];
-  if (list.currentText() == q(kChooseFolder)) {
+  if (list.currentText() == toQString(kChooseFolder)) {
     const Text folder = DIALOG().FOLDER(u"Ordner auswählen");
     if (!folder.empty()) {
       loading_ = true;
-      list.insertItem(list.listCount() - 1, q(folder));
+      list.insertItem(list.listCount() - 1, toQString(folder));
       list.setListIndex(list.listCount() - 2);
       loading_ = false;
     }
@@ -408,12 +401,12 @@ void frm_AppInstaller::hFailed() {
 
 int frm_AppInstaller::hErrorBox(const Text& pText) {
   if (unattended_) return forms::systemResult::kAbort;
-  return forms::systemMessageBox(q(pText), QStringLiteral("Fehler"), forms::SystemButtons::AbortRetryIgnore,
-                                 forms::SystemIcon::Critical, this);
+  return forms::systemMessageBox(toQString(pText), QStringLiteral("Fehler"),
+                                 forms::SystemButtons::AbortRetryIgnore, forms::SystemIcon::Critical, this);
 }
 
 bool frm_AppInstaller::hAsk(const Text& pText) {
-  return forms::systemMessageBox(q(pText), QStringLiteral("Fertig"), forms::SystemButtons::YesNo,
+  return forms::systemMessageBox(toQString(pText), QStringLiteral("Fertig"), forms::SystemButtons::YesNo,
                                  forms::SystemIcon::Question, this) == forms::systemResult::kYes;
 }
 

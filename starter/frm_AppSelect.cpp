@@ -12,6 +12,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Trap.h"
 #include "starter/mdl_StarterArtwork.h"
 #include "starter/mdl_StarterForms.h"
@@ -40,11 +41,11 @@ bool ctl_AppList::scriptSelect(const QString& pItem) {
   QStringList ids;
   QStringList shown;
   for (int i = 0; i < count(); ++i) {
-    const Text line = item(i)->text().toStdU16String();
-    ids << QString::fromStdU16String(frm_AppSelect::CHOSENID(line));
+    const Text line = toText(item(i)->text());
+    ids << toQString(frm_AppSelect::CHOSENID(line));
     // The part in sight: what stands before the id and the blanks that push it away.
     const int64_t visible = std::max<int64_t>(0, int64_t(line.size()) - kIdLength);
-    shown << QString::fromStdU16String(trim(left(line, visible)));
+    shown << toQString(trim(left(line, visible)));
   }
   for (const QStringList* keys : {&ids, &shown}) {
     const int index = forms::findListItem(*keys, pItem);
@@ -128,7 +129,7 @@ Text frm_AppSelect::CHOSENID(const Text& pLine) {
 }
 
 void frm_AppSelect::hFill() {
-  trap("starter", [&] { txt_Parameters->setText(QString::fromStdU16String(PARAMETER)); });
+  trap("starter", [&] { txt_Parameters->setText(toQString(PARAMETER)); });
   trap("starter", [&] { opt_CreateLink->setValue(LINK ? 1 : 0); });
 }
 
@@ -153,9 +154,9 @@ void frm_AppSelect::showEvent(QShowEvent* event) {
 void frm_AppSelect::hConfirm() {
   trap("starter", [&] {
     const QList<QListWidgetItem*> chosen = lst_App->selectedItems();
-    SELECTION = chosen.isEmpty() ? Text() : CHOSENID(chosen.front()->text().toStdU16String());
+    SELECTION = chosen.isEmpty() ? Text() : CHOSENID(toText(chosen.front()->text()));
   });
-  trap("starter", [&] { PARAMETER = txt_Parameters->text().toStdU16String(); });
+  trap("starter", [&] { PARAMETER = toText(txt_Parameters->text()); });
   trap("starter", [&] { LINK = opt_CreateLink->value() != 0; });
   if (!SELECTION.empty()) {
     unload();

@@ -8,6 +8,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/LayoutCheck.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 #include "starter/mdl_StarterArtwork.h"
 
@@ -67,10 +68,10 @@ frm_AppStarter::frm_AppStarter(StarterTraits pTraits, std::function<void()> pEnd
   // the application line: transparent labels on the picture.
   forms::setStacked(*lab_File);
   lab_Status = makeLabel(*pic_Ani, "lab_Status", 60, 3420, 3660, 225, 6.75, QColor(0xd2, 0xd2, 0xd2));
-  lab_App->setText(QString::fromStdU16String(traits_.splashLabel()));
+  lab_App->setText(toQString(traits_.splashLabel()));
   lab_Action->setText(QStringLiteral("Gewünschtes Programm wird gesucht"));
   lab_File->setText(QStringLiteral("Bitte warten!"));
-  lab_Status->setText(QString::fromStdU16String(defaultNotice()));
+  lab_Status->setText(toQString(defaultNotice()));
 }
 
 frm_AppStarter::~frm_AppStarter() = default;
@@ -97,7 +98,7 @@ void frm_AppStarter::onLoad() {
   player.CONNECT(pic_Ani);
   player.LOAD(gBasePath + kAnimation, false, true);
   player.PLAY();
-  if (gNixtal) lab_Status->setText(QString::fromStdU16String(customerNotice()));
+  if (gNixtal) lab_Status->setText(toQString(customerNotice()));
 }
 
 void frm_AppStarter::onUnload() {
@@ -131,12 +132,12 @@ forms::Label* frm_AppStarter::hLabel(Line pLine) {
 
 Text frm_AppStarter::LINE(Line pLine) {
   load();
-  return hLabel(pLine)->text().toStdU16String();
+  return toText(hLabel(pLine)->text());
 }
 
 void frm_AppStarter::SETLINE(Line pLine, const Text& pText) {
   load();
-  hLabel(pLine)->setText(QString::fromStdU16String(pText));
+  hLabel(pLine)->setText(toQString(pText));
 }
 
 }  // namespace vix

@@ -12,6 +12,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/LayoutCheck.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Trap.h"
 #include "starter/mdl_InstallArtwork.h"
@@ -154,7 +155,7 @@ void frm_AppUpdateNeeded::onLoad() {
   bool warned = false;
   for (size_t n = 0; n < ACTIONS.size(); ++n) {
     trap("starter", [&] {
-      lst_Actions->addItem(QString::fromStdU16String(LINE(static_cast<int>(n + 1), ACTIONS[n])));
+      lst_Actions->addItem(toQString(LINE(static_cast<int>(n + 1), ACTIONS[n])));
       if (warned || hFields(ACTIONS[n])[1] != u"ERROR") return;
       warned = true;
       for (QWidget* control : std::initializer_list<QWidget*>{but_Retry, pic_Retry, lab_Usage, frm_Usage})

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Locale.h"
 #include "platform/x11/ScreenCapture.h"
 #include "winui/cls_Graphics.h"
@@ -340,7 +341,7 @@ void cls_APIDraw::TEXT(forms::PictureBox* pOut, const Text& pText, int32_t pAngl
   p.translate(x, y);
   // The escapement turns counter-clockwise; the position is the text cell's top left.
   p.rotate(-double(pAngle));
-  p.drawText(QPointF(0, QFontMetricsF(font).ascent()), QString::fromStdU16String(pText));
+  p.drawText(QPointF(0, QFontMetricsF(font).ascent()), toQString(pText));
   p.end();
   pOut->refresh();
 }

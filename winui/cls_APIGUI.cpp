@@ -15,6 +15,7 @@
 
 #include "corelib/cls_Registry.h"
 #include "corelib/cls_String.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/SystemMessageBox.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
@@ -181,8 +182,8 @@ Text cls_APIGUI::SEARCHNAME(const Text& pName, QWidget* pWindow) {
 
 void cls_APIGUI::DEBUGHWND(int32_t pHandle) {
   QString text = QString::number(static_cast<uint32_t>(pHandle), 16).toUpper() + QStringLiteral(": '") +
-                 QString::fromStdU16String(CLASSNAME(pHandle)) + QStringLiteral("'");
-  forms::systemMessageBox(text, QString::fromStdU16String(WINDOWTEXT(pHandle)), forms::SystemButtons::Ok,
+                 toQString(CLASSNAME(pHandle)) + QStringLiteral("'");
+  forms::systemMessageBox(text, toQString(WINDOWTEXT(pHandle)), forms::SystemButtons::Ok,
                           forms::SystemIcon::None);
 }
 
@@ -199,7 +200,7 @@ void cls_APIGUI::WINDOWTEXT(int32_t pHandle, const Text& pNewTitle) {
   // The ANSI call ends the text at a NUL and sees only what Windows-1252 can hold.
   Text title = fromAnsi(toAnsi(pNewTitle.substr(0, pNewTitle.find(u'\0'))));
   if (QWidget* own = ownWidget(pHandle)) {
-    own->setWindowTitle(QString::fromStdU16String(title));
+    own->setWindowTitle(toQString(title));
     return;
   }
   x11::setWindowName(idOf(pHandle), toUtf8(title));

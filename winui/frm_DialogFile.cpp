@@ -10,6 +10,7 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/ListControls.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/Twips.h"
 #include "winui/cls_Dialog.h"
@@ -17,10 +18,6 @@
 namespace vix {
 
 namespace {
-
-QString qText(const Text& pText) {
-  return QString::fromStdU16String(pText);
-}
 
 forms::Label* hLabel(QWidget* pParent, const char* pText, double pLeft, double pTop, bool pBold = false) {
   auto* label = new forms::Label(pParent);
@@ -98,7 +95,7 @@ void frm_DialogFile::txt_File_GotFocus() {
 }
 
 void frm_DialogFile::onLoad() {
-  setWindowTitle(qText(CONNECT().DLG_TITLE));
+  setWindowTitle(toQString(CONNECT().DLG_TITLE));
   logic_->Form_Load();
 }
 
@@ -107,11 +104,11 @@ void frm_DialogFile::onUnload() {
 }
 
 Text frm_DialogFile::NameText() {
-  return txt_File->text().toStdU16String();
+  return toText(txt_File->text());
 }
 
 void frm_DialogFile::SetNameText(const Text& pText) {
-  txt_File->setText(qText(pText));
+  txt_File->setText(toQString(pText));
 }
 
 bool frm_DialogFile::NameHasFocus() {
@@ -126,7 +123,7 @@ void frm_DialogFile::FocusName() {
 void frm_DialogFile::SetFilterItems(const std::vector<Text>& pItems) {
   fillingFilter_ = true;
   list_Filter->clear();
-  for (const Text& item : pItems) list_Filter->addItem(qText(item));
+  for (const Text& item : pItems) list_Filter->addItem(toQString(item));
   list_Filter->setListIndex(-1);
   fillingFilter_ = false;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Trap.h"
 #include "winui/mdl_DialogIcons.h"
 
@@ -62,7 +63,7 @@ frm_DialogInput::frm_DialogInput(QWidget* pOwner) : Form(QStringLiteral("frm_Dia
   setCancelButton(but_Abort);
 
   connect(but_OK, &forms::Button::clicked, this, [this] {
-    CONNECT().TEXT_INPUT = txt_Input->text().toStdU16String();
+    CONNECT().TEXT_INPUT = toText(txt_Input->text());
     CONNECT().DLG_CHOICE = dlg::kOK;
     unload();
   });
@@ -71,7 +72,7 @@ frm_DialogInput::frm_DialogInput(QWidget* pOwner) : Form(QStringLiteral("frm_Dia
     unload();
   });
   connect(but_DefText, &forms::Button::clicked, this, [this] {
-    trap("dialogs", [&] { txt_Input->setText(QString::fromStdU16String(CONNECT().TEXT_INPUT)); });
+    trap("dialogs", [&] { txt_Input->setText(toQString(CONNECT().TEXT_INPUT)); });
     trap("dialogs", [&] { txt_Input->selectAll(); });
     trap("dialogs", [&] { txt_Input->setFocus(Qt::OtherFocusReason); });
   });
@@ -86,7 +87,7 @@ cls_Connect& frm_DialogInput::CONNECT() {
 
 void frm_DialogInput::onLoad() {
   cls_Connect& block = CONNECT();
-  trap("dialogs", [&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
+  trap("dialogs", [&] { setWindowTitle(toQString(block.DLG_TITLE)); });
   trap("dialogs", [&] { txt_Input->setMasked(vPW); });
   trap("dialogs", [&] {
     const forms::PictureRef given = forms::pictureOf(block.DLG_ICON);
@@ -106,9 +107,9 @@ void frm_DialogInput::onLoad() {
       ico_Button[2]->hide();
     }
   });
-  trap("dialogs", [&] { lab_Description->setText(QString::fromStdU16String(block.TEXT_TEXT)); });
+  trap("dialogs", [&] { lab_Description->setText(toQString(block.TEXT_TEXT)); });
   trap("dialogs", [&] {
-    txt_Input->setText(QString::fromStdU16String(block.TEXT_INPUT));
+    txt_Input->setText(toQString(block.TEXT_INPUT));
     txt_Input->selectAll();
   });
 }

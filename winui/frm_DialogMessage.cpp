@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Trap.h"
 #include "winui/mdl_DialogIcons.h"
 
@@ -81,10 +82,10 @@ cls_Connect& frm_DialogMessage::CONNECT() {
 
 void frm_DialogMessage::onLoad() {
   cls_Connect& block = CONNECT();
-  trap("dialogs", [&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
+  trap("dialogs", [&] { setWindowTitle(toQString(block.DLG_TITLE)); });
   const int designLeft = lab_Description->x();
   const int designWidth = lab_Description->width();
-  trap("dialogs", [&] { lab_Description->setText(QString::fromStdU16String(block.TEXT_TEXT)); });
+  trap("dialogs", [&] { lab_Description->setText(toQString(block.TEXT_TEXT)); });
 
   const auto vSlots = hButtonSet(block.DLG_BUTTON);
 
@@ -123,7 +124,7 @@ void frm_DialogMessage::onLoad() {
       if (!vSlots[i].caption.empty()) {
         but_Sel[i]->show();
         vCodes[i] = vSlots[i].code;
-        but_Sel[i]->setCaption(QString::fromStdU16String(vSlots[i].caption));
+        but_Sel[i]->setCaption(toQString(vSlots[i].caption));
         ico_Button[i]->setPicture(hGetIcon(vSlots[i].icon, 1));
         ico_Button[i]->show();
         const int bottom = but_Sel[i]->y() + but_Sel[i]->height() + 5;

@@ -8,6 +8,7 @@
 #include "platform/forms/FolderListBox.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Variant.h"
 #include "winui/cls_Dialog.h"
@@ -15,10 +16,6 @@
 namespace vix {
 
 namespace {
-
-QString qText(const Text& pText) {
-  return QString::fromStdU16String(pText);
-}
 
 void hLabel(QWidget* pParent, const char* pText, double pLeft, double pTop) {
   auto* label = new forms::Label(pParent);
@@ -75,7 +72,7 @@ cls_Connect& frm_DialogPath::CONNECT() {
 }
 
 void frm_DialogPath::onLoad() {
-  setWindowTitle(QStringLiteral(" ") + qText(CONNECT().DLG_TITLE));
+  setWindowTitle(QStringLiteral(" ") + toQString(CONNECT().DLG_TITLE));
   logic_->Form_Load();
 }
 
@@ -84,11 +81,11 @@ int32_t frm_DialogPath::CurrentWidth() {
 }
 
 int32_t frm_DialogPath::TextWidth(const Text& pText) {
-  return QFontMetrics(font()).horizontalAdvance(qText(pText));
+  return QFontMetrics(font()).horizontalAdvance(toQString(pText));
 }
 
 void frm_DialogPath::SetCurrentText(const Text& pText) {
-  lab_Current->setText(qText(pText));
+  lab_Current->setText(toQString(pText));
 }
 
 Text frm_DialogPath::AskText(const Text& pText, const Text& pTitle, const Text& pDefText, const Text& pIcon) {

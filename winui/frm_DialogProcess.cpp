@@ -2,6 +2,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/Trap.h"
 #include "winui/mdl_DialogIcons.h"
@@ -81,8 +82,8 @@ void frm_DialogProcess::onLoad() {
   trap("dialogs", [&] { bar->setMin(0); });
   trap("dialogs", [&] { bar->setValue(0); });
   trap("dialogs", [&] { bar->setMax(100); });
-  trap("dialogs", [&] { lab_Description->setText(QString::fromStdU16String(block.DLG_MESSAGE)); });
-  trap("dialogs", [&] { setWindowTitle(QString::fromStdU16String(block.DLG_TITLE)); });
+  trap("dialogs", [&] { lab_Description->setText(toQString(block.DLG_MESSAGE)); });
+  trap("dialogs", [&] { setWindowTitle(toQString(block.DLG_TITLE)); });
   trap("dialogs", [&] {
     const forms::PictureRef given = forms::pictureOf(block.DLG_ICON);
     if (!block.DLG_PARAMETER.empty()) {

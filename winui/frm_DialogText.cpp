@@ -5,6 +5,7 @@
 #include "platform/forms/Button.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 
 namespace vix {
@@ -38,9 +39,9 @@ cls_Connect& frm_DialogText::CONNECT() {
 }
 
 void frm_DialogText::onLoad() {
-  setWindowTitle(QString::fromStdU16String(CONNECT().DLG_TITLE));
+  setWindowTitle(toQString(CONNECT().DLG_TITLE));
   // CR LF, and a lone CR or LF, each end a line.
-  QString text = QString::fromStdU16String(CONNECT().TEXT_TEXT);
+  QString text = toQString(CONNECT().TEXT_TEXT);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
   txt_Text->setPlainText(text);
 }

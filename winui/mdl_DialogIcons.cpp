@@ -6,6 +6,7 @@
 #include "corelib/cls_StringURL.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/IconTheme.h"
+#include "platform/forms/QtText.h"
 
 namespace vix {
 
@@ -100,7 +101,7 @@ forms::PictureRef hGetIcon(TextView pName, int32_t pSize) {
   const forms::ImageList& list = pSize == 0   ? icons.img_Icons16
                                  : pSize == 1 ? icons.img_Icons20
                                               : icons.img_Icons32;
-  const QString wanted = QString::fromStdU16String(key);
+  const QString wanted = toQString(key);
   for (int i = 1; i <= list.count(); ++i) {
     if (list.key(i).trimmed().toUpper() == wanted) return list.picture(i);
   }

@@ -10,6 +10,7 @@
 
 #include "osdserver/frm_AppClient.h"
 #include "osdserver/tests/ServerRun.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/tests/GuiApp.h"
 #include "suite/core/cls_CoreApp.h"
 
@@ -120,10 +121,10 @@ TEST(AppClientGui, SendsStoresAndRestoresBothTexts) {
       sender.txt_Data->setPlainText(c.data);
       QTest::mouseClick(sender.but_Send, Qt::LeftButton);
     }
-    EXPECT_EQ(userText(kLastCommandValue), c.command.toStdU16String()) << c.name;
+    EXPECT_EQ(userText(kLastCommandValue), toText(c.command)) << c.name;
     QString stored = c.data;
     stored.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    EXPECT_EQ(userText(kLastDataValue), stored.toStdU16String()) << c.name << ": Windows line ends";
+    EXPECT_EQ(userText(kLastDataValue), toText(stored)) << c.name << ": Windows line ends";
 
     ASSERT_TRUE(waitFor(kBound, [&] { return commands.size() == 1; })) << c.name;
     EXPECT_EQ(commands.front(), c.command) << c.name;

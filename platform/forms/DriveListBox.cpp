@@ -3,21 +3,14 @@
 #include <QSignalBlocker>
 
 #include "platform/forms/IconTheme.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Error.h"
 
 namespace vix::forms {
 
-namespace {
-
-QString qText(const Text& text) {
-  return QString::fromStdU16String(text);
-}
-
-}  // namespace
-
 DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent) {
   const QPixmap icon = themeIcon(QStringLiteral("drive-harddisk"), 16);
-  for (const winpath::DriveEntry& entry : model_.entries()) addItem(icon, qText(entry.caption()));
+  for (const winpath::DriveEntry& entry : model_.entries()) addItem(icon, toQString(entry.caption()));
   showModel();
   model_.onChange([this] {
     showModel();
@@ -33,11 +26,11 @@ DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent) {
 }
 
 QString DriveListBox::drive() const {
-  return qText(model_.drive());
+  return toQString(model_.drive());
 }
 
 void DriveListBox::setDrive(const QString& drive) {
-  model_.setDrive(drive.toStdU16String());
+  model_.setDrive(toText(drive));
 }
 
 bool DriveListBox::scriptSelect(const QString& item) {

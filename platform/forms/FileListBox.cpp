@@ -2,17 +2,10 @@
 
 #include <QAbstractListModel>
 
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Error.h"
 
 namespace vix::forms {
-
-namespace {
-
-QString qText(const Text& text) {
-  return QString::fromStdU16String(text);
-}
-
-}  // namespace
 
 // The view's rows are the model's names, converted only when a line is drawn.
 class FileListBox::Names : public QAbstractListModel {
@@ -23,7 +16,7 @@ class FileListBox::Names : public QAbstractListModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return qText(model_.names()[index.row()]);
+    return toQString(model_.names()[index.row()]);
   }
   void reset() {
     beginResetModel();
@@ -59,23 +52,23 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), names_(new Names(
 FileListBox::~FileListBox() = default;
 
 QString FileListBox::path() const {
-  return qText(model_.path());
+  return toQString(model_.path());
 }
 
 void FileListBox::setPath(const QString& path) {
-  model_.setPath(path.toStdU16String());
+  model_.setPath(toText(path));
 }
 
 QString FileListBox::pattern() const {
-  return qText(model_.pattern());
+  return toQString(model_.pattern());
 }
 
 void FileListBox::setPattern(const QString& pattern) {
-  model_.setPattern(pattern.toStdU16String());
+  model_.setPattern(toText(pattern));
 }
 
 QString FileListBox::fileName() const {
-  return qText(model_.selectedName());
+  return toQString(model_.selectedName());
 }
 
 int FileListBox::listCount() const {
@@ -96,7 +89,7 @@ bool FileListBox::scriptSelect(const QString& item) {
   const std::vector<Text>& names = model_.names();
   for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
     for (size_t i = 0; i < names.size(); ++i) {
-      if (qText(names[i]).compare(item, cs) != 0) continue;
+      if (toQString(names[i]).compare(item, cs) != 0) continue;
       setListIndex(static_cast<int>(i));
       return true;
     }

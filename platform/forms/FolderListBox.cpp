@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 #include "platform/forms/IconTheme.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Trap.h"
 
@@ -12,10 +13,6 @@ namespace vix::forms {
 namespace {
 
 constexpr int kIndent = 8;  // pixels per level
-
-QString qText(const Text& text) {
-  return QString::fromStdU16String(text);
-}
 
 // Lines drawn indented by their depth below the drive's root.
 class IndentDelegate : public QStyledItemDelegate {
@@ -64,11 +61,11 @@ FolderListBox::FolderListBox(QWidget* parent) : QListWidget(parent) {
 }
 
 QString FolderListBox::path() const {
-  return qText(model_.path());
+  return toQString(model_.path());
 }
 
 void FolderListBox::setPath(const QString& path) {
-  model_.setPath(path.toStdU16String());
+  model_.setPath(toText(path));
 }
 
 bool FolderListBox::scriptSelect(const QString& item) {
@@ -76,7 +73,7 @@ bool FolderListBox::scriptSelect(const QString& item) {
   const std::vector<winpath::FolderRow>& rows = model_.rows();
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t i = 0; i < rows.size(); ++i) {
-      const QString name = qText(rows[i].name), full = qText(rows[i].path);
+      const QString name = toQString(rows[i].name), full = toQString(rows[i].path);
       const Qt::CaseSensitivity cs = pass == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
       if (name.compare(item, cs) != 0 && full.compare(item, cs) != 0) continue;
       try {
@@ -117,7 +114,7 @@ void FolderListBox::showModel() {
   const QPixmap open = themeIcon(QStringLiteral("folder-open"), 16);
   const QPixmap closed = themeIcon(QStringLiteral("folder"), 16);
   for (const winpath::FolderRow& row : model_.rows()) {
-    auto* item = new QListWidgetItem(row.open ? open : closed, qText(row.name));
+    auto* item = new QListWidgetItem(row.open ? open : closed, toQString(row.name));
     item->setData(Qt::UserRole, row.depth);
     addItem(item);
   }

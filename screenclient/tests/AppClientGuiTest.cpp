@@ -13,6 +13,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Button.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "screenclient/frm_AppClient.h"
 #include "screenserver/tests/ServerShotSupport.h"
@@ -84,12 +85,12 @@ TEST_F(AppClientGui, TheAddressIsCleanedToItsHostPart) {
        {Case{u"http://10.0.0.5/send", u"10.0.0.5"}, Case{u"myserver:8080", u"MYSERVER:8080"},
         Case{u"  192.168.1.10  ", u"192.168.1.10"}, Case{u"10.0 .0.5;x", u"10.0.0.5X"},
         Case{u"https://Pc-Halle:65535/a/b?c", u"PCHALLE:65535"}, Case{u"\"srv one\"", u"SRVONE"}}) {
-    SCOPED_TRACE(QString::fromStdU16String(c.commandLine).toStdString());
+    SCOPED_TRACE(toQString(c.commandLine).toStdString());
     frm_AppClient& form = make(c.commandLine);
     ASSERT_TRUE(form.START());
     EXPECT_EQ(form.SERVERIP, c.address);
     EXPECT_EQ(form.SCREENSHOTURL, u"http://" + Text(c.address) + u"/send");
-    EXPECT_EQ(form.windowTitle().toStdU16String(), u"Lum ScreenClient [" + Text(c.address) + u"]");
+    EXPECT_EQ(toText(form.windowTitle()), u"Lum ScreenClient [" + Text(c.address) + u"]");
     EXPECT_TRUE(host_.log().empty());  // no prompt with an address given
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/IconTheme.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreDisplay.h"
@@ -140,7 +141,7 @@ void frm_AppToolbar::MODULE_EXECUTE(cls_Ombr&, bool& rDone, Variant&, const Text
 }
 
 void frm_AppToolbar::INFO(const Text& pText) {
-  lab_Info->setText(QString::fromStdU16String(pText));
+  lab_Info->setText(toQString(pText));
 }
 
 void frm_AppToolbar::SOURCESELECTED(bool pSelected) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/forms/QtText.h"
 #include "platform/httpserver/HttpServer.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
@@ -152,7 +153,7 @@ void cClient::SERVERSCAN() {
     }
   } scanning(*this);
   for (const Text& target : SCANTARGETS(LOCALIP)) {
-    vUDP->writeDatagram(kQuestion, QHostAddress(QString::fromStdU16String(target)), options_.serverUdpPort);
+    vUDP->writeDatagram(kQuestion, QHostAddress(toQString(target)), options_.serverUdpPort);
     pumpEvents();
   }
 }
@@ -166,7 +167,7 @@ void cClient::vUDP_DataArrival() {
     if (!isV4) continue;
     const QByteArray data = datagram.data();
     const Text address = ANSWERADDRESS(std::string(data.constData(), static_cast<size_t>(data.size())),
-                                       fromUtf8(QHostAddress(sender).toString().toStdString()));
+                                       toText(QHostAddress(sender).toString()));
     if (address.empty()) continue;
     vServerIP = address;
     INFOUPDATE();

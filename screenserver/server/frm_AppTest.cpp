@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 
 namespace vix {
 
@@ -110,7 +111,7 @@ void frm_AppTest::tmr_Test_Timer() {
   const QTime now = clock_ ? clock_() : QTime::currentTime();
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   hCentredText(painter, now.toString(QStringLiteral("HH:mm:ss")), kClockShare, true, w, h);
-  if (web_) hCentredText(painter, QString::fromStdU16String(ADDRESSTEXT(*web_)), kAddressShare, false, w, h);
+  if (web_) hCentredText(painter, toQString(ADDRESSTEXT(*web_)), kAddressShare, false, w, h);
   painter.end();
   update();
 }

@@ -5,6 +5,7 @@
 #include <QNetworkInterface>
 #include <QString>
 
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Error.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreFiles.h"
@@ -67,7 +68,7 @@ bool ShotMirror::namesThisServer(const Text& pAddress, int32_t pServerPort) {
   if (pServerPort <= 0) return false;
   const Address address = parse(pAddress);
   if (!address.valid || address.port != pServerPort) return false;
-  const QString host = QString::fromStdU16String(address.host);
+  const QString host = toQString(address.host);
   if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
       host.endsWith(QStringLiteral(".localhost"), Qt::CaseInsensitive) ||
       host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0) {

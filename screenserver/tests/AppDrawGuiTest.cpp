@@ -13,6 +13,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/QtText.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/app/cTools.h"
@@ -140,7 +141,7 @@ TEST_F(AppDrawGui, ShapesSpannedEitherWayAreTheSame) {
   const QPoint a(60, 50), b(220, 170);
   for (const Case& c : {Case{u"CIRCLE", u"UNFILLED"}, Case{u"CIRCLE", u"FILLED"}, Case{u"RECT", u"UNFILLED"},
                         Case{u"RECT", u"FILLED"}}) {
-    SCOPED_TRACE(QString::fromStdU16String(std::u16string(c.tool) + u" " + c.style).toStdString());
+    SCOPED_TRACE(toQString(std::u16string(c.tool) + u" " + c.style).toStdString());
     std::vector<QImage> images;
     for (bool reverse : {false, true}) {
       frm_AppDraw& form = open();
@@ -338,7 +339,7 @@ TEST_F(AppDrawGui, CommandsSaveSendOrCancelThenClose) {
   };
   for (const Case& c : {Case{u"SAVE", 1, 0, true}, Case{u"SEND", 0, 1, true}, Case{u"CANCEEL", 0, 0, true},
                         Case{u"CANCEL", 0, 0, true}, Case{u"OTHER", 0, 0, false}}) {
-    SCOPED_TRACE(QString::fromStdU16String(c.key).toStdString());
+    SCOPED_TRACE(toQString(c.key).toStdString());
     saved_.clear();
     sent_.clear();
     frm_AppDraw& form = open(1);

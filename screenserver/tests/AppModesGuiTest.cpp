@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/QtText.h"
 #include "screenserver/app/cApp.h"
 #include "screenserver/app/cTools.h"
 #include "screenserver/app/frm_AppDraw.h"
@@ -181,7 +182,7 @@ TEST_F(AppModesGui, TheServerModeWritesIntoTheToolbar) {
   EXPECT_EQ(gServer->TOOLBARWINDOW.data(), toolbar);
   EXPECT_EQ(cTools::instance().TOOLBARWINDOW.data(), toolbar);
   gServer->vTimer_Timer();
-  EXPECT_EQ(toolbar->lab_Info->text(), QString::fromStdU16String(gServer->INFOTEXT()));
+  EXPECT_EQ(toolbar->lab_Info->text(), toQString(gServer->INFOTEXT()));
   EXPECT_NE(toolbar->lab_Info->text(), QStringLiteral("Server wird vorbereitet..."));
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/forms/QtText.h"
 #include "platform/httpserver/HttpServer.h"
 #include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/app/cTools.h"
@@ -171,8 +172,7 @@ TEST_F(ClientModeGui, SourceTwice) {
   LiveServer web;
   FakeDiscovery silent("127.0.0.1", 0, "");
   cClient& client = startClient(clientOptions(silent.port()));
-  host_.add(QStringLiteral("frm_UIInput type txt_Input %1; click but_OK")
-                .arg(QString::fromStdU16String(web.address())));
+  host_.add(QStringLiteral("frm_UIInput type txt_Input %1; click but_OK").arg(toQString(web.address())));
   ASSERT_EQ(client.SERVERIP(), web.address());
   const Text connected = u"Verbunden mit " + web.address();
 
@@ -212,8 +212,7 @@ TEST_F(ClientModeGui, LiveViewKeepsItsLastImage) {
   web.body = jpegOf(picture(64, 48, Qt::red));
   FakeDiscovery silent("127.0.0.1", 0, "");
   cClient& client = startClient(clientOptions(silent.port()));
-  host_.add(QStringLiteral("frm_UIInput type txt_Input %1; click but_OK")
-                .arg(QString::fromStdU16String(web.address())));
+  host_.add(QStringLiteral("frm_UIInput type txt_Input %1; click but_OK").arg(toQString(web.address())));
   ASSERT_TRUE(execute(u"CLIENT:SOURCE"));
   frm_AppClient* live = client.LIVEVIEW();
   ASSERT_NE(live, nullptr);

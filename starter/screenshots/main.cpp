@@ -28,6 +28,7 @@
 #include "suite/ombr/cls_DB.h"
 
 #include "platform/forms/Application.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/Screenshots.h"
 
 using namespace vix;
@@ -94,8 +95,8 @@ bool chooser(const QString& pFolder, const QString& pName) {
   const Text blanks(255, u' ');
   for (int32_t i = 1; i <= database->entrycount(); ++i) {
     if (const auto record = database->Entry(u"INDEX", i)) {
-      form.lst_App->addItem(QString::fromStdU16String(record->ITEM(u"INFO.NAME").toText() + blanks +
-                                                      record->ITEM(u"ID").toText()));
+      form.lst_App->addItem(
+          toQString(record->ITEM(u"INFO.NAME").toText() + blanks + record->ITEM(u"ID").toText()));
     }
   }
   form.load();

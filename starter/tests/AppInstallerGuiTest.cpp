@@ -16,6 +16,7 @@
 
 #include "corelib/cls_Registry.h"
 #include "platform/forms/FolderListBox.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/tests/GuiApp.h"
@@ -250,7 +251,7 @@ TEST_F(AppInstallerGui, FolderChoiceAddsTheFolderBeforeTheLastEntry) {
   const std::string chosen = folder_.at("chosen");
   host_.add("frm_DialogPath", [chosen](Form& pForm) {
     auto& dialog = static_cast<frm_DialogPath&>(pForm);
-    dialog.list_Dir->setPath(QString::fromStdU16String(winpath::toWindows(chosen)));
+    dialog.list_Dir->setPath(toQString(winpath::toWindows(chosen)));
     static_cast<QAbstractButton*>(dialog.control("but_OK"))->click();
   });
   {
@@ -259,7 +260,7 @@ TEST_F(AppInstallerGui, FolderChoiceAddsTheFolderBeforeTheLastEntry) {
   }
   EXPECT_EQ(form.TARGETROOT(), rootOf("chosen"));
   EXPECT_EQ(target.listText(target.listCount() - 1), "(Ordner auswählen)");
-  EXPECT_EQ(target.listText(target.listCount() - 2).toStdU16String(), rootOf("chosen"));
+  EXPECT_EQ(toText(target.listText(target.listCount() - 2)), rootOf("chosen"));
   // The grid was rebuilt: every row unchecked again.
   EXPECT_EQ(form.GRID->ROW(1).STATE(), u"");
   ASSERT_EQ(host_.log().size(), 1u);
@@ -303,7 +304,7 @@ TEST_F(AppInstallerGui, FolderDialogLeavesTheWindowOpen) {
         host_.add("frm_DialogPath", [&](Form& pForm) {
           auto& dialog = static_cast<frm_DialogPath&>(pForm);
           // The folder is opened as a double click opens it; the chosen-folder line shows it.
-          dialog.list_Dir->setPath(QString::fromStdU16String(winpath::toWindows(folder_.path())));
+          dialog.list_Dir->setPath(toQString(winpath::toWindows(folder_.path())));
           for (int row = 0; row < dialog.list_Dir->count(); ++row) {
             QListWidgetItem* item = dialog.list_Dir->item(row);
             if (item->text() == "chosen") Q_EMIT dialog.list_Dir->itemDoubleClicked(item);
@@ -318,7 +319,7 @@ TEST_F(AppInstallerGui, FolderDialogLeavesTheWindowOpen) {
         EXPECT_NE(shownFolder.find("chosen"), std::string::npos) << shownFolder;
         EXPECT_EQ(entries(list).size(), count + 1);
         EXPECT_EQ(list.listText(list.listCount() - 1), "(Ordner auswählen)");
-        EXPECT_EQ(list.currentText().toStdU16String(), rootOf("chosen"));
+        EXPECT_EQ(toText(list.currentText()), rootOf("chosen"));
 
         // Abbruch: the list as it was.
         list.setListIndex(shownBefore);

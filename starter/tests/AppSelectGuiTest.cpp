@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/tests/GuiApp.h"
 
@@ -39,7 +40,7 @@ class AppSelectGui : public vix::testing::StarterSandbox {
   }
 
   void fill(frm_AppSelect& pForm, const std::vector<Text>& pLines) {
-    for (const Text& line : pLines) pForm.lst_App->addItem(QString::fromStdU16String(line));
+    for (const Text& line : pLines) pForm.lst_App->addItem(toQString(line));
   }
   // Shows the form modally; pDrive runs while it is open.
   void show(frm_AppSelect& pForm, std::function<void(frm_AppSelect&)> pDrive,
@@ -199,7 +200,7 @@ TEST_F(AppSelectGui, OpeningShowsParameterAndLinkEveryTime) {
       f.txt_Parameters->setText(QStringLiteral("weg"));
       f.opt_CreateLink->setValue(link ? 0 : 1);
     });
-    EXPECT_EQ(shownText.toStdU16String(), Text(parameter));
+    EXPECT_EQ(toText(shownText), Text(parameter));
     EXPECT_EQ(shownValue, link ? 1 : 0);
   }
 }
@@ -268,7 +269,7 @@ TEST_F(AppSelectGui, HelpShowsTheHelpTextAndTheWindowStays) {
   ASSERT_EQ(host_->log().size(), 2u);
   EXPECT_EQ(host_->log()[0].form.toStdString(), "frm_DialogText");
   EXPECT_EQ(host_->log()[0].caption.toStdString(), "Info:");
-  QString expected = QString::fromStdU16String(cls_HelpText::BUILD());
+  QString expected = toQString(cls_HelpText::BUILD());
   expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_EQ(text.toStdString(), expected.toStdString());
   EXPECT_EQ(form.SELECTION, u"");

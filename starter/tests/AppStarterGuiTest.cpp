@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "platform/forms/QtText.h"
 #include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Pump.h"
 
@@ -70,8 +71,7 @@ TEST_F(AppStarterGui, ControlsAtTheirPlacesWithFontsAndFirstTexts) {
       {form.lab_App, QRect(4, 8, 245, 29), 12, QStringLiteral("- Starte -")},
       {form.lab_Action, QRect(4, 188, 245, 21), 9, QStringLiteral("Gewünschtes Programm wird gesucht")},
       {form.lab_File, QRect(4, 208, 245, 21), 9.75, QStringLiteral("Bitte warten!")},
-      {form.lab_Status, QRect(4, 228, 244, 15), 6.75,
-       QString::fromStdU16String(frm_AppStarter::defaultNotice())},
+      {form.lab_Status, QRect(4, 228, 244, 15), 6.75, toQString(frm_AppStarter::defaultNotice())},
   };
   for (const Case& c : cases) {
     const std::string name = c.control->objectName().toStdString();
@@ -109,7 +109,7 @@ TEST_F(AppStarterGui, NoticeLineFollowsTheCustomerMark) {
     gNixtal = nixtal;
     frm_AppStarter form(StarterTraits{}, end_);
     form.SHOW();
-    EXPECT_EQ(form.lab_Status->text().toStdU16String(),
+    EXPECT_EQ(toText(form.lab_Status->text()),
               nixtal ? frm_AppStarter::customerNotice() : frm_AppStarter::defaultNotice())
         << nixtal;
     EXPECT_LE(form.lab_Status->textSize(form.lab_Status->width()).width(), form.lab_Status->width())

@@ -19,6 +19,7 @@
 #include "platform/forms/FolderListBox.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Image.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/tests/GuiApp.h"
 
@@ -53,7 +54,7 @@ class StarterWindowsGui : public vix::testing::StarterSandbox {
   static std::function<void(Form&)> chooseFolder(std::string pFolder, const char* pButton = "but_OK") {
     return [pFolder, pButton](Form& pForm) {
       auto& form = static_cast<frm_DialogPath&>(pForm);
-      form.list_Dir->setPath(QString::fromStdU16String(winpath::toWindows(pFolder)));
+      form.list_Dir->setPath(toQString(winpath::toWindows(pFolder)));
       static_cast<QAbstractButton*>(form.control(pButton))->click();
     };
   }
@@ -257,7 +258,7 @@ TEST_F(StarterWindowsGui, HelpShowsTheHelpTextUnderInfo) {
   starter.HELP();
   EXPECT_EQ(forms(host), std::vector<std::string>{"frm_DialogText"});
   EXPECT_EQ(host.log()[0].caption.toStdString(), "Info:");
-  QString expected = QString::fromStdU16String(cls_HelpText::BUILD());
+  QString expected = toQString(cls_HelpText::BUILD());
   expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_EQ(shown.toStdString(), expected.toStdString());
   EXPECT_TRUE(shown.startsWith("Vix Starter - Version ")) << shown.left(40).toStdString();

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "platform/forms/QtText.h"
 #include "suite/controls/mdl_ControlIcons.h"
 
 namespace vix {
@@ -15,7 +16,7 @@ constexpr int kGap = 6;
 }  // namespace
 
 ctl_Button::ctl_Button(const Text& pCaption, QWidget* pParent) : forms::Button(pParent) {
-  setCaption(QString::fromStdU16String(pCaption));
+  setCaption(toQString(pCaption));
   setCursor(Qt::PointingHandCursor);
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 
 namespace vix {
 
@@ -81,7 +82,7 @@ QRect ctl_MultiState::tabRect(int32_t pIndex) const {
 
 bool ctl_MultiState::scriptSelect(const QString& pItem) {
   if (!isEnabled()) return false;
-  const Text wanted = pItem.toStdU16String();
+  const Text wanted = toText(pItem);
   for (size_t i = 0; i < tabs_.size(); ++i) {
     if (tabs_[i].id == wanted || upper(tabs_[i].caption) == upper(wanted)) {
       hSelect(static_cast<int>(i));
@@ -108,22 +109,19 @@ void ctl_MultiState::resizeEvent(QResizeEvent*) {
 
 void ctl_MultiState::hPlace() {
   const QFontMetrics side(forms::font(QStringLiteral("Tahoma"), 8.25));
-  const int leftWidth =
-      left_.empty() ? 0 : side.horizontalAdvance(QString::fromStdU16String(left_)) + kSideGap;
-  const int rightWidth =
-      right_.empty() ? 0 : side.horizontalAdvance(QString::fromStdU16String(right_)) + kSideGap;
+  const int leftWidth = left_.empty() ? 0 : side.horizontalAdvance(toQString(left_)) + kSideGap;
+  const int rightWidth = right_.empty() ? 0 : side.horizontalAdvance(toQString(right_)) + kSideGap;
   leftRect_ = QRect(0, 0, leftWidth, height());
   rightRect_ = QRect(width() - rightWidth, 0, rightWidth, height());
   // The tabs share the room between the side texts, each at least as wide as its caption.
   const QFontMetrics bold(tabFont(true));
   int needed = 0;
-  for (const Tab& tab : tabs_)
-    needed += bold.horizontalAdvance(QString::fromStdU16String(tab.caption)) + 2 * kTabPadding;
+  for (const Tab& tab : tabs_) needed += bold.horizontalAdvance(toQString(tab.caption)) + 2 * kTabPadding;
   const int room = std::max(0, width() - leftWidth - rightWidth);
   const int extra = tabs_.empty() || needed >= room ? 0 : (room - needed) / static_cast<int>(tabs_.size());
   int x = leftWidth;
   for (Tab& tab : tabs_) {
-    const int w = bold.horizontalAdvance(QString::fromStdU16String(tab.caption)) + 2 * kTabPadding + extra;
+    const int w = bold.horizontalAdvance(toQString(tab.caption)) + 2 * kTabPadding + extra;
     tab.rect = QRect(x, 0, w, height());
     x += w;
   }
@@ -139,11 +137,11 @@ void ctl_MultiState::mousePressEvent(QMouseEvent* event) {
 
 std::vector<forms::SelfDrawn::Piece> ctl_MultiState::drawnTexts() const {
   const QFont side = forms::font(QStringLiteral("Tahoma"), 8.25);
-  std::vector<Piece> pieces{{QString::fromStdU16String(left_), side, leftRect_, false},
-                            {QString::fromStdU16String(right_), side, rightRect_, false}};
+  std::vector<Piece> pieces{{toQString(left_), side, leftRect_, false},
+                            {toQString(right_), side, rightRect_, false}};
   for (size_t i = 0; i < tabs_.size(); ++i) {
-    pieces.push_back({QString::fromStdU16String(tabs_[i].caption), tabFont(static_cast<int>(i) == selected_),
-                      tabs_[i].rect, false});
+    pieces.push_back(
+        {toQString(tabs_[i].caption), tabFont(static_cast<int>(i) == selected_), tabs_[i].rect, false});
   }
   return pieces;
 }
@@ -153,8 +151,8 @@ void ctl_MultiState::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
   painter.setPen(QColor(0x80, 0x80, 0x80));
-  painter.drawText(leftRect_, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdU16String(left_));
-  painter.drawText(rightRect_, Qt::AlignRight | Qt::AlignVCenter, QString::fromStdU16String(right_));
+  painter.drawText(leftRect_, Qt::AlignLeft | Qt::AlignVCenter, toQString(left_));
+  painter.drawText(rightRect_, Qt::AlignRight | Qt::AlignVCenter, toQString(right_));
   for (size_t i = 0; i < tabs_.size(); ++i) {
     const Tab& tab = tabs_[i];
     const bool selected = static_cast<int>(i) == selected_;
@@ -164,7 +162,7 @@ void ctl_MultiState::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, 5, 5);
     painter.setFont(tabFont(selected));
     painter.setPen(selected ? QColor(Qt::white) : QColor(0x30, 0x30, 0x30));
-    painter.drawText(tab.rect, Qt::AlignCenter, QString::fromStdU16String(tab.caption));
+    painter.drawText(tab.rect, Qt::AlignCenter, toQString(tab.caption));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/IconTheme.h"
+#include "platform/forms/QtText.h"
 #include "suite/controls/mdl_ControlIcons.h"
 
 namespace vix {
@@ -75,7 +76,7 @@ void ctl_Title::TITLE(const Text& pTitle) {
 
 void ctl_Title::TEXT(const Text& pText) {
   text_ = pText;
-  setToolTip(QString::fromStdU16String(pText));
+  setToolTip(toQString(pText));
   update();
 }
 
@@ -131,8 +132,8 @@ ctl_Title::Rooms ctl_Title::hRooms() const {
 
 std::vector<forms::SelfDrawn::Piece> ctl_Title::drawnTexts() const {
   const Rooms rooms = hRooms();
-  return {{QString::fromStdU16String(title_), titleFont(), rooms.title, false},
-          {QString::fromStdU16String(text_), forms::font(QStringLiteral("Tahoma"), 8.25), rooms.text, true}};
+  return {{toQString(title_), titleFont(), rooms.title, false},
+          {toQString(text_), forms::font(QStringLiteral("Tahoma"), 8.25), rooms.text, true}};
 }
 
 bool ctl_Title::hideDrawnIcons(bool pHidden) {
@@ -157,11 +158,10 @@ void ctl_Title::paintEvent(QPaintEvent*) {
   }
   painter.setFont(titleFont());
   painter.setPen(QColor(0x1e, 0x1e, 0x1e));
-  painter.drawText(rooms.title, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdU16String(title_));
+  painter.drawText(rooms.title, Qt::AlignLeft | Qt::AlignVCenter, toQString(title_));
   painter.setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
   painter.setPen(QColor(0x40, 0x40, 0x40));
-  painter.drawText(rooms.text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                   QString::fromStdU16String(text_));
+  painter.drawText(rooms.text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, toQString(text_));
 }
 
 }  // namespace vix

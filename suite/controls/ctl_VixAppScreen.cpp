@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "platform/forms/Fonts.h"
+#include "platform/forms/QtText.h"
 
 namespace vix {
 
@@ -162,7 +163,7 @@ void ctl_VixAppScreen::hHover(const QPoint& pCanvasPoint) {
 
 bool ctl_VixAppScreen::scriptSelect(const QString& pItem) {
   if (!isEnabled()) return false;
-  const Text wanted = pItem.toStdU16String();
+  const Text wanted = toText(pItem);
   for (const AppScreenItemRef& item : items_.all()) {
     if (upper(item->ID) == upper(wanted) || upper(item->CAPTION) == upper(wanted)) {
       const Text id = item->ID;
@@ -204,7 +205,7 @@ void ctl_VixAppScreen::hPaint(QPainter& pPainter, const QRect& pDirty) {
     pPainter.setFont(font);
     pPainter.setPen(palette().color(QPalette::Text));
     const QRect captionRect(whole.left(), item->rect.bottom() + 4, whole.width(), captionHeight - 4);
-    const QString caption = QString::fromStdU16String(item->CAPTION);
+    const QString caption = toQString(item->CAPTION);
     // Two lines at most; a longer caption ends in an ellipsis on the second.
     const QString shown =
         metrics.horizontalAdvance(caption) <= captionRect.width() * kCaptionLines

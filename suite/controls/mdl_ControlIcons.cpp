@@ -3,6 +3,7 @@
 #include <QImageReader>
 
 #include "platform/forms/IconTheme.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/mdl_DialogIcons.h"
@@ -45,8 +46,8 @@ QPixmap hControlIcon(const Text& pName, int pSize, forms::IconShade pShade) {
   // The icon path's base name is the key of the dialogs' icon table; "OK" is its yes image.
   Text key = pName.substr(pName.find_last_of(u"\\/") == Text::npos ? 0 : pName.find_last_of(u"\\/") + 1);
   if (const size_t dot = key.rfind(u'.'); dot != Text::npos) key.resize(dot);
-  QString theme = frm_ResourceIcons::themeName(QString::fromStdU16String(upper(key) == u"OK" ? u"yes" : key));
-  if (theme.isEmpty()) theme = QString::fromStdU16String(lower(key));
+  QString theme = frm_ResourceIcons::themeName(toQString(upper(key) == u"OK" ? u"yes" : key));
+  if (theme.isEmpty()) theme = toQString(lower(key));
   // The theme's exit icon is red, which vanishes on the dark red face of a quit button; on a
   // dark face its light power symbol stands for the same.
   if (pShade == forms::IconShade::ForDarkGround && theme == QLatin1String("application-exit"))

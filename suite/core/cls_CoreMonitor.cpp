@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Error.h"
 #include "platform/x11/Windows.h"
@@ -45,8 +46,8 @@ std::vector<MonitorRef> currentMonitors() {
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (const QScreen* s : QGuiApplication::screens()) {
       const QRect g = s->geometry();
-      list.push_back(std::make_shared<cls_CoreMonitor>(fromUtf8(s->name().toStdString()), g.x(), g.y(),
-                                                       g.width(), g.height(), s == primary));
+      list.push_back(std::make_shared<cls_CoreMonitor>(toText(s->name()), g.x(), g.y(), g.width(), g.height(),
+                                                       s == primary));
     }
   }
   return list;

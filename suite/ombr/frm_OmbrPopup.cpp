@@ -8,6 +8,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/IconTheme.h"
 #include "platform/forms/ListControls.h"
+#include "platform/forms/QtText.h"
 
 namespace vix {
 
@@ -17,13 +18,13 @@ constexpr int kIconSize = 16;
 
 QString caption(const Text& pText) {
   // An "&" of the caption is shown, not taken as an access key.
-  return QString::fromStdU16String(pText).replace('&', QStringLiteral("&&"));
+  return toQString(pText).replace('&', QStringLiteral("&&"));
 }
 
 // A heading: bold text on a shaded strip, not choosable.
 QWidgetAction* heading(QMenu& prMenu, const Text& pText) {
   auto* action = new QWidgetAction(&prMenu);
-  auto* label = new QLabel(QString::fromStdU16String(pText));
+  auto* label = new QLabel(toQString(pText));
   label->setTextFormat(Qt::PlainText);
   label->setMargin(4);
   label->setIndent(6);
@@ -63,7 +64,7 @@ QString hOmbrIconName(const Text& pKey) {
   for (const Key& k : keys) {
     if (pKey == k.key) return QString::fromLatin1(k.icon);
   }
-  return QString::fromStdU16String(pKey);
+  return toQString(pKey);
 }
 
 ctl_OmbrPopupMenu::ctl_OmbrPopupMenu(frm_OmbrPopup& pForm, const cls_OmbrMenuItems& pItems)
@@ -99,7 +100,7 @@ void ctl_OmbrPopupMenu::hBuild(QMenu& prMenu, const cls_OmbrMenuItems& pItems) {
         action->setCheckable(item->MARKED);
         action->setChecked(item->MARKED);
         action->setEnabled(item->ENABLED);
-        action->setToolTip(QString::fromStdU16String(item->DESCRIPTION));
+        action->setToolTip(toQString(item->DESCRIPTION));
         action->setStatusTip(action->toolTip());
         break;
       }
@@ -116,7 +117,7 @@ bool ctl_OmbrPopupMenu::scriptSelect(const QString& pPath) {
     for (int32_t i = 1; i <= level->Count(); ++i) {
       const OmbrMenuItemRef item = level->ITEM(i);
       if (item->KIND != cls_OmbrMenuItem::Kind::Entry) continue;
-      captions << QString::fromStdU16String(item->CAPTION);
+      captions << toQString(item->CAPTION);
       entries.push_back(item);
     }
     const int found = forms::findListItem(captions, parts[p].trimmed());
@@ -141,7 +142,7 @@ frm_OmbrPopup::frm_OmbrPopup(const cls_OmbrMenu& pMenu, QWidget* pOwner)
   setClientSize(1, 1);
   for (int32_t i = 1; i <= pMenu.Count(); ++i) {
     if (pMenu.ITEM(i)->KIND == cls_OmbrMenuItem::Kind::Heading) {
-      setWindowTitle(QString::fromStdU16String(pMenu.ITEM(i)->CAPTION));
+      setWindowTitle(toQString(pMenu.ITEM(i)->CAPTION));
       break;
     }
   }

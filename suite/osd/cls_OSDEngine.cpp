@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "corelib/cls_PropertyList.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Error.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/osd/mdl_OSDMessage.h"
@@ -149,12 +150,12 @@ void cls_OSDEngine::hMessage(const std::string& pText) {
   const Text command = upper(osdTextOf(message, osdmessage::kCommand));
   const int32_t kind = osdNumberOf(message, osdmessage::kKind).value_or(0);
   if (command == osdmessage::kShow) {
-    hShow(QString::fromStdU16String(osdTextOf(message, osdmessage::kText)), kind,
+    hShow(toQString(osdTextOf(message, osdmessage::kText)), kind,
           osdNumberOf(message, osdmessage::kSeconds).value_or(0));
   } else if (command == osdmessage::kHide) {
     hHide(kind);
   }
-  Q_EMIT messageReceived(QString::fromStdU16String(osdTextOf(message, osdmessage::kCommand)));
+  Q_EMIT messageReceived(toQString(osdTextOf(message, osdmessage::kCommand)));
 }
 
 void cls_OSDEngine::hShow(const QString& pText, int32_t pKind, int32_t pSeconds) {

@@ -1,5 +1,7 @@
 #include "suite/vixdraw/cls_DrawObjects.h"
 
+#include "platform/forms/QtText.h"
+
 namespace vix {
 
 namespace {
@@ -28,7 +30,7 @@ std::optional<QColor> colorFromText(TextView pText) {
 }
 
 Text cls_DrawColor::TEXT() const {
-  return fromUtf8(color_.name(QColor::HexRgb).toUpper().toStdString());
+  return toText(color_.name(QColor::HexRgb).toUpper());
 }
 
 }  // namespace vix

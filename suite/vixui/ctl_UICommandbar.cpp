@@ -4,6 +4,7 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/IconTheme.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Error.h"
 
 namespace vix {
@@ -30,7 +31,7 @@ QString hUICommandbarIconName(const Text& pKey) {
   for (const Key& k : keys) {
     if (pKey == k.key) return QString::fromLatin1(k.icon);
   }
-  return QString::fromStdU16String(pKey);
+  return toQString(pKey);
 }
 
 ctl_UICommandbarKey::ctl_UICommandbarKey(ctl_UICommandbar& pBar) : QAbstractButton(&pBar), bar_(pBar) {
@@ -99,11 +100,11 @@ void cls_UICommandbarButton::ICON(const Text& pIcon) {
 }
 
 Text cls_UICommandbarButton::TOOLTIP() const {
-  return widget_ ? widget_->toolTip().toStdU16String() : Text();
+  return widget_ ? toText(widget_->toolTip()) : Text();
 }
 
 void cls_UICommandbarButton::TOOLTIP(const Text& pText) {
-  if (widget_) widget_->setToolTip(QString::fromStdU16String(pText));
+  if (widget_) widget_->setToolTip(toQString(pText));
 }
 
 bool cls_UICommandbarButton::SELECTED() const {
@@ -222,8 +223,8 @@ void ctl_UICommandbar::resizeEvent(QResizeEvent* event) {
 }
 
 bool ctl_UICommandbar::scriptSelect(const QString& pKey) {
-  if (!buttons_.EXISTS(pKey.toStdU16String())) return false;
-  ctl_UICommandbarKey* widget = buttons_.ITEM(pKey.toStdU16String())->widget();
+  if (!buttons_.EXISTS(toText(pKey))) return false;
+  ctl_UICommandbarKey* widget = buttons_.ITEM(toText(pKey))->widget();
   if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
   widget->click();
   return true;

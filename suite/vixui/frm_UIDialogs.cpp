@@ -7,6 +7,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/IconTheme.h"
+#include "platform/forms/QtText.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 
@@ -25,10 +26,6 @@ constexpr int kBand = kButtonHeight + 2 * 10;
 const QColor kPanel{255, 255, 255};
 const QColor kBandColour{240, 240, 240};
 
-QString qt(const Text& pText) {
-  return QString::fromStdU16String(pText);
-}
-
 }  // namespace
 
 frm_UIDialog::frm_UIDialog(const QString& pName, const QString& pIcon, const Text& pText, const Text& pTitle,
@@ -36,7 +33,7 @@ frm_UIDialog::frm_UIDialog(const QString& pName, const QString& pIcon, const Tex
     : Form(pName, pOwner) {
   setBorder(Border::FixedDialog);
   setStartPosition(pOwner ? StartPosition::CentreOwner : StartPosition::CentreScreen);
-  setWindowTitle(qt(pTitle));
+  setWindowTitle(toQString(pTitle));
   setFont(forms::defaultFont());
   forms::setBackColor(*this, kBandColour);
   forms::setForeColor(*this, Qt::black);
@@ -59,7 +56,7 @@ frm_UIDialog::frm_UIDialog(const QString& pName, const QString& pIcon, const Tex
   lab_Text->setWordWrap(true);
   lab_Text->setGeometry(kTextLeft, kMargin, kTextWidth, 10);
   lab_Text->setAutoSize(true);
-  lab_Text->setText(qt(pText));
+  lab_Text->setText(toQString(pText));
 }
 
 forms::Button* frm_UIDialog::hButton(const QString& pCaption, const QString& pName) {
@@ -140,7 +137,7 @@ frm_UIChoice::frm_UIChoice(cls_PropertyList& pList, const Text& pText, const Tex
     } catch (const VixError&) {
       // A value without a text (an object) is listed without a caption; its key still counts.
     }
-    lst_Choice->addItem(qt(shown));
+    lst_Choice->addItem(toQString(shown));
   }
   but_OK = hButton(QStringLiteral("&OK"), QStringLiteral("but_OK"));
   but_Cancel = hButton(QStringLiteral("&Abbrechen"), QStringLiteral("but_Cancel"));
@@ -173,7 +170,7 @@ frm_UIInput::frm_UIInput(const QString& pName, const QString& pIcon, const Text&
     : frm_UIDialog(pName, pIcon, pText, pTitle, pOwner) {
   txt_Input = new forms::TextBox(pan_Holder);
   forms::nameControl(*txt_Input, QStringLiteral("txt_Input"));
-  txt_Input->setText(qt(pPreset));
+  txt_Input->setText(toQString(pPreset));
   but_OK = hButton(QStringLiteral("&OK"), QStringLiteral("but_OK"));
   but_Cancel = hButton(QStringLiteral("&Abbrechen"), QStringLiteral("but_Cancel"));
   setDefaultButton(but_OK);
@@ -181,7 +178,7 @@ frm_UIInput::frm_UIInput(const QString& pName, const QString& pIcon, const Text&
   hLayout(txt_Input, 23);
   connect(but_OK, &forms::Button::clicked, this, [this] {
     if (!hAccept()) return;
-    RESULT = txt_Input->text().toStdU16String();
+    RESULT = toText(txt_Input->text());
     ACCEPTED = true;
     unload();
   });
@@ -210,7 +207,7 @@ frm_UIValue::frm_UIValue(const Text& pText, const Text& pTitle, double pValue, Q
 bool frm_UIValue::hAccept() {
   std::optional<double> number;
   try {
-    number = parseNumber(txt_Input->text().toStdU16String());
+    number = parseNumber(toText(txt_Input->text()));
   } catch (const VixError&) {
     number.reset();  // beyond the range of a number
   }

@@ -16,6 +16,7 @@
 #include "platform/forms/FolderListBox.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/ListControls.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/tests/GuiApp.h"
@@ -32,10 +33,6 @@ using forms::ScriptedDialogHost;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString qText(const Text& text) {
-  return QString::fromStdU16String(text);
-}
 
 // The window shown, made active so that focus and keys reach it as they would a person's.
 template <typename F>
@@ -111,14 +108,14 @@ TEST_F(DialogFilesGui, FileDialogEnterInTheFolderListOpensTheFolder) {
     d.list_Dir->setFocus();
     d.list_Dir->setCurrentRow(d.list_Dir->listing().openRow() + 1);
     QTest::keyClick(d.list_Dir, Qt::Key_Return);
-    EXPECT_EQ(d.list_Dir->path(), qText(win("Briefe/Alt")));
-    EXPECT_EQ(d.list_File->path(), qText(win("Briefe/Alt")));
+    EXPECT_EQ(d.list_Dir->path(), toQString(win("Briefe/Alt")));
+    EXPECT_EQ(d.list_File->path(), toQString(win("Briefe/Alt")));
     EXPECT_TRUE(d.isVisible());
     // Enter in the name box confirms: a subfolder's name enters it.
     d.txt_File->setFocus();
     d.txt_File->setText("..");
     QTest::keyClick(d.txt_File, Qt::Key_Return);
-    EXPECT_EQ(d.list_Dir->path(), qText(win("Briefe")));
+    EXPECT_EQ(d.list_Dir->path(), toQString(win("Briefe")));
     EXPECT_EQ(d.txt_File->text(), "*.*");
   });
   DialogHostScope scope(host);
@@ -195,7 +192,7 @@ TEST_F(DialogFilesGui, FolderDialogShortensTheChosenFolderFromTheLeft) {
   EXPECT_TRUE(shownLine.endsWith("\\Ende")) << shownLine.toStdString();
   EXPECT_LE(metrics.horizontalAdvance(shownLine), limit);
   // One character more would not fit.
-  const QString full = QStringLiteral(" ") + qText(deep);
+  const QString full = QStringLiteral(" ") + toQString(deep);
   const QString oneMore = "..." + full.right(shownLine.size() - 2);
   EXPECT_GT(metrics.horizontalAdvance(oneMore), limit);
   EXPECT_EQ(form.windowTitle(), " Pfad");

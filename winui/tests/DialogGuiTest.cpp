@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QTest>
 
+#include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Error.h"
@@ -195,7 +196,7 @@ TEST(MessageDialogGui, SizesItselfToTextIconAndButtons) {
         Case{"long text", longText, 0, u"QUESTION"}, Case{"wide word", wide, 4, u"QUESTION"},
         Case{"no icon", "Kurz", 0, u""}}) {
     frm_DialogMessage form;
-    form.CONNECT().TEXT_TEXT = c.text.toStdU16String();
+    form.CONNECT().TEXT_TEXT = toText(c.text);
     form.CONNECT().DLG_BUTTON = c.set;
     form.CONNECT().DLG_PARAMETER = c.icon;
     form.load();

@@ -11,6 +11,7 @@
 #include "platform/forms/DriveListBox.h"
 #include "platform/forms/FileListBox.h"
 #include "platform/forms/FolderListBox.h"
+#include "platform/forms/QtText.h"
 #include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
@@ -47,7 +48,7 @@ class ListBoxesGui : public ::testing::Test {
   }
   std::string at(const std::string& relative) const { return root_ + "/" + relative; }
   QString win(const std::string& relative = "") const {
-    return QString::fromStdU16String(winpath::toWindows(relative.empty() ? root_ : at(relative)));
+    return toQString(winpath::toWindows(relative.empty() ? root_ : at(relative)));
   }
 
   vix::testing::ScratchFolder scratch_{"listboxes"};

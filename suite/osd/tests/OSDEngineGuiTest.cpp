@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/forms/QtText.h"
 #include "platform/forms/tests/GuiApp.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/osd/cls_OSDClient.h"
@@ -213,7 +214,7 @@ TEST_F(OSDTransportGui, NoticeShownAndWithdrawnFromAnotherProcess) {
   EXPECT_EQ(runSender({"notice", "1", "1", "30", "notice", "1", "0", "-1"}), 0);
   ASSERT_TRUE(waitFor(kBound, [&] { return received.count() == 2; }));
   EXPECT_EQ(shown.count(), 1);
-  EXPECT_EQ(texts, QStringList{QString::fromStdU16String(osdNoticeKind(1)->text)});
+  EXPECT_EQ(texts, QStringList{toQString(osdNoticeKind(1)->text)});
   EXPECT_EQ(engine.NOTICE(), nullptr) << "withdrawn";
 }
 
