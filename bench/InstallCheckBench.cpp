@@ -10,8 +10,8 @@
 #include "BenchFolder.h"
 #include "FindYardstick.h"
 #include "platform/registry/Registry.h"
-#include "starter/cls_Starter.h"
-#include "starter/cls_StarterInstall.h"
+#include "starter/flow/cls_Starter.h"
+#include "starter/check/cls_StarterInstall.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/SupportLibrary.h"
 #include "platform/winpath/CommandLine.h"
-#include "starter/cls_Starter.h"
-#include "starter/cls_StarterUiModule.h"
-#include "starter/mdl_ProcessEnd.h"
-#include "starter/mdl_Startup.h"
+#include "starter/flow/cls_Starter.h"
+#include "starter/flow/cls_StarterUiModule.h"
+#include "starter/flow/mdl_ProcessEnd.h"
+#include "starter/flow/mdl_Startup.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 // installer window, behind the two exports the program looks up by name. Everything else it
 // uses (the starter's logic, the class library) is the program's own: the program exports its
 // symbols, and the module holds no second copy of them.
-#include "starter/cls_InstallerSystem.h"
-#include "starter/cls_Starter.h"
-#include "starter/cls_StarterWindows.h"
-#include "starter/tmp_StarterUi.h"
+#include "starter/installer/cls_InstallerSystem.h"
+#include "starter/flow/cls_Starter.h"
+#include "starter/windows/cls_StarterWindows.h"
+#include "starter/windows/tmp_StarterUi.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include "platform/forms/Application.h"
 #include "platform/forms/UntrappedError.h"
-#include "starter/frm_AppInstaller.h"
+#include "starter/installer/frm_AppInstaller.h"
 
 #ifndef VIX_STARTER_STAMP
 #error "VIX_STARTER_STAMP names the build's stamp"

@@ -2,15 +2,15 @@
 // every button with Enter, Escape and the close box, the restart with administrator rights
 // through the elevation seam (program, argument text and folder exactly, then the end), the
 // starter windows' one window, and the real end of the process in a child process.
-#include "starter/frm_AppAdmin.h"
+#include "starter/windows/frm_AppAdmin.h"
 
 #include <stdlib.h>
 
 #include <filesystem>
 
 #include "platform/runtime/SupportLibrary.h"
-#include "starter/cls_StarterWindows.h"
-#include "starter/mdl_Elevation.h"
+#include "starter/windows/cls_StarterWindows.h"
+#include "starter/check/mdl_Elevation.h"
 #include "starter/tests/StarterFixture.h"
 
 #include "platform/forms/ScriptedDialogHost.h"

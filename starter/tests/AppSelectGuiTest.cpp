@@ -2,12 +2,12 @@
 // chosen id of database and folder lines, the three ways of confirming, the message for no
 // choice, the members shown on opening and kept by the close box, help, the process end of
 // abort and Escape, the starter windows' chooser, and a run answered from VIX_DIALOG_SCRIPT.
-#include "starter/frm_AppSelect.h"
+#include "starter/windows/frm_AppSelect.h"
 
 #include <stdlib.h>
 
-#include "starter/cls_HelpText.h"
-#include "starter/cls_StarterWindows.h"
+#include "starter/flow/cls_HelpText.h"
+#include "starter/windows/cls_StarterWindows.h"
 #include "starter/tests/StarterFixture.h"
 #include "winui/frm_DialogText.h"
 

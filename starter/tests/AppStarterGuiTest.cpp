@@ -2,10 +2,10 @@
 // line, the notice line, the layered and centred window, the animation over the background
 // picture (advancing while events run, stopped by the close button and by unloading) and the
 // close button's end of the process.
-#include "starter/frm_AppStarter.h"
+#include "starter/windows/frm_AppStarter.h"
 
-#include "starter/cls_StarterWindows.h"
-#include "starter/mdl_Startup.h"
+#include "starter/windows/cls_StarterWindows.h"
+#include "starter/flow/mdl_Startup.h"
 #include "starter/tests/StarterFixture.h"
 #include "winui/tests/TestGif.h"
 

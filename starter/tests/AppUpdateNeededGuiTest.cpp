@@ -2,9 +2,9 @@
 // the list lines and their numbering, the warning area cut off and shown again, every button
 // with Enter, Escape and the close box, the starter windows' call with a new window each time,
 // and a run of both installation windows answered from VIX_DIALOG_SCRIPT.
-#include "starter/frm_AppUpdateNeeded.h"
+#include "starter/windows/frm_AppUpdateNeeded.h"
 
-#include "starter/cls_StarterWindows.h"
+#include "starter/windows/cls_StarterWindows.h"
 #include "starter/tests/StarterFixture.h"
 
 #include <QFile>

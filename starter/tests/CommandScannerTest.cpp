@@ -1,5 +1,5 @@
 // The command-line scanner, the typing of unquoted values and the raw word tests.
-#include "starter/cls_CommandScanner.h"
+#include "starter/flow/cls_CommandScanner.h"
 
 #include <gtest/gtest.h>
 

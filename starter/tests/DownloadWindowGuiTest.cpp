@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "platform/winpath/WinPath.h"
-#include "starter/frm_Download.h"
-#include "starter/mdl_Download.h"
+#include "starter/update/frm_Download.h"
+#include "starter/update/mdl_Download.h"
 #include "starter/tests/UpdateServerFixture.h"
 
 #include "platform/forms/tests/GuiApp.h"

@@ -7,7 +7,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "starter/mdl_ZIP.h"
+#include "starter/update/mdl_ZIP.h"
 
 using namespace vix;
 using vix::testing::readFile;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/winpath/WinPath.h"
-#include "starter/cls_InstallerTree.h"
-#include "starter/tmp_InstallerSystem.h"
-#include "starter/tmp_InstallerTree.h"
-#include "starter/tmp_PackageRow.h"
+#include "starter/installer/cls_InstallerTree.h"
+#include "starter/installer/tmp_InstallerSystem.h"
+#include "starter/installer/tmp_InstallerTree.h"
+#include "starter/installer/tmp_PackageRow.h"
 
 namespace vix::testing {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "starter/cls_StarterDownload.h"
-#include "starter/cls_StarterProgress.h"
-#include "starter/tmp_StarterWindows.h"
+#include "starter/update/cls_StarterDownload.h"
+#include "starter/windows/cls_StarterProgress.h"
+#include "starter/windows/tmp_StarterWindows.h"
 
 namespace vix::testing {
 

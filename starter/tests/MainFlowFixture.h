@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/LocalClock.h"
-#include "starter/cls_Starter.h"
+#include "starter/flow/cls_Starter.h"
 #include "starter/tests/StarterFixture.h"
 
 namespace vix::testing {

@@ -1,11 +1,11 @@
-#include "starter/cls_StarterUiModule.h"
+#include "starter/flow/cls_StarterUiModule.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/runtime/SupportLibrary.h"
-#include "starter/cls_Starter.h"
+#include "starter/flow/cls_Starter.h"
 #include "starter/tests/StarterFixture.h"
 
 namespace vix::testing {

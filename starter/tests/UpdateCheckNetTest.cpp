@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "platform/winpath/tests/TestFiles.h"
-#include "starter/cls_StarterDownload.h"
-#include "starter/mdl_Download.h"
+#include "starter/update/cls_StarterDownload.h"
+#include "starter/update/mdl_Download.h"
 #include "starter/tests/UpdateFixture.h"
 #include "starter/tests/UpdateServerFixture.h"
 

@@ -3,7 +3,7 @@
 // installation, with a download driver that answers from a table.
 #include <gtest/gtest.h>
 
-#include "starter/cls_StarterUpdateList.h"
+#include "starter/update/cls_StarterUpdateList.h"
 #include "starter/tests/UpdateFixture.h"
 
 using namespace vix;

@@ -15,13 +15,13 @@
 #include "files/mdl_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
-#include "starter/cls_Starter.h"
-#include "starter/cls_StarterUpdateCheck.h"
-#include "starter/cls_StarterUpdateSource.h"
-#include "starter/mdl_StarterTime.h"
+#include "starter/flow/cls_Starter.h"
+#include "starter/update/cls_StarterUpdateCheck.h"
+#include "starter/update/cls_StarterUpdateSource.h"
+#include "starter/flow/mdl_StarterTime.h"
 #include "starter/tests/MainFlowFixture.h"
-#include "starter/tmp_StarterDownload.h"
-#include "starter/tmp_StarterProgress.h"
+#include "starter/update/tmp_StarterDownload.h"
+#include "starter/update/tmp_StarterProgress.h"
 
 namespace vix::testing {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "starter/cls_StarterUpdateInstall.h"
+#include "starter/update/cls_StarterUpdateInstall.h"
 #include "starter/tests/UpdateFixture.h"
 
 using namespace vix;
