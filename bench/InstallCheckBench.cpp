@@ -10,8 +10,8 @@
 #include "BenchFolder.h"
 #include "FindYardstick.h"
 #include "platform/registry/Registry.h"
-#include "starter/flow/cls_Starter.h"
 #include "starter/check/cls_StarterInstall.h"
+#include "starter/flow/cls_Starter.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class QuietWindows : public tmp_StarterWindows {
   void APPSELECT(const std::vector<Text>&, AppChoice&) override {}
   UpdateChoice UPDATENEEDED(std::vector<Text>&) override { return {}; }
   void APPADMIN() override {}
-  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter&) override { return nullptr; }
+  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(tmp_StarterContext&) override { return nullptr; }
   std::shared_ptr<tmp_StarterProgress> PROGRESS() override { return nullptr; }
   void DOEVENTS() override {}
   void WAIT(double) override {}

@@ -12,9 +12,9 @@
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/check/cls_FileReplacement.h"
-#include "starter/flow/cls_Starter.h"
 #include "starter/check/mdl_Elevation.h"
 #include "starter/flow/mdl_StarterTime.h"
+#include "starter/flow/tmp_StarterContext.h"
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APIFolder.h"
 #include "winui/services/cls_APISystem.h"
@@ -63,7 +63,7 @@ bool installerSucceeded(int32_t pCode) {
 
 }  // namespace
 
-cls_StarterInstall::cls_StarterInstall(cls_Starter& prStarter, tmp_StarterWindows& prWindows)
+cls_StarterInstall::cls_StarterInstall(tmp_StarterContext& prStarter, tmp_StarterWindows& prWindows)
     : starter_(prStarter), windows_(prWindows) {}
 
 bool cls_StarterInstall::DEVELOPERMACHINE() {

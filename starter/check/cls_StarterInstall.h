@@ -22,11 +22,11 @@
 
 namespace vix {
 
-class cls_Starter;
+class tmp_StarterContext;
 
 class cls_StarterInstall {
  public:
-  cls_StarterInstall(cls_Starter& prStarter, tmp_StarterWindows& prWindows);
+  cls_StarterInstall(tmp_StarterContext& prStarter, tmp_StarterWindows& prWindows);
 
   // The whole check; raises when a step fails (the caller goes on without a message).
   void SYSTEMUPDATE();
@@ -42,7 +42,7 @@ class cls_StarterInstall {
   Text hStamp(const Text& pFile);
   static Text hInstalledStampKey(const Text& pFile);
 
-  cls_Starter& starter_;
+  tmp_StarterContext& starter_;
   tmp_StarterWindows& windows_;
 };
 

@@ -6,11 +6,12 @@
 #include <memory>
 
 #include "corelib/cls_PropertyList.h"
+#include "starter/check/cls_StarterTools.h"
 #include "starter/flow/StarterVariant.h"
 #include "starter/flow/cls_StarterCommand.h"
 #include "starter/flow/cls_StarterLaunch.h"
 #include "starter/flow/cls_StarterSettings.h"
-#include "starter/check/cls_StarterTools.h"
+#include "starter/flow/tmp_StarterContext.h"
 #include "starter/update/tmp_StarterDownload.h"
 #include "starter/update/tmp_StarterProgress.h"
 #include "starter/windows/tmp_StarterSplash.h"
@@ -19,7 +20,7 @@
 
 namespace vix {
 
-class cls_Starter {
+class cls_Starter : public tmp_StarterContext {
  public:
   // The way RUN goes on after the scan.
   enum class Road { handOver, installer, mainFlow };
@@ -27,12 +28,10 @@ class cls_Starter {
   // pSplash: the splash window; without one the starter shows no status at all.
   cls_Starter(StarterTraits pTraits, tmp_StarterWindows& prWindows, tmp_StarterSplash* pSplash = nullptr);
 
-  int32_t UPDATEMODE = 0;
-  bool SILENT = false;
-  cls_PropertyList& PARAMETERS();
-  cls_StarterSettings& SETTINGS();
-  cls_StarterTools& TOOLS();
-  const StarterTraits& TRAITS() const { return traits_; }
+  cls_PropertyList& PARAMETERS() override;
+  cls_StarterSettings& SETTINGS() override;
+  cls_StarterTools& TOOLS() override;
+  const StarterTraits& TRAITS() const override { return traits_; }
 
   // Scans gCommandLine into PARAMETERS and chooses the road by pProgramName, the running
   // executable's name without its extension. On the main road it looks for the base folder
@@ -57,15 +56,15 @@ class cls_Starter {
   // Asks the background services to quit, once per process: the time in the current user's
   // "Software\Morvane\Config\QuitNow", then 8 seconds for them to go. VixStarterAlt makes no
   // such request.
-  void QUITSERVICES();
+  void QUITSERVICES() override;
 
   // The splash window's three lines; nothing at all while SILENT is set. SHOWACTION and
   // SHOWFILE let events run once when the text changes, so it is painted at once.
   void SHOWAPP(const Text& pT);
-  void SHOWACTION(const Text& pT);
-  void SHOWFILE(const Text& pT);
+  void SHOWACTION(const Text& pT) override;
+  void SHOWFILE(const Text& pT) override;
   // Counts pDelay seconds down in the action line (waiting also while SILENT).
-  void STARTDELAY(int32_t pDelay);
+  void STARTDELAY(int32_t pDelay) override;
 
   // How the launch starts the application (the real start unless a test puts its own here).
   cls_StarterLaunch::Runner RUNNER;

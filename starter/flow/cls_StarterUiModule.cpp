@@ -114,7 +114,7 @@ void cls_StarterUiWindows::APPADMIN() {
   hUnshown("missing rights", Text());
 }
 
-std::shared_ptr<tmp_StarterDownload> cls_StarterUiWindows::DOWNLOADER(cls_Starter& prStarter) {
+std::shared_ptr<tmp_StarterDownload> cls_StarterUiWindows::DOWNLOADER(tmp_StarterContext& prStarter) {
   if (tmp_StarterWindows* w = windows()) return w->DOWNLOADER(prStarter);
   return nullptr;
 }

@@ -18,9 +18,9 @@
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/flow/cls_BasePath.h"
-#include "starter/installer/cls_InstallerTree.h"
-#include "starter/flow/cls_Starter.h"
 #include "starter/flow/mdl_Startup.h"
+#include "starter/flow/tmp_StarterContext.h"
+#include "starter/installer/cls_InstallerTree.h"
 #include "winui/cls_Dialog.h"
 #include "winui/mdl_DialogLook.h"
 
@@ -103,7 +103,7 @@ class TreeOperations : public tmp_InstallerTree {
 
 }  // namespace
 
-frm_AppInstaller::frm_AppInstaller(cls_Starter& prStarter, tmp_InstallerSystem& prSystem,
+frm_AppInstaller::frm_AppInstaller(tmp_StarterContext& prStarter, tmp_InstallerSystem& prSystem,
                                    std::unique_ptr<tmp_InstallerTree> pTree)
     : Form(QStringLiteral("frm_AppInstaller")),
       starter_(prStarter),

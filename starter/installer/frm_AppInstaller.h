@@ -49,13 +49,13 @@
 
 namespace vix {
 
-class cls_Starter;
+class tmp_StarterContext;
 
 class frm_AppInstaller : public forms::Form, public tmp_InstallerRoots {
  public:
   // pTree: the tree operations between the window's roots; without one the window uses the
   // real ones (cls_InstallerTree on the two root lists).
-  frm_AppInstaller(cls_Starter& prStarter, tmp_InstallerSystem& prSystem,
+  frm_AppInstaller(tmp_StarterContext& prStarter, tmp_InstallerSystem& prSystem,
                    std::unique_ptr<tmp_InstallerTree> pTree = nullptr);
   ~frm_AppInstaller() override;
 
@@ -112,7 +112,7 @@ class frm_AppInstaller : public forms::Form, public tmp_InstallerRoots {
   void hEnd(int pExitCode);
   static Text hRootValue(const Variant& pValue);
 
-  cls_Starter& starter_;
+  tmp_StarterContext& starter_;
   tmp_InstallerSystem& system_;
   StarterTraits traits_;
   std::unique_ptr<tmp_InstallerTree> tree_;

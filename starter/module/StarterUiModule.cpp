@@ -3,8 +3,8 @@
 // installer window, behind the two exports the program looks up by name. Everything else it
 // uses (the starter's logic, the class library) is the program's own: the program exports its
 // symbols, and the module holds no second copy of them.
+#include "starter/flow/tmp_StarterContext.h"
 #include "starter/installer/cls_InstallerSystem.h"
-#include "starter/flow/cls_Starter.h"
 #include "starter/windows/cls_StarterWindows.h"
 #include "starter/windows/tmp_StarterUi.h"
 
@@ -27,7 +27,7 @@ class StarterUi : public tmp_StarterUi {
   tmp_StarterWindows& WINDOWS() override { return windows_; }
   tmp_StarterSplash& SPLASH(const StarterTraits& pTraits) override { return windows_.SPLASH(pTraits); }
 
-  void INSTALLER(cls_Starter& prStarter) override {
+  void INSTALLER(tmp_StarterContext& prStarter) override {
     // The unattended run asks nobody and may be typed where there is no screen (a script, a
     // remote shell): its window then shows its progress in memory.
     if (prStarter.PARAMETERS().EXISTS(u"SYNC")) forms::paintInMemoryWithoutScreen();

@@ -80,7 +80,7 @@ class FakeWindows : public tmp_StarterWindows {
   void APPADMIN() override { ++admins; }
   // The program's own download driver and progress dialog, as tests of the update check
   // without a table of their own use them.
-  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter& prStarter) override {
+  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override {
     return std::make_shared<cls_StarterDownload>(prStarter);
   }
   std::shared_ptr<tmp_StarterProgress> PROGRESS() override { return std::make_shared<cls_StarterProgress>(); }

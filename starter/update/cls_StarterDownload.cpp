@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Variant.h"
-#include "starter/flow/cls_Starter.h"
+#include "starter/flow/tmp_StarterContext.h"
 #include "starter/update/cls_StarterUpdateSource.h"
 #include "starter/update/mdl_Download.h"
 
@@ -18,7 +18,7 @@ namespace {
 // setup outlives the starter that lends it its splash window.
 class SetupScope {
  public:
-  explicit SetupScope(cls_Starter& prStarter) : saved_(DOWNLOADSETUP()) {
+  explicit SetupScope(tmp_StarterContext& prStarter) : saved_(DOWNLOADSETUP()) {
     DOWNLOADSETUP().fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
     DOWNLOADSETUP().unpack = !prStarter.TRAITS().alt();
     DOWNLOADSETUP().allowHttp = cls_StarterUpdateSource::READ().ALLOWHTTP;
@@ -37,7 +37,7 @@ class SetupScope {
 
 }  // namespace
 
-cls_StarterDownload::cls_StarterDownload(cls_Starter& prStarter) : starter_(prStarter) {}
+cls_StarterDownload::cls_StarterDownload(tmp_StarterContext& prStarter) : starter_(prStarter) {}
 
 void cls_StarterDownload::LOADTEST() {
   try {

@@ -8,11 +8,11 @@
 
 namespace vix {
 
-class cls_Starter;
+class tmp_StarterContext;
 
 class cls_StarterDownload : public tmp_StarterDownload {
  public:
-  explicit cls_StarterDownload(cls_Starter& prStarter);
+  explicit cls_StarterDownload(tmp_StarterContext& prStarter);
 
   void LOADTEST() override;
   Result DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize, int32_t pFileCur,
@@ -22,7 +22,7 @@ class cls_StarterDownload : public tmp_StarterDownload {
   bool ABORTED() override;
 
  private:
-  cls_Starter& starter_;
+  tmp_StarterContext& starter_;
 };
 
 }  // namespace vix

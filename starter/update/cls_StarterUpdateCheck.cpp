@@ -8,11 +8,11 @@
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
-#include "starter/flow/cls_Starter.h"
-#include "starter/update/cls_StarterUpdateInstall.h"
-#include "starter/mdl_SkipErrors.h"
 #include "starter/flow/mdl_StarterTime.h"
 #include "starter/flow/mdl_Startup.h"
+#include "starter/flow/tmp_StarterContext.h"
+#include "starter/mdl_SkipErrors.h"
+#include "starter/update/cls_StarterUpdateInstall.h"
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APISystem.h"
 
@@ -34,7 +34,7 @@ Text environment(const char* pName) {
 
 }  // namespace
 
-cls_StarterUpdateCheck::cls_StarterUpdateCheck(cls_Starter& prStarter, tmp_StarterWindows& prWindows,
+cls_StarterUpdateCheck::cls_StarterUpdateCheck(tmp_StarterContext& prStarter, tmp_StarterWindows& prWindows,
                                                tmp_StarterDownload& prDownload,
                                                tmp_StarterProgress& prProgress)
     : starter_(prStarter), windows_(prWindows), download_(prDownload), progress_(prProgress) {}

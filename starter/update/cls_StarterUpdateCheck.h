@@ -22,11 +22,11 @@
 
 namespace vix {
 
-class cls_Starter;
+class tmp_StarterContext;
 
 class cls_StarterUpdateCheck {
  public:
-  cls_StarterUpdateCheck(cls_Starter& prStarter, tmp_StarterWindows& prWindows,
+  cls_StarterUpdateCheck(tmp_StarterContext& prStarter, tmp_StarterWindows& prWindows,
                          tmp_StarterDownload& prDownload, tmp_StarterProgress& prProgress);
 
   // The whole check and installation; true when the installation ran to its end.
@@ -43,7 +43,7 @@ class cls_StarterUpdateCheck {
  private:
   Text hFetch(const Text& pAddress);
 
-  cls_Starter& starter_;
+  tmp_StarterContext& starter_;
   tmp_StarterWindows& windows_;
   tmp_StarterDownload& download_;
   tmp_StarterProgress& progress_;

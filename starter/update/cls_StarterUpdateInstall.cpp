@@ -15,9 +15,9 @@
 #include "platform/runtime/Locale.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/check/cls_FileReplacement.h"
-#include "starter/flow/cls_Starter.h"
-#include "starter/mdl_SkipErrors.h"
 #include "starter/flow/mdl_Startup.h"
+#include "starter/flow/tmp_StarterContext.h"
+#include "starter/mdl_SkipErrors.h"
 
 namespace vix {
 
@@ -86,7 +86,8 @@ void removeFile(const Text& pFile) {
 
 }  // namespace
 
-cls_StarterUpdateInstall::cls_StarterUpdateInstall(cls_Starter& prStarter, tmp_StarterWindows& prWindows,
+cls_StarterUpdateInstall::cls_StarterUpdateInstall(tmp_StarterContext& prStarter,
+                                                   tmp_StarterWindows& prWindows,
                                                    tmp_StarterDownload& prDownload,
                                                    tmp_StarterProgress& prProgress)
     : starter_(prStarter), windows_(prWindows), download_(prDownload), progress_(prProgress) {

@@ -32,14 +32,14 @@
 
 namespace vix {
 
-class cls_Starter;
+class tmp_StarterContext;
 
 class cls_StarterUpdateInstall {
  public:
   static constexpr int kQuietRetries = 10;
   static constexpr int kNameDraws = 1000;
 
-  cls_StarterUpdateInstall(cls_Starter& prStarter, tmp_StarterWindows& prWindows,
+  cls_StarterUpdateInstall(tmp_StarterContext& prStarter, tmp_StarterWindows& prWindows,
                            tmp_StarterDownload& prDownload, tmp_StarterProgress& prProgress);
 
   // Confirms, downloads and installs the non-empty lines of prList; true when the
@@ -58,7 +58,7 @@ class cls_StarterUpdateInstall {
   Text hStarterName();
   bool hCopy(const Text& pSource, const Text& pTarget, const Text& pStamp);
 
-  cls_Starter& starter_;
+  tmp_StarterContext& starter_;
   tmp_StarterWindows& windows_;
   tmp_StarterDownload& download_;
   tmp_StarterProgress& progress_;

@@ -1,8 +1,8 @@
 #include "starter/windows/cls_StarterWindows.h"
 
+#include "starter/flow/mdl_ProcessEnd.h"
 #include "starter/update/cls_StarterDownload.h"
 #include "starter/windows/cls_StarterProgress.h"
-#include "starter/flow/mdl_ProcessEnd.h"
 
 #include "files/cls_Time.h"
 #include "platform/runtime/Pump.h"
@@ -58,7 +58,7 @@ int32_t cls_StarterWindows::CONFIRM(const Text& pText) {
   return DIALOG().CONFIRM(pText);
 }
 
-std::shared_ptr<tmp_StarterDownload> cls_StarterWindows::DOWNLOADER(cls_Starter& prStarter) {
+std::shared_ptr<tmp_StarterDownload> cls_StarterWindows::DOWNLOADER(tmp_StarterContext& prStarter) {
   return std::make_shared<cls_StarterDownload>(prStarter);
 }
 

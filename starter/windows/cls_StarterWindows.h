@@ -37,7 +37,7 @@ class cls_StarterWindows : public tmp_StarterWindows {
   void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override;
   UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) override;
   void APPADMIN() override;
-  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter& prStarter) override;
+  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override;
   std::shared_ptr<tmp_StarterProgress> PROGRESS() override;
   void DOEVENTS() override;
   void WAIT(double pSeconds) override;

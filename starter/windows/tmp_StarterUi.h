@@ -17,7 +17,7 @@
 
 namespace vix {
 
-class cls_Starter;
+class tmp_StarterContext;
 
 class tmp_StarterUi {
  public:
@@ -27,7 +27,7 @@ class tmp_StarterUi {
   // The one splash window; later calls give the same window whatever pTraits say.
   virtual tmp_StarterSplash& SPLASH(const StarterTraits& pTraits) = 0;
   // Shows the installer window for prStarter without waiting.
-  virtual void INSTALLER(cls_Starter& prStarter) = 0;
+  virtual void INSTALLER(tmp_StarterContext& prStarter) = 0;
   // Lets window events run while a window of the starter is visible; the exit code.
   virtual int WAITFORWINDOWS() = 0;
   // Ends the process after an error that nothing trapped, as the runtime does: its line on

@@ -14,7 +14,7 @@
 
 namespace vix {
 
-class cls_Starter;
+class tmp_StarterContext;
 
 class tmp_StarterWindows {
  public:
@@ -55,7 +55,7 @@ class tmp_StarterWindows {
   virtual void APPADMIN() = 0;
   // The update check's download driver for prStarter and its progress dialog, made anew for
   // each call; null where neither can be shown (the update check then does not run).
-  virtual std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter& prStarter) = 0;
+  virtual std::shared_ptr<tmp_StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) = 0;
   virtual std::shared_ptr<tmp_StarterProgress> PROGRESS() = 0;
   // Lets pending window events run once.
   virtual void DOEVENTS() = 0;

@@ -24,7 +24,7 @@ class Windows : public tmp_StarterWindows {
   }
   UpdateChoice UPDATENEEDED(std::vector<Text>&) override { return ++asked, UpdateChoice{false, true}; }
   void APPADMIN() override { ++asked; }
-  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter&) override { return nullptr; }
+  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(tmp_StarterContext&) override { return nullptr; }
   std::shared_ptr<tmp_StarterProgress> PROGRESS() override { return nullptr; }
   void DOEVENTS() override { ++events; }
   void WAIT(double) override { ++events; }
@@ -48,7 +48,7 @@ class Ui : public tmp_StarterUi {
  public:
   tmp_StarterWindows& WINDOWS() override { return windows; }
   tmp_StarterSplash& SPLASH(const StarterTraits&) override { return splash; }
-  void INSTALLER(cls_Starter&) override {}
+  void INSTALLER(tmp_StarterContext&) override {}
   int WAITFORWINDOWS() override { return 7; }
   [[noreturn]] void UNTRAPPED(std::exception_ptr) override { std::_Exit(9); }
 
