@@ -10,16 +10,16 @@
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/SupportLibrary.h"
 #include "platform/winpath/WinPath.h"
+#include "starter/check/cls_DocumentTypes.h"
+#include "starter/check/cls_StarterInstall.h"
 #include "starter/flow/cls_BasePath.h"
 #include "starter/flow/cls_CommandScanner.h"
-#include "starter/check/cls_DocumentTypes.h"
 #include "starter/flow/cls_HandOver.h"
 #include "starter/flow/cls_HelpText.h"
-#include "starter/check/cls_StarterInstall.h"
-#include "starter/update/cls_StarterUpdateCheck.h"
-#include "starter/mdl_SkipErrors.h"
 #include "starter/flow/mdl_StarterTime.h"
 #include "starter/flow/mdl_Startup.h"
+#include "starter/mdl_SkipErrors.h"
+#include "starter/update/cls_StarterUpdateCheck.h"
 
 namespace vix {
 
@@ -186,18 +186,18 @@ void cls_Starter::X() {
     skipErrors([&] { SYSTEMUPDATE(); });
     APPDB();
   }
-  cls_StarterLaunch(*this, windows_, RUNNER).LAUNCH(std::move(request));
+  cls_StarterLaunch(*this, windows_, runner_).LAUNCH(std::move(request));
 }
 
 bool cls_Starter::UPDATECHECK() {
   try {
-    if (!PROGRESS) PROGRESS = windows_.PROGRESS();
-    if (!DOWNLOADER) DOWNLOADER = windows_.DOWNLOADER(*this);
-    if (!PROGRESS || !DOWNLOADER) {
+    if (!progress_) progress_ = windows_.PROGRESS();
+    if (!downloader_) downloader_ = windows_.DOWNLOADER(*this);
+    if (!progress_ || !downloader_) {
       std::fprintf(stderr, "VixStarter: no update check: its download window cannot be shown\n");
       return false;
     }
-    return cls_StarterUpdateCheck(*this, windows_, *DOWNLOADER, *PROGRESS).UPDATECHECK();
+    return cls_StarterUpdateCheck(*this, windows_, *downloader_, *progress_).UPDATECHECK();
   } catch (const VixError&) {
   } catch (const std::exception&) {
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "corelib/cls_PropertyList.h"
 #include "starter/check/cls_StarterTools.h"
@@ -48,9 +49,12 @@ class cls_Starter : public tmp_StarterContext {
   // The update check; true when updates were installed to the end.
   bool UPDATECHECK();
   // How the update check downloads and shows its progress: the windows' download driver and
-  // progress dialog (tmp_StarterWindows) unless a test puts its own here.
-  std::shared_ptr<tmp_StarterDownload> DOWNLOADER;
-  std::shared_ptr<tmp_StarterProgress> PROGRESS;
+  // progress dialog (tmp_StarterWindows), taken at the first check, unless set here before.
+  void setDownloader(std::shared_ptr<tmp_StarterDownload> pDownloader) {
+    downloader_ = std::move(pDownloader);
+  }
+  void setProgress(std::shared_ptr<tmp_StarterProgress> pProgress) { progress_ = std::move(pProgress); }
+  const std::shared_ptr<tmp_StarterDownload>& downloader() const { return downloader_; }
   // The installation check; a step that fails ends it without a message.
   void SYSTEMUPDATE();
   // Asks the background services to quit, once per process: the time in the current user's
@@ -66,8 +70,8 @@ class cls_Starter : public tmp_StarterContext {
   // Counts pDelay seconds down in the action line (waiting also while SILENT).
   void STARTDELAY(int32_t pDelay) override;
 
-  // How the launch starts the application (the real start unless a test puts its own here).
-  cls_StarterLaunch::Runner RUNNER;
+  // How the launch starts the application (the real start unless another is set here).
+  void setRunner(cls_StarterLaunch::Runner pRunner) { runner_ = std::move(pRunner); }
 
   // Shows the help text in the text dialog under "Info:"; returns when it is closed.
   void HELP();
@@ -92,6 +96,9 @@ class cls_Starter : public tmp_StarterContext {
   std::shared_ptr<cls_StarterSettings> settings_;
   std::shared_ptr<cls_StarterTools> tools_;
   bool quitRequested_ = false;
+  std::shared_ptr<tmp_StarterDownload> downloader_;
+  std::shared_ptr<tmp_StarterProgress> progress_;
+  cls_StarterLaunch::Runner runner_;
   std::shared_ptr<cls_DB> database_;
 };
 

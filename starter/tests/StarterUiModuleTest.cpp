@@ -132,7 +132,7 @@ TEST_F(StarterWithoutWindows, TheUpdateCheckDoesNotRun) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(starter.UPDATECHECK());
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(starter.DOWNLOADER, nullptr);
+  EXPECT_EQ(starter.downloader(), nullptr);
   EXPECT_NE(said.find("no update check"), std::string::npos) << said;
 }
 

@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "platform/winpath/tests/TestFiles.h"
-#include "starter/update/cls_StarterDownload.h"
-#include "starter/update/mdl_Download.h"
 #include "starter/tests/UpdateFixture.h"
 #include "starter/tests/UpdateServerFixture.h"
+#include "starter/update/cls_StarterDownload.h"
+#include "starter/update/mdl_Download.h"
 
 #include "platform/forms/tests/GuiApp.h"
 
@@ -49,7 +49,7 @@ class UpdateCheckNet : public vix::testing::UpdateSandbox {
     UpdateSandbox::TearDown();
   }
   void useRealDriver() {
-    starter_->DOWNLOADER = std::make_shared<cls_StarterDownload>(*starter_);
+    starter_->setDownloader(std::make_shared<cls_StarterDownload>(*starter_));
     DOWNLOADSETUP().retryWaitSeconds = 0;
   }
   // The server's answer to every query.

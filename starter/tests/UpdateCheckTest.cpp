@@ -3,8 +3,8 @@
 // installation, with a download driver that answers from a table.
 #include <gtest/gtest.h>
 
-#include "starter/update/cls_StarterUpdateList.h"
 #include "starter/tests/UpdateFixture.h"
+#include "starter/update/cls_StarterUpdateList.h"
 
 using namespace vix;
 using vix::testing::ProcessEnded;
@@ -370,7 +370,7 @@ TEST_F(UpdateCheck, RunsForFullUpdateShowUpdateableAndUpdateNow) {
     download_->calls.clear();
     gCommandLine = fromUtf8(lineText);
     newStarter();
-    starter_->RUNNER = [](const std::string&, const std::vector<Text>&, const std::string&, bool) {};
+    starter_->setRunner([](const std::string&, const std::vector<Text>&, const std::string&, bool) {});
     try {
       starter_->RUN(u"VixStarter-1");
       starter_->X();

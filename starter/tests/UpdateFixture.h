@@ -16,10 +16,10 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "starter/flow/cls_Starter.h"
-#include "starter/update/cls_StarterUpdateCheck.h"
-#include "starter/update/cls_StarterUpdateSource.h"
 #include "starter/flow/mdl_StarterTime.h"
 #include "starter/tests/MainFlowFixture.h"
+#include "starter/update/cls_StarterUpdateCheck.h"
+#include "starter/update/cls_StarterUpdateSource.h"
 #include "starter/update/tmp_StarterDownload.h"
 #include "starter/update/tmp_StarterProgress.h"
 
@@ -112,8 +112,8 @@ class UpdateSandbox : public MainFlowSandbox {
 
   void newStarter(StarterTraits pTraits = {}) {
     starter_ = std::make_unique<cls_Starter>(pTraits, windows_, &splash_);
-    starter_->DOWNLOADER = download_;
-    starter_->PROGRESS = progress_;
+    starter_->setDownloader(download_);
+    starter_->setProgress(progress_);
     starter_->SETTINGS().READ();
   }
   void machine(const Text& pName, const Text& pValue) {

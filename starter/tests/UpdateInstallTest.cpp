@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <regex>
 
-#include "starter/update/cls_StarterUpdateInstall.h"
 #include "starter/tests/UpdateFixture.h"
+#include "starter/update/cls_StarterUpdateInstall.h"
 
 using namespace vix;
 using vix::testing::UpdateSandbox;
@@ -296,7 +296,7 @@ TEST_F(UpdateInstall, AMissingUpdateCopyIsAFailure) {
   };
   auto progress = std::make_shared<Vanishing>();
   progress->path = folder_.at("suite/_update/Apps/Notizen/b.txt");
-  starter_->PROGRESS = progress;
+  starter_->setProgress(progress);
   EXPECT_TRUE(check());
   EXPECT_TRUE(exists("Apps/Notizen/a.txt"));
   EXPECT_FALSE(exists("Apps/Notizen/b.txt"));
