@@ -10,7 +10,7 @@
 #include "BenchFolder.h"
 #include "FindYardstick.h"
 #include "platform/registry/Registry.h"
-#include "starter/check/cls_StarterInstall.h"
+#include "starter/check/InstallationCheck.h"
 #include "starter/flow/cls_Starter.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "bench/BenchTree.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
-#include "starter/installer/cls_InstallerTree.h"
+#include "starter/installer/RootTreeOperations.h"
 
 using namespace vix;
 

@@ -12,7 +12,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/CommandLine.h"
-#include "starter/flow/cls_CommandScanner.h"
+#include "starter/flow/CommandLineScanner.h"
 
 using namespace vix;
 

@@ -10,7 +10,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/winpath/DriveMap.h"
 #include "platform/winpath/WinPath.h"
-#include "starter/update/cls_StarterUpdateList.h"
+#include "starter/update/UpdateList.h"
 
 using namespace vix;
 

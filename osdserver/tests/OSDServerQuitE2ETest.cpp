@@ -8,7 +8,7 @@
 #include "osdserver/tests/ServerRun.h"
 #include "platform/forms/tests/GuiApp.h"
 #include "starter/flow/cls_Starter.h"
-#include "starter/windows/cls_StarterWindows.h"
+#include "starter/windows/ProgramWindows.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -3,7 +3,7 @@
 #include "corelib/cls_Registry.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
-#include "starter/flow/mdl_StarterTime.h"
+#include "starter/flow/StarterTime.h"
 
 namespace vix {
 

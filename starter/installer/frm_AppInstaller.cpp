@@ -17,10 +17,10 @@
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
-#include "starter/flow/cls_BasePath.h"
+#include "starter/flow/BaseFolder.h"
 #include "starter/flow/mdl_Startup.h"
 #include "starter/flow/tmp_StarterContext.h"
-#include "starter/installer/cls_InstallerTree.h"
+#include "starter/installer/RootTreeOperations.h"
 #include "winui/cls_Dialog.h"
 #include "winui/mdl_DialogLook.h"
 
@@ -30,7 +30,7 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/SystemMessageBox.h"
 #include "platform/forms/Twips.h"
-#include "starter/windows/mdl_StarterForms.h"
+#include "starter/windows/StarterForms.h"
 
 namespace vix {
 

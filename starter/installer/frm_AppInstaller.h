@@ -41,11 +41,11 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
 #include "starter/flow/StarterVariant.h"
-#include "starter/installer/cls_PackageActions.h"
-#include "starter/installer/cls_PackageGrid.h"
-#include "starter/installer/tmp_InstallerRoots.h"
-#include "starter/installer/tmp_InstallerSystem.h"
-#include "starter/installer/tmp_InstallerTree.h"
+#include "starter/installer/PackageRowActions.h"
+#include "starter/installer/PackageGrid.h"
+#include "starter/installer/InstallerRoots.h"
+#include "starter/installer/InstallerSystem.h"
+#include "starter/installer/PackageTree.h"
 
 namespace vix {
 

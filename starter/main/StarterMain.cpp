@@ -10,8 +10,8 @@
 #include "platform/runtime/SupportLibrary.h"
 #include "platform/winpath/CommandLine.h"
 #include "starter/flow/cls_Starter.h"
-#include "starter/flow/cls_StarterUiModule.h"
-#include "starter/flow/mdl_ProcessEnd.h"
+#include "starter/flow/StarterUiModule.h"
+#include "starter/flow/ProcessEnd.h"
 #include "starter/flow/mdl_Startup.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // uses (the starter's logic, the class library) is the program's own: the program exports its
 // symbols, and the module holds no second copy of them.
 #include "starter/flow/tmp_StarterContext.h"
-#include "starter/installer/cls_InstallerSystem.h"
-#include "starter/windows/cls_StarterWindows.h"
-#include "starter/windows/tmp_StarterUi.h"
+#include "starter/installer/InstallerMachine.h"
+#include "starter/windows/ProgramWindows.h"
+#include "starter/windows/StarterUi.h"
 
 #include <QApplication>
 #include <QWidget>

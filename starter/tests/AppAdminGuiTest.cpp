@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "platform/runtime/SupportLibrary.h"
-#include "starter/windows/cls_StarterWindows.h"
-#include "starter/check/mdl_Elevation.h"
+#include "starter/windows/ProgramWindows.h"
+#include "starter/check/Elevation.h"
 #include "starter/tests/StarterFixture.h"
 
 #include "platform/forms/ScriptedDialogHost.h"

@@ -19,7 +19,7 @@
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/tests/GuiApp.h"
-#include "starter/flow/cls_CommandScanner.h"
+#include "starter/flow/CommandLineScanner.h"
 #include "starter/flow/cls_Starter.h"
 #include "starter/tests/FakeInstaller.h"
 #include "starter/tests/StarterFixture.h"

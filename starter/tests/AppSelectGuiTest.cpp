@@ -6,8 +6,8 @@
 
 #include <stdlib.h>
 
-#include "starter/flow/cls_HelpText.h"
-#include "starter/windows/cls_StarterWindows.h"
+#include "starter/flow/HelpText.h"
+#include "starter/windows/ProgramWindows.h"
 #include "starter/tests/StarterFixture.h"
 #include "winui/frm_DialogText.h"
 

@@ -4,7 +4,7 @@
 // close button's end of the process.
 #include "starter/windows/frm_AppStarter.h"
 
-#include "starter/windows/cls_StarterWindows.h"
+#include "starter/windows/ProgramWindows.h"
 #include "starter/flow/mdl_Startup.h"
 #include "starter/tests/StarterFixture.h"
 #include "winui/tests/TestGif.h"

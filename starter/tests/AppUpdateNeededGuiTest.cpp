@@ -4,7 +4,7 @@
 // and a run of both installation windows answered from VIX_DIALOG_SCRIPT.
 #include "starter/windows/frm_AppUpdateNeeded.h"
 
-#include "starter/windows/cls_StarterWindows.h"
+#include "starter/windows/ProgramWindows.h"
 #include "starter/tests/StarterFixture.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The search for the suite root: the order of its sources, the cut of a root on the command
 // line, the beta marker, the checks of folder and marker, the folder loop and the change into it.
-#include "starter/flow/cls_BasePath.h"
+#include "starter/flow/BaseFolder.h"
 
 #include "starter/tests/StarterFixture.h"
 

@@ -1,5 +1,5 @@
 // The command-line scanner, the typing of unquoted values and the raw word tests.
-#include "starter/flow/cls_CommandScanner.h"
+#include "starter/flow/CommandLineScanner.h"
 
 #include <gtest/gtest.h>
 

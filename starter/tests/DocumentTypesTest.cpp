@@ -1,7 +1,7 @@
 // The document types: the classes-root values that ASSIGN writes byte for byte, what UNASSIGN
 // removes and leaves alone, and AUTOLOAD's search, parameters and messages, over application
 // databases written as files in a sandbox.
-#include "starter/check/cls_DocumentTypes.h"
+#include "starter/check/DocumentTypeBindings.h"
 
 #include <map>
 #include <set>

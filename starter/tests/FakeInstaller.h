@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/winpath/WinPath.h"
-#include "starter/installer/cls_InstallerTree.h"
-#include "starter/installer/tmp_InstallerSystem.h"
-#include "starter/installer/tmp_InstallerTree.h"
-#include "starter/installer/tmp_PackageRow.h"
+#include "starter/installer/RootTreeOperations.h"
+#include "starter/installer/InstallerSystem.h"
+#include "starter/installer/PackageTree.h"
+#include "starter/installer/PackageRow.h"
 
 namespace vix::testing {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "starter/update/cls_StarterDownload.h"
-#include "starter/windows/cls_StarterProgress.h"
-#include "starter/windows/tmp_StarterWindows.h"
+#include "starter/update/WindowDownload.h"
+#include "starter/windows/ProgressDialog.h"
+#include "starter/windows/StarterWindows.h"
 
 namespace vix::testing {
 

@@ -1,6 +1,6 @@
 // The hand-over of the root copy: the newest starter file below "Apps\Starter\Bin\", never a
 // "VixStarter.*" file, the two passes, the start with the same command line, the message.
-#include "starter/flow/cls_HandOver.h"
+#include "starter/flow/RootHandOver.h"
 
 #include <sys/stat.h>
 

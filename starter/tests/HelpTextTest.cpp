@@ -1,5 +1,5 @@
 // The help text against its golden copy, and the version written without leading zeros.
-#include "starter/flow/cls_HelpText.h"
+#include "starter/flow/HelpText.h"
 #include "version.h"
 
 #include <gtest/gtest.h>

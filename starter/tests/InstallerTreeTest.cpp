@@ -19,7 +19,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "starter/installer/cls_InstallerTree.h"
+#include "starter/installer/RootTreeOperations.h"
 
 using namespace vix;
 using vix::testing::readFile;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "starter/flow/cls_StarterLaunch.h"
+#include "starter/flow/AppLaunch.h"
 #include "starter/tests/MainFlowFixture.h"
 
 using namespace vix;

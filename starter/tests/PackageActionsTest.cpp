@@ -1,7 +1,7 @@
 // The actions of one package row: the check with its state, texts and entries for every row
 // kind, the order in which the items are handed to the tree operations, the end at the first
 // failure and the mark of a system installation.
-#include "starter/installer/cls_PackageActions.h"
+#include "starter/installer/PackageRowActions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The package grid: the rows two roots give (order, names merged without regard to case, system
 // packages and "_" names left out, the two closing rows, roots that overlap), the scroll values,
 // and offscreen the build, the rebuild, scrolling and the three selection buttons.
-#include "starter/installer/cls_PackageGrid.h"
+#include "starter/installer/PackageGrid.h"
 
 #include <gtest/gtest.h>
 

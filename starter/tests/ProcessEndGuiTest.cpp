@@ -12,8 +12,8 @@
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/SystemMessageBox.h"
 #include "platform/forms/tests/GuiApp.h"
-#include "starter/installer/cls_InstallerSystem.h"
-#include "starter/flow/mdl_ProcessEnd.h"
+#include "starter/installer/InstallerMachine.h"
+#include "starter/flow/ProcessEnd.h"
 
 using namespace vix;
 using namespace vix::forms;

@@ -1,6 +1,6 @@
 // The main flow's reading of the command line: options before the id, the id and its case,
 // quoted documents, the parameters and the delay words after the id.
-#include "starter/flow/cls_StarterCommand.h"
+#include "starter/flow/StarterCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "starter/windows/cls_StarterProgress.h"
+#include "starter/windows/ProgressDialog.h"
 #include "winui/cls_DialogProcess.h"
 #include "winui/frm_DialogProcess.h"
 

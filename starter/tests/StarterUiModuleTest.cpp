@@ -1,4 +1,4 @@
-#include "starter/flow/cls_StarterUiModule.h"
+#include "starter/flow/StarterUiModule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The start-up windows as the program shows them, answered by the scripted dialog host: each
 // window's form, caption, texts, icon and answer, and the base folder's question and folder
 // loop, the messages that end the start and the help text shown through them.
-#include "starter/windows/cls_StarterWindows.h"
+#include "starter/windows/ProgramWindows.h"
 
 #include "corelib/cls_Registry.h"
-#include "starter/flow/cls_BasePath.h"
-#include "starter/flow/cls_HandOver.h"
-#include "starter/flow/cls_HelpText.h"
+#include "starter/flow/BaseFolder.h"
+#include "starter/flow/RootHandOver.h"
+#include "starter/flow/HelpText.h"
 #include "starter/flow/cls_Starter.h"
 #include "starter/tests/StarterFixture.h"
 #include "winui/frm_DialogPath.h"

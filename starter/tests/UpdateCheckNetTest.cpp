@@ -12,7 +12,7 @@
 #include "platform/winpath/tests/TestFiles.h"
 #include "starter/tests/UpdateFixture.h"
 #include "starter/tests/UpdateServerFixture.h"
-#include "starter/update/cls_StarterDownload.h"
+#include "starter/update/WindowDownload.h"
 #include "starter/update/mdl_Download.h"
 
 #include "platform/forms/tests/GuiApp.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "starter/tests/UpdateFixture.h"
-#include "starter/update/cls_StarterUpdateList.h"
+#include "starter/update/UpdateList.h"
 
 using namespace vix;
 using vix::testing::ProcessEnded;

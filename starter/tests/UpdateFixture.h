@@ -16,12 +16,12 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "starter/flow/cls_Starter.h"
-#include "starter/flow/mdl_StarterTime.h"
+#include "starter/flow/StarterTime.h"
 #include "starter/tests/MainFlowFixture.h"
-#include "starter/update/cls_StarterUpdateCheck.h"
-#include "starter/update/cls_StarterUpdateSource.h"
-#include "starter/update/tmp_StarterDownload.h"
-#include "starter/update/tmp_StarterProgress.h"
+#include "starter/update/UpdateChecker.h"
+#include "starter/update/UpdateSource.h"
+#include "starter/update/StarterDownload.h"
+#include "starter/update/StarterProgress.h"
 
 namespace vix::testing {
 

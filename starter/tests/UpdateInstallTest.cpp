@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "starter/tests/UpdateFixture.h"
-#include "starter/update/cls_StarterUpdateInstall.h"
+#include "starter/update/UpdateInstaller.h"
 
 using namespace vix;
 using vix::testing::UpdateSandbox;

@@ -12,13 +12,13 @@
 #include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/update/mdl_Download.h"
-#include "starter/windows/mdl_InstallArtwork.h"
+#include "starter/windows/InstallArtwork.h"
 #include "starter/update/mdl_ZIP.h"
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/IconTheme.h"
-#include "starter/windows/mdl_StarterForms.h"
+#include "starter/windows/StarterForms.h"
 
 namespace vix {
 

@@ -4,16 +4,16 @@
 #include <system_error>
 
 #include "platform/runtime/SupportLibrary.h"
-#include "starter/check/mdl_Elevation.h"
-#include "starter/flow/mdl_ProcessEnd.h"
+#include "starter/check/Elevation.h"
+#include "starter/flow/ProcessEnd.h"
 #include "starter/flow/mdl_Startup.h"
 #include "winui/mdl_DialogLook.h"
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
 #include "platform/forms/IconTheme.h"
-#include "starter/windows/mdl_InstallArtwork.h"
-#include "starter/windows/mdl_StarterForms.h"
+#include "starter/windows/InstallArtwork.h"
+#include "starter/windows/StarterForms.h"
 
 namespace vix {
 

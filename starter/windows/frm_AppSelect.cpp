@@ -1,7 +1,7 @@
 #include "starter/windows/frm_AppSelect.h"
 
-#include "starter/flow/cls_HelpText.h"
-#include "starter/flow/mdl_ProcessEnd.h"
+#include "starter/flow/HelpText.h"
+#include "starter/flow/ProcessEnd.h"
 #include "winui/cls_Dialog.h"
 #include "winui/mdl_DialogLook.h"
 
@@ -12,8 +12,8 @@
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
-#include "starter/windows/mdl_StarterArtwork.h"
-#include "starter/windows/mdl_StarterForms.h"
+#include "starter/windows/StarterArtwork.h"
+#include "starter/windows/StarterForms.h"
 
 namespace vix {
 

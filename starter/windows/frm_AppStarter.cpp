@@ -1,6 +1,6 @@
 #include "starter/windows/frm_AppStarter.h"
 
-#include "starter/flow/mdl_ProcessEnd.h"
+#include "starter/flow/ProcessEnd.h"
 #include "starter/flow/mdl_Startup.h"
 #include "winui/services/cls_API.h"
 #include "winui/cls_APIGUI.h"
@@ -9,7 +9,7 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/LayoutCheck.h"
 #include "platform/forms/Twips.h"
-#include "starter/windows/mdl_StarterArtwork.h"
+#include "starter/windows/StarterArtwork.h"
 
 namespace vix {
 

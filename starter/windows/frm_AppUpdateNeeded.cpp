@@ -13,8 +13,8 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/LayoutCheck.h"
 #include "platform/forms/Twips.h"
-#include "starter/windows/mdl_InstallArtwork.h"
-#include "starter/windows/mdl_StarterForms.h"
+#include "starter/windows/InstallArtwork.h"
+#include "starter/windows/StarterForms.h"
 
 namespace vix {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "starter/windows/tmp_StarterUi.h"
+#include "starter/windows/StarterUi.h"
 
 namespace vix {
 namespace {
