@@ -23,7 +23,7 @@ TEST(OSDServerQuitE2E, StarterQuitRequestEndsARunningServer) {
   ASSERT_FALSE(server.ended()) << "the server is up and its engine listens";
 
   registry::Registry::resetInstance();
-  cls_StarterWindows windows;
+  ProgramWindows windows;
   cls_Starter starter(StarterTraits{StarterVariant::standard}, windows);
   starter.QUITSERVICES();
 

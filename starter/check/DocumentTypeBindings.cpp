@@ -43,7 +43,7 @@ bool hBindingNames(const Text& pExtension, const Text& pTypeKey) {
 
 }  // namespace
 
-void cls_DocumentTypes::hWalk(const Visit& pVisit) const {
+void DocumentTypeBindings::hWalk(const Visit& pVisit) const {
   if (database_ == nullptr) return;
   const int32_t count = database_->entrycount();
   for (int32_t index = 1; index <= count; ++index) {
@@ -60,7 +60,7 @@ void cls_DocumentTypes::hWalk(const Visit& pVisit) const {
   }
 }
 
-void cls_DocumentTypes::ASSIGN(const Text& pBasePath) {
+void DocumentTypeBindings::ASSIGN(const Text& pBasePath) {
   cls_RegistryStore& store = REGISTRY().STORE();
   hWalk([&](const cls_DBEntry& pEntry, const Text& pExtension) {
     const Text id = pEntry.ITEM(u"ID").toText();
@@ -74,7 +74,7 @@ void cls_DocumentTypes::ASSIGN(const Text& pBasePath) {
   });
 }
 
-void cls_DocumentTypes::UNASSIGN() {
+void DocumentTypeBindings::UNASSIGN() {
   cls_RegistryDel& del = REGISTRY().DEL();
   hWalk([&](const cls_DBEntry& pEntry, const Text& pExtension) {
     const Text typeKey = hTypeKey(pEntry, pExtension);
@@ -84,8 +84,8 @@ void cls_DocumentTypes::UNASSIGN() {
   });
 }
 
-bool cls_DocumentTypes::AUTOLOAD(const Text& pDocument, Text& prParameters, Text& pcId,
-                                 tmp_StarterWindows& prWindows) {
+bool DocumentTypeBindings::AUTOLOAD(const Text& pDocument, Text& prParameters, Text& pcId,
+                                    StarterWindows& prWindows) {
   const Text extension = upper(STRING().URL().POSTFIX(pDocument));
   if (database_ == nullptr) {
     prWindows.ERRMSG(

@@ -25,11 +25,11 @@
 
 namespace vix {
 
-class cls_DocumentTypes {
+class DocumentTypeBindings {
  public:
   // pDatabase is the opened application database, nullptr when the starter has none; it must
   // outlive this object.
-  explicit cls_DocumentTypes(const cls_DB* pDatabase) : database_(pDatabase) {}
+  explicit DocumentTypeBindings(const cls_DB* pDatabase) : database_(pDatabase) {}
 
   // Binds every declared extension of every record, in record order, to the root starter in
   // pBasePath (the suite root, ending in a backslash).
@@ -41,7 +41,7 @@ class cls_DocumentTypes {
   // prParameters the document in double quotes (after the given parameters, or after "/LOAD "
   // when there were none); true. Not found: the error dialog, false. Without a database the
   // error dialog says so and the process ends.
-  bool AUTOLOAD(const Text& pDocument, Text& prParameters, Text& pcId, tmp_StarterWindows& prWindows);
+  bool AUTOLOAD(const Text& pDocument, Text& prParameters, Text& pcId, StarterWindows& prWindows);
 
  private:
   using Visit = std::function<bool(const cls_DBEntry& pEntry, const Text& pExtension)>;

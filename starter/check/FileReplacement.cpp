@@ -12,8 +12,7 @@
 
 namespace vix {
 
-cls_FileReplacement::cls_FileReplacement(const std::string& pSource, const std::string& pTarget)
-    : target_(pTarget) {
+FileReplacement::FileReplacement(const std::string& pSource, const std::string& pTarget) : target_(pTarget) {
   const winpath::UniqueFd source(::open(pSource.c_str(), O_RDONLY | O_CLOEXEC));
   if (!source) winpath::raiseFileError(errno, pSource);
   struct stat status {};
@@ -50,18 +49,18 @@ cls_FileReplacement::cls_FileReplacement(const std::string& pSource, const std::
   }
 }
 
-cls_FileReplacement::~cls_FileReplacement() {
+FileReplacement::~FileReplacement() {
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void cls_FileReplacement::COMMIT() {
+void FileReplacement::COMMIT() {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) winpath::raiseFileError(errno, target_);
   committed_ = true;
 }
 
-bool cls_FileReplacement::COPY(const std::string& pSource, const std::string& pTarget) {
+bool FileReplacement::COPY(const std::string& pSource, const std::string& pTarget) {
   try {
-    cls_FileReplacement copy(pSource, pTarget);
+    FileReplacement copy(pSource, pTarget);
     copy.COMMIT();
     return true;
   } catch (const VixError&) {

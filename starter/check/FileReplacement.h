@@ -8,15 +8,15 @@
 
 namespace vix {
 
-class cls_FileReplacement {
+class FileReplacement {
  public:
   // Writes the copy of pSource (native) beside pTarget (native); raises the file error when
   // the source cannot be read or the copy cannot be written (nothing is left behind then).
-  cls_FileReplacement(const std::string& pSource, const std::string& pTarget);
-  cls_FileReplacement(const cls_FileReplacement&) = delete;
-  cls_FileReplacement& operator=(const cls_FileReplacement&) = delete;
+  FileReplacement(const std::string& pSource, const std::string& pTarget);
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
   // Without COMMIT the copy is removed and the target stays as it was.
-  ~cls_FileReplacement();
+  ~FileReplacement();
 
   // Puts the copy in the target's place; raises when it cannot.
   void COMMIT();

@@ -11,8 +11,8 @@
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
-#include "starter/check/FileReplacement.h"
 #include "starter/check/Elevation.h"
+#include "starter/check/FileReplacement.h"
 #include "starter/flow/StarterTime.h"
 #include "starter/flow/tmp_StarterContext.h"
 #include "winui/services/cls_API.h"
@@ -63,10 +63,10 @@ bool installerSucceeded(int32_t pCode) {
 
 }  // namespace
 
-cls_StarterInstall::cls_StarterInstall(tmp_StarterContext& prStarter, tmp_StarterWindows& prWindows)
+InstallationCheck::InstallationCheck(tmp_StarterContext& prStarter, StarterWindows& prWindows)
     : starter_(prStarter), windows_(prWindows) {}
 
-bool cls_StarterInstall::DEVELOPERMACHINE() {
+bool InstallationCheck::DEVELOPERMACHINE() {
   const char* user = std::getenv("VIX_DEV_USER");
   const Text developer = upper(fromUtf8(user && *user ? user : "TOBRIN"));
   if (upper(API().SYSTEM().USER()) == developer) return true;
@@ -76,15 +76,15 @@ bool cls_StarterInstall::DEVELOPERMACHINE() {
          std::filesystem::exists(winpath::toNative(winpath::acceptPath(fromUtf8(marker))), ignored);
 }
 
-Text cls_StarterInstall::hStamp(const Text& pFile) {
+Text InstallationCheck::hStamp(const Text& pFile) {
   return starterStamp(FILETOOL().DATETIME(pFile, true));
 }
 
-Text cls_StarterInstall::hInstalledStampKey(const Text& pFile) {
+Text InstallationCheck::hInstalledStampKey(const Text& pFile) {
   return u"Software\\Morvane\\Update\\" + STRING().URL().FILE(pFile);
 }
 
-std::vector<Text> cls_StarterInstall::CHECK() {
+std::vector<Text> InstallationCheck::CHECK() {
   starter_.SHOWACTION(u"Prüfe Installation...");
   const std::vector<Text> folders = FILETOOL().CONTENT(u"Libs\\*.*", true, false, true);
   windows_.DOEVENTS();
@@ -166,7 +166,7 @@ std::vector<Text> cls_StarterInstall::CHECK() {
   return actions;
 }
 
-void cls_StarterInstall::EXECUTE(const std::vector<Text>& pActions) {
+void InstallationCheck::EXECUTE(const std::vector<Text>& pActions) {
   cls_StarterTools& tools = starter_.TOOLS();
   for (const Text& entry : pActions) {
     const std::vector<Text> f = fields(entry);
@@ -176,10 +176,10 @@ void cls_StarterInstall::EXECUTE(const std::vector<Text>& pActions) {
     starter_.SHOWFILE(STRING().URL().FILE(source) + u"...");
     starter_.SHOWACTION(u"Installiere...");
     if (kind == u"COPY") {
-      cls_FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
+      FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
       copy.COMMIT();
     } else if (kind == u"REGISTER") {
-      cls_FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
+      FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
       tools.UNREGISTER(target);
       copy.COMMIT();
       tools.REGISTER(target);
@@ -204,13 +204,13 @@ void cls_StarterInstall::EXECUTE(const std::vector<Text>& pActions) {
   if (!starter_.SILENT) windows_.WAIT(0.5);
 }
 
-void cls_StarterInstall::SYSTEMUPDATE() {
+void InstallationCheck::SYSTEMUPDATE() {
   std::vector<Text> actions;
   for (;;) {
     actions = CHECK();
     if (!isUserAnAdmin() && !actions.empty()) windows_.APPADMIN();
     if (actions.empty()) break;
-    const tmp_StarterWindows::UpdateChoice choice = windows_.UPDATENEEDED(actions);
+    const StarterWindows::UpdateChoice choice = windows_.UPDATENEEDED(actions);
     if (choice.RETRY) continue;
     if (!choice.OK) windows_.ENDPROCESS();
     break;

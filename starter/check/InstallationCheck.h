@@ -24,9 +24,9 @@ namespace vix {
 
 class tmp_StarterContext;
 
-class cls_StarterInstall {
+class InstallationCheck {
  public:
-  cls_StarterInstall(tmp_StarterContext& prStarter, tmp_StarterWindows& prWindows);
+  InstallationCheck(tmp_StarterContext& prStarter, StarterWindows& prWindows);
 
   // The whole check; raises when a step fails (the caller goes on without a message).
   void SYSTEMUPDATE();
@@ -43,7 +43,7 @@ class cls_StarterInstall {
   static Text hInstalledStampKey(const Text& pFile);
 
   tmp_StarterContext& starter_;
-  tmp_StarterWindows& windows_;
+  StarterWindows& windows_;
 };
 
 }  // namespace vix

@@ -31,21 +31,21 @@ Text withoutBlanks(const Text& pText) {
 
 }  // namespace
 
-cls_StarterLaunch::cls_StarterLaunch(cls_Starter& prStarter, tmp_StarterWindows& prWindows, Runner pRunner)
+AppLaunch::AppLaunch(cls_Starter& prStarter, StarterWindows& prWindows, Runner pRunner)
     : starter_(prStarter), windows_(prWindows), runner_(pRunner ? std::move(pRunner) : Runner(RUNPROGRAM)) {}
 
-Text cls_StarterLaunch::CACHEFILE(const Text& pId) {
+Text AppLaunch::CACHEFILE(const Text& pId) {
   return API().FOLDER().COMMONAPPDATA() + u"Morvane\\BinCache\\Vix_" + withoutBlanks(pId) + u".exe";
 }
 
-bool cls_StarterLaunch::SAFEID(const Text& pId) {
+bool AppLaunch::SAFEID(const Text& pId) {
   if (pId.find_first_of(u"\\/:") != Text::npos) return false;
   // Windows drops trailing dots and blanks of a name, so ". ." and "..." name the parent too.
   return pId.find_first_not_of(u". ") != Text::npos;
 }
 
-void cls_StarterLaunch::RUNPROGRAM(const std::string& pProgram, const std::vector<Text>& pArguments,
-                                   const std::string& pFolder, bool pWait) {
+void AppLaunch::RUNPROGRAM(const std::string& pProgram, const std::vector<Text>& pArguments,
+                           const std::string& pFolder, bool pWait) {
   const pid_t child = startProgram(pProgram, pArguments, pFolder);
   if (pWait) {
     waitForExit(child);
@@ -54,7 +54,7 @@ void cls_StarterLaunch::RUNPROGRAM(const std::string& pProgram, const std::vecto
   }
 }
 
-Text cls_StarterLaunch::hChooseExecutable(StartRequest& prRequest) {
+Text AppLaunch::hChooseExecutable(StartRequest& prRequest) {
   if (!prRequest.FORCE.empty()) return u"Apps\\" + prRequest.ID + u"\\Bin\\" + prRequest.FORCE;
 
   starter_.SHOWACTION(u"Suche Programmversion...");
@@ -101,7 +101,7 @@ Text cls_StarterLaunch::hChooseExecutable(StartRequest& prRequest) {
   return chosen;
 }
 
-void cls_StarterLaunch::hAsk(const StartRequest& pRequest, Text& pcExtra) {
+void AppLaunch::hAsk(const StartRequest& pRequest, Text& pcExtra) {
   if (pRequest.EXTRA) {
     pcExtra =
         windows_.INPBOX(u"Geben Sie für den Start von " + pRequest.ID +
@@ -115,7 +115,7 @@ void cls_StarterLaunch::hAsk(const StartRequest& pRequest, Text& pcExtra) {
   }
 }
 
-void cls_StarterLaunch::hCreateShortcut(const StartRequest& pRequest) {
+void AppLaunch::hCreateShortcut(const StartRequest& pRequest) {
   starter_.SHOWACTION(u"Erstelle Desktop-Verknüpfung");
   bool made = false;
   try {
@@ -130,7 +130,7 @@ void cls_StarterLaunch::hCreateShortcut(const StartRequest& pRequest) {
   std::abort();  // an ending that returned
 }
 
-Text cls_StarterLaunch::hRefreshCache(const Text& pExecutable, const Text& pCache) {
+Text AppLaunch::hRefreshCache(const Text& pExecutable, const Text& pCache) {
   try {
     if (!FILETOOL().UPDATE(pExecutable, pCache)) return pCache;
   } catch (const VixError&) {
@@ -140,7 +140,7 @@ Text cls_StarterLaunch::hRefreshCache(const Text& pExecutable, const Text& pCach
     try {
       FILETOOL().MAKEDIR(STRING().URL().Path(pCache), false);
       starter_.SHOWACTION(pAction);
-      return cls_FileReplacement::COPY(winpath::toNative(pExecutable), winpath::toNative(pCache));
+      return FileReplacement::COPY(winpath::toNative(pExecutable), winpath::toNative(pCache));
     } catch (const VixError&) {
       return false;
     }
@@ -155,7 +155,7 @@ Text cls_StarterLaunch::hRefreshCache(const Text& pExecutable, const Text& pCach
   return attempt(u"Aktualisiere lokale Kopie (Versuch 2)...") ? pCache : pExecutable;
 }
 
-void cls_StarterLaunch::LAUNCH(StartRequest pRequest) {
+void AppLaunch::LAUNCH(StartRequest pRequest) {
   if (pRequest.ID.empty()) windows_.ENDPROCESS();
 
   const Text executable = SAFEID(pRequest.ID) ? hChooseExecutable(pRequest) : Text();

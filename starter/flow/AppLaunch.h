@@ -25,14 +25,14 @@ namespace vix {
 
 class cls_Starter;
 
-class cls_StarterLaunch {
+class AppLaunch {
  public:
   // Starts pProgram (native path) with the arguments in pFolder (native), waiting for its end
   // when pWait is set. Raises when nothing could be started.
   using Runner = std::function<void(const std::string& pProgram, const std::vector<Text>& pArguments,
                                     const std::string& pFolder, bool pWait)>;
 
-  cls_StarterLaunch(cls_Starter& prStarter, tmp_StarterWindows& prWindows, Runner pRunner);
+  AppLaunch(cls_Starter& prStarter, StarterWindows& prWindows, Runner pRunner);
 
   [[noreturn]] void LAUNCH(StartRequest pRequest);
 
@@ -52,7 +52,7 @@ class cls_StarterLaunch {
   Text hRefreshCache(const Text& pExecutable, const Text& pCache);
 
   cls_Starter& starter_;
-  tmp_StarterWindows& windows_;
+  StarterWindows& windows_;
   Runner runner_;
 };
 

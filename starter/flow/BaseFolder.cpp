@@ -38,10 +38,10 @@ Text developerRoot() {
 
 }  // namespace
 
-cls_BasePath::cls_BasePath(Text pCommandLine, tmp_StarterWindows* pWindows)
+BaseFolder::BaseFolder(Text pCommandLine, StarterWindows* pWindows)
     : commandLine_(std::move(pCommandLine)), windows_(pWindows) {}
 
-Text cls_BasePath::hCut(const Text& pText) {
+Text BaseFolder::hCut(const Text& pText) {
   if (!pText.empty() && pText.front() == u'"') {
     const size_t close = pText.find(u'"', 1);
     return close == Text::npos ? pText.substr(1) : pText.substr(1, close - 1);
@@ -49,21 +49,21 @@ Text cls_BasePath::hCut(const Text& pText) {
   return pText.substr(0, pText.find(u' '));
 }
 
-Text cls_BasePath::hParentFolder() {
+Text BaseFolder::hParentFolder() {
   cls_StringURL& url = STRING().URL();
   return url.Path(url.PATHPURE(winpath::currentFolder()));
 }
 
-Text cls_BasePath::CANDIDATE() {
+Text BaseFolder::CANDIDATE() {
   if (FILETOOL().EXISTS(u"..\\vixbeta.inf")) gBeta = true;
   const Text& line = commandLine_;
-  if (cls_CommandScanner::CONTAINS(line, u"-LOCALROOT")) {
-    return winpath::acceptPath(hCut(trim(cls_CommandScanner::AFTER(line, u"-LOCALROOT "))));
+  if (CommandLineScanner::CONTAINS(line, u"-LOCALROOT")) {
+    return winpath::acceptPath(hCut(trim(CommandLineScanner::AFTER(line, u"-LOCALROOT "))));
   }
-  if (cls_CommandScanner::CONTAINS(line, u"-BASEPATH")) {
-    return winpath::acceptPath(hCut(trim(cls_CommandScanner::AFTER(line, u"-BASEPATH"))));
+  if (CommandLineScanner::CONTAINS(line, u"-BASEPATH")) {
+    return winpath::acceptPath(hCut(trim(CommandLineScanner::AFTER(line, u"-BASEPATH"))));
   }
-  if (cls_CommandScanner::CONTAINS(line, u"-DEV")) return developerRoot();
+  if (CommandLineScanner::CONTAINS(line, u"-DEV")) return developerRoot();
   const auto firstOf = [](std::initializer_list<Text (*)()> pSources) {
     for (auto source : pSources) {
       if (Text value = source(); !value.empty()) return value;
@@ -83,7 +83,7 @@ Text cls_BasePath::CANDIDATE() {
   return found.empty() ? hParentFolder() : found;
 }
 
-bool cls_BasePath::hFolderLoop() {
+bool BaseFolder::hFolderLoop() {
   for (;;) {
     const Text chosen = windows_->FOLDER(u"Ordner zur Morvane Suite wählen");
     if (chosen.empty()) return false;
@@ -101,7 +101,7 @@ bool cls_BasePath::hFolderLoop() {
   return true;
 }
 
-bool cls_BasePath::GETBASEPATH(bool pShowErrors, bool pChangeDir) {
+bool BaseFolder::GETBASEPATH(bool pShowErrors, bool pChangeDir) {
   gBasePath = STRING().URL().PATHNORM(CANDIDATE());
   if (gBasePath.empty()) gBasePath = u"\\";
   if (!FILETOOL().ISPATH(gBasePath)) {

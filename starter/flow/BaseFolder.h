@@ -15,10 +15,10 @@
 
 namespace vix {
 
-class cls_BasePath {
+class BaseFolder {
  public:
   // pWindows is used only with pShowErrors; it must then be given.
-  cls_BasePath(Text pCommandLine, tmp_StarterWindows* pWindows);
+  BaseFolder(Text pCommandLine, StarterWindows* pWindows);
 
   // True when the root (found or chosen) holds the marker file.
   bool GETBASEPATH(bool pShowErrors, bool pChangeDir);
@@ -35,7 +35,7 @@ class cls_BasePath {
   bool hFolderLoop();
 
   Text commandLine_;
-  tmp_StarterWindows* windows_;
+  StarterWindows* windows_;
 };
 
 }  // namespace vix

@@ -37,7 +37,7 @@ std::pair<size_t, size_t> quotePair(const Text& pLine, size_t pFrom) {
 
 }  // namespace
 
-void cls_CommandScanner::SCAN(const Text& pLine, cls_PropertyList& prParameters) {
+void CommandLineScanner::SCAN(const Text& pLine, cls_PropertyList& prParameters) {
   const Text line = trim(pLine) + u" ";
   Pending pending{prParameters, {}, {}};
   State state = State::between;
@@ -99,7 +99,7 @@ void cls_CommandScanner::SCAN(const Text& pLine, cls_PropertyList& prParameters)
   if (state != State::between && !pending.name.empty() && pending.value.empty()) pending.store(Variant(true));
 }
 
-Variant cls_CommandScanner::hValue(const Text& pText) {
+Variant CommandLineScanner::hValue(const Text& pText) {
   const Text upperText = upper(pText);
   if (upperText == u"TRUE") return Variant(true);
   if (upperText == u"FALSE") return Variant(false);
@@ -117,7 +117,7 @@ Variant cls_CommandScanner::hValue(const Text& pText) {
   return Variant(pText);
 }
 
-Text cls_CommandScanner::UNQUOTED(const Text& pLine) {
+Text CommandLineScanner::UNQUOTED(const Text& pLine) {
   Text out;
   size_t from = 0;
   for (;;) {
@@ -130,11 +130,11 @@ Text cls_CommandScanner::UNQUOTED(const Text& pLine) {
   return out + pLine.substr(from);
 }
 
-bool cls_CommandScanner::CONTAINS(const Text& pLine, const Text& pWord) {
+bool CommandLineScanner::CONTAINS(const Text& pLine, const Text& pWord) {
   return upper(UNQUOTED(pLine)).find(upper(pWord)) != Text::npos;
 }
 
-Text cls_CommandScanner::AFTER(const Text& pLine, const Text& pWord) {
+Text CommandLineScanner::AFTER(const Text& pLine, const Text& pWord) {
   const Text line = upper(pLine);
   const Text word = upper(pWord);
   size_t from = 0;

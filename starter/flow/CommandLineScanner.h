@@ -19,7 +19,7 @@
 
 namespace vix {
 
-class cls_CommandScanner {
+class CommandLineScanner {
  public:
   // Stores every entry of pLine into prParameters (names upper-cased; "FILE" for a quoted text
   // between items; the empty name for a value after no name).

@@ -60,14 +60,14 @@ Text number(int32_t pValue) {
 
 }  // namespace
 
-Text cls_HelpText::BUILD(int32_t pMajor, int32_t pMinor, int32_t pRevision) {
+Text HelpText::BUILD(int32_t pMajor, int32_t pMinor, int32_t pRevision) {
   Text text =
       u"Vix Starter - Version " + number(pMajor) + u"." + number(pMinor) + u"." + number(pRevision) + u"\r\n";
   for (const char16_t* paragraph : kParagraphs) text += Text(paragraph) + u"\r\n\r\n";
   return text;
 }
 
-Text cls_HelpText::BUILD() {
+Text HelpText::BUILD() {
   return BUILD(VIX_VERSION_MAJOR, VIX_VERSION_MINOR, VIX_VERSION_PATCH);
 }
 

@@ -7,7 +7,7 @@
 
 namespace vix {
 
-class cls_HelpText {
+class HelpText {
  public:
   // The text for the program version; the numbers are written without leading zeros.
   static Text BUILD(int32_t pMajor, int32_t pMinor, int32_t pRevision);

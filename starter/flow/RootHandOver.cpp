@@ -24,23 +24,23 @@ bool isRootCopyName(const Text& pName) {
 
 }  // namespace
 
-cls_HandOver::cls_HandOver(Text pCommandLine, Text pRootFolder, tmp_StarterWindows& prWindows,
+RootHandOver::RootHandOver(Text pCommandLine, Text pRootFolder, StarterWindows& prWindows,
                            std::function<void(int)> pEnd)
     : commandLine_(std::move(pCommandLine)),
       rootFolder_(std::move(pRootFolder)),
       windows_(prWindows),
       end_(std::move(pEnd)) {}
 
-bool cls_HandOver::WAITS(const Text& pCommandLine) {
-  if (!cls_CommandScanner::CONTAINS(pCommandLine, u"-INSTALLER") &&
-      !cls_CommandScanner::CONTAINS(pCommandLine, u"-SYNC"))
+bool RootHandOver::WAITS(const Text& pCommandLine) {
+  if (!CommandLineScanner::CONTAINS(pCommandLine, u"-INSTALLER") &&
+      !CommandLineScanner::CONTAINS(pCommandLine, u"-SYNC"))
     return false;
   cls_PropertyList parameters;
-  cls_CommandScanner::SCAN(pCommandLine, parameters);
+  CommandLineScanner::SCAN(pCommandLine, parameters);
   return parameters.EXISTS(u"SYNC");
 }
 
-Text cls_HandOver::CHOOSE(const Text& pFolder) {
+Text RootHandOver::CHOOSE(const Text& pFolder) {
   try {
     Text folder = pFolder;
     for (const char16_t* level : kLevels) {
@@ -69,7 +69,7 @@ Text cls_HandOver::CHOOSE(const Text& pFolder) {
   }
 }
 
-bool cls_HandOver::START(const Text& pFolder, const Text& pName, const Text& pCommandLine) {
+bool RootHandOver::START(const Text& pFolder, const Text& pName, const Text& pCommandLine) {
   try {
     const std::string folder = winpath::toNative(pFolder);
     const std::string program = winpath::toNative(pFolder + u"Apps\\Starter\\Bin\\" + pName);
@@ -81,7 +81,7 @@ bool cls_HandOver::START(const Text& pFolder, const Text& pName, const Text& pCo
   }
 }
 
-int cls_HandOver::STARTWAIT(const Text& pFolder, const Text& pName, const Text& pCommandLine) {
+int RootHandOver::STARTWAIT(const Text& pFolder, const Text& pName, const Text& pCommandLine) {
   pid_t child = -1;
   try {
     const std::string folder = winpath::toNative(pFolder);
@@ -93,12 +93,12 @@ int cls_HandOver::STARTWAIT(const Text& pFolder, const Text& pName, const Text& 
   return waitForExit(child);
 }
 
-void cls_HandOver::PRESTARTER() {
+void RootHandOver::PRESTARTER() {
   Text folder = rootFolder_;
   Text chosen = CHOOSE(folder);
   if (chosen.empty()) {
     try {
-      cls_BasePath(commandLine_, &windows_).GETBASEPATH(true, true);
+      BaseFolder(commandLine_, &windows_).GETBASEPATH(true, true);
       folder = STRING().URL().PATHNORM(winpath::currentFolder());
       chosen = CHOOSE(folder);
     } catch (const VixError&) {

@@ -22,12 +22,12 @@
 
 namespace vix {
 
-class cls_HandOver {
+class RootHandOver {
  public:
   // pRootFolder: the running root copy's folder as Windows path text, ending in a backslash.
   // pEnd ends the process with an exit code after a waited-for hand-over; empty: the process
   // ends at once with that code.
-  cls_HandOver(Text pCommandLine, Text pRootFolder, tmp_StarterWindows& prWindows,
+  RootHandOver(Text pCommandLine, Text pRootFolder, StarterWindows& prWindows,
                std::function<void(int)> pEnd = {});
 
   // Chooses, starts and ends the process; never returns.
@@ -47,7 +47,7 @@ class cls_HandOver {
  private:
   Text commandLine_;
   Text rootFolder_;
-  tmp_StarterWindows& windows_;
+  StarterWindows& windows_;
   std::function<void(int)> end_;
 };
 

@@ -43,12 +43,12 @@ constexpr std::array<std::u16string_view, 7> kAccepted = {u"DEV",      u"DEVELOP
 
 }  // namespace
 
-Text cls_StarterCommand::UNKNOWNMESSAGE(const Text& pOption) {
+Text StarterCommand::UNKNOWNMESSAGE(const Text& pOption) {
   return u"Der Parameter '" + pOption +
          u"' wurde nicht verstanden. Benutzen Sie -? um die gültigen Parameter anzeigen zu lassen! [E072]";
 }
 
-cls_StarterCommand::Result cls_StarterCommand::READ(const Text& pCommandLine, int32_t& prUpdateMode) {
+StarterCommand::Result StarterCommand::READ(const Text& pCommandLine, int32_t& prUpdateMode) {
   Result result;
   StartRequest& request = result.REQUEST;
   if (pCommandLine.empty()) {

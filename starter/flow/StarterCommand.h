@@ -22,7 +22,7 @@ struct StartRequest {
   bool EXTRA = false;
 };
 
-class cls_StarterCommand {
+class StarterCommand {
  public:
   enum class Outcome { start, help, unknownOption };
   struct Result {

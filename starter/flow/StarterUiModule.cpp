@@ -14,18 +14,18 @@
 
 namespace vix {
 
-cls_StarterUiModule::cls_StarterUiModule(std::string pStamp)
+StarterUiModule::StarterUiModule(std::string pStamp)
     : stamp_(std::move(pStamp)), library_(FILENAME(stamp_)) {}
 
-std::string cls_StarterUiModule::STAMP() {
+std::string StarterUiModule::STAMP() {
   return VIX_STARTER_STAMP;
 }
 
-std::string cls_StarterUiModule::FILENAME(const std::string& pStamp) {
+std::string StarterUiModule::FILENAME(const std::string& pStamp) {
   return "libvixstarterui-" + pStamp + ".so";
 }
 
-tmp_StarterUi* cls_StarterUiModule::UI() {
+StarterUi* StarterUiModule::UI() {
   if (tried_) return ui_;
   tried_ = true;
   try {
@@ -34,7 +34,7 @@ tmp_StarterUi* cls_StarterUiModule::UI() {
     if (!stamp || stamp_ != stamp) {
       reason_ = library_.fileName() + " carries the stamp \"" + (stamp ? stamp : "") +
                 "\", not this starter's \"" + stamp_ + "\"";
-    } else if (tmp_StarterUi* ui = library_.get<StarterUiOpenFunction>(kStarterUiOpenName)()) {
+    } else if (StarterUi* ui = library_.get<StarterUiOpenFunction>(kStarterUiOpenName)()) {
       ui_ = ui;
     } else {
       reason_ = library_.fileName() + " gave no windows";
@@ -48,114 +48,113 @@ tmp_StarterUi* cls_StarterUiModule::UI() {
   return ui_;
 }
 
-tmp_StarterWindows* cls_StarterUiWindows::windows() {
-  tmp_StarterUi* ui = module_.UI();
+StarterWindows* ModuleWindows::windows() {
+  StarterUi* ui = module_.UI();
   return ui ? &ui->WINDOWS() : nullptr;
 }
 
-void cls_StarterUiWindows::hUnshown(const char* pWhat, const Text& pText) {
+void ModuleWindows::hUnshown(const char* pWhat, const Text& pText) {
   std::fprintf(stderr, "VixStarter: %s not shown: %s\n", pWhat, toUtf8(pText).c_str());
 }
 
-void cls_StarterUiWindows::SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) {
-  if (tmp_StarterWindows* w = windows()) return w->SYSTEMMESSAGE(pText, pErrorIcon);
+void ModuleWindows::SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) {
+  if (StarterWindows* w = windows()) return w->SYSTEMMESSAGE(pText, pErrorIcon);
   hUnshown("message", pText);
 }
 
-int32_t cls_StarterUiWindows::MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle,
-                                      const Text& pIcon) {
-  if (tmp_StarterWindows* w = windows()) return w->MESSAGE(pText, pButton, pTitle, pIcon);
+int32_t ModuleWindows::MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) {
+  if (StarterWindows* w = windows()) return w->MESSAGE(pText, pButton, pTitle, pIcon);
   hUnshown("message", pText);
   return 0;
 }
 
-Text cls_StarterUiWindows::FOLDER(const Text& pTitle) {
-  if (tmp_StarterWindows* w = windows()) return w->FOLDER(pTitle);
+Text ModuleWindows::FOLDER(const Text& pTitle) {
+  if (StarterWindows* w = windows()) return w->FOLDER(pTitle);
   hUnshown("folder choice", pTitle);
   return {};
 }
 
-void cls_StarterUiWindows::ERRMSG(const Text& pText) {
-  if (tmp_StarterWindows* w = windows()) return w->ERRMSG(pText);
+void ModuleWindows::ERRMSG(const Text& pText) {
+  if (StarterWindows* w = windows()) return w->ERRMSG(pText);
   hUnshown("error", pText);
 }
 
-void cls_StarterUiWindows::TEXT(const Text& pText, const Text& pTitle) {
-  if (tmp_StarterWindows* w = windows()) return w->TEXT(pText, pTitle);
+void ModuleWindows::TEXT(const Text& pText, const Text& pTitle) {
+  if (StarterWindows* w = windows()) return w->TEXT(pText, pTitle);
   hUnshown("text", pTitle);
 }
 
-Text cls_StarterUiWindows::INPBOX(const Text& pText) {
-  if (tmp_StarterWindows* w = windows()) return w->INPBOX(pText);
+Text ModuleWindows::INPBOX(const Text& pText) {
+  if (StarterWindows* w = windows()) return w->INPBOX(pText);
   hUnshown("input", pText);
   return {};
 }
 
-int32_t cls_StarterUiWindows::CONFIRM(const Text& pText) {
-  if (tmp_StarterWindows* w = windows()) return w->CONFIRM(pText);
+int32_t ModuleWindows::CONFIRM(const Text& pText) {
+  if (StarterWindows* w = windows()) return w->CONFIRM(pText);
   hUnshown("confirmation", pText);
   return 7;
 }
 
-void cls_StarterUiWindows::APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) {
-  if (tmp_StarterWindows* w = windows()) return w->APPSELECT(pLines, prChoice);
+void ModuleWindows::APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) {
+  if (StarterWindows* w = windows()) return w->APPSELECT(pLines, prChoice);
   hUnshown("chooser", Text());
   prChoice.SELECTION.clear();
 }
 
-tmp_StarterWindows::UpdateChoice cls_StarterUiWindows::UPDATENEEDED(std::vector<Text>& prActions) {
-  if (tmp_StarterWindows* w = windows()) return w->UPDATENEEDED(prActions);
+StarterWindows::UpdateChoice ModuleWindows::UPDATENEEDED(std::vector<Text>& prActions) {
+  if (StarterWindows* w = windows()) return w->UPDATENEEDED(prActions);
   hUnshown("pending actions", Text());
   return {};
 }
 
-void cls_StarterUiWindows::APPADMIN() {
-  if (tmp_StarterWindows* w = windows()) return w->APPADMIN();
+void ModuleWindows::APPADMIN() {
+  if (StarterWindows* w = windows()) return w->APPADMIN();
   hUnshown("missing rights", Text());
 }
 
-std::shared_ptr<tmp_StarterDownload> cls_StarterUiWindows::DOWNLOADER(tmp_StarterContext& prStarter) {
-  if (tmp_StarterWindows* w = windows()) return w->DOWNLOADER(prStarter);
+std::shared_ptr<StarterDownload> ModuleWindows::DOWNLOADER(tmp_StarterContext& prStarter) {
+  if (StarterWindows* w = windows()) return w->DOWNLOADER(prStarter);
   return nullptr;
 }
 
-std::shared_ptr<tmp_StarterProgress> cls_StarterUiWindows::PROGRESS() {
-  if (tmp_StarterWindows* w = windows()) return w->PROGRESS();
+std::shared_ptr<StarterProgress> ModuleWindows::PROGRESS() {
+  if (StarterWindows* w = windows()) return w->PROGRESS();
   return nullptr;
 }
 
-void cls_StarterUiWindows::DOEVENTS() {
-  if (tmp_StarterUi* ui = module_.LOADED()) return ui->WINDOWS().DOEVENTS();
+void ModuleWindows::DOEVENTS() {
+  if (StarterUi* ui = module_.LOADED()) return ui->WINDOWS().DOEVENTS();
   pumpEvents();
 }
 
-void cls_StarterUiWindows::WAIT(double pSeconds) {
-  if (tmp_StarterUi* ui = module_.LOADED()) return ui->WINDOWS().WAIT(pSeconds);
+void ModuleWindows::WAIT(double pSeconds) {
+  if (StarterUi* ui = module_.LOADED()) return ui->WINDOWS().WAIT(pSeconds);
   cls_Time().WAIT(pSeconds, true);
 }
 
-void cls_StarterUiWindows::ENDPROCESS() {
-  if (tmp_StarterUi* ui = module_.LOADED()) ui->WINDOWS().ENDPROCESS();
+void ModuleWindows::ENDPROCESS() {
+  if (StarterUi* ui = module_.LOADED()) ui->WINDOWS().ENDPROCESS();
   endProcessNow();
 }
 
-tmp_StarterSplash& cls_StarterUiWindows::SPLASH(const StarterTraits& pTraits) {
+StarterSplash& ModuleWindows::SPLASH(const StarterTraits& pTraits) {
   if (!splash_) splash_ = std::make_unique<Splash>(module_, pTraits);
   return *splash_;
 }
 
-void cls_StarterUiWindows::Splash::SHOW() {
-  if (tmp_StarterUi* ui = module_.UI()) ui->SPLASH(traits_).SHOW();
+void ModuleWindows::Splash::SHOW() {
+  if (StarterUi* ui = module_.UI()) ui->SPLASH(traits_).SHOW();
 }
 
-Text cls_StarterUiWindows::Splash::LINE(Line pLine) {
-  if (tmp_StarterUi* ui = module_.UI()) return ui->SPLASH(traits_).LINE(pLine);
+Text ModuleWindows::Splash::LINE(Line pLine) {
+  if (StarterUi* ui = module_.UI()) return ui->SPLASH(traits_).LINE(pLine);
   const auto found = lines_.find(pLine);
   return found == lines_.end() ? Text() : found->second;
 }
 
-void cls_StarterUiWindows::Splash::SETLINE(Line pLine, const Text& pText) {
-  if (tmp_StarterUi* ui = module_.UI()) return ui->SPLASH(traits_).SETLINE(pLine, pText);
+void ModuleWindows::Splash::SETLINE(Line pLine, const Text& pText) {
+  if (StarterUi* ui = module_.UI()) return ui->SPLASH(traits_).SETLINE(pLine, pText);
   lines_[pLine] = pText;
 }
 

@@ -1,4 +1,4 @@
-// The starter's window module seen from the program (tmp_StarterUi): libvixstarterui-<stamp>.so,
+// The starter's window module seen from the program (StarterUi): libvixstarterui-<stamp>.so,
 // found like the other support libraries and loaded the first time a window is needed; and
 // the program's windows in front of it, which load it then.
 //
@@ -25,12 +25,12 @@
 
 namespace vix {
 
-class cls_StarterUiModule {
+class StarterUiModule {
  public:
   // pStamp: the stamp the module must carry (this build's unless a test gives another).
-  explicit cls_StarterUiModule(std::string pStamp = STAMP());
-  cls_StarterUiModule(const cls_StarterUiModule&) = delete;
-  cls_StarterUiModule& operator=(const cls_StarterUiModule&) = delete;
+  explicit StarterUiModule(std::string pStamp = STAMP());
+  StarterUiModule(const StarterUiModule&) = delete;
+  StarterUiModule& operator=(const StarterUiModule&) = delete;
 
   // This build's stamp.
   static std::string STAMP();
@@ -38,9 +38,9 @@ class cls_StarterUiModule {
   static std::string FILENAME(const std::string& pStamp);
 
   // The module's object, loaded on the first call; null when it cannot be had (REASON says why).
-  tmp_StarterUi* UI();
+  StarterUi* UI();
   // The module's object when it is loaded already, else null; never loads it.
-  tmp_StarterUi* LOADED() const { return ui_; }
+  StarterUi* LOADED() const { return ui_; }
   // Why the module could not be had; empty before the first UI() and after a load.
   const std::string& REASON() const { return reason_; }
 
@@ -51,14 +51,14 @@ class cls_StarterUiModule {
   std::string stamp_;
   SupportLibrary library_;
   bool tried_ = false;
-  tmp_StarterUi* ui_ = nullptr;
+  StarterUi* ui_ = nullptr;
   std::string reason_;
 };
 
 // The program's windows: the module's when it can be loaded, else the answers of a closed window.
-class cls_StarterUiWindows : public tmp_StarterWindows {
+class ModuleWindows : public StarterWindows {
  public:
-  explicit cls_StarterUiWindows(cls_StarterUiModule& prModule) : module_(prModule) {}
+  explicit ModuleWindows(StarterUiModule& prModule) : module_(prModule) {}
 
   void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override;
   int32_t MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
@@ -70,35 +70,35 @@ class cls_StarterUiWindows : public tmp_StarterWindows {
   void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override;
   UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) override;
   void APPADMIN() override;
-  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override;
-  std::shared_ptr<tmp_StarterProgress> PROGRESS() override;
+  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override;
+  std::shared_ptr<StarterProgress> PROGRESS() override;
   void DOEVENTS() override;
   void WAIT(double pSeconds) override;
   [[noreturn]] void ENDPROCESS() override;
 
   // The one splash window: the module's, made only when a member is first used.
-  tmp_StarterSplash& SPLASH(const StarterTraits& pTraits);
+  StarterSplash& SPLASH(const StarterTraits& pTraits);
 
  private:
-  class Splash : public tmp_StarterSplash {
+  class Splash : public StarterSplash {
    public:
-    Splash(cls_StarterUiModule& prModule, StarterTraits pTraits) : module_(prModule), traits_(pTraits) {}
+    Splash(StarterUiModule& prModule, StarterTraits pTraits) : module_(prModule), traits_(pTraits) {}
     void SHOW() override;
     Text LINE(Line pLine) override;
     void SETLINE(Line pLine, const Text& pText) override;
 
    private:
-    cls_StarterUiModule& module_;
+    StarterUiModule& module_;
     StarterTraits traits_;
     // The lines while no window shows them.
     std::map<Line, Text> lines_;
   };
 
-  tmp_StarterWindows* windows();
+  StarterWindows* windows();
   // Without a window a text that would have been shown goes to standard error.
   static void hUnshown(const char* pWhat, const Text& pText);
 
-  cls_StarterUiModule& module_;
+  StarterUiModule& module_;
   std::unique_ptr<Splash> splash_;
 };
 

@@ -14,8 +14,8 @@
 #include "starter/check/InstallationCheck.h"
 #include "starter/flow/BaseFolder.h"
 #include "starter/flow/CommandLineScanner.h"
-#include "starter/flow/RootHandOver.h"
 #include "starter/flow/HelpText.h"
+#include "starter/flow/RootHandOver.h"
 #include "starter/flow/StarterTime.h"
 #include "starter/flow/mdl_Startup.h"
 #include "starter/mdl_SkipErrors.h"
@@ -29,7 +29,7 @@ constexpr const char16_t* kStarterKey = u"Software\\Morvane\\Tools\\Starter\\";
 
 }  // namespace
 
-cls_Starter::cls_Starter(StarterTraits pTraits, tmp_StarterWindows& prWindows, tmp_StarterSplash* pSplash)
+cls_Starter::cls_Starter(StarterTraits pTraits, StarterWindows& prWindows, StarterSplash* pSplash)
     : traits_(pTraits), windows_(prWindows), splash_(pSplash) {}
 
 cls_StarterTools& cls_Starter::TOOLS() {
@@ -49,20 +49,20 @@ cls_PropertyList& cls_Starter::PARAMETERS() {
 
 cls_Starter::Road cls_Starter::RUN(const Text& pProgramName) {
   SETTINGS().READ();
-  cls_CommandScanner::SCAN(gCommandLine, PARAMETERS());
+  CommandLineScanner::SCAN(gCommandLine, PARAMETERS());
   const Text name = upper(pProgramName);
   if (name == u"VIXSTARTER" || name == u"VIXSTARTER.EXE") {
-    cls_HandOver(gCommandLine, STRING().URL().PATHNORM(winpath::toWindows(programFolder())), windows_)
+    RootHandOver(gCommandLine, STRING().URL().PATHNORM(winpath::toWindows(programFolder())), windows_)
         .PRESTARTER();
   }
-  if (cls_CommandScanner::CONTAINS(gCommandLine, u"-INSTALLER") ||
-      cls_CommandScanner::CONTAINS(gCommandLine, u"-SYNC")) {
+  if (CommandLineScanner::CONTAINS(gCommandLine, u"-INSTALLER") ||
+      CommandLineScanner::CONTAINS(gCommandLine, u"-SYNC")) {
     return Road::installer;
   }
-  cls_BasePath(gCommandLine, &windows_).GETBASEPATH(true, true);
-  if (cls_CommandScanner::CONTAINS(gCommandLine, u"NIXTAL")) gNixtal = true;
-  if (cls_CommandScanner::CONTAINS(gCommandLine, u"-SILENT") ||
-      cls_CommandScanner::CONTAINS(gCommandLine, u"-QUIET")) {
+  BaseFolder(gCommandLine, &windows_).GETBASEPATH(true, true);
+  if (CommandLineScanner::CONTAINS(gCommandLine, u"NIXTAL")) gNixtal = true;
+  if (CommandLineScanner::CONTAINS(gCommandLine, u"-SILENT") ||
+      CommandLineScanner::CONTAINS(gCommandLine, u"-QUIET")) {
     SILENT = true;
   }
   return Road::mainFlow;
@@ -119,14 +119,14 @@ void cls_Starter::X() {
   hRecordStart();
 
   int32_t updateMode = UPDATEMODE;
-  const cls_StarterCommand::Result read = cls_StarterCommand::READ(gCommandLine, updateMode);
+  const StarterCommand::Result read = StarterCommand::READ(gCommandLine, updateMode);
   UPDATEMODE = updateMode;
-  if (read.OUTCOME == cls_StarterCommand::Outcome::help) {
+  if (read.OUTCOME == StarterCommand::Outcome::help) {
     skipErrors([&] { HELP(); });
     windows_.ENDPROCESS();
   }
-  if (read.OUTCOME == cls_StarterCommand::Outcome::unknownOption) {
-    skipErrors([&] { windows_.ERRMSG(cls_StarterCommand::UNKNOWNMESSAGE(read.OPTION)); });
+  if (read.OUTCOME == StarterCommand::Outcome::unknownOption) {
+    skipErrors([&] { windows_.ERRMSG(StarterCommand::UNKNOWNMESSAGE(read.OPTION)); });
     windows_.ENDPROCESS();
   }
   StartRequest request = read.REQUEST;
@@ -146,7 +146,7 @@ void cls_Starter::X() {
   if (command == u"ASSIGN" || command == u"UNASSIGN") {
     APPDB();
     skipErrors([&] {
-      cls_DocumentTypes types(database_.get());
+      DocumentTypeBindings types(database_.get());
       if (command == u"ASSIGN") {
         types.ASSIGN(gBasePath);
       } else {
@@ -167,14 +167,14 @@ void cls_Starter::X() {
     SHOWAPP(u"Datei wird geöffnet");
     skipErrors([&] { SYSTEMUPDATE(); });
     Text id;
-    if (!cls_DocumentTypes(database_.get()).AUTOLOAD(request.DOCUMENT, request.PARAMETERS, id, windows_))
+    if (!DocumentTypeBindings(database_.get()).AUTOLOAD(request.DOCUMENT, request.PARAMETERS, id, windows_))
       return;
     request.ID = id;
   } else if (command == u"SELECT") {
     SHOWAPP(u"(Programm wird ausgewählt)");
     skipErrors([&] { SYSTEMUPDATE(); });
     APPDB();
-    tmp_StarterWindows::AppChoice choice;
+    StarterWindows::AppChoice choice;
     choice.PARAMETER = request.PARAMETERS;
     skipErrors([&] { windows_.APPSELECT(hChooserLines(), choice); });
     request.LINK = choice.LINK;
@@ -186,7 +186,7 @@ void cls_Starter::X() {
     skipErrors([&] { SYSTEMUPDATE(); });
     APPDB();
   }
-  cls_StarterLaunch(*this, windows_, runner_).LAUNCH(std::move(request));
+  AppLaunch(*this, windows_, runner_).LAUNCH(std::move(request));
 }
 
 bool cls_Starter::UPDATECHECK() {
@@ -197,7 +197,7 @@ bool cls_Starter::UPDATECHECK() {
       std::fprintf(stderr, "VixStarter: no update check: its download window cannot be shown\n");
       return false;
     }
-    return cls_StarterUpdateCheck(*this, windows_, *downloader_, *progress_).UPDATECHECK();
+    return UpdateChecker(*this, windows_, *downloader_, *progress_).UPDATECHECK();
   } catch (const VixError&) {
   } catch (const std::exception&) {
   }
@@ -206,7 +206,7 @@ bool cls_Starter::UPDATECHECK() {
 
 void cls_Starter::SYSTEMUPDATE() {
   try {
-    cls_StarterInstall(*this, windows_).SYSTEMUPDATE();
+    InstallationCheck(*this, windows_).SYSTEMUPDATE();
   } catch (const VixError&) {
   } catch (const std::exception&) {
   }
@@ -225,10 +225,10 @@ void cls_Starter::QUITSERVICES() {
 
 void cls_Starter::SHOWAPP(const Text& pT) {
   if (SILENT || !splash_) return;
-  skipErrors([&] { splash_->SETLINE(tmp_StarterSplash::Line::app, pT); });
+  skipErrors([&] { splash_->SETLINE(StarterSplash::Line::app, pT); });
 }
 
-void cls_Starter::hStatusLine(tmp_StarterSplash::Line pLine, const Text& pT) {
+void cls_Starter::hStatusLine(StarterSplash::Line pLine, const Text& pT) {
   if (SILENT || !splash_) return;
   bool changed = false;
   skipErrors([&] {
@@ -241,11 +241,11 @@ void cls_Starter::hStatusLine(tmp_StarterSplash::Line pLine, const Text& pT) {
 }
 
 void cls_Starter::SHOWACTION(const Text& pT) {
-  hStatusLine(tmp_StarterSplash::Line::action, pT);
+  hStatusLine(StarterSplash::Line::action, pT);
 }
 
 void cls_Starter::SHOWFILE(const Text& pT) {
-  hStatusLine(tmp_StarterSplash::Line::file, pT);
+  hStatusLine(StarterSplash::Line::file, pT);
 }
 
 void cls_Starter::STARTDELAY(int32_t pDelay) {
@@ -256,7 +256,7 @@ void cls_Starter::STARTDELAY(int32_t pDelay) {
 }
 
 void cls_Starter::HELP() {
-  windows_.TEXT(cls_HelpText::BUILD(), u"Info:");
+  windows_.TEXT(HelpText::BUILD(), u"Info:");
 }
 
 void cls_Starter::APPDB() {

@@ -8,9 +8,9 @@
 
 #include "corelib/cls_PropertyList.h"
 #include "starter/check/cls_StarterTools.h"
-#include "starter/flow/StarterVariant.h"
-#include "starter/flow/StarterCommand.h"
 #include "starter/flow/AppLaunch.h"
+#include "starter/flow/StarterCommand.h"
+#include "starter/flow/StarterVariant.h"
 #include "starter/flow/cls_StarterSettings.h"
 #include "starter/flow/tmp_StarterContext.h"
 #include "starter/update/StarterDownload.h"
@@ -27,7 +27,7 @@ class cls_Starter : public tmp_StarterContext {
   enum class Road { handOver, installer, mainFlow };
 
   // pSplash: the splash window; without one the starter shows no status at all.
-  cls_Starter(StarterTraits pTraits, tmp_StarterWindows& prWindows, tmp_StarterSplash* pSplash = nullptr);
+  cls_Starter(StarterTraits pTraits, StarterWindows& prWindows, StarterSplash* pSplash = nullptr);
 
   cls_PropertyList& PARAMETERS() override;
   cls_StarterSettings& SETTINGS() override;
@@ -49,12 +49,10 @@ class cls_Starter : public tmp_StarterContext {
   // The update check; true when updates were installed to the end.
   bool UPDATECHECK();
   // How the update check downloads and shows its progress: the windows' download driver and
-  // progress dialog (tmp_StarterWindows), taken at the first check, unless set here before.
-  void setDownloader(std::shared_ptr<tmp_StarterDownload> pDownloader) {
-    downloader_ = std::move(pDownloader);
-  }
-  void setProgress(std::shared_ptr<tmp_StarterProgress> pProgress) { progress_ = std::move(pProgress); }
-  const std::shared_ptr<tmp_StarterDownload>& downloader() const { return downloader_; }
+  // progress dialog (StarterWindows), taken at the first check, unless set here before.
+  void setDownloader(std::shared_ptr<StarterDownload> pDownloader) { downloader_ = std::move(pDownloader); }
+  void setProgress(std::shared_ptr<StarterProgress> pProgress) { progress_ = std::move(pProgress); }
+  const std::shared_ptr<StarterDownload>& downloader() const { return downloader_; }
   // The installation check; a step that fails ends it without a message.
   void SYSTEMUPDATE();
   // Asks the background services to quit, once per process: the time in the current user's
@@ -71,7 +69,7 @@ class cls_Starter : public tmp_StarterContext {
   void STARTDELAY(int32_t pDelay) override;
 
   // How the launch starts the application (the real start unless another is set here).
-  void setRunner(cls_StarterLaunch::Runner pRunner) { runner_ = std::move(pRunner); }
+  void setRunner(AppLaunch::Runner pRunner) { runner_ = std::move(pRunner); }
 
   // Shows the help text in the text dialog under "Info:"; returns when it is closed.
   void HELP();
@@ -88,17 +86,17 @@ class cls_Starter : public tmp_StarterContext {
   StarterTraits traits_;
   void hRecordStart();
   std::vector<Text> hChooserLines();
-  void hStatusLine(tmp_StarterSplash::Line pLine, const Text& pT);
+  void hStatusLine(StarterSplash::Line pLine, const Text& pT);
 
-  tmp_StarterWindows& windows_;
-  tmp_StarterSplash* splash_;
+  StarterWindows& windows_;
+  StarterSplash* splash_;
   std::shared_ptr<cls_PropertyList> parameters_;
   std::shared_ptr<cls_StarterSettings> settings_;
   std::shared_ptr<cls_StarterTools> tools_;
   bool quitRequested_ = false;
-  std::shared_ptr<tmp_StarterDownload> downloader_;
-  std::shared_ptr<tmp_StarterProgress> progress_;
-  cls_StarterLaunch::Runner runner_;
+  std::shared_ptr<StarterDownload> downloader_;
+  std::shared_ptr<StarterProgress> progress_;
+  AppLaunch::Runner runner_;
   std::shared_ptr<cls_DB> database_;
 };
 

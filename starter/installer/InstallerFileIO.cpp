@@ -9,23 +9,23 @@
 
 namespace vix {
 
-ssize_t tmp_InstallerFileIO::READ(int pFd, void* pcBuffer, size_t pCount) {
+ssize_t InstallerFileIO::READ(int pFd, void* pcBuffer, size_t pCount) {
   return ::read(pFd, pcBuffer, pCount);
 }
 
-ssize_t tmp_InstallerFileIO::WRITE(int pFd, const void* pBuffer, size_t pCount) {
+ssize_t InstallerFileIO::WRITE(int pFd, const void* pBuffer, size_t pCount) {
   return ::write(pFd, pBuffer, pCount);
 }
 
-ssize_t tmp_InstallerFileIO::COPYRANGE(int pInFd, int pOutFd, size_t pCount) {
+ssize_t InstallerFileIO::COPYRANGE(int pInFd, int pOutFd, size_t pCount) {
   return ::copy_file_range(pInFd, nullptr, pOutFd, nullptr, pCount, 0);
 }
 
-int tmp_InstallerFileIO::UNLINK(const std::string& pNativePath) {
+int InstallerFileIO::UNLINK(const std::string& pNativePath) {
   return ::unlink(pNativePath.c_str());
 }
 
-int64_t tmp_InstallerFileIO::TIMERESOLUTION(const std::string& pNativeFolder) {
+int64_t InstallerFileIO::TIMERESOLUTION(const std::string& pNativeFolder) {
   // A folder still to be made will lie on the file system of its nearest existing parent.
   std::string existing = pNativeFolder;
   struct stat st;
@@ -39,8 +39,8 @@ int64_t tmp_InstallerFileIO::TIMERESOLUTION(const std::string& pNativeFolder) {
   return type == "vfat" || type == "msdos" || type == "fat" || type == "umsdos" ? 2 : 1;
 }
 
-tmp_InstallerFileIO& defaultInstallerFileIO() {
-  static tmp_InstallerFileIO io;
+InstallerFileIO& defaultInstallerFileIO() {
+  static InstallerFileIO io;
   return io;
 }
 

@@ -15,9 +15,9 @@
 
 namespace vix {
 
-class tmp_InstallerFileIO {
+class InstallerFileIO {
  public:
-  virtual ~tmp_InstallerFileIO() = default;
+  virtual ~InstallerFileIO() = default;
   // The entries of a native folder in the suite's order; raises when it cannot be read.
   virtual std::vector<winpath::FolderEntry> LISTFOLDER(const std::string& pNativeFolder) {
     return winpath::listFolder(pNativeFolder);
@@ -37,6 +37,6 @@ class tmp_InstallerFileIO {
 };
 
 // The real file system.
-tmp_InstallerFileIO& defaultInstallerFileIO();
+InstallerFileIO& defaultInstallerFileIO();
 
 }  // namespace vix

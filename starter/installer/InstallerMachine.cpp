@@ -52,7 +52,7 @@ Text withBackslash(Text pFolder) {
 
 }  // namespace
 
-std::vector<Text> cls_InstallerSystem::REMOVABLES() {
+std::vector<Text> InstallerMachine::REMOVABLES() {
   std::vector<std::string> points;
   std::unique_ptr<FILE, int (*)(FILE*)> table(setmntent("/proc/self/mounts", "r"), endmntent);
   if (!table) return {};
@@ -70,7 +70,7 @@ std::vector<Text> cls_InstallerSystem::REMOVABLES() {
   return folders;
 }
 
-Text cls_InstallerSystem::DRIVE(const Text& pRoot) {
+Text InstallerMachine::DRIVE(const Text& pRoot) {
   const std::string folder = existingFolder(pRoot);
   if (folder.empty()) return {};
   const std::optional<driveinfo::Mount> mount = driveinfo::mountOf(folder);
@@ -78,13 +78,13 @@ Text cls_InstallerSystem::DRIVE(const Text& pRoot) {
   return winpath::toWindows(mount->point);
 }
 
-int32_t cls_InstallerSystem::DRIVETYPE(const Text& pRoot) {
+int32_t InstallerMachine::DRIVETYPE(const Text& pRoot) {
   const std::string folder = existingFolder(pRoot);
   if (folder.empty()) return driveinfo::kNoRoot;
   return driveinfo::driveType(folder);
 }
 
-bool cls_InstallerSystem::START(const std::vector<Text>& pArguments, const Text& pFolder) {
+bool InstallerMachine::START(const std::vector<Text>& pArguments, const Text& pFolder) {
   if (pArguments.empty()) return false;
   try {
     const std::string program = findProgram(pArguments[0]);
@@ -98,7 +98,7 @@ bool cls_InstallerSystem::START(const std::vector<Text>& pArguments, const Text&
   }
 }
 
-void cls_InstallerSystem::END(int pExitCode) {
+void InstallerMachine::END(int pExitCode) {
   endProcessWith(pExitCode);
 }
 

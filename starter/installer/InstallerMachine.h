@@ -12,7 +12,7 @@
 
 namespace vix {
 
-class cls_InstallerSystem : public tmp_InstallerSystem {
+class InstallerMachine : public InstallerSystem {
  public:
   std::vector<Text> REMOVABLES() override;
   Text DRIVE(const Text& pRoot) override;

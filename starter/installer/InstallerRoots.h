@@ -6,9 +6,9 @@
 
 namespace vix {
 
-class tmp_InstallerRoots {
+class InstallerRoots {
  public:
-  virtual ~tmp_InstallerRoots() = default;
+  virtual ~InstallerRoots() = default;
   // Windows path text ending in "\" (a native path starting with "/" is accepted too).
   virtual Text SOURCEROOT() = 0;
   virtual Text TARGETROOT() = 0;

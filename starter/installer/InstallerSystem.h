@@ -1,6 +1,6 @@
 // What the installer window needs of the machine besides files: the mounted removable volumes,
 // the volume and the drive type of a root, starting a program without waiting, and ending the
-// process. The program uses cls_InstallerSystem; tests put a recorder in its place.
+// process. The program uses InstallerMachine; tests put a recorder in its place.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,9 @@
 
 namespace vix {
 
-class tmp_InstallerSystem {
+class InstallerSystem {
  public:
-  virtual ~tmp_InstallerSystem() = default;
+  virtual ~InstallerSystem() = default;
   // The folders (Windows path text ending in "\") on which removable volumes are mounted.
   virtual std::vector<Text> REMOVABLES() = 0;
   // The "drive" of a root: the folder of the mount that holds it (Windows path text, no

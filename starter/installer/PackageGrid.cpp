@@ -43,9 +43,9 @@ int roundEven(double pValue) {
 
 }  // namespace
 
-class cls_PackageGrid::GridRow : public tmp_PackageRow {
+class PackageGrid::GridRow : public PackageRow {
  public:
-  GridRow(cls_PackageGrid& prGrid, int pIndex) : grid_(prGrid), index_(pIndex) {}
+  GridRow(PackageGrid& prGrid, int pIndex) : grid_(prGrid), index_(pIndex) {}
   void STATUS(const Text& pText) override { grid_.lab_PackageStatus[index_]->setText(q(pText)); }
   Text STATUS() const override { return grid_.lab_PackageStatus[index_]->text().toStdU16String(); }
   void STATE(const Text& pState) override { grid_.states_[index_] = pState; }
@@ -68,11 +68,11 @@ class cls_PackageGrid::GridRow : public tmp_PackageRow {
   }
 
  private:
-  cls_PackageGrid& grid_;
+  PackageGrid& grid_;
   int index_;
 };
 
-cls_PackageGrid::cls_PackageGrid(QWidget& prParent, double pTopTwips) {
+PackageGrid::PackageGrid(QWidget& prParent, double pTopTwips) {
   lst_PackagesHolder = new forms::PictureBox(&prParent);
   forms::nameControl(*lst_PackagesHolder, QStringLiteral("lst_PackagesHolder"));
   forms::setTwipsGeometry(*lst_PackagesHolder, kHolderLeft, pTopTwips, kHolderWidth, kHolderHeight);
@@ -96,9 +96,9 @@ cls_PackageGrid::cls_PackageGrid(QWidget& prParent, double pTopTwips) {
   hFit();
 }
 
-cls_PackageGrid::~cls_PackageGrid() = default;
+PackageGrid::~PackageGrid() = default;
 
-void cls_PackageGrid::hMakeRow(int pIndex) {
+void PackageGrid::hMakeRow(int pIndex) {
   auto* name = new forms::Label(lst_Packages);
   forms::nameControl(*name, QStringLiteral("lab_PackageName"), pIndex);
   auto* status = new forms::Label(lst_Packages);
@@ -133,15 +133,15 @@ void cls_PackageGrid::hMakeRow(int pIndex) {
   rows_.push_back(std::make_unique<GridRow>(*this, pIndex));
 }
 
-std::vector<cls_PackageGrid::Row> cls_PackageGrid::hRows(const Text& pTarget, const Text& pSource,
-                                                         const std::vector<Text>& pSystemPackages) {
+std::vector<PackageGrid::Row> PackageGrid::hRows(const Text& pTarget, const Text& pSource,
+                                                 const std::vector<Text>& pSystemPackages) {
   std::vector<Row> rows;
   cls_FileTool& tools = FILETOOL();
   const Text target = tools.ISPATH(pTarget) ? pTarget : Text();
   if (!tools.ISPATH(pSource)) return rows;
   // A target inside the source (or the source inside it) is refused whether or not it exists
   // yet: its rows would copy the suite into itself.
-  if (upper(pTarget) == upper(pSource) || cls_InstallerTree::ROOTSOVERLAP(pSource, pTarget)) return rows;
+  if (upper(pTarget) == upper(pSource) || RootTreeOperations::ROOTSOVERLAP(pSource, pTarget)) return rows;
 
   cls_Collection system;
   for (const Text& name : pSystemPackages) system.add(name);
@@ -167,7 +167,7 @@ std::vector<cls_PackageGrid::Row> cls_PackageGrid::hRows(const Text& pTarget, co
   return rows;
 }
 
-cls_PackageGrid::Scroll cls_PackageGrid::hScroll(double pGridHeight, double pHolderHeight) {
+PackageGrid::Scroll PackageGrid::hScroll(double pGridHeight, double pHolderHeight) {
   Scroll scroll;
   if (pGridHeight <= pHolderHeight) return scroll;
   scroll.shown = true;
@@ -177,8 +177,8 @@ cls_PackageGrid::Scroll cls_PackageGrid::hScroll(double pGridHeight, double pHol
   return scroll;
 }
 
-void cls_PackageGrid::hBuildPackages(const Text& pTarget, const Text& pSource,
-                                     const std::vector<Text>& pSystemPackages) {
+void PackageGrid::hBuildPackages(const Text& pTarget, const Text& pSource,
+                                 const std::vector<Text>& pSystemPackages) {
   forms::setBackColor(*lab_PackageName[0], gridBack_);
   forms::setBackColor(*lab_PackageStatus[0], gridBack_);
   for (int i = MAXINDEX(); i >= 0; --i) {
@@ -223,7 +223,7 @@ void cls_PackageGrid::hBuildPackages(const Text& pTarget, const Text& pSource,
   }
 }
 
-void cls_PackageGrid::hFit() {
+void PackageGrid::hFit() {
   const int inner = forms::widthTwips(*lst_PackagesHolder);
   const int barLeft = inner - forms::widthTwips(*srl_Packages);
   forms::setTwipsGeometry(*srl_Packages, barLeft, 0, forms::widthTwips(*srl_Packages),
@@ -232,21 +232,21 @@ void cls_PackageGrid::hFit() {
                           barLeft - forms::twipsPerPixelX(), forms::heightTwips(*lst_Packages));
 }
 
-void cls_PackageGrid::hScrollTo(int pValue) {
+void PackageGrid::hScrollTo(int pValue) {
   forms::setTwipsGeometry(*lst_Packages, 0, -pValue, forms::widthTwips(*lst_Packages),
                           forms::heightTwips(*lst_Packages));
 }
 
-bool cls_PackageGrid::hSelectAction(forms::DropDownList& prList, const Text& pText) {
+bool PackageGrid::hSelectAction(forms::DropDownList& prList, const Text& pText) {
   std::vector<Text> entries;
   for (int i = 0; i < prList.listCount(); ++i) entries.push_back(prList.listText(i).toStdU16String());
   int32_t index = prList.listIndex();
-  if (!cls_InstallerTree::hSelectAction(entries, index, pText)) return false;
+  if (!RootTreeOperations::hSelectAction(entries, index, pText)) return false;
   prList.setListIndex(index);
   return true;
 }
 
-void cls_PackageGrid::hSelect(const Text& pTag) {
+void PackageGrid::hSelect(const Text& pTag) {
   const Text tag = upper(pTag);
   for (int i = 1; i <= MAXINDEX(); ++i) {
     forms::DropDownList& list = *lst_PackageAction[i];
@@ -261,11 +261,11 @@ void cls_PackageGrid::hSelect(const Text& pTag) {
   }
 }
 
-bool cls_PackageGrid::VISIBLE(int pIndex) const {
+bool PackageGrid::VISIBLE(int pIndex) const {
   return pIndex >= 1 && pIndex <= MAXINDEX() && !lab_PackageName[pIndex]->isHidden();
 }
 
-tmp_PackageRow& cls_PackageGrid::ROW(int pIndex) {
+PackageRow& PackageGrid::ROW(int pIndex) {
   return *rows_[pIndex];
 }
 

@@ -32,11 +32,11 @@ class PictureBox;
 
 namespace vix {
 
-class cls_PackageGrid {
+class PackageGrid {
  public:
   // Places the holder in prParent at pTopTwips (the design top is 2040).
-  cls_PackageGrid(QWidget& prParent, double pTopTwips);
-  ~cls_PackageGrid();
+  PackageGrid(QWidget& prParent, double pTopTwips);
+  ~PackageGrid();
 
   forms::PictureBox* lst_PackagesHolder;
   forms::PictureBox* lst_Packages;
@@ -78,7 +78,7 @@ class cls_PackageGrid {
   bool VISIBLE(int pIndex) const;
   Text KEY(int pIndex) const { return keys_[pIndex]; }
   // The row pIndex (1 to MAXINDEX) as the package actions see it.
-  tmp_PackageRow& ROW(int pIndex);
+  PackageRow& ROW(int pIndex);
 
  private:
   class GridRow;

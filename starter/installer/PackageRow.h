@@ -8,9 +8,9 @@
 
 namespace vix {
 
-class tmp_PackageRow {
+class PackageRow {
  public:
-  virtual ~tmp_PackageRow() = default;
+  virtual ~PackageRow() = default;
   virtual void STATUS(const Text& pText) = 0;
   virtual Text STATUS() const = 0;
   // Empty while the row has not been checked, else the state "1" to "4".

@@ -10,11 +10,11 @@ const Text kNone = u"-/-";
 
 }  // namespace
 
-cls_PackageActions::cls_PackageActions(tmp_InstallerTree& prTree, std::vector<Text> pSystemPackages,
-                                       std::function<void()> pDoEvents)
+PackageRowActions::PackageRowActions(PackageTree& prTree, std::vector<Text> pSystemPackages,
+                                     std::function<void()> pDoEvents)
     : tree_(prTree), systemPackages_(std::move(pSystemPackages)), doEvents_(std::move(pDoEvents)) {}
 
-cls_PackageActions::StateLook cls_PackageActions::hStateLook(int32_t pState) {
+PackageRowActions::StateLook PackageRowActions::hStateLook(int32_t pState) {
   switch (pState) {
     case 1:
       return {u"Nicht installiert", {u"Installieren", kNone}};
@@ -27,7 +27,7 @@ cls_PackageActions::StateLook cls_PackageActions::hStateLook(int32_t pState) {
   }
 }
 
-cls_PackageActions::Items cls_PackageActions::hItems(const Text& pKey) const {
+PackageRowActions::Items PackageRowActions::hItems(const Text& pKey) const {
   const size_t colon = pKey.find(u':');
   const Text kind = colon == Text::npos ? pKey : pKey.substr(0, colon);
   const Text name = colon == Text::npos ? Text() : pKey.substr(colon + 1);
@@ -44,7 +44,7 @@ cls_PackageActions::Items cls_PackageActions::hItems(const Text& pKey) const {
   return items;
 }
 
-bool cls_PackageActions::hTransfer(tmp_PackageRow& prRow, const Items& pItems, bool pCopy) {
+bool PackageRowActions::hTransfer(PackageRow& prRow, const Items& pItems, bool pCopy) {
   prRow.STATUS(u"Wird installiert...");
   doEvents_();
   bool done = true;
@@ -70,7 +70,7 @@ bool cls_PackageActions::hTransfer(tmp_PackageRow& prRow, const Items& pItems, b
   return true;
 }
 
-bool cls_PackageActions::hPackageProcess(tmp_PackageRow& prRow, const Text& pKey, const Text& pAction) {
+bool PackageRowActions::hPackageProcess(PackageRow& prRow, const Text& pKey, const Text& pAction) {
   const Items items = hItems(pKey);
   const size_t colon = pKey.find(u':');
   const Text kind = colon == Text::npos ? pKey : pKey.substr(0, colon);

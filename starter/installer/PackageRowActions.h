@@ -15,21 +15,20 @@
 #include <vector>
 
 #include "platform/runtime/Text.h"
-#include "starter/installer/PackageTree.h"
 #include "starter/installer/PackageRow.h"
+#include "starter/installer/PackageTree.h"
 
 namespace vix {
 
-class cls_PackageActions {
+class PackageRowActions {
  public:
   // pSystemPackages: the system package folder names, in their order; pDoEvents lets pending
   // window events run.
-  cls_PackageActions(tmp_InstallerTree& prTree, std::vector<Text> pSystemPackages,
-                     std::function<void()> pDoEvents);
+  PackageRowActions(PackageTree& prTree, std::vector<Text> pSystemPackages, std::function<void()> pDoEvents);
 
   // Runs pAction ("CHECK", "INSTALL", "REMOVE", "NONE") on the row with the key pKey; any
   // other word leaves the row alone. False only when a copy or a removal failed.
-  bool hPackageProcess(tmp_PackageRow& prRow, const Text& pKey, const Text& pAction);
+  bool hPackageProcess(PackageRow& prRow, const Text& pKey, const Text& pAction);
 
   // Set once an installation of the row "SYS" has been started (also when it then failed);
   // never cleared.
@@ -51,9 +50,9 @@ class cls_PackageActions {
   Items hItems(const Text& pKey) const;
 
  private:
-  bool hTransfer(tmp_PackageRow& prRow, const Items& pItems, bool pCopy);
+  bool hTransfer(PackageRow& prRow, const Items& pItems, bool pCopy);
 
-  tmp_InstallerTree& tree_;
+  PackageTree& tree_;
   std::vector<Text> systemPackages_;
   std::function<void()> doEvents_;
   bool systemUpdated_ = false;

@@ -10,9 +10,9 @@
 
 namespace vix {
 
-class tmp_InstallerTree {
+class PackageTree {
  public:
-  virtual ~tmp_InstallerTree() = default;
+  virtual ~PackageTree() = default;
   // States: 1 not installed, 2 not in the source, 3 installed, 4 update possible.
   virtual int32_t CHECKFOLDER(const Text& pFolder) = 0;
   virtual int32_t CHECKFILES(const Text& pPattern, bool pRecurse) = 0;

@@ -23,12 +23,12 @@
 
 namespace vix {
 
-struct cls_InstallerTree::Listed {
+struct RootTreeOperations::Listed {
   std::string native;  // below the listed folder, names separated by "/"
   Text name;           // the same as Windows path text, in the case found on disk
 };
 
-struct cls_InstallerTree::Listing {
+struct RootTreeOperations::Listing {
   std::vector<Listed> files;
   std::string failedFolder;  // the first folder that could not be listed; empty when none failed
 };
@@ -179,7 +179,7 @@ bool within(const std::string& pInner, const std::string& pOuter) {
 // regard to case, new folders made as a copy needs them.
 class TargetIndex {
  public:
-  TargetIndex(tmp_InstallerFileIO& prIO, std::string pBase) : io_(prIO), base_(std::move(pBase)) {}
+  TargetIndex(InstallerFileIO& prIO, std::string pBase) : io_(prIO), base_(std::move(pBase)) {}
 
   struct Found {
     std::string path;  // native
@@ -259,8 +259,8 @@ class TargetIndex {
     index.reserve(entries.size());
     for (winpath::FolderEntry& entry : entries) {
       if (!spellable(entry.name)) continue;
-      if (!entry.folder && cls_InstallerTree::ISTEMPORARY(entry.name)) {
-        cls_InstallerTree::hRemoveLeftover(join(pFolder, entry.name));
+      if (!entry.folder && RootTreeOperations::ISTEMPORARY(entry.name)) {
+        RootTreeOperations::hRemoveLeftover(join(pFolder, entry.name));
         continue;
       }
       // The first of two names that differ only in case is the one Windows would find.
@@ -270,7 +270,7 @@ class TargetIndex {
     return index;
   }
 
-  tmp_InstallerFileIO& io_;
+  InstallerFileIO& io_;
   std::string base_;
   bool baseMade_ = false;
   std::unordered_map<std::string, Index> folders_;
@@ -311,7 +311,7 @@ class TemporaryCopy {
     }
     static std::mt19937_64 random(std::random_device{}());
     for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
-      path_ = folder + cls_InstallerTree::TEMPORARYNAME(random());
+      path_ = folder + RootTreeOperations::TEMPORARYNAME(random());
       try {
         fd_ = winpath::createExclusive(path_, 0600);
       } catch (const VixError& error) {
@@ -380,7 +380,7 @@ ItemFolders itemFolders(const Text& pSourceRoot, const Text& pTargetRoot, const 
     folders.problem = "Invalid source folder '" + toUtf8(pSourceRoot) + "'";
   } else if (!isAbsoluteRoot(pTargetRoot)) {
     folders.problem = "Invalid target folder '" + toUtf8(pTargetRoot) + "'";
-  } else if (cls_InstallerTree::ROOTSOVERLAP(pSourceRoot, pTargetRoot)) {
+  } else if (RootTreeOperations::ROOTSOVERLAP(pSourceRoot, pTargetRoot)) {
     folders.problem = "Source and target are the same folder or lie inside each other";
   } else {
     try {
@@ -402,14 +402,14 @@ ItemFolders itemFolders(const Text& pSourceRoot, const Text& pTargetRoot, const 
 
 }  // namespace
 
-cls_InstallerTree::cls_InstallerTree(tmp_InstallerRoots& prRoots, PumpCallback pPump,
-                                     MessageBoxCallback pMessageBox)
+RootTreeOperations::RootTreeOperations(InstallerRoots& prRoots, PumpCallback pPump,
+                                       MessageBoxCallback pMessageBox)
     : roots_(prRoots),
       pump_(std::move(pPump)),
       messageBox_(std::move(pMessageBox)),
       io_(&defaultInstallerFileIO()) {}
 
-void cls_InstallerTree::hPump() {
+void RootTreeOperations::hPump() {
   if (pump_) {
     pump_();
   } else {
@@ -417,14 +417,14 @@ void cls_InstallerTree::hPump() {
   }
 }
 
-int32_t cls_InstallerTree::hAnswer(const Text& pText) {
+int32_t RootTreeOperations::hAnswer(const Text& pText) {
   if (!messageBox_) return kAbort;
   const int32_t answer = messageBox_(pText, kTitle, kErrorStyle);
   return answer == kRetry || answer == kIgnore ? answer : kAbort;
 }
 
-cls_InstallerTree::Listing cls_InstallerTree::hList(const std::string& pNativeFolder,
-                                                    const Text& pNamePattern, bool pRecurse) {
+RootTreeOperations::Listing RootTreeOperations::hList(const std::string& pNativeFolder,
+                                                      const Text& pNamePattern, bool pRecurse) {
   Listing listing;
   if (!isFolder(pNativeFolder)) return listing;
   const FileWildcard pattern(pNamePattern);
@@ -432,8 +432,8 @@ cls_InstallerTree::Listing cls_InstallerTree::hList(const std::string& pNativeFo
   return listing;
 }
 
-void cls_InstallerTree::hWalk(const std::string& pBase, const std::string& pNative, const Text& pName,
-                              const FileWildcard& pPattern, bool pRecurse, Listing& prListing) {
+void RootTreeOperations::hWalk(const std::string& pBase, const std::string& pNative, const Text& pName,
+                               const FileWildcard& pPattern, bool pRecurse, Listing& prListing) {
   const std::string folder = pNative.empty() ? pBase : join(pBase, pNative);
   std::vector<winpath::FolderEntry> entries;
   try {
@@ -457,7 +457,7 @@ void cls_InstallerTree::hWalk(const std::string& pBase, const std::string& pNati
   }
 }
 
-int32_t cls_InstallerTree::hCheckFolder(const Text& pFolder) {
+int32_t RootTreeOperations::hCheckFolder(const Text& pFolder) {
   const ItemFolders folders = itemFolders(roots_.SOURCEROOT(), roots_.TARGETROOT(), pFolder);
   if ((!folders.problem.empty() && !folders.targetUnreachable) || !isFolder(folders.source))
     return kNotInSource;
@@ -465,7 +465,7 @@ int32_t cls_InstallerTree::hCheckFolder(const Text& pFolder) {
   return hCheckFiles(pFolder + u"*.*", true);
 }
 
-int32_t cls_InstallerTree::hCheckFiles(const Text& pPattern, bool pRecurse) {
+int32_t RootTreeOperations::hCheckFiles(const Text& pPattern, bool pRecurse) {
   const ItemFolders folders = itemFolders(roots_.SOURCEROOT(), roots_.TARGETROOT(), folderPart(pPattern));
   if (!folders.problem.empty() && !folders.targetUnreachable) return kNotInSource;
   const Text name = namePart(pPattern);
@@ -501,13 +501,13 @@ int32_t cls_InstallerTree::hCheckFiles(const Text& pPattern, bool pRecurse) {
   return kInstalled;
 }
 
-int32_t cls_InstallerTree::hResultCombine(int32_t pR1, int32_t pR2) {
+int32_t RootTreeOperations::hResultCombine(int32_t pR1, int32_t pR2) {
   if (pR1 == kNoResult) return pR2;
   if (pR1 == pR2 || pR2 == kNotInSource) return pR1;
   return kUpdatePossible;
 }
 
-bool cls_InstallerTree::hFilesCopy(const Text& pPattern, bool pRecurse) {
+bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
   const Text sourceRoot = roots_.SOURCEROOT(), targetRoot = roots_.TARGETROOT();
   const Text folder = folderPart(pPattern);
   ItemFolders folders;
@@ -547,7 +547,7 @@ bool cls_InstallerTree::hFilesCopy(const Text& pPattern, bool pRecurse) {
   return true;
 }
 
-bool cls_InstallerTree::hCopyFile(const Text& pSource, const Text& pTarget) {
+bool RootTreeOperations::hCopyFile(const Text& pSource, const Text& pTarget) {
   std::string source, target;
   for (;;) {
     try {
@@ -564,8 +564,8 @@ bool cls_InstallerTree::hCopyFile(const Text& pSource, const Text& pTarget) {
   return hCopyNative(source, target, pSource, pTarget, copied);
 }
 
-bool cls_InstallerTree::hCopyNative(const std::string& pSource, const std::string& pTarget,
-                                    const Text& pSourceText, const Text& pTargetText, bool& pcCopied) {
+bool RootTreeOperations::hCopyNative(const std::string& pSource, const std::string& pTarget,
+                                     const Text& pSourceText, const Text& pTargetText, bool& pcCopied) {
   pcCopied = false;
   for (;;) {
     try {
@@ -581,8 +581,8 @@ bool cls_InstallerTree::hCopyNative(const std::string& pSource, const std::strin
   }
 }
 
-void cls_InstallerTree::hCopyOnce(const std::string& pSource, const std::string& pTarget,
-                                  const Text& pSourceText, const Text& pTargetText) {
+void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string& pTarget,
+                                   const Text& pSourceText, const Text& pTargetText) {
   const winpath::UniqueFd source(::open(pSource.c_str(), O_RDONLY | O_CLOEXEC));
   if (!source) raiseFileErrorAt(errno, pSourceText);
   struct stat status;
@@ -646,7 +646,7 @@ void cls_InstallerTree::hCopyOnce(const std::string& pSource, const std::string&
   copy.commit(pTarget);
 }
 
-bool cls_InstallerTree::hFilesRemove(const Text& pPattern, bool pRecurse) {
+bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
   const Text sourceRoot = roots_.SOURCEROOT(), targetRoot = roots_.TARGETROOT();
   const Text folder = folderPart(pPattern);
   ItemFolders folders;
@@ -695,21 +695,21 @@ bool cls_InstallerTree::hFilesRemove(const Text& pPattern, bool pRecurse) {
   return true;
 }
 
-void cls_InstallerTree::hFilterNames(std::vector<Text>& prNames) {
+void RootTreeOperations::hFilterNames(std::vector<Text>& prNames) {
   for (size_t i = 1; i < prNames.size(); ++i) {
     if (droppedUpper(upper(prNames[i]))) prNames[i].clear();
   }
 }
 
-Text cls_InstallerTree::showactionID(const Text& pT) {
+Text RootTreeOperations::showactionID(const Text& pT) {
   const Text word = upper(pT);
   if (word == u"INSTALLIEREN" || word == u"UPDATE") return u"INSTALL";
   if (word == u"DEINSTALLIEREN") return u"REMOVE";
   return u"NONE";
 }
 
-bool cls_InstallerTree::hSelectAction(const std::vector<Text>& pEntries, int32_t& prListIndex,
-                                      const Text& pText) {
+bool RootTreeOperations::hSelectAction(const std::vector<Text>& pEntries, int32_t& prListIndex,
+                                       const Text& pText) {
   for (size_t i = 0; i < pEntries.size(); ++i) {
     if (pEntries[i] == pText) {
       prListIndex = static_cast<int32_t>(i);
@@ -719,14 +719,14 @@ bool cls_InstallerTree::hSelectAction(const std::vector<Text>& pEntries, int32_t
   return false;
 }
 
-std::string cls_InstallerTree::TEMPORARYNAME(uint64_t pNumber) {
+std::string RootTreeOperations::TEMPORARYNAME(uint64_t pNumber) {
   char name[40];
   std::snprintf(name, sizeof name, "%s%016llx%s", kTemporaryPrefix, static_cast<unsigned long long>(pNumber),
                 kTemporarySuffix);
   return name;
 }
 
-bool cls_InstallerTree::ISTEMPORARY(std::string_view pName) {
+bool RootTreeOperations::ISTEMPORARY(std::string_view pName) {
   const std::string_view prefix = kTemporaryPrefix, suffix = kTemporarySuffix;
   if (pName.size() != prefix.size() + 16 + suffix.size()) return false;
   if (pName.substr(0, prefix.size()) != prefix || pName.substr(pName.size() - suffix.size()) != suffix)
@@ -737,7 +737,7 @@ bool cls_InstallerTree::ISTEMPORARY(std::string_view pName) {
   return true;
 }
 
-bool cls_InstallerTree::hRemoveLeftover(const std::string& pNative) {
+bool RootTreeOperations::hRemoveLeftover(const std::string& pNative) {
   // Not followed through a link, and only a plain file that no copy under way holds locked.
   const winpath::UniqueFd fd(::open(pNative.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return false;
@@ -747,11 +747,11 @@ bool cls_InstallerTree::hRemoveLeftover(const std::string& pNative) {
   return ::unlink(pNative.c_str()) == 0;
 }
 
-bool cls_InstallerTree::ROOTSOVERLAP() {
+bool RootTreeOperations::ROOTSOVERLAP() {
   return ROOTSOVERLAP(roots_.SOURCEROOT(), roots_.TARGETROOT());
 }
 
-bool cls_InstallerTree::ROOTSOVERLAP(const Text& pSource, const Text& pTarget) {
+bool RootTreeOperations::ROOTSOVERLAP(const Text& pSource, const Text& pTarget) {
   // A text that is no absolute folder path names no folder ("(Ordner auswählen)").
   if (!isAbsoluteRoot(pSource) || !isAbsoluteRoot(pTarget)) return false;
   std::string source, target;

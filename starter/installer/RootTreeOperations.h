@@ -2,7 +2,7 @@
 // item (a folder or a file pattern relative to both roots) into a package state, the copy of
 // missing and newer files, the removal of the source's counterparts, and the action words.
 //
-// The window (frm_AppInstaller) gives the roots through tmp_InstallerRoots, read afresh at every
+// The window (frm_AppInstaller) gives the roots through InstallerRoots, read afresh at every
 // operation, lets pending events run through the pump callback and shows the error boxes
 // (style 18: abort, retry, ignore with the critical icon, title "Fehler") through the message-box
 // callback, which answers 3 abort, 4 retry, 5 ignore (0, a box closed without a button, counts as
@@ -51,7 +51,7 @@
 
 namespace vix {
 
-class cls_InstallerTree {
+class RootTreeOperations {
  public:
   // Package states.
   static constexpr int32_t kNoResult = -1;
@@ -75,8 +75,8 @@ class cls_InstallerTree {
 
   // An empty pump lets events run through the runtime's pumpEvents(); without a message box
   // every error box is answered with abort.
-  explicit cls_InstallerTree(tmp_InstallerRoots& prRoots, PumpCallback pPump = {},
-                             MessageBoxCallback pMessageBox = {});
+  explicit RootTreeOperations(InstallerRoots& prRoots, PumpCallback pPump = {},
+                              MessageBoxCallback pMessageBox = {});
 
   // The state of a folder item ("Apps\Darvel\"): 2 without the source folder, 1 without the
   // target folder, else the state of every file below it.
@@ -124,7 +124,7 @@ class cls_InstallerTree {
   static bool hRemoveLeftover(const std::string& pNative);
 
   // Replaces the file-system seam (tests); the object must outlive this one.
-  void FILEIO(tmp_InstallerFileIO& prIO) { io_ = &prIO; }
+  void FILEIO(InstallerFileIO& prIO) { io_ = &prIO; }
 
   // Files copied and removed by this object so far.
   int64_t COPIED() const { return copied_; }
@@ -144,10 +144,10 @@ class cls_InstallerTree {
   int32_t hAnswer(const Text& pText);
   void hPump();
 
-  tmp_InstallerRoots& roots_;
+  InstallerRoots& roots_;
   PumpCallback pump_;
   MessageBoxCallback messageBox_;
-  tmp_InstallerFileIO* io_;
+  InstallerFileIO* io_;
   int64_t copied_ = 0;
   int64_t removed_ = 0;
   std::vector<char> buffer_;

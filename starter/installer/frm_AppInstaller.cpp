@@ -75,7 +75,7 @@ class ThrottledPump {
 };
 
 // The real tree operations on the window's roots; their error boxes go through the window.
-class TreeOperations : public tmp_InstallerTree {
+class TreeOperations : public PackageTree {
  public:
   explicit TreeOperations(frm_AppInstaller& prWindow)
       : tree_(
@@ -88,7 +88,7 @@ class TreeOperations : public tmp_InstallerTree {
     return tree_.hCheckFiles(pPattern, pRecurse);
   }
   int32_t RESULTCOMBINE(int32_t pR1, int32_t pR2) override {
-    return cls_InstallerTree::hResultCombine(pR1, pR2);
+    return RootTreeOperations::hResultCombine(pR1, pR2);
   }
   bool FILESCOPY(const Text& pPattern, bool pRecurse) override {
     return tree_.hFilesCopy(pPattern, pRecurse);
@@ -98,13 +98,13 @@ class TreeOperations : public tmp_InstallerTree {
   }
 
  private:
-  cls_InstallerTree tree_;
+  RootTreeOperations tree_;
 };
 
 }  // namespace
 
-frm_AppInstaller::frm_AppInstaller(tmp_StarterContext& prStarter, tmp_InstallerSystem& prSystem,
-                                   std::unique_ptr<tmp_InstallerTree> pTree)
+frm_AppInstaller::frm_AppInstaller(tmp_StarterContext& prStarter, InstallerSystem& prSystem,
+                                   std::unique_ptr<PackageTree> pTree)
     : Form(QStringLiteral("frm_AppInstaller")),
       starter_(prStarter),
       system_(prSystem),
@@ -150,7 +150,7 @@ frm_AppInstaller::frm_AppInstaller(tmp_StarterContext& prStarter, tmp_InstallerS
     connect(txt_Path[i], &forms::DropDownList::clicked, this, [this, i] { txt_Path_Click(i); });
   }
 
-  GRID = std::make_unique<cls_PackageGrid>(*this, 2040 - shift);
+  GRID = std::make_unique<PackageGrid>(*this, 2040 - shift);
 
   QWidget* bar = this;
   double barTop = kBarTop - shift;
@@ -181,7 +181,7 @@ frm_AppInstaller::frm_AppInstaller(tmp_StarterContext& prStarter, tmp_InstallerS
   connect(tmr_Check, &forms::Timer::tick, this, [this] { tmr_Check_Timer(); });
 
   if (!tree_) tree_ = std::make_unique<TreeOperations>(*this);
-  actions_ = std::make_unique<cls_PackageActions>(*tree_, systemPackages_, [] { pumpEvents(); });
+  actions_ = std::make_unique<PackageRowActions>(*tree_, systemPackages_, [] { pumpEvents(); });
 }
 
 frm_AppInstaller::~frm_AppInstaller() = default;
@@ -209,7 +209,7 @@ void frm_AppInstaller::hFillRoots() {
   Text start = winpath::currentFolder();
   if (start.empty() || start.back() != u'\\') start += u'\\';
 
-  hStep([] { cls_BasePath(gCommandLine, nullptr).GETBASEPATH(false, false); });
+  hStep([] { BaseFolder(gCommandLine, nullptr).GETBASEPATH(false, false); });
   hStep([&] { std::filesystem::current_path(winpath::toNative(start)); });
 
   cls_Collection existing;
@@ -364,7 +364,7 @@ bool frm_AppInstaller::hRunnable() {
     refusal = "no target folder chosen";
   } else if (!FILETOOL().ISPATH(source)) {
     refusal = "the source is no folder: " + toUtf8(source);
-  } else if (upper(target) == upper(source) || cls_InstallerTree::ROOTSOVERLAP(source, target)) {
+  } else if (upper(target) == upper(source) || RootTreeOperations::ROOTSOVERLAP(source, target)) {
     refusal = "source and target are the same folder or lie inside each other: " + toUtf8(source) + ", " +
               toUtf8(target);
   } else {
@@ -432,7 +432,7 @@ void frm_AppInstaller::but_Start_Click() {
   const Text source = SOURCEROOT();
   for (int i = 1; i <= GRID->MAXINDEX(); ++i) {
     if (!GRID->VISIBLE(i)) continue;
-    const Text word = cls_InstallerTree::showactionID(GRID->ROW(i).SELECTED());
+    const Text word = RootTreeOperations::showactionID(GRID->ROW(i).SELECTED());
     if (!hPackageProcess(i, GRID->KEY(i), word)) return hFailed();
     if (ended_) return;
   }

@@ -41,22 +41,22 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Timer.h"
 #include "starter/flow/StarterVariant.h"
-#include "starter/installer/PackageRowActions.h"
-#include "starter/installer/PackageGrid.h"
 #include "starter/installer/InstallerRoots.h"
 #include "starter/installer/InstallerSystem.h"
+#include "starter/installer/PackageGrid.h"
+#include "starter/installer/PackageRowActions.h"
 #include "starter/installer/PackageTree.h"
 
 namespace vix {
 
 class tmp_StarterContext;
 
-class frm_AppInstaller : public forms::Form, public tmp_InstallerRoots {
+class frm_AppInstaller : public forms::Form, public InstallerRoots {
  public:
   // pTree: the tree operations between the window's roots; without one the window uses the
-  // real ones (cls_InstallerTree on the two root lists).
-  frm_AppInstaller(tmp_StarterContext& prStarter, tmp_InstallerSystem& prSystem,
-                   std::unique_ptr<tmp_InstallerTree> pTree = nullptr);
+  // real ones (RootTreeOperations on the two root lists).
+  frm_AppInstaller(tmp_StarterContext& prStarter, InstallerSystem& prSystem,
+                   std::unique_ptr<PackageTree> pTree = nullptr);
   ~frm_AppInstaller() override;
 
   forms::PictureBox* pic_Header = nullptr;
@@ -66,7 +66,7 @@ class frm_AppInstaller : public forms::Form, public tmp_InstallerRoots {
   forms::Label* Label2;
   // 0 the target root, 1 the source root.
   forms::DropDownList* txt_Path[2];
-  std::unique_ptr<cls_PackageGrid> GRID;
+  std::unique_ptr<PackageGrid> GRID;
   forms::PictureBox* Picture2 = nullptr;
   forms::Button* but_PackageSelect[3];
   forms::Button* but_Start;
@@ -87,7 +87,7 @@ class frm_AppInstaller : public forms::Form, public tmp_InstallerRoots {
   bool hCheckAll(bool pOnlyOne);
   void but_Start_Click();
   void but_PackageSelect_Click(int pIndex);
-  // One row's action (see cls_PackageActions).
+  // One row's action (see PackageRowActions).
   bool hPackageProcess(int pIndex, const Text& pKey, const Text& pAction);
   // Rebuilds the grid from the roots and starts the check pass.
   void hBuildPackages();
@@ -113,10 +113,10 @@ class frm_AppInstaller : public forms::Form, public tmp_InstallerRoots {
   static Text hRootValue(const Variant& pValue);
 
   tmp_StarterContext& starter_;
-  tmp_InstallerSystem& system_;
+  InstallerSystem& system_;
   StarterTraits traits_;
-  std::unique_ptr<tmp_InstallerTree> tree_;
-  std::unique_ptr<cls_PackageActions> actions_;
+  std::unique_ptr<PackageTree> tree_;
+  std::unique_ptr<PackageRowActions> actions_;
   std::vector<Text> systemPackages_;
   bool loading_ = false;
   bool busy_ = false;

@@ -1,5 +1,5 @@
 // The starter's window module, libvixstarterui-<stamp>.so: the program's windows and dialogs
-// (cls_StarterWindows), the splash, the download window, the progress dialog and the
+// (ProgramWindows), the splash, the download window, the progress dialog and the
 // installer window, behind the two exports the program looks up by name. Everything else it
 // uses (the starter's logic, the class library) is the program's own: the program exports its
 // symbols, and the module holds no second copy of them.
@@ -22,10 +22,10 @@
 namespace vix {
 namespace {
 
-class StarterUi : public tmp_StarterUi {
+class WindowModuleUi : public StarterUi {
  public:
-  tmp_StarterWindows& WINDOWS() override { return windows_; }
-  tmp_StarterSplash& SPLASH(const StarterTraits& pTraits) override { return windows_.SPLASH(pTraits); }
+  StarterWindows& WINDOWS() override { return windows_; }
+  StarterSplash& SPLASH(const StarterTraits& pTraits) override { return windows_.SPLASH(pTraits); }
 
   void INSTALLER(tmp_StarterContext& prStarter) override {
     // The unattended run asks nobody and may be typed where there is no screen (a script, a
@@ -49,8 +49,8 @@ class StarterUi : public tmp_StarterUi {
   [[noreturn]] void UNTRAPPED(std::exception_ptr pError) override { forms::endWithUntrappedError(pError); }
 
  private:
-  cls_StarterWindows windows_;
-  cls_InstallerSystem installerSystem_;
+  ProgramWindows windows_;
+  InstallerMachine installerSystem_;
 };
 
 }  // namespace
@@ -61,7 +61,7 @@ extern "C" __attribute__((visibility("default"))) const char* vixStarterUiStamp(
 }
 
 // Kept until the process ends: its windows may be open until then.
-extern "C" __attribute__((visibility("default"))) vix::tmp_StarterUi* vixStarterUiOpen() {
-  static vix::tmp_StarterUi* const ui = new vix::StarterUi;
+extern "C" __attribute__((visibility("default"))) vix::StarterUi* vixStarterUiOpen() {
+  static vix::StarterUi* const ui = new vix::WindowModuleUi;
   return ui;
 }

@@ -73,7 +73,7 @@ class AppInstallerGui : public StarterSandbox {
   frm_AppInstaller& open(const std::string& pCommandLine, StarterTraits pTraits = {}) {
     gCommandLine = fromUtf8(pCommandLine);
     starter_ = std::make_unique<cls_Starter>(pTraits, windows_);
-    cls_CommandScanner::SCAN(gCommandLine, starter_->PARAMETERS());
+    CommandLineScanner::SCAN(gCommandLine, starter_->PARAMETERS());
     std::unique_ptr<FakeTree> tree;
     if (!realTree_) {
       tree = std::make_unique<FakeTree>();

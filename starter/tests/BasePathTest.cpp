@@ -15,7 +15,7 @@ constexpr const char16_t* kBeta = u"Software\\Morvane\\Config\\BasePath-Beta";
 
 class BasePath : public vix::testing::StarterSandbox {
  protected:
-  Text candidate(const Text& pLine) { return cls_BasePath(pLine, &windows_).CANDIDATE(); }
+  Text candidate(const Text& pLine) { return BaseFolder(pLine, &windows_).CANDIDATE(); }
 };
 
 TEST_F(BasePath, CommandLineCut) {
@@ -101,17 +101,17 @@ TEST_F(BasePath, FoundRootWithOneTrailingBackslashAndTheChangeIntoIt) {
   enter("elsewhere");
   for (const Text& given : {win("Suite Root"), win("Suite Root") + u"\\"}) {
     ::setenv("MORVANE", toUtf8(given).c_str(), 1);
-    EXPECT_TRUE(cls_BasePath(u"Notizen", &windows_).GETBASEPATH(false, false));
+    EXPECT_TRUE(BaseFolder(u"Notizen", &windows_).GETBASEPATH(false, false));
     EXPECT_EQ(gBasePath, win("Suite Root") + u"\\");
     EXPECT_EQ(std::filesystem::current_path(), folder_.at("elsewhere"));
   }
-  EXPECT_TRUE(cls_BasePath(u"Notizen", &windows_).GETBASEPATH(true, true));
+  EXPECT_TRUE(BaseFolder(u"Notizen", &windows_).GETBASEPATH(true, true));
   EXPECT_EQ(std::filesystem::current_path(), folder_.at("Suite Root"));
   EXPECT_TRUE(windows_.shown.empty());
 }
 
 TEST_F(BasePath, LocalRootAsTheLastWordIsTheDriveRoot) {
-  EXPECT_FALSE(cls_BasePath(u"Notizen -LOCALROOT", &windows_).GETBASEPATH(false, false));
+  EXPECT_FALSE(BaseFolder(u"Notizen -LOCALROOT", &windows_).GETBASEPATH(false, false));
   EXPECT_EQ(gBasePath, u"\\");
 }
 
@@ -119,10 +119,10 @@ TEST_F(BasePath, NoFolderEndsTheProcessOnlyWithMessages) {
   const Text line = u"-LOCALROOT Notizen -WAIT";
   make("cwd");
   enter("cwd");
-  EXPECT_FALSE(cls_BasePath(line, &windows_).GETBASEPATH(false, true));
+  EXPECT_FALSE(BaseFolder(line, &windows_).GETBASEPATH(false, true));
   EXPECT_EQ(gBasePath, u"NOTIZEN\\");  // set even when it fails
   EXPECT_TRUE(windows_.shown.empty());
-  EXPECT_THROW(cls_BasePath(line, &windows_).GETBASEPATH(true, true), ProcessEnded);
+  EXPECT_THROW(BaseFolder(line, &windows_).GETBASEPATH(true, true), ProcessEnded);
   ASSERT_EQ(windows_.shown.size(), 1u);
   EXPECT_EQ(windows_.shown[0],
             "system error: Morvane Base Path (NOTIZEN\\) verweist nicht auf ein gültiges Verzeichnis! "
@@ -137,11 +137,11 @@ TEST_F(BasePath, MissingMarkerAsksAndLoopsUntilAFolderHoldsIt) {
   make("start");
   enter("start");
   ::setenv("MORVANE", toUtf8(win("empty")).c_str(), 1);
-  EXPECT_FALSE(cls_BasePath(u"", &windows_).GETBASEPATH(false, true));
+  EXPECT_FALSE(BaseFolder(u"", &windows_).GETBASEPATH(false, true));
   EXPECT_TRUE(windows_.shown.empty());
 
   windows_.answers = {7};  // no
-  EXPECT_FALSE(cls_BasePath(u"", &windows_).GETBASEPATH(true, true));
+  EXPECT_FALSE(BaseFolder(u"", &windows_).GETBASEPATH(true, true));
   ASSERT_EQ(windows_.shown.size(), 1u);
   EXPECT_EQ(
       windows_.shown[0],
@@ -152,14 +152,14 @@ TEST_F(BasePath, MissingMarkerAsksAndLoopsUntilAFolderHoldsIt) {
   windows_.shown.clear();
   windows_.answers = {6};
   windows_.folders = {};  // cancel
-  EXPECT_FALSE(cls_BasePath(u"", &windows_).GETBASEPATH(true, true));
+  EXPECT_FALSE(BaseFolder(u"", &windows_).GETBASEPATH(true, true));
   EXPECT_EQ(windows_.shown.back(), "folder: Ordner zur Morvane Suite wählen");
   EXPECT_EQ(std::filesystem::current_path(), folder_.at("start"));
 
   windows_.shown.clear();
   windows_.answers = {0};  // closed without a button also starts the loop
   windows_.folders = {win("wrong") + u"\\", win("right") + u"\\"};
-  EXPECT_TRUE(cls_BasePath(u"", &windows_).GETBASEPATH(true, true));
+  EXPECT_TRUE(BaseFolder(u"", &windows_).GETBASEPATH(true, true));
   ASSERT_EQ(windows_.shown.size(), 4u);
   EXPECT_EQ(
       windows_.shown[2],

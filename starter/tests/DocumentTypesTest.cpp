@@ -88,7 +88,7 @@ std::string ansi(const char* pUtf8) {
 }
 
 TEST_F(DocumentTypes, AssignWritesTheThreeValuesOfEveryExtension) {
-  cls_DocumentTypes(database()).ASSIGN(base_);
+  DocumentTypeBindings(database()).ASSIGN(base_);
   const std::string starter = "\"" + toUtf8(base_) + "VixStarter.exe\" ";
   const std::map<std::string, std::string> expected = {
       {"VixNotizenvxn", ansi("Notizen für Büro vxn Datei")},
@@ -113,7 +113,7 @@ TEST_F(DocumentTypes, AssignWritesTheThreeValuesOfEveryExtension) {
 }
 
 TEST_F(DocumentTypes, UnassignRemovesOurBindingsAndLeavesForeignOnes) {
-  cls_DocumentTypes types(database());
+  DocumentTypeBindings types(database());
   types.ASSIGN(base_);
   // Since then another program has taken txt; an unrelated type stays as well.
   bind(u".txt", u"Other.Document");
@@ -127,7 +127,7 @@ TEST_F(DocumentTypes, UnassignRemovesOurBindingsAndLeavesForeignOnes) {
 }
 
 TEST_F(DocumentTypes, UnassignTakesTheExtensionKeyWithItsSubkeysWhileItNamesUs) {
-  cls_DocumentTypes types(database());
+  DocumentTypeBindings types(database());
   types.ASSIGN(base_);
   // Written in another case: key names compare without regard to case.
   bind(u".vxa", u"VIXADRESSENVXA");
@@ -137,7 +137,7 @@ TEST_F(DocumentTypes, UnassignTakesTheExtensionKeyWithItsSubkeysWhileItNamesUs) 
 }
 
 TEST_F(DocumentTypes, WithoutDatabaseNothingIsBound) {
-  cls_DocumentTypes types(nullptr);
+  DocumentTypeBindings types(nullptr);
   types.ASSIGN(base_);
   types.UNASSIGN();
   EXPECT_EQ(rootKeys(), std::set<std::string>{});
@@ -167,7 +167,7 @@ TEST_F(DocumentTypes, AutoloadFindsTheFirstRecordAndBuildsTheParameters) {
       {u"D:\\Texte\\brief.doc", u"", nullptr, u""},
       {u"D:\\Texte\\x.a b", u"", nullptr, u""},
   };
-  cls_DocumentTypes types(database());
+  DocumentTypeBindings types(database());
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.document));
     windows_.shown.clear();
@@ -189,7 +189,7 @@ TEST_F(DocumentTypes, AutoloadFindsTheFirstRecordAndBuildsTheParameters) {
 }
 
 TEST_F(DocumentTypes, AutoloadWithoutDatabaseSaysSoAndEnds) {
-  cls_DocumentTypes types(nullptr);
+  DocumentTypeBindings types(nullptr);
   Text parameters, id;
   EXPECT_THROW(types.AUTOLOAD(u"D:\\Texte\\brief.vxn", parameters, id, windows_), ProcessEnded);
   EXPECT_EQ(

@@ -13,8 +13,8 @@
 #include "corelib/cls_Registry.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
-#include "starter/check/InstallationCheck.h"
 #include "starter/check/Elevation.h"
+#include "starter/check/InstallationCheck.h"
 #include "starter/tests/MainFlowFixture.h"
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APIFile.h"
@@ -91,7 +91,7 @@ class InstallCheck : public MainFlowSandbox {
     return result;
   }
   std::vector<std::string> check() {
-    std::vector<Text> entries = cls_StarterInstall(*starter_, windows_).CHECK();
+    std::vector<Text> entries = InstallationCheck(*starter_, windows_).CHECK();
     return shortened(entries);
   }
 
@@ -152,9 +152,9 @@ TEST_F(InstallCheck, PackageStampsAreComparedAsText) {
   component("Comp/bin/paket.msi", 0);
   const Text stamp = u"Software\\Morvane\\Update\\paket.msi";
   // The file's own stamp, read back from a first run that stores it.
-  std::vector<Text> actions = cls_StarterInstall(*starter_, windows_).CHECK();
+  std::vector<Text> actions = InstallationCheck(*starter_, windows_).CHECK();
   ASSERT_EQ(actions.size(), 1u);
-  cls_StarterInstall(*starter_, windows_).EXECUTE(actions);
+  InstallationCheck(*starter_, windows_).EXECUTE(actions);
   const std::string installed = toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, stamp));
   ASSERT_EQ(installed.size(), 19u);
   EXPECT_TRUE(check().empty());  // equal stamps
@@ -298,8 +298,8 @@ TEST_F(InstallCheck, TheWindowsDecideAndTheExecutionPassCarriesOut) {
             19u);
   EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Update\\werte.vbl").size(),
             19u);
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::action]), "Installation ist aktuell");
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::file]), "");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::action]), "Installation ist aktuell");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::file]), "");
 
   // Everything is current now: no window at all.
   windows_.updateLists.clear();
@@ -314,7 +314,7 @@ TEST_F(InstallCheck, IgnoreCarriesNothingOutAndAbortEnds) {
   starter_->SYSTEMUPDATE();
   EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/System32/neu.dll")));
   EXPECT_TRUE(tools_.empty());
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::action]), "Installation ist aktuell");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::action]), "Installation ist aktuell");
 
   windows_.updateChoices = {{false, false}};
   EXPECT_THROW(starter_->SYSTEMUPDATE(), ProcessEnded);

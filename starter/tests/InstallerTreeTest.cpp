@@ -29,7 +29,7 @@ namespace {
 
 constexpr time_t kMoment = 1700000000;  // the files' base time
 
-struct Roots : tmp_InstallerRoots {
+struct Roots : InstallerRoots {
   Text source, target;
   Text SOURCEROOT() override { return source; }
   Text TARGETROOT() override { return target; }
@@ -41,7 +41,7 @@ struct Box {
 };
 
 // The file seam with faults switched on by the test.
-struct FaultyIO : tmp_InstallerFileIO {
+struct FaultyIO : InstallerFileIO {
   int failWriteAt = 0;      // the n-th write call fails (1-based), 0: none
   int failReadAt = 0;       // the n-th read call fails
   int endReadAt = 0;        // the n-th read call reports the end of the file
@@ -56,7 +56,7 @@ struct FaultyIO : tmp_InstallerFileIO {
 
   std::vector<winpath::FolderEntry> LISTFOLDER(const std::string& pFolder) override {
     if (pFolder == failListing) raise(76, "WINPATH", "Can't list folder " + pFolder);
-    std::vector<winpath::FolderEntry> entries = tmp_InstallerFileIO::LISTFOLDER(pFolder);
+    std::vector<winpath::FolderEntry> entries = InstallerFileIO::LISTFOLDER(pFolder);
     if (pFolder == phantomIn) entries.insert(entries.begin(), {"ghost.txt", false});
     return entries;
   }
@@ -64,25 +64,25 @@ struct FaultyIO : tmp_InstallerFileIO {
     ++reads;
     if (reads == failReadAt) return errno = EIO, -1;
     if (reads == endReadAt) return 0;
-    return tmp_InstallerFileIO::READ(pFd, pcBuffer, pCount);
+    return InstallerFileIO::READ(pFd, pcBuffer, pCount);
   }
   ssize_t WRITE(int pFd, const void* pBuffer, size_t pCount) override {
     ++writes;
     if (writes == failWriteAt) return errno = EIO, -1;
-    return tmp_InstallerFileIO::WRITE(pFd, pBuffer, pCount);
+    return InstallerFileIO::WRITE(pFd, pBuffer, pCount);
   }
   ssize_t COPYRANGE(int pIn, int pOut, size_t pCount) override {
     if (!inKernel) return errno = EXDEV, -1;
     if (++rangeCopies == failRangeAt) return errno = EIO, -1;
-    return tmp_InstallerFileIO::COPYRANGE(pIn, pOut, pCount);
+    return InstallerFileIO::COPYRANGE(pIn, pOut, pCount);
   }
   int UNLINK(const std::string& pPath) override {
     ++unlinks;
     if (unlinks <= failUnlinks) return errno = EBUSY, -1;
-    return tmp_InstallerFileIO::UNLINK(pPath);
+    return InstallerFileIO::UNLINK(pPath);
   }
   int64_t TIMERESOLUTION(const std::string& pFolder) override {
-    return resolution ? resolution : tmp_InstallerFileIO::TIMERESOLUTION(pFolder);
+    return resolution ? resolution : InstallerFileIO::TIMERESOLUTION(pFolder);
   }
 };
 
@@ -131,14 +131,14 @@ class InstallerTree : public ::testing::Test {
   std::vector<Box> boxes_;
   std::vector<int32_t> answers_;  // given in order; abort once they are used up
   int pumps_ = 0;
-  cls_InstallerTree tree_{roots_, [this] { ++pumps_; },
-                          [this](const Text& pText, const Text& pTitle, int32_t pStyle) {
-                            boxes_.push_back({pText, pTitle, pStyle});
-                            if (answers_.empty()) return cls_InstallerTree::kAbort;
-                            const int32_t answer = answers_.front();
-                            answers_.erase(answers_.begin());
-                            return answer;
-                          }};
+  RootTreeOperations tree_{roots_, [this] { ++pumps_; },
+                           [this](const Text& pText, const Text& pTitle, int32_t pStyle) {
+                             boxes_.push_back({pText, pTitle, pStyle});
+                             if (answers_.empty()) return RootTreeOperations::kAbort;
+                             const int32_t answer = answers_.front();
+                             answers_.erase(answers_.begin());
+                             return answer;
+                           }};
 };
 
 TEST(InstallerTreeRules, ResultCombineFollowsItsTable) {
@@ -146,7 +146,7 @@ TEST(InstallerTreeRules, ResultCombineFollowsItsTable) {
   const int32_t rows[5] = {-1, 1, 2, 3, 4};
   for (int row = 0; row < 5; ++row) {
     for (int next = 1; next <= 4; ++next) {
-      EXPECT_EQ(table[row][next - 1], cls_InstallerTree::hResultCombine(rows[row], next))
+      EXPECT_EQ(table[row][next - 1], RootTreeOperations::hResultCombine(rows[row], next))
           << "so far " << rows[row] << ", next " << next;
     }
   }
@@ -162,15 +162,15 @@ TEST(InstallerTreeRules, ActionWordsAndSelection) {
                                                           {u"", u"NONE"},
                                                           {u"Installiert", u"NONE"}};
   for (const auto& [entry, word] : words)
-    EXPECT_EQ(word, cls_InstallerTree::showactionID(entry)) << toUtf8(entry);
+    EXPECT_EQ(word, RootTreeOperations::showactionID(entry)) << toUtf8(entry);
 
   const std::vector<Text> entries = {u"Update", u"Deinstallieren", u"-/-"};
   int32_t index = 0;
-  EXPECT_TRUE(cls_InstallerTree::hSelectAction(entries, index, u"-/-"));
+  EXPECT_TRUE(RootTreeOperations::hSelectAction(entries, index, u"-/-"));
   EXPECT_EQ(2, index);
-  EXPECT_FALSE(cls_InstallerTree::hSelectAction(entries, index, u"update"));
+  EXPECT_FALSE(RootTreeOperations::hSelectAction(entries, index, u"update"));
   EXPECT_EQ(2, index);
-  EXPECT_FALSE(cls_InstallerTree::hSelectAction({}, index, u"Update"));
+  EXPECT_FALSE(RootTreeOperations::hSelectAction({}, index, u"Update"));
   EXPECT_EQ(2, index);
 }
 
@@ -190,7 +190,7 @@ TEST(InstallerTreeRules, NameFilterDropsInPlace) {
                                                     {u"", false}};
   std::vector<Text> names = {u"zero"};
   for (const auto& c : cases) names.push_back(c.first);
-  cls_InstallerTree::hFilterNames(names);
+  RootTreeOperations::hFilterNames(names);
   EXPECT_EQ(u"zero", names[0]);
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(cases[i].second ? Text() : cases[i].first, names[i + 1]) << toUtf8(cases[i].first);
@@ -301,7 +301,7 @@ TEST_F(InstallerTree, CheckCountsWhatCannotBeListedOrReadAsMissing) {
 }
 
 TEST_F(InstallerTree, CopyMovesBytesAndTimes) {
-  std::string big(2 * cls_InstallerTree::kChunk + 1, '\0');
+  std::string big(2 * RootTreeOperations::kChunk + 1, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131 + 7) % 251);
   file("src/Apps/Darvel/Bin/Darvel.exe", 42, big);
   ASSERT_EQ(0, ::chmod(at("src/Apps/Darvel/Bin/Darvel.exe").c_str(), 0755));
@@ -340,7 +340,7 @@ TEST_F(InstallerTree, CopyMovesBytesAndTimes) {
 // The bytes copied inside the kernel, and a copy that falls back to the buffer in the middle of
 // a file, carry the same bytes and times; events run between the chunks either way.
 TEST_F(InstallerTree, CopyInsideTheKernelAndItsFallBackMoveTheSameBytes) {
-  std::string big(3 * cls_InstallerTree::kChunk + 5, '\0');
+  std::string big(3 * RootTreeOperations::kChunk + 5, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131 + 7) % 251);
   io_.inKernel = true;
   for (int failAt : {0, 2}) {
@@ -385,13 +385,13 @@ TEST_F(InstallerTree, CopyTakesOnlyNewerSourcesAndKeepsTheTargetsName) {
 }
 
 TEST_F(InstallerTree, OrdinaryFileSystemsTellWholeSecondsApart) {
-  tmp_InstallerFileIO& real = defaultInstallerFileIO();
+  InstallerFileIO& real = defaultInstallerFileIO();
   EXPECT_EQ(1, real.TIMERESOLUTION(at("dst")));
   EXPECT_EQ(1, real.TIMERESOLUTION(at("dst/not/made/yet")));
 }
 
 TEST_F(InstallerTree, FailedWriteKeepsTheOldTarget) {
-  const std::string source(cls_InstallerTree::kChunk + 10, 'n');
+  const std::string source(RootTreeOperations::kChunk + 10, 'n');
   file("src/Bin/a.dll", 10, source);
   file("src/Bin/b.dll", 10, "b");
   file("dst/Bin/a.dll", 0, "old a");
@@ -456,7 +456,7 @@ TEST_F(InstallerTree, CopyErrorsNameTheFilesInWindowsForm) {
 // takes it away. Only names of exactly the temporaries' form go, and such names are never
 // compared or copied as suite files.
 TEST_F(InstallerTree, LeftoverTemporariesOfEarlierRunsAreRemoved) {
-  const std::string leftover = cls_InstallerTree::TEMPORARYNAME(0x0123456789abcdefULL);
+  const std::string leftover = RootTreeOperations::TEMPORARYNAME(0x0123456789abcdefULL);
   EXPECT_EQ(".~vixcopy-0123456789abcdef.tmp~", leftover);
   struct NameCase {
     std::string name;
@@ -464,7 +464,7 @@ TEST_F(InstallerTree, LeftoverTemporariesOfEarlierRunsAreRemoved) {
   };
   const std::vector<NameCase> nameCases = {
       {leftover, true},
-      {cls_InstallerTree::TEMPORARYNAME(0), true},
+      {RootTreeOperations::TEMPORARYNAME(0), true},
       {".~vixcopy-0123456789ABCDEF.tmp~", false},   // upper-case digits
       {".~vixcopy-0123456789abcde.tmp~", false},    // one digit short
       {".~vixcopy-0123456789abcdef0.tmp~", false},  // one too many
@@ -475,16 +475,16 @@ TEST_F(InstallerTree, LeftoverTemporariesOfEarlierRunsAreRemoved) {
       {"a.dll", false},
   };
   for (const NameCase& c : nameCases)
-    EXPECT_EQ(c.temporary, cls_InstallerTree::ISTEMPORARY(c.name)) << c.name;
+    EXPECT_EQ(c.temporary, RootTreeOperations::ISTEMPORARY(c.name)) << c.name;
 
   file("src/Apps/D/a.dll", 10, "a");
   file("src/Apps/D/Sub/b.dll", 10, "b");
   file("src/Apps/D/" + leftover, 10, "source side");  // never a suite file of the source
   file("dst/Apps/D/" + leftover, 0, std::string(1000, 'x'));
-  file("dst/Apps/D/Sub/" + cls_InstallerTree::TEMPORARYNAME(7), 0, "y");
+  file("dst/Apps/D/Sub/" + RootTreeOperations::TEMPORARYNAME(7), 0, "y");
   file("dst/Apps/D/.~vixcopy-0123456789ABCDEF.tmp~", 0, "a look-alike stays");
   // A link of that name is none of ours: it stays, and what it names is never touched.
-  const std::string link = cls_InstallerTree::TEMPORARYNAME(9);
+  const std::string link = RootTreeOperations::TEMPORARYNAME(9);
   ASSERT_EQ(0, ::symlink(at("src/Apps/D/a.dll").c_str(), at("dst/Apps/D/" + link).c_str()));
 
   // The comparison does not see them on either side.
@@ -507,7 +507,7 @@ TEST_F(InstallerTree, LeftoverTemporariesOfEarlierRunsAreRemoved) {
   const int busy = ::open(at("dst/Apps/D/" + leftover).c_str(), O_RDONLY);
   ASSERT_GE(busy, 0);
   ASSERT_EQ(0, ::flock(busy, LOCK_EX));
-  EXPECT_FALSE(cls_InstallerTree::hRemoveLeftover(at("dst/Apps/D/" + leftover)));
+  EXPECT_FALSE(RootTreeOperations::hRemoveLeftover(at("dst/Apps/D/" + leftover)));
   ::close(busy);
   // The removal clears them too.
   EXPECT_TRUE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
@@ -523,12 +523,12 @@ TEST_F(InstallerTree, ErrorBoxAnswers) {
     const char* a;  // a.dll afterwards
     bool bCopied;
   };
-  const std::string fresh(cls_InstallerTree::kChunk + 10, 'n');
+  const std::string fresh(RootTreeOperations::kChunk + 10, 'n');
   const std::vector<Case> cases = {
-      {"abort", {cls_InstallerTree::kAbort}, false, "old a", false},
+      {"abort", {RootTreeOperations::kAbort}, false, "old a", false},
       {"closed without a button", {0}, false, "old a", false},
-      {"retry copies from the start", {cls_InstallerTree::kRetry}, true, nullptr, true},
-      {"ignore keeps the old target", {cls_InstallerTree::kIgnore}, true, "old a", true},
+      {"retry copies from the start", {RootTreeOperations::kRetry}, true, nullptr, true},
+      {"ignore keeps the old target", {RootTreeOperations::kIgnore}, true, "old a", true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(at("dst/Bin"));
@@ -545,7 +545,7 @@ TEST_F(InstallerTree, ErrorBoxAnswers) {
     EXPECT_EQ(c.bCopied, exists("dst/Bin/b.dll")) << c.what;
     // A retry reads a.dll again from its first byte: two reads before the fault, then both chunks
     // and the end once more, then b.dll's byte and its end.
-    if (c.answers[0] == cls_InstallerTree::kRetry) {
+    if (c.answers[0] == RootTreeOperations::kRetry) {
       EXPECT_EQ(7, io_.reads);
     }
     if (c.bCopied) {
@@ -557,7 +557,7 @@ TEST_F(InstallerTree, ErrorBoxAnswers) {
 }
 
 TEST_F(InstallerTree, FailedReadAndShortSourceKeepTheOldTarget) {
-  const std::string source(2 * cls_InstallerTree::kChunk, 's');
+  const std::string source(2 * RootTreeOperations::kChunk, 's');
   for (int mode = 0; mode < 2; ++mode) {
     file("src/a.bin", 10, source);
     file("dst/a.bin", 0, "old");
@@ -585,7 +585,7 @@ TEST_F(InstallerTree, CopyAsksWhenASourceFolderCannotBeListed) {
       0u, boxes_[0].text.find(u"Beim Versuch die Datei '' nach '' zu kopieren ist ein Fehler aufgetreten: "));
   EXPECT_FALSE(exists("dst/Apps/X/a.txt"));
 
-  answers_ = {cls_InstallerTree::kIgnore};
+  answers_ = {RootTreeOperations::kIgnore};
   EXPECT_TRUE(tree_.hFilesCopy(u"Apps\\X\\*.*", true));
   EXPECT_TRUE(exists("dst/Apps/X/a.txt"));
   EXPECT_FALSE(exists("dst/Apps/X/Locked/b.txt"));
@@ -665,9 +665,9 @@ TEST_F(InstallerTree, RemovalErrorBoxAnswers) {
     bool aGone, bGone;
   };
   const std::vector<Case> cases = {
-      {cls_InstallerTree::kAbort, false, false, false},
-      {cls_InstallerTree::kRetry, true, true, true},
-      {cls_InstallerTree::kIgnore, true, false, true},
+      {RootTreeOperations::kAbort, false, false, false},
+      {RootTreeOperations::kRetry, true, true, true},
+      {RootTreeOperations::kIgnore, true, false, true},
   };
   for (const Case& c : cases) {
     file("src/X/a.txt");
@@ -710,8 +710,8 @@ TEST_F(InstallerTree, OverlappingRootsAreRefused) {
       {"a neighbour whose name begins alike", win("src2"), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.overlap, cls_InstallerTree::ROOTSOVERLAP(roots_.source, c.target)) << c.what;
-    EXPECT_EQ(c.overlap, cls_InstallerTree::ROOTSOVERLAP(c.target, roots_.source)) << c.what;
+    EXPECT_EQ(c.overlap, RootTreeOperations::ROOTSOVERLAP(roots_.source, c.target)) << c.what;
+    EXPECT_EQ(c.overlap, RootTreeOperations::ROOTSOVERLAP(c.target, roots_.source)) << c.what;
   }
 
   roots_.target = win("link");
@@ -721,7 +721,7 @@ TEST_F(InstallerTree, OverlappingRootsAreRefused) {
   EXPECT_TRUE(exists("src/Apps/D/a.txt"));
   ASSERT_EQ(1u, boxes_.size());
   EXPECT_EQ(0u, boxes_[0].text.find(u"Beim Versuch die Datei '' zu entfernen ist ein Fehler aufgetreten: "));
-  answers_ = {cls_InstallerTree::kIgnore};
+  answers_ = {RootTreeOperations::kIgnore};
   EXPECT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
   EXPECT_EQ(0, tree_.COPIED());
 }
@@ -739,7 +739,7 @@ TEST_F(InstallerTree, RootThatIsNoFolderPathIsRefused) {
 }
 
 TEST_F(InstallerTree, WithoutAMessageBoxEveryErrorAborts) {
-  cls_InstallerTree tree(roots_);
+  RootTreeOperations tree(roots_);
   tree.FILEIO(io_);
   file("src/a.txt", 5, "new");
   file("dst/a.txt", 0, "old");

@@ -37,7 +37,7 @@ TEST_F(Launch, StartsTheNewestExecutableFromItsCacheCopyInItsBinFolder) {
   EXPECT_FALSE(started_[0].wait);
   EXPECT_EQ(readFile(cacheFile("Vix_Notizen.exe")), "b");
   EXPECT_EQ(std::filesystem::current_path(), folder_.at("suite/Apps/Notizen/Bin"));
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::file]), "Version b");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::file]), "Version b");
   EXPECT_TRUE(windows_.shown.empty());
 }
 
@@ -197,7 +197,7 @@ TEST_F(Launch, AnIdWithBlanksNamesItsCacheWithoutThem) {
   EXPECT_FALSE(run("-FORCE p.exe \"x\""));  // a quoted document is no id
   started_.clear();
   database("[Mein Programm]\nSTART.FOLDER=Mein Programm\nSTART.PATTERN=*.exe\n");
-  windows_.choice = tmp_StarterWindows::AppChoice{u"Mein Programm", u"", false};
+  windows_.choice = StarterWindows::AppChoice{u"Mein Programm", u"", false};
   EXPECT_FALSE(run("SELECT"));
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_EQ(started_[0].program, cacheFile("Vix_MeinProgramm.exe"));
@@ -299,7 +299,7 @@ TEST_F(Launch, TheRealStartRunsTheProgramWithoutAShell) {
   // A file without the execute permission is never started.
   program("Apps/Notizen/Bin/Notizen.exe", 0, "not a program");
   ::chmod(folder_.at("suite/Apps/Notizen/Bin/Notizen.exe").c_str(), 0644);
-  EXPECT_THROW(cls_StarterLaunch::RUNPROGRAM(folder_.at("suite/Apps/Notizen/Bin/Notizen.exe"), {}, "", false),
+  EXPECT_THROW(AppLaunch::RUNPROGRAM(folder_.at("suite/Apps/Notizen/Bin/Notizen.exe"), {}, "", false),
                VixError);
 }
 

@@ -18,7 +18,7 @@
 
 namespace vix::testing {
 
-class FakeSplash : public tmp_StarterSplash {
+class FakeSplash : public StarterSplash {
  public:
   int shows = 0;
   std::map<Line, Text> lines;

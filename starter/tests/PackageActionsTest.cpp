@@ -20,7 +20,7 @@ class PackageActions : public ::testing::Test {
   FakeTree tree_;
   FakeRow row_;
   int pumps_ = 0;
-  cls_PackageActions actions_{tree_, kSystem, [this] { ++pumps_; }};
+  PackageRowActions actions_{tree_, kSystem, [this] { ++pumps_; }};
 };
 
 struct CheckCase {
@@ -106,7 +106,7 @@ TEST_F(PackageActions, CheckShowsTheCombinedStateOfTheItems) {
     tree.folderStates = c.folders;
     tree.patternStates = c.patterns;
     FakeRow row;
-    cls_PackageActions actions(tree, kSystem, [] {});
+    PackageRowActions actions(tree, kSystem, [] {});
     EXPECT_TRUE(actions.hPackageProcess(row, c.key, u"CHECK"));
     EXPECT_EQ(toUtf8(row.state), std::to_string(c.state));
     EXPECT_EQ(toUtf8(row.status), toUtf8(c.status));
@@ -140,7 +140,7 @@ TEST_F(PackageActions, InstallAndRemoveHandEveryItemInOrder) {
     SCOPED_TRACE(word);
     const std::string verb = std::string(word) == "INSTALL" ? "copy " : "remove ";
     FakeTree tree;
-    cls_PackageActions actions(tree, kSystem, [] {});
+    PackageRowActions actions(tree, kSystem, [] {});
     FakeRow row;
     row.state = u"4";
     EXPECT_TRUE(actions.hPackageProcess(row, u"SYS", fromUtf8(word)));
@@ -175,7 +175,7 @@ TEST_F(PackageActions, FirstFailureEndsTheAction) {
   // The first copy failing still marks the system installation.
   FakeTree tree;
   tree.failing = {u"Libs\\*.*"};
-  cls_PackageActions actions(tree, kSystem, [] {});
+  PackageRowActions actions(tree, kSystem, [] {});
   FakeRow row;
   EXPECT_FALSE(actions.hPackageProcess(row, u"SYS", u"INSTALL"));
   EXPECT_TRUE(actions.SYSTEMUPDATED());
@@ -184,7 +184,7 @@ TEST_F(PackageActions, FirstFailureEndsTheAction) {
   // A failing root pattern comes after every folder item.
   FakeTree patterns;
   patterns.failing = {u"*.exe"};
-  cls_PackageActions removal(patterns, kSystem, [] {});
+  PackageRowActions removal(patterns, kSystem, [] {});
   EXPECT_FALSE(removal.hPackageProcess(row, u"SYS", u"REMOVE"));
   EXPECT_EQ(patterns.calls.back(), "remove *.exe 0");
   EXPECT_EQ(patterns.calls.size(), 9u);

@@ -16,7 +16,7 @@ namespace {
 
 TEST(StarterProgressGui, OpensMovesAbortsAndCloses) {
   useGuiApp();
-  cls_StarterProgress progress;
+  ProgressDialog progress;
   EXPECT_FALSE(progress.ABORTED());
   progress.VALUE(1);
   progress.CLOSE();

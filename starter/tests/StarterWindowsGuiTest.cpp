@@ -5,8 +5,8 @@
 
 #include "corelib/cls_Registry.h"
 #include "starter/flow/BaseFolder.h"
-#include "starter/flow/RootHandOver.h"
 #include "starter/flow/HelpText.h"
+#include "starter/flow/RootHandOver.h"
 #include "starter/flow/cls_Starter.h"
 #include "starter/tests/StarterFixture.h"
 #include "winui/frm_DialogPath.h"
@@ -59,52 +59,50 @@ class StarterWindowsGui : public vix::testing::StarterSandbox {
   }
 
   // The process end of the windows under test: it throws, so the test sees where it stopped.
-  cls_StarterWindows real_{[] { throw ProcessEnded{}; }};
+  ProgramWindows real_{[] { throw ProcessEnded{}; }};
 };
 
 TEST_F(StarterWindowsGui, EachWindowWithItsFormTextsAndAnswer) {
   make("pick");
   struct Case {
     const char* name;
-    std::function<Variant(cls_StarterWindows&)> call;
+    std::function<Variant(ProgramWindows&)> call;
     const char* answer;  // a script line; "" leaves the window to be closed
     Variant result;
     const char* logged;  // form, caption and labels as the log writes them
   };
   const std::vector<Case> cases = {
       {"system message",
-       [](cls_StarterWindows& w) {
+       [](ProgramWindows& w) {
          w.SYSTEMMESSAGE(u"Kein Ordner", true);
          return Variant();
        },
        "system click OK", Variant(), "system\t\tKein Ordner\tclick OK"},
       {"system message closed",
-       [](cls_StarterWindows& w) {
+       [](ProgramWindows& w) {
          w.SYSTEMMESSAGE(u"Hinweis", false);
          return Variant();
        },
        "", Variant(), "system\t\tHinweis"},
-      {"message yes",
-       [](cls_StarterWindows& w) { return Variant(w.MESSAGE(u"Festlegen?", 4, u"FEHLER", u"")); },
+      {"message yes", [](ProgramWindows& w) { return Variant(w.MESSAGE(u"Festlegen?", 4, u"FEHLER", u"")); },
        "frm_DialogMessage click but_Sel(0)", Variant(int32_t(6)), "frm_DialogMessage\tFEHLER\tFestlegen?"},
-      {"message no",
-       [](cls_StarterWindows& w) { return Variant(w.MESSAGE(u"Festlegen?", 4, u"FEHLER", u"")); },
+      {"message no", [](ProgramWindows& w) { return Variant(w.MESSAGE(u"Festlegen?", 4, u"FEHLER", u"")); },
        "frm_DialogMessage click but_Sel(1)", Variant(int32_t(7)), "frm_DialogMessage\tFEHLER\tFestlegen?"},
       {"message closed",
-       [](cls_StarterWindows& w) { return Variant(w.MESSAGE(u"Festlegen?", 4, u"FEHLER", u"")); }, "",
+       [](ProgramWindows& w) { return Variant(w.MESSAGE(u"Festlegen?", 4, u"FEHLER", u"")); }, "",
        Variant(int32_t(0)), "frm_DialogMessage\tFEHLER\tFestlegen?"},
       {"error",
-       [](cls_StarterWindows& w) {
+       [](ProgramWindows& w) {
          w.ERRMSG(u"Falscher Ordner");
          return Variant();
        },
        "frm_DialogMessage click but_Sel(0)", Variant(), "frm_DialogMessage\tFehler!\tFalscher Ordner"},
-      {"folder abort", [](cls_StarterWindows& w) { return Variant(w.FOLDER(u"Ordner wählen")); },
+      {"folder abort", [](ProgramWindows& w) { return Variant(w.FOLDER(u"Ordner wählen")); },
        "frm_DialogPath click but_Abort", Variant(u""), "frm_DialogPath\t Ordner wählen"},
-      {"folder closed", [](cls_StarterWindows& w) { return Variant(w.FOLDER(u"Ordner wählen")); }, "",
+      {"folder closed", [](ProgramWindows& w) { return Variant(w.FOLDER(u"Ordner wählen")); }, "",
        Variant(u""), "frm_DialogPath\t Ordner wählen"},
       {"text",
-       [](cls_StarterWindows& w) {
+       [](ProgramWindows& w) {
          w.TEXT(u"Zeile", u"Info:");
          return Variant();
        },
@@ -190,7 +188,7 @@ TEST_F(StarterWindowsGui, MissingMarkerAsksThenLoopsThroughTheFolderDialog) {
     // The closed question: a first answer for another form leaves the question unanswered.
     for (const auto& answer : c.answers) answer(host);
     DialogHostScope scope(host);
-    EXPECT_EQ(cls_BasePath(u"Notizen", &real_).GETBASEPATH(true, true), c.result) << c.name;
+    EXPECT_EQ(BaseFolder(u"Notizen", &real_).GETBASEPATH(true, true), c.result) << c.name;
     EXPECT_EQ(forms(host), c.shown) << c.name;
     EXPECT_EQ(line(host, 0).rfind(question, 0), 0u) << c.name << ": " << line(host, 0);
     EXPECT_EQ(host.pending(), 0) << c.name;
@@ -222,7 +220,7 @@ TEST_F(StarterWindowsGui, RootThatIsNoFolderEndsAfterTheSystemMessage) {
   ScriptedDialogHost host;
   host.add("system click OK");
   DialogHostScope scope(host);
-  EXPECT_THROW(cls_BasePath(u"-LOCALROOT Notizen", &real_).GETBASEPATH(true, true), ProcessEnded);
+  EXPECT_THROW(BaseFolder(u"-LOCALROOT Notizen", &real_).GETBASEPATH(true, true), ProcessEnded);
   EXPECT_EQ(forms(host), std::vector<std::string>{"system"});
   EXPECT_EQ(line(host, 0),
             "system\t\tMorvane Base Path ("
@@ -238,7 +236,7 @@ TEST_F(StarterWindowsGui, HandOverWithoutAStarterEndsAfterTheSystemMessage) {
   ScriptedDialogHost host;
   host.add("system click OK");
   DialogHostScope scope(host);
-  EXPECT_THROW(cls_HandOver(u"", win("copy") + u"\\", real_).PRESTARTER(), ProcessEnded);
+  EXPECT_THROW(RootHandOver(u"", win("copy") + u"\\", real_).PRESTARTER(), ProcessEnded);
   EXPECT_EQ(forms(host), std::vector<std::string>{"system"});
   EXPECT_EQ(line(host, 0), "system\t\tDer Vix Starter konnte nicht gefunden werden! (" +
                                toUtf8(win("suite")) + ")\tclick OK");
@@ -257,7 +255,7 @@ TEST_F(StarterWindowsGui, HelpShowsTheHelpTextUnderInfo) {
   starter.HELP();
   EXPECT_EQ(forms(host), std::vector<std::string>{"frm_DialogText"});
   EXPECT_EQ(host.log()[0].caption.toStdString(), "Info:");
-  QString expected = QString::fromStdU16String(cls_HelpText::BUILD());
+  QString expected = QString::fromStdU16String(HelpText::BUILD());
   expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_EQ(shown.toStdString(), expected.toStdString());
   EXPECT_TRUE(shown.startsWith("Vix Starter - Version ")) << shown.left(40).toStdString();

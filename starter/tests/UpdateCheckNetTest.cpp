@@ -49,7 +49,7 @@ class UpdateCheckNet : public vix::testing::UpdateSandbox {
     UpdateSandbox::TearDown();
   }
   void useRealDriver() {
-    starter_->setDownloader(std::make_shared<cls_StarterDownload>(*starter_));
+    starter_->setDownloader(std::make_shared<WindowDownload>(*starter_));
     DOWNLOADSETUP().retryWaitSeconds = 0;
   }
   // The server's answer to every query.
@@ -91,8 +91,7 @@ TEST_F(UpdateCheckNet, QueriesOverHttpsAndInstallsTheFilesOfInstalledApplication
   EXPECT_EQ(requests[1].header("Authorization"), "Basic a3VuZGU6Z2VoZWlt");
   EXPECT_EQ(server.count("/files/Apps/Fremd/Bin/Fremd.exe"), 0);
   // The download window names the file in the splash window's file line.
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::file]),
-            "Apps\\Notizen\\Bin\\Notizen.exe (1 von 1)");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::file]), "Apps\\Notizen\\Bin\\Notizen.exe (1 von 1)");
 }
 
 TEST_F(UpdateCheckNet, ComparesTheListStampWithTheLastUpdate) {

@@ -47,7 +47,7 @@ TEST(UpdateList, ReadsKeyLinesCommentsAndFileLines) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.answer);
-    const cls_StarterUpdateList list = cls_StarterUpdateList::PARSE(fromUtf8(row.answer));
+    const UpdateList list = UpdateList::PARSE(fromUtf8(row.answer));
     EXPECT_EQ(toUtf8(list.URL), row.url);
     EXPECT_EQ(toUtf8(list.USERNAME), row.user);
     EXPECT_EQ(toUtf8(list.PASSWORD), row.password);
@@ -56,11 +56,11 @@ TEST(UpdateList, ReadsKeyLinesCommentsAndFileLines) {
 }
 
 TEST(UpdateList, SplitsFileLinesAtTabs) {
-  const auto full = cls_StarterUpdateList::SPLIT(u"2026-12-01 10:00:00\tApps\\X\\a.exe\t123\textra");
+  const auto full = UpdateList::SPLIT(u"2026-12-01 10:00:00\tApps\\X\\a.exe\t123\textra");
   EXPECT_EQ(full.STAMP, u"2026-12-01 10:00:00");
   EXPECT_EQ(full.PATH, u"Apps\\X\\a.exe");
   EXPECT_EQ(full.SIZE, u"123");
-  const auto shortLine = cls_StarterUpdateList::SPLIT(u"2026-12-01 10:00:00\tApps\\a.txt");
+  const auto shortLine = UpdateList::SPLIT(u"2026-12-01 10:00:00\tApps\\a.txt");
   EXPECT_EQ(shortLine.PATH, u"Apps\\a.txt");
   EXPECT_EQ(shortLine.SIZE, u"");
 }
@@ -91,17 +91,17 @@ TEST(UpdateList, PathsMustStayBelowTheSuiteRoot) {
   };
   for (const auto& [path, usable] : rows) {
     SCOPED_TRACE(toUtf8(path));
-    EXPECT_EQ(cls_StarterUpdateList::REFUSAL(path).empty(), usable);
+    EXPECT_EQ(UpdateList::REFUSAL(path).empty(), usable);
   }
 }
 
 TEST(UpdateSource, EncodesQueryValuesAsUtf8) {
-  EXPECT_EQ(cls_StarterUpdateSource::ENCODE(u"Jörg & Co#1"), u"J%C3%B6rg%20%26%20Co%231");
-  EXPECT_EQ(cls_StarterUpdateSource::ENCODE(u"a-b.c_d~e"), u"a-b.c_d~e");
-  EXPECT_EQ(cls_StarterUpdateSource::ENCODE(u"x=1&beta=true"), u"x%3D1%26beta%3Dtrue");
-  EXPECT_EQ(cls_StarterUpdateSource::ENCODE(u"a+b/c?"), u"a%2Bb%2Fc%3F");
+  EXPECT_EQ(UpdateSource::ENCODE(u"Jörg & Co#1"), u"J%C3%B6rg%20%26%20Co%231");
+  EXPECT_EQ(UpdateSource::ENCODE(u"a-b.c_d~e"), u"a-b.c_d~e");
+  EXPECT_EQ(UpdateSource::ENCODE(u"x=1&beta=true"), u"x%3D1%26beta%3Dtrue");
+  EXPECT_EQ(UpdateSource::ENCODE(u"a+b/c?"), u"a%2Bb%2Fc%3F");
 
-  cls_StarterUpdateSource source;
+  UpdateSource source;
   source.HOST = u"127.0.0.1:8443";
   source.SERIAL = u"S/1";
   EXPECT_EQ(
@@ -114,7 +114,7 @@ TEST(UpdateSource, EncodesQueryValuesAsUtf8) {
 }
 
 TEST(UpdateSource, PlainHttpOnlyWhenAllowed) {
-  cls_StarterUpdateSource source;
+  UpdateSource source;
   for (const bool allow : {false, true}) {
     source.ALLOWHTTP = allow;
     EXPECT_TRUE(source.ALLOWED(u"https://h/x"));
@@ -130,29 +130,26 @@ TEST(UpdateSource, PlainHttpOnlyWhenAllowed) {
 class UpdateCheck : public UpdateSandbox {};
 
 TEST_F(UpdateCheck, ReadsTheServerSettingsFromTheMachineHive) {
-  cls_StarterUpdateSource source = cls_StarterUpdateSource::READ();
+  UpdateSource source = UpdateSource::READ();
   EXPECT_EQ(source.HOST, u"updates.test");
   EXPECT_EQ(source.SERIAL, u"SN 1");
   EXPECT_FALSE(source.ALLOWHTTP);
   for (const auto& [stored, allowed] :
        {std::pair{u"1", true}, {u" 1 ", true}, {u"0", false}, {u"yes", false}}) {
     machine(u"UpdateAllowHttp", stored);
-    EXPECT_EQ(cls_StarterUpdateSource::READ().ALLOWHTTP, allowed) << toUtf8(stored);
+    EXPECT_EQ(UpdateSource::READ().ALLOWHTTP, allowed) << toUtf8(stored);
   }
-  REGISTRY().STORE().LONGVAL(HKEY_LOCAL_MACHINE,
-                             Text(cls_StarterUpdateSource::kConfigKey) + u"UpdateAllowHttp", 1);
-  EXPECT_TRUE(cls_StarterUpdateSource::READ().ALLOWHTTP);
+  REGISTRY().STORE().LONGVAL(HKEY_LOCAL_MACHINE, Text(UpdateSource::kConfigKey) + u"UpdateAllowHttp", 1);
+  EXPECT_TRUE(UpdateSource::READ().ALLOWHTTP);
   // the user's hive does not count
-  REGISTRY().STORE().LONGVAL(HKEY_LOCAL_MACHINE,
-                             Text(cls_StarterUpdateSource::kConfigKey) + u"UpdateAllowHttp", 0);
-  REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER,
-                               Text(cls_StarterUpdateSource::kConfigKey) + u"UpdateAllowHttp", u"1");
-  EXPECT_FALSE(cls_StarterUpdateSource::READ().ALLOWHTTP);
+  REGISTRY().STORE().LONGVAL(HKEY_LOCAL_MACHINE, Text(UpdateSource::kConfigKey) + u"UpdateAllowHttp", 0);
+  REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, Text(UpdateSource::kConfigKey) + u"UpdateAllowHttp", u"1");
+  EXPECT_FALSE(UpdateSource::READ().ALLOWHTTP);
 }
 
 TEST_F(UpdateCheck, ListsTheInstalledApplicationsInUpperCase) {
   make("suite/Apps/Adressbuch");
-  EXPECT_EQ(utf8(cls_StarterUpdateCheck::LOCALAPPLICATIONS()),
+  EXPECT_EQ(utf8(UpdateChecker::LOCALAPPLICATIONS()),
             (std::vector<std::string>{"ADRESSBUCH", "NOTIZEN", "STARTER"}));
 }
 
@@ -183,13 +180,13 @@ TEST_F(UpdateCheck, ChoosesTheNeededAndFetchedFiles) {
       {line("2026-12-01 10:00:00", "Apps\\Notizen\\..\\..\\x.exe"), false},
       {line("2026-12-01 10:00:00", "Libs\\Shared\\bin\\neu.dll", ""), true},
   };
-  cls_StarterUpdateList list;
+  UpdateList list;
   list.FILES.push_back(u"2026-12-01 10:00:00");
   for (const Row& row : rows) list.FILES.push_back(fromUtf8(row.line));
   list.FILES.emplace_back();
 
-  cls_StarterUpdateCheck check(*starter_, windows_, *download_, *progress_);
-  ASSERT_TRUE(check.SELECT(list, cls_StarterUpdateCheck::LOCALAPPLICATIONS()));
+  UpdateChecker check(*starter_, windows_, *download_, *progress_);
+  ASSERT_TRUE(check.SELECT(list, UpdateChecker::LOCALAPPLICATIONS()));
   for (size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(!list.FILES[i + 1].empty(), rows[i].kept) << rows[i].line;
   }

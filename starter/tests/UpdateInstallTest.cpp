@@ -137,13 +137,13 @@ TEST_F(UpdateInstall, ANewFileGetsExecutePermissionByItsName) {
 }
 
 TEST_F(UpdateInstall, BuildsAddressesWithSingleSlashes) {
-  EXPECT_EQ(cls_StarterUpdateInstall::ADDRESS(u"https://h.test/dl/", u"APPS\\X\\Bin\\a.exe"),
+  EXPECT_EQ(UpdateInstaller::ADDRESS(u"https://h.test/dl/", u"APPS\\X\\Bin\\a.exe"),
             u"https://h.test/dl/APPS/X/Bin/a.exe");
-  EXPECT_EQ(cls_StarterUpdateInstall::ADDRESS(u"https://h.test/dl/", u"\\APPS\\\\a.exe"),
+  EXPECT_EQ(UpdateInstaller::ADDRESS(u"https://h.test/dl/", u"\\APPS\\\\a.exe"),
             u"https://h.test/dl/APPS/a.exe");
   // one pass of each replacement, as the address has always been made
-  EXPECT_EQ(cls_StarterUpdateInstall::ADDRESS(u"http://h.test/dl//", u"\\a.exe"), u"http://h.test/dl//a.exe");
-  EXPECT_EQ(cls_StarterUpdateInstall::ADDRESS(u"/", u"APPS\\a.exe"), u"/APPS/a.exe");
+  EXPECT_EQ(UpdateInstaller::ADDRESS(u"http://h.test/dl//", u"\\a.exe"), u"http://h.test/dl//a.exe");
+  EXPECT_EQ(UpdateInstaller::ADDRESS(u"/", u"APPS\\a.exe"), u"/APPS/a.exe");
 }
 
 TEST_F(UpdateInstall, AFetchedFileCountsInTheFilesButNotInTheSize) {

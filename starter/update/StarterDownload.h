@@ -9,7 +9,7 @@
 
 namespace vix {
 
-class tmp_StarterDownload {
+class StarterDownload {
  public:
   // What a download gives: a text for "DIRECT", true or false for a target file, or no
   // value when the user aborted or every attempt failed.
@@ -25,7 +25,7 @@ class tmp_StarterDownload {
     static Result stored(bool pStored) { return {Kind::boolean, {}, pStored}; }
   };
 
-  virtual ~tmp_StarterDownload() = default;
+  virtual ~StarterDownload() = default;
 
   // Hides the download window (which loads it) and unloads it again; raises when it cannot
   // be loaded.

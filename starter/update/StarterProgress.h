@@ -9,9 +9,9 @@
 
 namespace vix {
 
-class tmp_StarterProgress {
+class StarterProgress {
  public:
-  virtual ~tmp_StarterProgress() = default;
+  virtual ~StarterProgress() = default;
   // Opens the window (a window still open is closed first) with the range 0 to pMax.
   virtual void OPEN(const Text& pText, const Text& pTitle, int32_t pMax) = 0;
   virtual void VALUE(int32_t pValue) = 0;

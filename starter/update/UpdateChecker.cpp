@@ -34,12 +34,11 @@ Text environment(const char* pName) {
 
 }  // namespace
 
-cls_StarterUpdateCheck::cls_StarterUpdateCheck(tmp_StarterContext& prStarter, tmp_StarterWindows& prWindows,
-                                               tmp_StarterDownload& prDownload,
-                                               tmp_StarterProgress& prProgress)
+UpdateChecker::UpdateChecker(tmp_StarterContext& prStarter, StarterWindows& prWindows,
+                             StarterDownload& prDownload, StarterProgress& prProgress)
     : starter_(prStarter), windows_(prWindows), download_(prDownload), progress_(prProgress) {}
 
-std::vector<Text> cls_StarterUpdateCheck::LOCALAPPLICATIONS() {
+std::vector<Text> UpdateChecker::LOCALAPPLICATIONS() {
   std::vector<Text> names;
   skipErrors([&] {
     const std::vector<Text> folders = FILETOOL().CONTENT(gBasePath + u"APPS\\*.*", true, false, true);
@@ -48,17 +47,17 @@ std::vector<Text> cls_StarterUpdateCheck::LOCALAPPLICATIONS() {
   return names;
 }
 
-Text cls_StarterUpdateCheck::hFetch(const Text& pAddress) {
+Text UpdateChecker::hFetch(const Text& pAddress) {
   Text answer;
   skipErrors([&] {
-    const tmp_StarterDownload::Result result =
+    const StarterDownload::Result result =
         download_.DOWNLOAD(pAddress, u"DIRECT", 0, 0, 0, 0, 0, 0, true, u"", u"", u"");
-    if (result.KIND == tmp_StarterDownload::Result::Kind::text) answer = result.CONTENT;
+    if (result.KIND == StarterDownload::Result::Kind::text) answer = result.CONTENT;
   });
   return answer;
 }
 
-Text cls_StarterUpdateCheck::QUERY(const cls_StarterUpdateSource& pSource) {
+Text UpdateChecker::QUERY(const UpdateSource& pSource) {
   if (pSource.HOST.empty()) return {};
   Text computer, user;
   skipErrors([&] { computer = API().SYSTEM().COMPUTER(); });
@@ -72,7 +71,7 @@ Text cls_StarterUpdateCheck::QUERY(const cls_StarterUpdateSource& pSource) {
   return answer;
 }
 
-bool cls_StarterUpdateCheck::SELECT(cls_StarterUpdateList& prList, const std::vector<Text>& pApplications) {
+bool UpdateChecker::SELECT(UpdateList& prList, const std::vector<Text>& pApplications) {
   const double last = starter_.SETTINGS().UPDATECHECKLAST;
   const int32_t entries = static_cast<int32_t>(prList.FILES.size()) - 1;
   progress_.OPEN(u"Überprüfe, für welche Dateien Aktualisierungen vorliegen...", u"Prüfe Dateien", entries);
@@ -85,12 +84,12 @@ bool cls_StarterUpdateCheck::SELECT(cls_StarterUpdateList& prList, const std::ve
     }
     Text& entry = prList.FILES[static_cast<size_t>(i)];
     if (entry.empty()) continue;
-    const cls_StarterUpdateList::Line line = cls_StarterUpdateList::SPLIT(entry);
+    const UpdateList::Line line = UpdateList::SPLIT(entry);
 
     bool needed = false;
     bool fetched = false;
     skipErrors([&] {
-      const Text refusal = cls_StarterUpdateList::REFUSAL(line.PATH);
+      const Text refusal = UpdateList::REFUSAL(line.PATH);
       if (!refusal.empty()) {
         std::fprintf(stderr, "VixStarter: update line not used (%s): %s\n", toUtf8(refusal).c_str(),
                      toUtf8(entry).c_str());
@@ -131,7 +130,7 @@ bool cls_StarterUpdateCheck::SELECT(cls_StarterUpdateList& prList, const std::ve
   return true;
 }
 
-bool cls_StarterUpdateCheck::UPDATECHECK() {
+bool UpdateChecker::UPDATECHECK() {
   if (starter_.SILENT && starter_.UPDATEMODE == 1) starter_.UPDATEMODE = 2;
   const bool quiet = starter_.UPDATEMODE == 2;
 
@@ -149,7 +148,7 @@ bool cls_StarterUpdateCheck::UPDATECHECK() {
     skipErrors([&] { windows_.TEXT(text, u"Updatefähige Anwendungen"); });
   }
 
-  const cls_StarterUpdateSource source = cls_StarterUpdateSource::READ();
+  const UpdateSource source = UpdateSource::READ();
   const Text answer = QUERY(source);
   if (answer.empty() || answer.find(u"Error 404") != Text::npos) {
     if (!quiet) skipErrors([&] { windows_.ERRMSG(kNoSource); });
@@ -161,7 +160,7 @@ bool cls_StarterUpdateCheck::UPDATECHECK() {
     return false;
   }
 
-  cls_StarterUpdateList list = cls_StarterUpdateList::PARSE(answer);
+  UpdateList list = UpdateList::PARSE(answer);
   skipErrors([&] { download_.DOWNLOADCLOSE(); });
 
   if (list.FILES.size() > 1) {
@@ -176,7 +175,7 @@ bool cls_StarterUpdateCheck::UPDATECHECK() {
     skipErrors([&] { FILETOOL().DELTREE(gBasePath + u"_update\\", false); });
     return false;
   }
-  return cls_StarterUpdateInstall(starter_, windows_, download_, progress_).INSTALL(list, source);
+  return UpdateInstaller(starter_, windows_, download_, progress_).INSTALL(list, source);
 }
 
 }  // namespace vix

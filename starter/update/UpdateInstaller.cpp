@@ -86,10 +86,8 @@ void removeFile(const Text& pFile) {
 
 }  // namespace
 
-cls_StarterUpdateInstall::cls_StarterUpdateInstall(tmp_StarterContext& prStarter,
-                                                   tmp_StarterWindows& prWindows,
-                                                   tmp_StarterDownload& prDownload,
-                                                   tmp_StarterProgress& prProgress)
+UpdateInstaller::UpdateInstaller(tmp_StarterContext& prStarter, StarterWindows& prWindows,
+                                 StarterDownload& prDownload, StarterProgress& prProgress)
     : starter_(prStarter), windows_(prWindows), download_(prDownload), progress_(prProgress) {
   DRAW = [] {
     static std::mt19937 generator{std::random_device{}()};
@@ -97,23 +95,22 @@ cls_StarterUpdateInstall::cls_StarterUpdateInstall(tmp_StarterContext& prStarter
   };
 }
 
-Text cls_StarterUpdateInstall::ADDRESS(const Text& pBase, const Text& pPath) {
+Text UpdateInstaller::ADDRESS(const Text& pBase, const Text& pPath) {
   Text address = pBase + replaceAll(pPath, u"\\", u"/");
   address = replaceAll(address, u"//", u"/");
   return replaceAll(address, u":/", u"://");
 }
 
-bool cls_StarterUpdateInstall::hAbortQuestion() {
+bool UpdateInstaller::hAbortQuestion() {
   return windows_.MESSAGE(kAbortQuestion, 4, u"Sicher?", u"QUESTION") == kYes;
 }
 
-bool cls_StarterUpdateInstall::hDownload(cls_StarterUpdateList& prList,
-                                         const cls_StarterUpdateSource& pSource) {
+bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource) {
   int32_t fileNumber = 0;
   int32_t sizeDone = 0;
   for (size_t i = 1; i < prList.FILES.size(); ++i) {
     if (prList.FILES[i].empty()) continue;
-    const cls_StarterUpdateList::Line line = cls_StarterUpdateList::SPLIT(prList.FILES[i]);
+    const UpdateList::Line line = UpdateList::SPLIT(prList.FILES[i]);
     const Text target = replaceAll(gBasePath + kUpdateFolder + line.PATH, u"\\\\", u"\\");
     const Text address = ADDRESS(prList.URL, line.PATH);
     ++fileNumber;
@@ -158,7 +155,7 @@ bool cls_StarterUpdateInstall::hDownload(cls_StarterUpdateList& prList,
   return true;
 }
 
-Text cls_StarterUpdateInstall::hStarterName() {
+Text UpdateInstaller::hStarterName() {
   for (int draw = 0; draw < kNameDraws; ++draw) {
     const Text name = gBasePath + u"APPS\\STARTER\\BIN\\VixStarter-" + number(DRAW()) + u".exe";
     if (!FILETOOL().EXISTS(name)) return name;
@@ -166,7 +163,7 @@ Text cls_StarterUpdateInstall::hStarterName() {
   return {};
 }
 
-bool cls_StarterUpdateInstall::hCopy(const Text& pSource, const Text& pTarget, const Text& pStamp) {
+bool UpdateInstaller::hCopy(const Text& pSource, const Text& pTarget, const Text& pStamp) {
   try {
     const std::string source = winpath::toNative(pSource);
     const std::string target = winpath::toNative(pTarget);
@@ -182,18 +179,18 @@ bool cls_StarterUpdateInstall::hCopy(const Text& pSource, const Text& pTarget, c
                             upper(right(pTarget, 4)) == u".EXE";
     if (executable) mode |= (mode & 0444) >> 2;
     if (::chmod(source.c_str(), mode) != 0) return false;
-    return cls_FileReplacement::COPY(source, target);
+    return FileReplacement::COPY(source, target);
   } catch (const VixError&) {
     return false;
   }
 }
 
-bool cls_StarterUpdateInstall::hInstall(cls_StarterUpdateList& prList) {
+bool UpdateInstaller::hInstall(UpdateList& prList) {
   progress_.OPEN(u"Aktualisierungen werden installiert", u"Installiere", prList.NEEDED);
   int32_t fileNumber = 0;
   for (size_t i = 1; i < prList.FILES.size(); ++i) {
     if (prList.FILES[i].empty()) continue;
-    const cls_StarterUpdateList::Line line = cls_StarterUpdateList::SPLIT(prList.FILES[i]);
+    const UpdateList::Line line = UpdateList::SPLIT(prList.FILES[i]);
     ++fileNumber;
     progress_.VALUE(fileNumber);
     windows_.DOEVENTS();
@@ -256,8 +253,7 @@ bool cls_StarterUpdateInstall::hInstall(cls_StarterUpdateList& prList) {
   return true;
 }
 
-bool cls_StarterUpdateInstall::INSTALL(cls_StarterUpdateList& prList,
-                                       const cls_StarterUpdateSource& pSource) {
+bool UpdateInstaller::INSTALL(UpdateList& prList, const UpdateSource& pSource) {
   quiet_ = starter_.UPDATEMODE == 2;
   failures_ = 0;
   const Text folder = gBasePath + kUpdateFolder;

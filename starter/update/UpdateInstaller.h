@@ -17,34 +17,34 @@
 // - In quiet mode a failing copy is tried again 10 times, 1 second apart, then counts as a
 //   failure.
 // - A file address with "http://" is fetched only when plain HTTP is allowed
-//   (cls_StarterUpdateSource); otherwise, like any other address that is not "https://",
+//   (UpdateSource); otherwise, like any other address that is not "https://",
 //   its download counts as failed.
 #pragma once
 
 #include <functional>
 
 #include "platform/runtime/Text.h"
-#include "starter/update/UpdateList.h"
-#include "starter/update/UpdateSource.h"
 #include "starter/update/StarterDownload.h"
 #include "starter/update/StarterProgress.h"
+#include "starter/update/UpdateList.h"
+#include "starter/update/UpdateSource.h"
 #include "starter/windows/StarterWindows.h"
 
 namespace vix {
 
 class tmp_StarterContext;
 
-class cls_StarterUpdateInstall {
+class UpdateInstaller {
  public:
   static constexpr int kQuietRetries = 10;
   static constexpr int kNameDraws = 1000;
 
-  cls_StarterUpdateInstall(tmp_StarterContext& prStarter, tmp_StarterWindows& prWindows,
-                           tmp_StarterDownload& prDownload, tmp_StarterProgress& prProgress);
+  UpdateInstaller(tmp_StarterContext& prStarter, StarterWindows& prWindows, StarterDownload& prDownload,
+                  StarterProgress& prProgress);
 
   // Confirms, downloads and installs the non-empty lines of prList; true when the
   // installation ran to its end (also with failures).
-  bool INSTALL(cls_StarterUpdateList& prList, const cls_StarterUpdateSource& pSource);
+  bool INSTALL(UpdateList& prList, const UpdateSource& pSource);
 
   // The download address of pPath below pBase ("\" to "/", then "//" to "/", ":/" to "://").
   static Text ADDRESS(const Text& pBase, const Text& pPath);
@@ -52,16 +52,16 @@ class cls_StarterUpdateInstall {
   std::function<int()> DRAW;
 
  private:
-  bool hDownload(cls_StarterUpdateList& prList, const cls_StarterUpdateSource& pSource);
-  bool hInstall(cls_StarterUpdateList& prList);
+  bool hDownload(UpdateList& prList, const UpdateSource& pSource);
+  bool hInstall(UpdateList& prList);
   bool hAbortQuestion();
   Text hStarterName();
   bool hCopy(const Text& pSource, const Text& pTarget, const Text& pStamp);
 
   tmp_StarterContext& starter_;
-  tmp_StarterWindows& windows_;
-  tmp_StarterDownload& download_;
-  tmp_StarterProgress& progress_;
+  StarterWindows& windows_;
+  StarterDownload& download_;
+  StarterProgress& progress_;
   bool quiet_ = false;
   int32_t failures_ = 0;
 };

@@ -20,8 +20,8 @@ std::vector<Text> split(const Text& pText, const Text& pSeparator) {
 
 }  // namespace
 
-cls_StarterUpdateList cls_StarterUpdateList::PARSE(const Text& pAnswer) {
-  cls_StarterUpdateList list;
+UpdateList UpdateList::PARSE(const Text& pAnswer) {
+  UpdateList list;
   for (const Text& line : split(pAnswer, u"\r\n")) {
     const size_t equals = line.find(u'=');
     if (equals != Text::npos) {
@@ -45,7 +45,7 @@ cls_StarterUpdateList cls_StarterUpdateList::PARSE(const Text& pAnswer) {
   return list;
 }
 
-cls_StarterUpdateList::Line cls_StarterUpdateList::SPLIT(const Text& pLine) {
+UpdateList::Line UpdateList::SPLIT(const Text& pLine) {
   const std::vector<Text> fields = split(pLine, u"\t");
   Line line;
   line.STAMP = fields[0];
@@ -54,7 +54,7 @@ cls_StarterUpdateList::Line cls_StarterUpdateList::SPLIT(const Text& pLine) {
   return line;
 }
 
-Text cls_StarterUpdateList::REFUSAL(const Text& pPath) {
+Text UpdateList::REFUSAL(const Text& pPath) {
   if (pPath.empty()) return u"empty path";
   for (const char16_t c : pPath) {
     if (c < 32 || c == 127) return u"control character";

@@ -14,7 +14,7 @@
 
 namespace vix {
 
-class cls_StarterUpdateList {
+class UpdateList {
  public:
   // The fields of one file line; missing fields are empty.
   struct Line {
@@ -37,7 +37,7 @@ class cls_StarterUpdateList {
   // blanks, keys in any case, a later line wins), an empty line is passed over, a line that
   // begins with "#" is a comment, every other line joins the file list. The download address
   // then ends with "/".
-  static cls_StarterUpdateList PARSE(const Text& pAnswer);
+  static UpdateList PARSE(const Text& pAnswer);
   // The list stamp: the first entry of the file list.
   const Text& STAMP() const { return FILES.front(); }
 

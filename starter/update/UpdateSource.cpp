@@ -14,8 +14,8 @@ bool startsWithNoCase(const Text& pText, const char16_t* pPrefix) {
 
 }  // namespace
 
-cls_StarterUpdateSource cls_StarterUpdateSource::READ() {
-  cls_StarterUpdateSource source;
+UpdateSource UpdateSource::READ() {
+  UpdateSource source;
   const Text key(kConfigKey);
   try {
     source.HOST = trim(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, key + u"UpdateHost", u"", 1000));
@@ -30,12 +30,12 @@ cls_StarterUpdateSource cls_StarterUpdateSource::READ() {
   return source;
 }
 
-Text cls_StarterUpdateSource::BASE(bool pHttps) const {
+Text UpdateSource::BASE(bool pHttps) const {
   return (pHttps ? u"https://" : u"http://") + HOST + u"/update/";
 }
 
-Text cls_StarterUpdateSource::QUERY(const Text& pBase, const Text& pComputer, const Text& pUser,
-                                    const Text& pDomain, int pVersion, bool pBeta) const {
+Text UpdateSource::QUERY(const Text& pBase, const Text& pComputer, const Text& pUser, const Text& pDomain,
+                         int pVersion, bool pBeta) const {
   Text query = pBase + u"updater.php?package=vixsuite&serial=" + ENCODE(SERIAL) + u"&computer=" +
                ENCODE(pComputer) + u"&user=" + ENCODE(pUser) + u"&domain=" + ENCODE(pDomain) + u"&version=" +
                fromUtf8(std::to_string(pVersion));
@@ -43,12 +43,12 @@ Text cls_StarterUpdateSource::QUERY(const Text& pBase, const Text& pComputer, co
   return query;
 }
 
-bool cls_StarterUpdateSource::ALLOWED(const Text& pAddress) const {
+bool UpdateSource::ALLOWED(const Text& pAddress) const {
   if (startsWithNoCase(pAddress, u"https://")) return true;
   return ALLOWHTTP && startsWithNoCase(pAddress, u"http://");
 }
 
-Text cls_StarterUpdateSource::ENCODE(const Text& pValue) {
+Text UpdateSource::ENCODE(const Text& pValue) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   Text encoded;
   for (const unsigned char byte : toUtf8(pValue)) {

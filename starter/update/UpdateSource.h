@@ -14,7 +14,7 @@
 
 namespace vix {
 
-class cls_StarterUpdateSource {
+class UpdateSource {
  public:
   static constexpr const char16_t* kConfigKey = u"Software\\Morvane\\Config\\";
 
@@ -23,7 +23,7 @@ class cls_StarterUpdateSource {
   bool ALLOWHTTP = false;
 
   // The three values from the machine hive; missing ones stay empty (false).
-  static cls_StarterUpdateSource READ();
+  static UpdateSource READ();
 
   // "https://" (or "http://") + host + "/update/".
   Text BASE(bool pHttps) const;

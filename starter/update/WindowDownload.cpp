@@ -21,7 +21,7 @@ class SetupScope {
   explicit SetupScope(tmp_StarterContext& prStarter) : saved_(DOWNLOADSETUP()) {
     DOWNLOADSETUP().fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
     DOWNLOADSETUP().unpack = !prStarter.TRAITS().alt();
-    DOWNLOADSETUP().allowHttp = cls_StarterUpdateSource::READ().ALLOWHTTP;
+    DOWNLOADSETUP().allowHttp = UpdateSource::READ().ALLOWHTTP;
   }
   SetupScope(const SetupScope&) = delete;
   SetupScope& operator=(const SetupScope&) = delete;
@@ -37,9 +37,9 @@ class SetupScope {
 
 }  // namespace
 
-cls_StarterDownload::cls_StarterDownload(tmp_StarterContext& prStarter) : starter_(prStarter) {}
+WindowDownload::WindowDownload(tmp_StarterContext& prStarter) : starter_(prStarter) {}
 
-void cls_StarterDownload::LOADTEST() {
+void WindowDownload::LOADTEST() {
   try {
     DOWNLOADWINDOW().hide();
     vix::DOWNLOADCLOSE();
@@ -50,12 +50,11 @@ void cls_StarterDownload::LOADTEST() {
   }
 }
 
-tmp_StarterDownload::Result cls_StarterDownload::DOWNLOAD(const Text& pURL, const Text& pLocalFile,
-                                                          double pDate, int32_t pSize, int32_t pFileCur,
-                                                          int32_t pFilesTotal, int32_t pSizeCur,
-                                                          int32_t pSizeTotal, bool pHidden,
-                                                          const Text& pUserName, const Text& pPassword,
-                                                          const Text& pLocalFilePlain) {
+StarterDownload::Result WindowDownload::DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate,
+                                                 int32_t pSize, int32_t pFileCur, int32_t pFilesTotal,
+                                                 int32_t pSizeCur, int32_t pSizeTotal, bool pHidden,
+                                                 const Text& pUserName, const Text& pPassword,
+                                                 const Text& pLocalFilePlain) {
   const SetupScope scope(starter_);
   const Variant result = vix::DOWNLOAD(pURL, pLocalFile, pDate, pSize, pFileCur, pFilesTotal, pSizeCur,
                                        pSizeTotal, pHidden, pUserName, pPassword, pLocalFilePlain);
@@ -64,11 +63,11 @@ tmp_StarterDownload::Result cls_StarterDownload::DOWNLOAD(const Text& pURL, cons
   return Result::stored(result.toBool());
 }
 
-void cls_StarterDownload::DOWNLOADCLOSE() {
+void WindowDownload::DOWNLOADCLOSE() {
   vix::DOWNLOADCLOSE();
 }
 
-bool cls_StarterDownload::ABORTED() {
+bool WindowDownload::ABORTED() {
   return gDownloadAborted;
 }
 

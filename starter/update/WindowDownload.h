@@ -10,9 +10,9 @@ namespace vix {
 
 class tmp_StarterContext;
 
-class cls_StarterDownload : public tmp_StarterDownload {
+class WindowDownload : public StarterDownload {
  public:
-  explicit cls_StarterDownload(tmp_StarterContext& prStarter);
+  explicit WindowDownload(tmp_StarterContext& prStarter);
 
   void LOADTEST() override;
   Result DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize, int32_t pFileCur,

@@ -17,64 +17,63 @@
 
 namespace vix {
 
-cls_StarterWindows::cls_StarterWindows(std::function<void()> pEnd) : end_(std::move(pEnd)) {}
+ProgramWindows::ProgramWindows(std::function<void()> pEnd) : end_(std::move(pEnd)) {}
 
-cls_StarterWindows::~cls_StarterWindows() = default;
+ProgramWindows::~ProgramWindows() = default;
 
-void cls_StarterWindows::SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) {
+void ProgramWindows::SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) {
   forms::ensureApplication();
   forms::systemMessageBox(QString::fromStdU16String(pText), QString(), forms::SystemButtons::Ok,
                           pErrorIcon ? forms::SystemIcon::Critical : forms::SystemIcon::None);
 }
 
-int32_t cls_StarterWindows::MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle,
-                                    const Text& pIcon) {
+int32_t ProgramWindows::MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) {
   forms::ensureApplication();
   return DIALOG().MESSAGE(pText, pButton, pTitle, Variant(pIcon));
 }
 
-Text cls_StarterWindows::FOLDER(const Text& pTitle) {
+Text ProgramWindows::FOLDER(const Text& pTitle) {
   forms::ensureApplication();
   return DIALOG().FOLDER(pTitle);
 }
 
-void cls_StarterWindows::ERRMSG(const Text& pText) {
+void ProgramWindows::ERRMSG(const Text& pText) {
   forms::ensureApplication();
   DIALOG().ERRMSG(pText);
 }
 
-void cls_StarterWindows::TEXT(const Text& pText, const Text& pTitle) {
+void ProgramWindows::TEXT(const Text& pText, const Text& pTitle) {
   forms::ensureApplication();
   DIALOG().TEXT(pText, pTitle);
 }
 
-Text cls_StarterWindows::INPBOX(const Text& pText) {
+Text ProgramWindows::INPBOX(const Text& pText) {
   forms::ensureApplication();
   return DIALOG().INPBOX(pText);
 }
 
-int32_t cls_StarterWindows::CONFIRM(const Text& pText) {
+int32_t ProgramWindows::CONFIRM(const Text& pText) {
   forms::ensureApplication();
   return DIALOG().CONFIRM(pText);
 }
 
-std::shared_ptr<tmp_StarterDownload> cls_StarterWindows::DOWNLOADER(tmp_StarterContext& prStarter) {
-  return std::make_shared<cls_StarterDownload>(prStarter);
+std::shared_ptr<StarterDownload> ProgramWindows::DOWNLOADER(tmp_StarterContext& prStarter) {
+  return std::make_shared<WindowDownload>(prStarter);
 }
 
-std::shared_ptr<tmp_StarterProgress> cls_StarterWindows::PROGRESS() {
-  return std::make_shared<cls_StarterProgress>();
+std::shared_ptr<StarterProgress> ProgramWindows::PROGRESS() {
+  return std::make_shared<ProgressDialog>();
 }
 
-void cls_StarterWindows::DOEVENTS() {
+void ProgramWindows::DOEVENTS() {
   pumpEvents();
 }
 
-void cls_StarterWindows::WAIT(double pSeconds) {
+void ProgramWindows::WAIT(double pSeconds) {
   cls_Time().WAIT(pSeconds, true);
 }
 
-void cls_StarterWindows::ENDPROCESS() {
+void ProgramWindows::ENDPROCESS() {
   if (end_) end_();
   endProcessNow();
 }

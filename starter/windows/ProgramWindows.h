@@ -20,12 +20,12 @@ class frm_AppAdmin;
 class frm_AppSelect;
 class frm_AppStarter;
 
-class cls_StarterWindows : public tmp_StarterWindows {
+class ProgramWindows : public StarterWindows {
  public:
   // pEnd ends the process and must not return; without one the process exits at once with
   // code 0, its output flushed.
-  explicit cls_StarterWindows(std::function<void()> pEnd = {});
-  ~cls_StarterWindows() override;
+  explicit ProgramWindows(std::function<void()> pEnd = {});
+  ~ProgramWindows() override;
 
   void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override;
   int32_t MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
@@ -37,8 +37,8 @@ class cls_StarterWindows : public tmp_StarterWindows {
   void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override;
   UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) override;
   void APPADMIN() override;
-  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override;
-  std::shared_ptr<tmp_StarterProgress> PROGRESS() override;
+  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override;
+  std::shared_ptr<StarterProgress> PROGRESS() override;
   void DOEVENTS() override;
   void WAIT(double pSeconds) override;
   [[noreturn]] void ENDPROCESS() override;
@@ -47,22 +47,22 @@ class cls_StarterWindows : public tmp_StarterWindows {
   // itself (and with it the window system) is made only when a member is first used, so a
   // silent start and the root copy's hand-over never pay for it. Its close button ends the
   // process through ENDPROCESS.
-  tmp_StarterSplash& SPLASH(const StarterTraits& pTraits);
+  StarterSplash& SPLASH(const StarterTraits& pTraits);
   // The splash's form, made now if it is not made yet (with pTraits when SPLASH was never
   // called).
   frm_AppStarter& SPLASHFORM(const StarterTraits& pTraits = {});
 
  private:
-  class DeferredSplash : public tmp_StarterSplash {
+  class DeferredSplash : public StarterSplash {
    public:
-    DeferredSplash(cls_StarterWindows& prOwner, StarterTraits pTraits) : owner_(prOwner), traits_(pTraits) {}
+    DeferredSplash(ProgramWindows& prOwner, StarterTraits pTraits) : owner_(prOwner), traits_(pTraits) {}
     void SHOW() override;
     Text LINE(Line pLine) override;
     void SETLINE(Line pLine, const Text& pText) override;
     frm_AppStarter& form();
 
    private:
-    cls_StarterWindows& owner_;
+    ProgramWindows& owner_;
     StarterTraits traits_;
   };
 

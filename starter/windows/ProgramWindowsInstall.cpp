@@ -6,7 +6,7 @@
 
 namespace vix {
 
-tmp_StarterWindows::UpdateChoice cls_StarterWindows::UPDATENEEDED(std::vector<Text>& prActions) {
+StarterWindows::UpdateChoice ProgramWindows::UPDATENEEDED(std::vector<Text>& prActions) {
   forms::ensureApplication();
   frm_AppUpdateNeeded form;
   form.ACTIONS = prActions;
@@ -15,7 +15,7 @@ tmp_StarterWindows::UpdateChoice cls_StarterWindows::UPDATENEEDED(std::vector<Te
   return UpdateChoice{form.RETRY, form.OK};
 }
 
-void cls_StarterWindows::APPADMIN() {
+void ProgramWindows::APPADMIN() {
   forms::ensureApplication();
   if (!admin_) admin_ = std::make_unique<frm_AppAdmin>([this] { ENDPROCESS(); });
   admin_->showModal();

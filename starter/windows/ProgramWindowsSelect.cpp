@@ -6,7 +6,7 @@
 
 namespace vix {
 
-void cls_StarterWindows::APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) {
+void ProgramWindows::APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) {
   forms::ensureApplication();
   if (!select_) select_ = std::make_unique<frm_AppSelect>([this] { ENDPROCESS(); });
   frm_AppSelect& form = *select_;
@@ -21,16 +21,16 @@ void cls_StarterWindows::APPSELECT(const std::vector<Text>& pLines, AppChoice& p
   prChoice.LINK = form.LINK;
 }
 
-tmp_StarterSplash& cls_StarterWindows::SPLASH(const StarterTraits& pTraits) {
+StarterSplash& ProgramWindows::SPLASH(const StarterTraits& pTraits) {
   if (!deferred_) deferred_ = std::make_unique<DeferredSplash>(*this, pTraits);
   return *deferred_;
 }
 
-frm_AppStarter& cls_StarterWindows::SPLASHFORM(const StarterTraits& pTraits) {
+frm_AppStarter& ProgramWindows::SPLASHFORM(const StarterTraits& pTraits) {
   return static_cast<DeferredSplash&>(SPLASH(pTraits)).form();
 }
 
-frm_AppStarter& cls_StarterWindows::DeferredSplash::form() {
+frm_AppStarter& ProgramWindows::DeferredSplash::form() {
   if (!owner_.splash_) {
     forms::ensureApplication();
     owner_.splash_ = std::make_unique<frm_AppStarter>(traits_, [this] { owner_.ENDPROCESS(); });
@@ -38,15 +38,15 @@ frm_AppStarter& cls_StarterWindows::DeferredSplash::form() {
   return *owner_.splash_;
 }
 
-void cls_StarterWindows::DeferredSplash::SHOW() {
+void ProgramWindows::DeferredSplash::SHOW() {
   form().SHOW();
 }
 
-Text cls_StarterWindows::DeferredSplash::LINE(Line pLine) {
+Text ProgramWindows::DeferredSplash::LINE(Line pLine) {
   return form().LINE(pLine);
 }
 
-void cls_StarterWindows::DeferredSplash::SETLINE(Line pLine, const Text& pText) {
+void ProgramWindows::DeferredSplash::SETLINE(Line pLine, const Text& pText) {
   form().SETLINE(pLine, pText);
 }
 

@@ -8,18 +8,18 @@
 
 namespace vix {
 
-cls_StarterProgress::~cls_StarterProgress() {
+ProgressDialog::~ProgressDialog() {
   CLOSE();
 }
 
-void cls_StarterProgress::OPEN(const Text& pText, const Text& pTitle, int32_t pMax) {
+void ProgressDialog::OPEN(const Text& pText, const Text& pTitle, int32_t pMax) {
   CLOSE();
   forms::ensureApplication();
   process_ = DIALOG().PROCESS(pText, pTitle, Variant(u""), true);
   process_->MAX(pMax);
 }
 
-void cls_StarterProgress::VALUE(int32_t pValue) {
+void ProgressDialog::VALUE(int32_t pValue) {
   // A value beyond the range (an empty last entry) must not end the check.
   try {
     if (process_) process_->value(pValue);
@@ -27,7 +27,7 @@ void cls_StarterProgress::VALUE(int32_t pValue) {
   }
 }
 
-bool cls_StarterProgress::ABORTED() {
+bool ProgressDialog::ABORTED() {
   try {
     return process_ && process_->ABORTED();
   } catch (const VixError&) {
@@ -35,7 +35,7 @@ bool cls_StarterProgress::ABORTED() {
   }
 }
 
-void cls_StarterProgress::CLOSE() {
+void ProgressDialog::CLOSE() {
   if (!process_) return;
   try {
     process_->DONE();

@@ -10,9 +10,9 @@ namespace vix {
 
 class cls_DialogProcess;
 
-class cls_StarterProgress : public tmp_StarterProgress {
+class ProgressDialog : public StarterProgress {
  public:
-  ~cls_StarterProgress() override;
+  ~ProgressDialog() override;
 
   void OPEN(const Text& pText, const Text& pTitle, int32_t pMax) override;
   void VALUE(int32_t pValue) override;

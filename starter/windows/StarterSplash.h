@@ -6,11 +6,11 @@
 
 namespace vix {
 
-class tmp_StarterSplash {
+class StarterSplash {
  public:
   enum class Line { app, action, file };
 
-  virtual ~tmp_StarterSplash() = default;
+  virtual ~StarterSplash() = default;
   // Loads the window when it is not loaded yet, which shows it without waiting.
   virtual void SHOW() = 0;
   // A line's text; referring to a line loads the window.

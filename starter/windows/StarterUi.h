@@ -4,7 +4,7 @@
 // name the first time a window is needed, so a start that shows none never loads the window
 // system. The module exports two functions with C linkage, by the names below:
 //   const char* vixStarterUiStamp()  the build stamp the module was made with
-//   tmp_StarterUi* vixStarterUiOpen() the module's one object, made on the first call and kept
+//   StarterUi* vixStarterUiOpen() the module's one object, made on the first call and kept
 //                                     until the process ends
 // The program asks for the stamp first and opens the module only when it is its own.
 #pragma once
@@ -19,13 +19,13 @@ namespace vix {
 
 class tmp_StarterContext;
 
-class tmp_StarterUi {
+class StarterUi {
  public:
-  virtual ~tmp_StarterUi() = default;
+  virtual ~StarterUi() = default;
   // The windows and dialogs.
-  virtual tmp_StarterWindows& WINDOWS() = 0;
+  virtual StarterWindows& WINDOWS() = 0;
   // The one splash window; later calls give the same window whatever pTraits say.
-  virtual tmp_StarterSplash& SPLASH(const StarterTraits& pTraits) = 0;
+  virtual StarterSplash& SPLASH(const StarterTraits& pTraits) = 0;
   // Shows the installer window for prStarter without waiting.
   virtual void INSTALLER(tmp_StarterContext& prStarter) = 0;
   // Lets window events run while a window of the starter is visible; the exit code.
@@ -36,7 +36,7 @@ class tmp_StarterUi {
 };
 
 using StarterUiStampFunction = const char* (*)();
-using StarterUiOpenFunction = tmp_StarterUi* (*)();
+using StarterUiOpenFunction = StarterUi* (*)();
 inline constexpr const char* kStarterUiStampName = "vixStarterUiStamp";
 inline constexpr const char* kStarterUiOpenName = "vixStarterUiOpen";
 

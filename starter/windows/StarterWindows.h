@@ -16,9 +16,9 @@ namespace vix {
 
 class tmp_StarterContext;
 
-class tmp_StarterWindows {
+class StarterWindows {
  public:
-  virtual ~tmp_StarterWindows() = default;
+  virtual ~StarterWindows() = default;
   // The system message box with an OK button, with the error icon or with none.
   virtual void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) = 0;
   // The message dialog: its button code (6 yes, 7 no, 0 closed).
@@ -55,8 +55,8 @@ class tmp_StarterWindows {
   virtual void APPADMIN() = 0;
   // The update check's download driver for prStarter and its progress dialog, made anew for
   // each call; null where neither can be shown (the update check then does not run).
-  virtual std::shared_ptr<tmp_StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) = 0;
-  virtual std::shared_ptr<tmp_StarterProgress> PROGRESS() = 0;
+  virtual std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) = 0;
+  virtual std::shared_ptr<StarterProgress> PROGRESS() = 0;
   // Lets pending window events run once.
   virtual void DOEVENTS() = 0;
   // Waits pSeconds while window events run.

@@ -28,12 +28,12 @@ constexpr int kMargin = 14;
 
 }  // namespace
 
-ctl_AppList::ctl_AppList(QWidget* pParent) : ListBox(pParent) {
+AppList::AppList(QWidget* pParent) : ListBox(pParent) {
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-bool ctl_AppList::scriptSelect(const QString& pItem) {
+bool AppList::scriptSelect(const QString& pItem) {
   if (ListBox::scriptSelect(pItem)) return true;
   if (!isEnabled()) return false;
   QStringList ids;
@@ -72,7 +72,7 @@ frm_AppSelect::frm_AppSelect(std::function<void()> pEnd, QWidget* pOwner)
 
   Label2 = hFormLabel(*this, "Label2", QStringLiteral("Gewünschte Applikation:"),
                       QRect(kMargin, 74, kClientWidth - 2 * kMargin, 16));
-  lst_App = new ctl_AppList(this);
+  lst_App = new AppList(this);
   forms::nameControl(*lst_App, QStringLiteral("lst_App"));
   lst_App->setGeometry(kMargin, 92, kClientWidth - 2 * kMargin, 204);
 
@@ -117,7 +117,7 @@ frm_AppSelect::frm_AppSelect(std::function<void()> pEnd, QWidget* pOwner)
   connect(but_OK, &forms::Button::clicked, this, [this] { hConfirm(); });
   connect(lst_App, &forms::ListBox::doubleClicked, this, [this] { hConfirm(); });
   connect(but_Abort, &forms::Button::clicked, this, [this] { hEnd(); });
-  connect(but_Help, &forms::Button::clicked, this, [] { DIALOG().TEXT(cls_HelpText::BUILD(), u"Info:"); });
+  connect(but_Help, &forms::Button::clicked, this, [] { DIALOG().TEXT(HelpText::BUILD(), u"Info:"); });
 }
 
 frm_AppSelect::~frm_AppSelect() = default;

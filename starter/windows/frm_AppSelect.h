@@ -28,9 +28,9 @@ namespace vix {
 
 // The chooser's list: long lines are never cut with an ellipsis nor scrolled sideways, so the
 // id behind a database line's blanks stays out of sight; scripts find lines as said above.
-class ctl_AppList : public forms::ListBox {
+class AppList : public forms::ListBox {
  public:
-  explicit ctl_AppList(QWidget* pParent = nullptr);
+  explicit AppList(QWidget* pParent = nullptr);
   bool scriptSelect(const QString& pItem) override;
 };
 
@@ -50,7 +50,7 @@ class frm_AppSelect : public forms::Form {
   forms::Label* lab_Title;
   forms::Label* Label4;
   forms::Label* Label2;
-  ctl_AppList* lst_App;
+  AppList* lst_App;
   forms::Label* Label3;
   forms::TextBox* txt_Parameters;
   forms::CheckBox* opt_CreateLink;

@@ -27,7 +27,7 @@
 
 namespace vix {
 
-class frm_AppStarter : public forms::Form, public tmp_StarterSplash {
+class frm_AppStarter : public forms::Form, public StarterSplash {
  public:
   explicit frm_AppStarter(StarterTraits pTraits, std::function<void()> pEnd = {});
   ~frm_AppStarter() override;
