@@ -11,8 +11,8 @@
 
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "starter/mdl_Download.h"
-#include "starter/mdl_Startup.h"
+#include "starter/update/mdl_Download.h"
+#include "starter/flow/mdl_Startup.h"
 #include "starter/tests/UpdateServerFixture.h"
 
 #include "platform/forms/Application.h"

@@ -10,15 +10,15 @@
 #include "BenchFolder.h"
 #include "FindYardstick.h"
 #include "platform/registry/Registry.h"
-#include "starter/cls_Starter.h"
-#include "starter/cls_StarterInstall.h"
+#include "starter/check/InstallationCheck.h"
+#include "starter/flow/cls_Starter.h"
 
 namespace {
 
 using namespace vix;
 
 // Windows that nobody sees: the check pass asks for none when everything is current.
-class QuietWindows : public tmp_StarterWindows {
+class QuietWindows : public StarterWindows {
  public:
   void SYSTEMMESSAGE(const Text&, bool) override {}
   int32_t MESSAGE(const Text&, int32_t, const Text&, const Text&) override { return 0; }
@@ -30,8 +30,8 @@ class QuietWindows : public tmp_StarterWindows {
   void APPSELECT(const std::vector<Text>&, AppChoice&) override {}
   UpdateChoice UPDATENEEDED(std::vector<Text>&) override { return {}; }
   void APPADMIN() override {}
-  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter&) override { return nullptr; }
-  std::shared_ptr<tmp_StarterProgress> PROGRESS() override { return nullptr; }
+  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext&) override { return nullptr; }
+  std::shared_ptr<StarterProgress> PROGRESS() override { return nullptr; }
   void DOEVENTS() override {}
   void WAIT(double) override {}
   [[noreturn]] void ENDPROCESS() override { std::abort(); }
@@ -84,7 +84,7 @@ void InstallCheckPass2000CurrentFiles(benchmark::State& state) {
   cls_Starter starter(StarterTraits{}, windows);
   size_t pending = 0;
   for (auto _ : state) {
-    const std::vector<Text> actions = cls_StarterInstall(starter, windows).CHECK();
+    const std::vector<Text> actions = InstallationCheck(starter, windows).CHECK();
     pending = actions.size();
     benchmark::DoNotOptimize(actions.data());
   }

@@ -15,13 +15,13 @@
 #include "bench/BenchTree.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
-#include "starter/cls_InstallerTree.h"
+#include "starter/installer/RootTreeOperations.h"
 
 using namespace vix;
 
 namespace {
 
-struct Roots : tmp_InstallerRoots {
+struct Roots : InstallerRoots {
   Text source, target;
   Text SOURCEROOT() override { return source; }
   Text TARGETROOT() override { return target; }
@@ -38,10 +38,10 @@ void BM_InstallerCheckUnchanged(benchmark::State& state) {
   Roots roots;
   roots.source = windowsFolder(folder.path() + "/src");
   roots.target = windowsFolder(folder.path() + "/dst");
-  cls_InstallerTree tree(roots, [] {});
+  RootTreeOperations tree(roots, [] {});
   for (auto _ : state) {
     const int32_t result = tree.hCheckFolder(u"Apps\\Big\\");
-    if (result != cls_InstallerTree::kInstalled) state.SkipWithError("the unchanged tree is not installed");
+    if (result != RootTreeOperations::kInstalled) state.SkipWithError("the unchanged tree is not installed");
     benchmark::DoNotOptimize(result);
   }
   state.counters["files"] = 20000;
@@ -76,7 +76,7 @@ void BM_InstallerCopyIntoEmptyTarget(benchmark::State& state) {
     const double cpSeconds = seconds(start);
     ::sync();
 
-    cls_InstallerTree tree(roots, [] {});
+    RootTreeOperations tree(roots, [] {});
     start = std::chrono::steady_clock::now();
     if (!tree.hFilesCopy(u"Apps\\*.*", true) || tree.COPIED() != 5000) state.SkipWithError("the copy failed");
     const double ourSeconds = seconds(start);

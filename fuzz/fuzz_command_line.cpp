@@ -12,7 +12,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/CommandLine.h"
-#include "starter/cls_CommandScanner.h"
+#include "starter/flow/CommandLineScanner.h"
 
 using namespace vix;
 
@@ -21,14 +21,14 @@ namespace {
 void scan(const Text& pLine) {
   cls_PropertyList parameters;
   try {
-    cls_CommandScanner::SCAN(pLine, parameters);
+    CommandLineScanner::SCAN(pLine, parameters);
   } catch (const VixError&) {
     // A value that does not convert is an answer too.
   }
-  (void)cls_CommandScanner::UNQUOTED(pLine);
+  (void)CommandLineScanner::UNQUOTED(pLine);
   for (const char16_t* word : {u"-SYNC", u"-INSTALLER", u"-DEV", u"-SOURCE", u"/"}) {
-    const bool contains = cls_CommandScanner::CONTAINS(pLine, word);
-    const Text after = cls_CommandScanner::AFTER(pLine, word);
+    const bool contains = CommandLineScanner::CONTAINS(pLine, word);
+    const Text after = CommandLineScanner::AFTER(pLine, word);
     if (!contains && !after.empty()) __builtin_trap();
     if (after.size() > pLine.size()) __builtin_trap();
   }

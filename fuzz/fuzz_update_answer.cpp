@@ -10,7 +10,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/winpath/DriveMap.h"
 #include "platform/winpath/WinPath.h"
-#include "starter/cls_StarterUpdateList.h"
+#include "starter/update/UpdateList.h"
 
 using namespace vix;
 
@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const winpath::DriveMap drives = winpath::DriveMap::parse("C:=/srv/suite-root");
   static const std::string root = "/srv/suite-root/Vix/";
 
-  const cls_StarterUpdateList list =
-      cls_StarterUpdateList::PARSE(fromAnsi(std::string_view(reinterpret_cast<const char*>(data), size)));
+  const UpdateList list =
+      UpdateList::PARSE(fromAnsi(std::string_view(reinterpret_cast<const char*>(data), size)));
   if (list.FILES.empty() || !list.FILES.back().empty()) __builtin_trap();
   if (list.URL.empty() || list.URL.back() != u'/') __builtin_trap();
   for (size_t i = 1; i + 1 < list.FILES.size(); ++i) {
-    const cls_StarterUpdateList::Line line = cls_StarterUpdateList::SPLIT(list.FILES[i]);
-    if (!cls_StarterUpdateList::REFUSAL(line.PATH).empty()) continue;
+    const UpdateList::Line line = UpdateList::SPLIT(list.FILES[i]);
+    if (!UpdateList::REFUSAL(line.PATH).empty()) continue;
     std::string native;
     try {
       native = winpath::toNative(u"C:\\Vix\\" + line.PATH, drives);

@@ -7,8 +7,8 @@
 
 #include "osdserver/tests/ServerRun.h"
 #include "platform/forms/tests/GuiApp.h"
-#include "starter/cls_Starter.h"
-#include "starter/cls_StarterWindows.h"
+#include "starter/flow/cls_Starter.h"
+#include "starter/windows/ProgramWindows.h"
 
 using namespace vix;
 using namespace vix::testing;
@@ -23,7 +23,7 @@ TEST(OSDServerQuitE2E, StarterQuitRequestEndsARunningServer) {
   ASSERT_FALSE(server.ended()) << "the server is up and its engine listens";
 
   registry::Registry::resetInstance();
-  cls_StarterWindows windows;
+  ProgramWindows windows;
   cls_Starter starter(StarterTraits{StarterVariant::standard}, windows);
   starter.QUITSERVICES();
 

@@ -1,6 +1,6 @@
 // Entry of VixStarter and VixStarterAlt: one source, built twice; VIX_STARTER_ALT selects the
 // variant. The program links no window system: its windows come from the window module, which
-// is loaded the first time one is shown (cls_StarterUiModule).
+// is loaded the first time one is shown (StarterUiModule).
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,31 +9,31 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/SupportLibrary.h"
 #include "platform/winpath/CommandLine.h"
-#include "starter/cls_Starter.h"
-#include "starter/cls_StarterUiModule.h"
-#include "starter/mdl_ProcessEnd.h"
-#include "starter/mdl_Startup.h"
+#include "starter/flow/ProcessEnd.h"
+#include "starter/flow/StarterUiModule.h"
+#include "starter/flow/cls_Starter.h"
+#include "starter/flow/mdl_Startup.h"
 
 namespace {
 
-vix::cls_StarterUiModule& windowModule() {
+vix::StarterUiModule& windowModule() {
   // Never unloaded: the module's windows may be open until the process ends.
-  static vix::cls_StarterUiModule* const module = new vix::cls_StarterUiModule();
+  static vix::StarterUiModule* const module = new vix::StarterUiModule();
   return *module;
 }
 
 int run(int argc, char** argv) {
   using namespace vix;
   gCommandLine = processCommandLine(argc, argv);
-  cls_StarterUiModule& module = windowModule();
-  static cls_StarterUiWindows* const windows = new cls_StarterUiWindows(module);
+  StarterUiModule& module = windowModule();
+  static ModuleWindows* const windows = new ModuleWindows(module);
   const StarterTraits traits{VIX_STARTER_ALT ? StarterVariant::alt : StarterVariant::standard};
   cls_Starter starter(traits, *windows, &windows->SPLASH(traits));
   const cls_Starter::Road road = starter.RUN(fromUtf8(programName()));
   int code = 0;
   if (road == cls_Starter::Road::installer) {
     // Shown without waiting; the process ends when the window closes (or the run ends it).
-    if (tmp_StarterUi* ui = module.UI()) {
+    if (StarterUi* ui = module.UI()) {
       ui->INSTALLER(starter);
       code = ui->WAITFORWINDOWS();
     } else {
@@ -41,7 +41,7 @@ int run(int argc, char** argv) {
     }
   } else {
     starter.X();
-    if (tmp_StarterUi* ui = module.LOADED()) code = ui->WAITFORWINDOWS();
+    if (StarterUi* ui = module.LOADED()) code = ui->WAITFORWINDOWS();
   }
   leaveProcessMap();
   return code;
@@ -52,7 +52,7 @@ int run(int argc, char** argv) {
 [[noreturn]] void endUntrapped(std::exception_ptr pError) {
   using namespace vix;
   try {
-    if (tmp_StarterUi* ui = windowModule().UI()) ui->UNTRAPPED(pError);
+    if (StarterUi* ui = windowModule().UI()) ui->UNTRAPPED(pError);
   } catch (...) {
     // The untrapped-error path itself: whatever the window module throws, the line below says it.
   }

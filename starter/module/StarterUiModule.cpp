@@ -1,19 +1,19 @@
 // The starter's window module, libvixstarterui-<stamp>.so: the program's windows and dialogs
-// (cls_StarterWindows), the splash, the download window, the progress dialog and the
+// (ProgramWindows), the splash, the download window, the progress dialog and the
 // installer window, behind the two exports the program looks up by name. Everything else it
 // uses (the starter's logic, the class library) is the program's own: the program exports its
 // symbols, and the module holds no second copy of them.
-#include "starter/cls_InstallerSystem.h"
-#include "starter/cls_Starter.h"
-#include "starter/cls_StarterWindows.h"
-#include "starter/tmp_StarterUi.h"
+#include "starter/flow/tmp_StarterContext.h"
+#include "starter/installer/InstallerMachine.h"
+#include "starter/windows/ProgramWindows.h"
+#include "starter/windows/StarterUi.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include "platform/forms/Application.h"
 #include "platform/forms/UntrappedError.h"
-#include "starter/frm_AppInstaller.h"
+#include "starter/installer/frm_AppInstaller.h"
 
 #ifndef VIX_STARTER_STAMP
 #error "VIX_STARTER_STAMP names the build's stamp"
@@ -22,12 +22,12 @@
 namespace vix {
 namespace {
 
-class StarterUi : public tmp_StarterUi {
+class WindowModuleUi : public StarterUi {
  public:
-  tmp_StarterWindows& WINDOWS() override { return windows_; }
-  tmp_StarterSplash& SPLASH(const StarterTraits& pTraits) override { return windows_.SPLASH(pTraits); }
+  StarterWindows& WINDOWS() override { return windows_; }
+  StarterSplash& SPLASH(const StarterTraits& pTraits) override { return windows_.SPLASH(pTraits); }
 
-  void INSTALLER(cls_Starter& prStarter) override {
+  void INSTALLER(tmp_StarterContext& prStarter) override {
     // The unattended run asks nobody and may be typed where there is no screen (a script, a
     // remote shell): its window then shows its progress in memory.
     if (prStarter.PARAMETERS().EXISTS(u"SYNC")) forms::paintInMemoryWithoutScreen();
@@ -49,8 +49,8 @@ class StarterUi : public tmp_StarterUi {
   [[noreturn]] void UNTRAPPED(std::exception_ptr pError) override { forms::endWithUntrappedError(pError); }
 
  private:
-  cls_StarterWindows windows_;
-  cls_InstallerSystem installerSystem_;
+  ProgramWindows windows_;
+  InstallerMachine installerSystem_;
 };
 
 }  // namespace
@@ -61,7 +61,7 @@ extern "C" __attribute__((visibility("default"))) const char* vixStarterUiStamp(
 }
 
 // Kept until the process ends: its windows may be open until then.
-extern "C" __attribute__((visibility("default"))) vix::tmp_StarterUi* vixStarterUiOpen() {
-  static vix::tmp_StarterUi* const ui = new vix::StarterUi;
+extern "C" __attribute__((visibility("default"))) vix::StarterUi* vixStarterUiOpen() {
+  static vix::StarterUi* const ui = new vix::WindowModuleUi;
   return ui;
 }

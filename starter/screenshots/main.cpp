@@ -14,17 +14,17 @@
 #include "corelib/cls_PropertyList.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/WinPath.h"
-#include "starter/StarterVariant.h"
-#include "starter/cls_CommandScanner.h"
-#include "starter/cls_InstallerSystem.h"
-#include "starter/cls_Starter.h"
-#include "starter/cls_StarterWindows.h"
-#include "starter/frm_AppAdmin.h"
-#include "starter/frm_AppInstaller.h"
-#include "starter/frm_AppSelect.h"
-#include "starter/frm_AppStarter.h"
-#include "starter/frm_AppUpdateNeeded.h"
-#include "starter/mdl_Startup.h"
+#include "starter/flow/CommandLineScanner.h"
+#include "starter/flow/StarterVariant.h"
+#include "starter/flow/cls_Starter.h"
+#include "starter/flow/mdl_Startup.h"
+#include "starter/installer/InstallerMachine.h"
+#include "starter/installer/frm_AppInstaller.h"
+#include "starter/windows/ProgramWindows.h"
+#include "starter/windows/frm_AppAdmin.h"
+#include "starter/windows/frm_AppSelect.h"
+#include "starter/windows/frm_AppStarter.h"
+#include "starter/windows/frm_AppUpdateNeeded.h"
 #include "suite/ombr/cls_DB.h"
 
 #include "platform/forms/Application.h"
@@ -148,10 +148,10 @@ bool installer(const QString& pFolder, const QString& pName, StarterTraits pTrai
   file("Morvane/Apps/Zeiterfassung/Bin/Zeit.exe", 1);
   gCommandLine = u"-INSTALLER -SOURCE \"" + winpath::toWindows(trees.at("Quelle")) + u"\" -TARGET \"" +
                  winpath::toWindows(trees.at("Morvane")) + u"\"";
-  cls_StarterWindows windows;
+  ProgramWindows windows;
   cls_Starter starter(pTraits, windows);
-  cls_CommandScanner::SCAN(gCommandLine, starter.PARAMETERS());
-  cls_InstallerSystem system;
+  CommandLineScanner::SCAN(gCommandLine, starter.PARAMETERS());
+  InstallerMachine system;
   frm_AppInstaller form(starter, system);
   form.load();
   for (int tick = 0; tick < 100 && form.tmr_Check->isEnabled(); ++tick) form.tmr_Check_Timer();

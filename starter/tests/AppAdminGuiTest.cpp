@@ -2,16 +2,16 @@
 // every button with Enter, Escape and the close box, the restart with administrator rights
 // through the elevation seam (program, argument text and folder exactly, then the end), the
 // starter windows' one window, and the real end of the process in a child process.
-#include "starter/frm_AppAdmin.h"
+#include "starter/windows/frm_AppAdmin.h"
 
 #include <stdlib.h>
 
 #include <filesystem>
 
 #include "platform/runtime/SupportLibrary.h"
-#include "starter/cls_StarterWindows.h"
-#include "starter/mdl_Elevation.h"
+#include "starter/check/Elevation.h"
 #include "starter/tests/StarterFixture.h"
+#include "starter/windows/ProgramWindows.h"
 
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/tests/GuiApp.h"
@@ -172,7 +172,7 @@ TEST_F(AppAdminGui, RestartTakesTheOwnProgramFileInItsFolder) {
 }
 
 TEST_F(AppAdminGui, StarterWindowsKeepTheOneWindowAndReturnOnIgnore) {
-  cls_StarterWindows windows([] { throw vix::testing::ProcessEnded{}; });
+  ProgramWindows windows([] { throw vix::testing::ProcessEnded{}; });
   std::vector<const Form*> shown;
   ScriptedDialogHost host;
   host.add("frm_AppAdmin", [&shown](Form& f) {
@@ -212,7 +212,7 @@ TEST_F(AppAdminGui, AbortAndRestartEndTheProcess) {
                [](const std::string& pProgram, const Text& pArguments, const std::string& pFolder) {
                  events += "restart " + pProgram + "|" + toUtf8(pArguments) + "|" + pFolder + "; ";
                }});
-          cls_StarterWindows windows([] { std::fprintf(stderr, "events: %send\n", events.c_str()); });
+          ProgramWindows windows([] { std::fprintf(stderr, "events: %send\n", events.c_str()); });
           ScriptedDialogHost host;
           host.add(answer);
           DialogHostScope scope(host);

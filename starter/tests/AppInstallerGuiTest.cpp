@@ -2,7 +2,7 @@
 // from the candidates (mount points below the sandbox stand in for drives), the folder choice,
 // the check pass, Start up to its first failing row, the base-folder value and the marker, and
 // every way the window ends with the programs it starts; "-SYNC" without any question.
-#include "starter/frm_AppInstaller.h"
+#include "starter/installer/frm_AppInstaller.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,8 +20,8 @@
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/Twips.h"
 #include "platform/forms/tests/GuiApp.h"
-#include "starter/cls_CommandScanner.h"
-#include "starter/cls_Starter.h"
+#include "starter/flow/CommandLineScanner.h"
+#include "starter/flow/cls_Starter.h"
 #include "starter/tests/FakeInstaller.h"
 #include "starter/tests/StarterFixture.h"
 #include "winui/frm_DialogPath.h"
@@ -74,7 +74,7 @@ class AppInstallerGui : public StarterSandbox {
   frm_AppInstaller& open(const std::string& pCommandLine, StarterTraits pTraits = {}) {
     gCommandLine = fromUtf8(pCommandLine);
     starter_ = std::make_unique<cls_Starter>(pTraits, windows_);
-    cls_CommandScanner::SCAN(gCommandLine, starter_->PARAMETERS());
+    CommandLineScanner::SCAN(gCommandLine, starter_->PARAMETERS());
     std::unique_ptr<FakeTree> tree;
     if (!realTree_) {
       tree = std::make_unique<FakeTree>();

@@ -2,13 +2,13 @@
 // chosen id of database and folder lines, the three ways of confirming, the message for no
 // choice, the members shown on opening and kept by the close box, help, the process end of
 // abort and Escape, the starter windows' chooser, and a run answered from VIX_DIALOG_SCRIPT.
-#include "starter/frm_AppSelect.h"
+#include "starter/windows/frm_AppSelect.h"
 
 #include <stdlib.h>
 
-#include "starter/cls_HelpText.h"
-#include "starter/cls_StarterWindows.h"
+#include "starter/flow/HelpText.h"
 #include "starter/tests/StarterFixture.h"
+#include "starter/windows/ProgramWindows.h"
 #include "winui/frm_DialogText.h"
 
 #include <QFile>
@@ -269,14 +269,14 @@ TEST_F(AppSelectGui, HelpShowsTheHelpTextAndTheWindowStays) {
   ASSERT_EQ(host_->log().size(), 2u);
   EXPECT_EQ(host_->log()[0].form.toStdString(), "frm_DialogText");
   EXPECT_EQ(host_->log()[0].caption.toStdString(), "Info:");
-  QString expected = toQString(cls_HelpText::BUILD());
+  QString expected = toQString(HelpText::BUILD());
   expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_EQ(text.toStdString(), expected.toStdString());
   EXPECT_EQ(form.SELECTION, u"");
 }
 
 TEST_F(AppSelectGui, StarterWindowsKeepTheOneChooserAndItsMembers) {
-  cls_StarterWindows windows([] { throw vix::testing::ProcessEnded{}; });
+  ProgramWindows windows([] { throw vix::testing::ProcessEnded{}; });
   ScriptedDialogHost host;
   host.add(
       "frm_AppSelect select lst_App Notizen; type txt_Parameters -WAIT; click opt_CreateLink; click but_OK");
@@ -284,21 +284,21 @@ TEST_F(AppSelectGui, StarterWindowsKeepTheOneChooserAndItsMembers) {
   host.add("frm_AppSelect select lst_App Kalender; click but_OK");
   DialogHostScope scope(host);
 
-  tmp_StarterWindows::AppChoice choice;
+  StarterWindows::AppChoice choice;
   choice.PARAMETER = u"-A";
   windows.APPSELECT({dbLine(u"Notizen", u"NOTIZEN"), u"Kalender"}, choice);
   EXPECT_EQ(choice.SELECTION, u"NOTIZEN");
   EXPECT_EQ(choice.PARAMETER, u"-WAIT");
   EXPECT_TRUE(choice.LINK);
 
-  tmp_StarterWindows::AppChoice second;
+  StarterWindows::AppChoice second;
   second.PARAMETER = u"-B";
   windows.APPSELECT({u"Kalender"}, second);
   EXPECT_EQ(second.SELECTION, u"NOTIZEN");
   EXPECT_EQ(second.PARAMETER, u"-B");
   EXPECT_FALSE(second.LINK);
 
-  tmp_StarterWindows::AppChoice third;
+  StarterWindows::AppChoice third;
   third.LINK = true;
   windows.APPSELECT({u"Kalender", dbLine(u"Notizen", u"NOTIZEN")}, third);
   EXPECT_EQ(third.SELECTION, u"Kalender");
@@ -313,11 +313,11 @@ TEST_F(AppSelectGui, AbortEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        cls_StarterWindows windows([] { std::fputs("the starter windows end\n", stderr); });
+        ProgramWindows windows([] { std::fputs("the starter windows end\n", stderr); });
         ScriptedDialogHost host;
         host.add("frm_AppSelect click but_Abort");
         DialogHostScope scope(host);
-        tmp_StarterWindows::AppChoice choice;
+        StarterWindows::AppChoice choice;
         windows.APPSELECT({u"Kalender"}, choice);
       },
       ::testing::ExitedWithCode(0), "the starter windows end");
@@ -344,12 +344,12 @@ TEST_F(AppSelectGui, AbortWritesTheChoosersLogLineFirst) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        cls_StarterWindows windows;
+        ProgramWindows windows;
         ScriptedDialogHost host;
         host.setLogFile(log);
         host.add("frm_AppSelect click but_Abort");
         DialogHostScope scope(host);
-        tmp_StarterWindows::AppChoice choice;
+        StarterWindows::AppChoice choice;
         windows.APPSELECT({u"Kalender"}, choice);
       },
       ::testing::ExitedWithCode(0), "");

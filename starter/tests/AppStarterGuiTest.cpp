@@ -2,11 +2,11 @@
 // line, the notice line, the layered and centred window, the animation over the background
 // picture (advancing while events run, stopped by the close button and by unloading) and the
 // close button's end of the process.
-#include "starter/frm_AppStarter.h"
+#include "starter/windows/frm_AppStarter.h"
 
-#include "starter/cls_StarterWindows.h"
-#include "starter/mdl_Startup.h"
+#include "starter/flow/mdl_Startup.h"
 #include "starter/tests/StarterFixture.h"
+#include "starter/windows/ProgramWindows.h"
 #include "winui/tests/TestGif.h"
 
 #include <QGuiApplication>
@@ -18,7 +18,7 @@
 #include "platform/runtime/Pump.h"
 
 using namespace vix;
-using Line = tmp_StarterSplash::Line;
+using Line = StarterSplash::Line;
 
 namespace {
 
@@ -221,9 +221,9 @@ TEST_F(AppStarterGui, UnloadingStopsTheAnimation) {
 }
 
 TEST_F(AppStarterGui, StarterWindowsHandOutOneSplashWindow) {
-  cls_StarterWindows windows;
-  tmp_StarterSplash& first = windows.SPLASH(StarterTraits{StarterVariant::alt});
-  tmp_StarterSplash& again = windows.SPLASH(StarterTraits{});
+  ProgramWindows windows;
+  StarterSplash& first = windows.SPLASH(StarterTraits{StarterVariant::alt});
+  StarterSplash& again = windows.SPLASH(StarterTraits{});
   EXPECT_EQ(&first, &again);
   EXPECT_EQ(first.LINE(Line::app), u"Vix Darvel");
   EXPECT_TRUE(windows.SPLASHFORM().isVisible());
@@ -235,7 +235,7 @@ TEST_F(AppStarterGui, CloseButtonEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        cls_StarterWindows windows([] { std::fputs("the starter windows end\n", stderr); });
+        ProgramWindows windows([] { std::fputs("the starter windows end\n", stderr); });
         frm_AppStarter& form = windows.SPLASHFORM();
         form.SHOW();
         QTest::mouseClick(form.but_Close, Qt::LeftButton, {}, QPoint(10, 10));

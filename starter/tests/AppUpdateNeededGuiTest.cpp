@@ -2,10 +2,10 @@
 // the list lines and their numbering, the warning area cut off and shown again, every button
 // with Enter, Escape and the close box, the starter windows' call with a new window each time,
 // and a run of both installation windows answered from VIX_DIALOG_SCRIPT.
-#include "starter/frm_AppUpdateNeeded.h"
+#include "starter/windows/frm_AppUpdateNeeded.h"
 
-#include "starter/cls_StarterWindows.h"
 #include "starter/tests/StarterFixture.h"
+#include "starter/windows/ProgramWindows.h"
 
 #include <QFile>
 
@@ -242,12 +242,12 @@ TEST_F(AppUpdateNeededGui, AbortTakesBackAnEarlierChoice) {
 }
 
 TEST_F(AppUpdateNeededGui, StarterWindowsShowANewWindowForEveryCall) {
-  cls_StarterWindows windows([] { throw vix::testing::ProcessEnded{}; });
+  ProgramWindows windows([] { throw vix::testing::ProcessEnded{}; });
   struct Case {
     const char* name;
     std::vector<Text> actions;
     const char* answer;  // "" leaves the window to the host
-    tmp_StarterWindows::UpdateChoice choice;
+    StarterWindows::UpdateChoice choice;
     std::vector<Text> after;
   };
   // One after the other through the same starter windows: a window left over from an earlier
@@ -282,7 +282,7 @@ TEST_F(AppUpdateNeededGui, StarterWindowsShowANewWindowForEveryCall) {
   DialogHostScope scope(host);
   for (const Case& c : cases) {
     std::vector<Text> list = c.actions;
-    const tmp_StarterWindows::UpdateChoice choice = windows.UPDATENEEDED(list);
+    const StarterWindows::UpdateChoice choice = windows.UPDATENEEDED(list);
     EXPECT_EQ(choice.RETRY, c.choice.RETRY) << c.name;
     EXPECT_EQ(choice.OK, c.choice.OK) << c.name;
     EXPECT_EQ(list, c.after) << c.name;
@@ -308,15 +308,15 @@ TEST_F(AppUpdateNeededGui, EnvironmentScriptAnswersBothInstallationWindows) {
   ::unsetenv("VIX_DIALOG_LOG");
   DialogHostScope scope(*host);
 
-  cls_StarterWindows windows([] { throw vix::testing::ProcessEnded{}; });
+  ProgramWindows windows([] { throw vix::testing::ProcessEnded{}; });
   windows.APPADMIN();
   std::vector<Text> install = {kCopy, kInUseError};
-  const tmp_StarterWindows::UpdateChoice installed = windows.UPDATENEEDED(install);
+  const StarterWindows::UpdateChoice installed = windows.UPDATENEEDED(install);
   EXPECT_FALSE(installed.RETRY);
   EXPECT_TRUE(installed.OK);
   EXPECT_EQ(install, (std::vector<Text>{kCopy, kInUseError}));
   std::vector<Text> ignore = {kCopy};
-  const tmp_StarterWindows::UpdateChoice ignored = windows.UPDATENEEDED(ignore);
+  const StarterWindows::UpdateChoice ignored = windows.UPDATENEEDED(ignore);
   EXPECT_TRUE(ignored.OK);
   EXPECT_TRUE(ignore.empty());
 

@@ -13,9 +13,9 @@
 #include "files/mdl_FileTool.h"
 #include "platform/runtime/Variant.h"
 #include "platform/winpath/WinPath.h"
-#include "starter/frm_Download.h"
-#include "starter/mdl_Download.h"
-#include "starter/mdl_Startup.h"
+#include "starter/update/frm_Download.h"
+#include "starter/update/mdl_Download.h"
+#include "starter/flow/mdl_Startup.h"
 #include "starter/tests/UpdateServerFixture.h"
 
 #include "platform/forms/tests/GuiApp.h"

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "platform/winpath/WinPath.h"
-#include "starter/cls_InstallerTree.h"
-#include "starter/tmp_InstallerSystem.h"
-#include "starter/tmp_InstallerTree.h"
-#include "starter/tmp_PackageRow.h"
+#include "starter/installer/InstallerSystem.h"
+#include "starter/installer/PackageRow.h"
+#include "starter/installer/PackageTree.h"
+#include "starter/installer/RootTreeOperations.h"
 
 namespace vix::testing {
 
-class FakeTree : public tmp_InstallerTree {
+class FakeTree : public PackageTree {
  public:
   std::map<Text, int32_t> folderStates;   // CHECKFOLDER; 1 when not listed
   std::map<Text, int32_t> patternStates;  // CHECKFILES; 3 when not listed
@@ -33,7 +33,7 @@ class FakeTree : public tmp_InstallerTree {
     return found == patternStates.end() ? 3 : found->second;
   }
   int32_t RESULTCOMBINE(int32_t pR1, int32_t pR2) override {
-    return cls_InstallerTree::hResultCombine(pR1, pR2);
+    return RootTreeOperations::hResultCombine(pR1, pR2);
   }
   bool FILESCOPY(const Text& pPattern, bool pRecurse) override {
     return hTransfer("copy ", pPattern, pRecurse);
@@ -52,7 +52,7 @@ class FakeTree : public tmp_InstallerTree {
   }
 };
 
-class FakeRow : public tmp_PackageRow {
+class FakeRow : public PackageRow {
  public:
   Text status = u"...";
   Text state;
@@ -73,7 +73,7 @@ class FakeRow : public tmp_PackageRow {
 
 // Mount points are native folders of the sandbox; a root's drive is the longest of them that
 // holds it, and every other root lies on a fixed disk "/".
-class FakeSystem : public tmp_InstallerSystem {
+class FakeSystem : public InstallerSystem {
  public:
   std::map<std::string, int32_t> mounts;          // native mount point -> drive type
   std::vector<std::vector<std::string>> started;  // arguments, then the folder

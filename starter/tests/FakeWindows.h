@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "starter/cls_StarterDownload.h"
-#include "starter/cls_StarterProgress.h"
-#include "starter/tmp_StarterWindows.h"
+#include "starter/update/WindowDownload.h"
+#include "starter/windows/ProgressDialog.h"
+#include "starter/windows/StarterWindows.h"
 
 namespace vix::testing {
 
 struct ProcessEnded {};
 
-class FakeWindows : public tmp_StarterWindows {
+class FakeWindows : public StarterWindows {
  public:
   std::vector<std::string>
       shown;  // "system: ...", "message: ...", "folder: ...", "error: ...", "text TITLE: ..."
@@ -80,10 +80,10 @@ class FakeWindows : public tmp_StarterWindows {
   void APPADMIN() override { ++admins; }
   // The program's own download driver and progress dialog, as tests of the update check
   // without a table of their own use them.
-  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter& prStarter) override {
-    return std::make_shared<cls_StarterDownload>(prStarter);
+  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override {
+    return std::make_shared<WindowDownload>(prStarter);
   }
-  std::shared_ptr<tmp_StarterProgress> PROGRESS() override { return std::make_shared<cls_StarterProgress>(); }
+  std::shared_ptr<StarterProgress> PROGRESS() override { return std::make_shared<ProgressDialog>(); }
   void DOEVENTS() override { ++events; }
   void WAIT(double pSeconds) override { waited += pSeconds; }
   [[noreturn]] void ENDPROCESS() override { throw ProcessEnded{}; }

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "files/LocalClock.h"
-#include "starter/cls_Starter.h"
+#include "starter/flow/cls_Starter.h"
 #include "starter/tests/StarterFixture.h"
 
 namespace vix::testing {
 
-class FakeSplash : public tmp_StarterSplash {
+class FakeSplash : public StarterSplash {
  public:
   int shows = 0;
   std::map<Line, Text> lines;
@@ -96,12 +96,12 @@ class MainFlowSandbox : public StarterSandbox {
   bool run(const std::string& pLine, StarterTraits pTraits = {}) {
     gCommandLine = fromUtf8(pLine);
     starter_ = std::make_unique<cls_Starter>(pTraits, windows_, &splash_);
-    starter_->RUNNER = [this](const std::string& pProgram, const std::vector<Text>& pArguments,
-                              const std::string& pFolder, bool pWait) {
+    starter_->setRunner([this](const std::string& pProgram, const std::vector<Text>& pArguments,
+                               const std::string& pFolder, bool pWait) {
       Started s{pProgram, {}, pFolder, pWait};
       for (const Text& a : pArguments) s.arguments.push_back(toUtf8(a));
       started_.push_back(s);
-    };
+    });
     if (!libraryFolder_.empty()) starter_->databaseLibraryFolder = libraryFolder_;
     try {
       starter_->RUN(u"VixStarter-1");

@@ -83,8 +83,8 @@ TEST_F(MainFlow, ShowsTheSplashUnlessSilent) {
   program("Apps/Notizen/Bin/Notizen.exe");
   run("Notizen");
   EXPECT_EQ(splash_.shows, 1);
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::app]), "Notizen");
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::file]), "Version Notizen");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::app]), "Notizen");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::file]), "Version Notizen");
   EXPECT_NE(std::find(splash_.actions.begin(), splash_.actions.end(), "Starte Programm..."),
             splash_.actions.end());
   ASSERT_EQ(started_.size(), 1u);
@@ -112,8 +112,8 @@ TEST_F(MainFlow, StatusLinesLetEventsRunOnlyForANewText) {
   starter.SILENT = true;
   starter.SHOWACTION(u"anders");
   starter.SHOWAPP(u"anders");
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::action]), "Suche");
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::app]), "Notizen");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::action]), "Suche");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::app]), "Notizen");
   EXPECT_EQ(windows_.events, 2);
 }
 
@@ -155,7 +155,7 @@ TEST_F(MainFlow, CommandsThatEndWithoutAStart) {
     enter("cwd");
   }
   run("update");
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::app]), "Updates werden installiert");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::app]), "Updates werden installiert");
 }
 
 TEST_F(MainFlow, VixStarterAltKnowsNoUpdateNow) {
@@ -171,13 +171,13 @@ TEST_F(MainFlow, ChooserListsTheDatabaseRecordsInOrder) {
       "[Notizen]\nINFO.NAME=Notizen und "
       "Listen\n[Kalender]\nINFO.NAME=Kalender\nSTART.FOLDER=Kalender\nSTART.PATTERN=*.exe\n");
   program("Apps/Kalender/Bin/Kalender.exe");
-  windows_.choice = tmp_StarterWindows::AppChoice{u"Kalender", u"-neu", true};
+  windows_.choice = StarterWindows::AppChoice{u"Kalender", u"-neu", true};
   EXPECT_FALSE(run("SELECT -a b"));
   EXPECT_EQ(windows_.shown[0], "chooser: -a b");
   ASSERT_EQ(windows_.chooserLines.size(), 2u);
   EXPECT_EQ(windows_.chooserLines[0], u"Notizen und Listen" + Text(255, u' ') + u"Notizen");
   EXPECT_EQ(windows_.chooserLines[1], u"Kalender" + Text(255, u' ') + u"Kalender");
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::app]), "Kalender");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::app]), "Kalender");
   // The chooser asked for a shortcut: no start.
   EXPECT_TRUE(started_.empty());
   EXPECT_TRUE(std::filesystem::exists(folder_.at("desktop/Kalender.desktop")));
@@ -189,7 +189,7 @@ TEST_F(MainFlow, ChooserListsTheApplicationFoldersWithoutTheDatabase) {
   make("suite/Apps/_Intern");
   make("suite/Apps/Kalender");
   touch("suite/Apps/Datei.exe");
-  windows_.choice = tmp_StarterWindows::AppChoice{u"", u"", false};
+  windows_.choice = StarterWindows::AppChoice{u"", u"", false};
   EXPECT_FALSE(run("SELECT"));
   std::vector<Text> lines = windows_.chooserLines;
   std::sort(lines.begin(), lines.end());
@@ -211,7 +211,7 @@ TEST_F(MainFlow, AQuotedDocumentStartsTheApplicationThatClaimsIt) {
   EXPECT_FALSE(run("\"D:\\Meine Daten\\Liste.VXN\""));
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_EQ(started_[0].arguments, (std::vector<std::string>{"/LOAD", "D:\\Meine Daten\\Liste.VXN"}));
-  EXPECT_EQ(toUtf8(splash_.lines[tmp_StarterSplash::Line::app]), "Datei wird geöffnet");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::app]), "Datei wird geöffnet");
 
   enter("cwd");
   EXPECT_FALSE(run("-NOUPDATE \"D:\\a.txt\" -neu"));

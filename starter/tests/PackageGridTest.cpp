@@ -1,7 +1,7 @@
 // The package grid: the rows two roots give (order, names merged without regard to case, system
 // packages and "_" names left out, the two closing rows, roots that overlap), the scroll values,
 // and offscreen the build, the rebuild, scrolling and the three selection buttons.
-#include "starter/cls_PackageGrid.h"
+#include "starter/installer/PackageGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ class PackageRows : public ::testing::Test {
     for (const std::string& app : pApps) fs::create_directories(folder_.at(pName + "/Apps/" + app));
     return winpath::toWindows(folder_.at(pName)) + u"\\";
   }
-  static std::vector<std::string> keys(const std::vector<cls_PackageGrid::Row>& pRows) {
+  static std::vector<std::string> keys(const std::vector<PackageGrid::Row>& pRows) {
     std::vector<std::string> out;
     for (const auto& row : pRows) out.push_back(toUtf8(row.key) + "=" + toUtf8(row.caption));
     return out;
@@ -51,7 +51,7 @@ TEST_F(PackageRows, OrderAndNames) {
       root("source", {"DARVEL", "Beta", "alpha", "B10", "B2", "Tools", "StartCenter", "_new"});
   fs::create_directories(folder_.at("source/Apps/Notes.txt.d"));
   std::ofstream(folder_.at("source/Apps/readme.txt")) << "not a folder";
-  EXPECT_EQ(keys(cls_PackageGrid::hRows(target, source, kSystem)),
+  EXPECT_EQ(keys(PackageGrid::hRows(target, source, kSystem)),
             (std::vector<std::string>{"APP:B10=B10", "APP:B2=B2", "APP:Beta=Beta", "APP:Darvel=Darvel",
                                       "APP:Notes.txt.d=Notes.txt.d", "APP:alpha=alpha", "APP:zeta=zeta",
                                       "REDIST=Installationspakete von Drittanbietern", "SYS=Systemdateien"}));
@@ -65,13 +65,13 @@ TEST_F(PackageRows, RootsThatGiveFewOrNoRows) {
   const Text missing = winpath::toWindows(folder_.at("missing")) + u"\\";
 
   // A target that does not exist: the source alone.
-  EXPECT_EQ(keys(cls_PackageGrid::hRows(missing, source, kSystem)),
+  EXPECT_EQ(keys(PackageGrid::hRows(missing, source, kSystem)),
             (std::vector<std::string>{"APP:Beta=Beta", closing[0], closing[1]}));
   // Neither root has "Apps\".
-  EXPECT_EQ(keys(cls_PackageGrid::hRows(bare, root("bare2"), kSystem)), closing);
+  EXPECT_EQ(keys(PackageGrid::hRows(bare, root("bare2"), kSystem)), closing);
   // No source folder, or the "(Ordner auswählen)" entry: nothing at all.
-  EXPECT_TRUE(cls_PackageGrid::hRows(bare, missing, kSystem).empty());
-  EXPECT_TRUE(cls_PackageGrid::hRows(bare, u"(Ordner auswählen)", kSystem).empty());
+  EXPECT_TRUE(PackageGrid::hRows(bare, missing, kSystem).empty());
+  EXPECT_TRUE(PackageGrid::hRows(bare, u"(Ordner auswählen)", kSystem).empty());
 }
 
 TEST_F(PackageRows, OverlappingRootsGiveNoRows) {
@@ -91,17 +91,17 @@ TEST_F(PackageRows, OverlappingRootsGiveNoRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(cls_PackageGrid::hRows(c.target, source, kSystem).empty());
+    EXPECT_TRUE(PackageGrid::hRows(c.target, source, kSystem).empty());
   }
   // Neighbours whose names begin alike do not overlap.
-  EXPECT_EQ(cls_PackageGrid::hRows(root("Suite2"), source, kSystem).size(), 3u);
+  EXPECT_EQ(PackageGrid::hRows(root("Suite2"), source, kSystem).size(), 3u);
 }
 
 TEST(PackageScroll, ValuesAreRoundedPlainIntegers) {
   struct Case {
     double grid;
     double holder;
-    cls_PackageGrid::Scroll expected;
+    PackageGrid::Scroll expected;
   };
   // Row k lies at 120 + 382.5 (k - 1); the grid ends 315 + 5 pixels below the last row's top.
   auto gridOf = [](int pRows) { return 120 + 382.5 * (pRows - 1) + 315 + 75; };
@@ -116,7 +116,7 @@ TEST(PackageScroll, ValuesAreRoundedPlainIntegers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.grid);
-    const cls_PackageGrid::Scroll scroll = cls_PackageGrid::hScroll(c.grid, c.holder);
+    const PackageGrid::Scroll scroll = PackageGrid::hScroll(c.grid, c.holder);
     EXPECT_EQ(scroll.shown, c.expected.shown);
     EXPECT_EQ(scroll.max, c.expected.max);
     EXPECT_EQ(scroll.largeChange, c.expected.largeChange);
@@ -130,7 +130,7 @@ class PackageGridGui : public PackageRows {
   void SetUp() override {
     useGuiApp();
     window_ = std::make_unique<QWidget>();
-    grid_ = std::make_unique<cls_PackageGrid>(*window_, 2040);
+    grid_ = std::make_unique<PackageGrid>(*window_, 2040);
   }
 
   std::vector<std::string> shown() const {
@@ -143,7 +143,7 @@ class PackageGridGui : public PackageRows {
   std::string selected(int pIndex) { return toUtf8(grid_->ROW(pIndex).SELECTED()); }
 
   std::unique_ptr<QWidget> window_;
-  std::unique_ptr<cls_PackageGrid> grid_;
+  std::unique_ptr<PackageGrid> grid_;
 };
 
 TEST_F(PackageGridGui, BuildsRowsAndHidesThemOnRebuild) {
@@ -247,9 +247,9 @@ TEST_F(PackageGridGui, SelectionButtonsPreselectEveryRow) {
   // The entry is found by its exact text only.
   forms::DropDownList& list = *grid_->lst_PackageAction[3];
   list.setListIndex(2);
-  EXPECT_FALSE(cls_PackageGrid::hSelectAction(list, u"update"));
+  EXPECT_FALSE(PackageGrid::hSelectAction(list, u"update"));
   EXPECT_EQ(list.listIndex(), 2);
-  EXPECT_TRUE(cls_PackageGrid::hSelectAction(list, u"Update"));
+  EXPECT_TRUE(PackageGrid::hSelectAction(list, u"Update"));
   EXPECT_EQ(list.listIndex(), 0);
 }
 

@@ -1,11 +1,11 @@
 // The main flow's reading of the command line: options before the id, the id and its case,
 // quoted documents, the parameters and the delay words after the id.
-#include "starter/cls_StarterCommand.h"
+#include "starter/flow/StarterCommand.h"
 
 #include <gtest/gtest.h>
 
 using namespace vix;
-using Outcome = cls_StarterCommand::Outcome;
+using Outcome = StarterCommand::Outcome;
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(StarterCommand, ReadsOptionsIdAndParameters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.line));
     int32_t mode = 0;
-    const auto result = cls_StarterCommand::READ(c.line, mode);
+    const auto result = StarterCommand::READ(c.line, mode);
     ASSERT_EQ(result.OUTCOME, Outcome::start);
     const StartRequest& r = result.REQUEST;
     EXPECT_EQ(toUtf8(r.ID), toUtf8(c.id));
@@ -95,13 +95,13 @@ TEST(StarterCommand, StopsAtHelpAndAtAnOptionItDoesNotKnow) {
   for (const Stop& c : cases) {
     SCOPED_TRACE(toUtf8(c.line));
     int32_t mode = 0;
-    const auto result = cls_StarterCommand::READ(c.line, mode);
+    const auto result = StarterCommand::READ(c.line, mode);
     EXPECT_EQ(result.OUTCOME, c.outcome);
     EXPECT_EQ(toUtf8(result.OPTION), toUtf8(c.option));
     EXPECT_EQ(mode, c.updateMode);
   }
   EXPECT_EQ(
-      toUtf8(cls_StarterCommand::UNKNOWNMESSAGE(u"BOGUS")),
+      toUtf8(StarterCommand::UNKNOWNMESSAGE(u"BOGUS")),
       "Der Parameter 'BOGUS' wurde nicht verstanden. Benutzen Sie -? um die gültigen Parameter anzeigen zu "
       "lassen! [E072]");
 }

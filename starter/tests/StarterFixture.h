@@ -14,7 +14,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
 #include "platform/winpath/tests/TestFiles.h"
-#include "starter/mdl_Startup.h"
+#include "starter/flow/mdl_Startup.h"
 #include "starter/tests/FakeWindows.h"
 
 namespace vix::testing {

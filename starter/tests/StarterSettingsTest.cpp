@@ -1,5 +1,5 @@
 // The stored time of the last installed update: default, read, store, and a broken value.
-#include "starter/cls_StarterSettings.h"
+#include "starter/flow/cls_StarterSettings.h"
 
 #include "corelib/cls_Registry.h"
 #include "platform/runtime/Locale.h"

@@ -1,6 +1,6 @@
 // The start-up dispatch: the scan into PARAMETERS, the hand-over of the root copy, the
 // installer words and the main road's marks, all tested on the raw line outside quotes.
-#include "starter/cls_Starter.h"
+#include "starter/flow/cls_Starter.h"
 
 #include <chrono>
 #include <thread>

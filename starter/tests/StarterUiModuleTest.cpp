@@ -1,11 +1,11 @@
-#include "starter/cls_StarterUiModule.h"
+#include "starter/flow/StarterUiModule.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/runtime/SupportLibrary.h"
-#include "starter/cls_Starter.h"
+#include "starter/flow/cls_Starter.h"
 #include "starter/tests/StarterFixture.h"
 
 namespace vix::testing {
@@ -18,15 +18,15 @@ std::string folder(const char* pName) {
 }
 
 TEST(StarterUiModule, NameCarriesTheStamp) {
-  EXPECT_EQ(cls_StarterUiModule::FILENAME("1.0.0-x"), "libvixstarterui-1.0.0-x.so");
-  EXPECT_FALSE(cls_StarterUiModule::STAMP().empty());
-  EXPECT_EQ(cls_StarterUiModule::STAMP().find_first_of("/\\ "), std::string::npos);
+  EXPECT_EQ(StarterUiModule::FILENAME("1.0.0-x"), "libvixstarterui-1.0.0-x.so");
+  EXPECT_FALSE(StarterUiModule::STAMP().empty());
+  EXPECT_EQ(StarterUiModule::STAMP().find_first_of("/\\ "), std::string::npos);
 }
 
 TEST(StarterUiModule, WithoutTheModuleEveryWindowCountsAsClosed) {
-  cls_StarterUiModule module(kStamp);
+  StarterUiModule module(kStamp);
   module.setFolder(folder("starterui-none"));
-  cls_StarterUiWindows windows(module);
+  ModuleWindows windows(module);
 
   // Letting events run and waiting need no window.
   windows.DOEVENTS();
@@ -45,11 +45,11 @@ TEST(StarterUiModule, WithoutTheModuleEveryWindowCountsAsClosed) {
   EXPECT_EQ(windows.CONFIRM(u"Sicher?"), 7);
   EXPECT_EQ(windows.FOLDER(u"Ordner"), Text());
   EXPECT_EQ(windows.INPBOX(u"Name"), Text());
-  tmp_StarterWindows::AppChoice choice{u"alt", u"-x", true};
+  StarterWindows::AppChoice choice{u"alt", u"-x", true};
   windows.APPSELECT({u"Notizen"}, choice);
   EXPECT_EQ(choice.SELECTION, Text());
   std::vector<Text> actions{u"REG/a/b"};
-  const tmp_StarterWindows::UpdateChoice update = windows.UPDATENEEDED(actions);
+  const StarterWindows::UpdateChoice update = windows.UPDATENEEDED(actions);
   EXPECT_FALSE(update.RETRY);
   EXPECT_FALSE(update.OK);
   windows.APPADMIN();
@@ -59,19 +59,19 @@ TEST(StarterUiModule, WithoutTheModuleEveryWindowCountsAsClosed) {
   EXPECT_EQ(windows.PROGRESS(), nullptr);
 
   // The splash keeps its lines unseen.
-  tmp_StarterSplash& splash = windows.SPLASH(StarterTraits{});
+  StarterSplash& splash = windows.SPLASH(StarterTraits{});
   splash.SHOW();
-  splash.SETLINE(tmp_StarterSplash::Line::action, u"Bitte warten");
-  EXPECT_EQ(splash.LINE(tmp_StarterSplash::Line::action), u"Bitte warten");
-  EXPECT_EQ(splash.LINE(tmp_StarterSplash::Line::file), Text());
+  splash.SETLINE(StarterSplash::Line::action, u"Bitte warten");
+  EXPECT_EQ(splash.LINE(StarterSplash::Line::action), u"Bitte warten");
+  EXPECT_EQ(splash.LINE(StarterSplash::Line::file), Text());
   EXPECT_EQ(&windows.SPLASH(StarterTraits{StarterVariant::alt}), &splash);
 }
 
 TEST(StarterUiModule, AModuleOfAnotherBuildIsNeverOpened) {
   // Its opening would end this process.
-  cls_StarterUiModule module(kStamp);
+  StarterUiModule module(kStamp);
   module.setFolder(folder("starterui-other"));
-  cls_StarterUiWindows windows(module);
+  ModuleWindows windows(module);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(windows.CONFIRM(u"Sicher?"), 7);
   const std::string said = ::testing::internal::GetCapturedStderr();
@@ -82,9 +82,9 @@ TEST(StarterUiModule, AModuleOfAnotherBuildIsNeverOpened) {
 }
 
 TEST(StarterUiModule, TheOwnModuleShowsEveryWindowOnceLoaded) {
-  cls_StarterUiModule module(kStamp);
+  StarterUiModule module(kStamp);
   module.setFolder(folder("starterui-own"));
-  cls_StarterUiWindows windows(module);
+  ModuleWindows windows(module);
   SupportLibrary probe("libvixstarterui-vix-test-stamp.so");
   probe.setFolder(folder("starterui-own"));
   const auto asked = probe.get<int (*)()>("vixFakeUiAsked");
@@ -102,7 +102,7 @@ TEST(StarterUiModule, TheOwnModuleShowsEveryWindowOnceLoaded) {
   EXPECT_EQ(windows.FOLDER(u"Ordner"), u"C:\\Chosen\\");
   EXPECT_EQ(windows.INPBOX(u"Name"), u"typed");
   EXPECT_EQ(windows.CONFIRM(u"Sicher?"), 6);
-  tmp_StarterWindows::AppChoice choice;
+  StarterWindows::AppChoice choice;
   windows.APPSELECT({u"Notizen", u"Kalender"}, choice);
   EXPECT_EQ(choice.SELECTION, u"Notizen");
   std::vector<Text> actions;
@@ -113,9 +113,9 @@ TEST(StarterUiModule, TheOwnModuleShowsEveryWindowOnceLoaded) {
   windows.WAIT(1);
   EXPECT_EQ(events() - eventsBefore, 2);
 
-  tmp_StarterSplash& splash = windows.SPLASH(StarterTraits{});
-  splash.SETLINE(tmp_StarterSplash::Line::app, u"Notizen");
-  EXPECT_EQ(splash.LINE(tmp_StarterSplash::Line::app), u"shown: Notizen");
+  StarterSplash& splash = windows.SPLASH(StarterTraits{});
+  splash.SETLINE(StarterSplash::Line::app, u"Notizen");
+  EXPECT_EQ(splash.LINE(StarterSplash::Line::app), u"shown: Notizen");
   EXPECT_EQ(module.UI()->WAITFORWINDOWS(), 7);
 }
 
@@ -125,14 +125,14 @@ using StarterWithoutWindows = StarterSandbox;
 // nothing, and the start goes on.
 TEST_F(StarterWithoutWindows, TheUpdateCheckDoesNotRun) {
   enter("");
-  cls_StarterUiModule module(kStamp);
+  StarterUiModule module(kStamp);
   module.setFolder(folder("starterui-none"));
-  cls_StarterUiWindows windows(module);
+  ModuleWindows windows(module);
   cls_Starter starter(StarterTraits{}, windows, &windows.SPLASH(StarterTraits{}));
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(starter.UPDATECHECK());
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(starter.DOWNLOADER, nullptr);
+  EXPECT_EQ(starter.downloader(), nullptr);
   EXPECT_NE(said.find("no update check"), std::string::npos) << said;
 }
 

@@ -15,13 +15,13 @@
 #include "files/mdl_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
-#include "starter/cls_Starter.h"
-#include "starter/cls_StarterUpdateCheck.h"
-#include "starter/cls_StarterUpdateSource.h"
-#include "starter/mdl_StarterTime.h"
+#include "starter/flow/StarterTime.h"
+#include "starter/flow/cls_Starter.h"
 #include "starter/tests/MainFlowFixture.h"
-#include "starter/tmp_StarterDownload.h"
-#include "starter/tmp_StarterProgress.h"
+#include "starter/update/StarterDownload.h"
+#include "starter/update/StarterProgress.h"
+#include "starter/update/UpdateChecker.h"
+#include "starter/update/UpdateSource.h"
 
 namespace vix::testing {
 
@@ -34,7 +34,7 @@ struct DownloadCall {
   std::string user, password, plain;
 };
 
-class FakeDownload : public tmp_StarterDownload {
+class FakeDownload : public StarterDownload {
  public:
   std::optional<std::string> httpsAnswer;  // the query's answer over HTTPS; none: no answer
   std::optional<std::string> httpAnswer;
@@ -75,7 +75,7 @@ class FakeDownload : public tmp_StarterDownload {
   bool ABORTED() override { return aborted; }
 };
 
-class FakeProgress : public tmp_StarterProgress {
+class FakeProgress : public StarterProgress {
  public:
   std::vector<std::string> opened;       // "title: text (max)"
   std::map<std::string, int> abortFrom;  // title -> the value from which the user has aborted
@@ -112,12 +112,12 @@ class UpdateSandbox : public MainFlowSandbox {
 
   void newStarter(StarterTraits pTraits = {}) {
     starter_ = std::make_unique<cls_Starter>(pTraits, windows_, &splash_);
-    starter_->DOWNLOADER = download_;
-    starter_->PROGRESS = progress_;
+    starter_->setDownloader(download_);
+    starter_->setProgress(progress_);
     starter_->SETTINGS().READ();
   }
   void machine(const Text& pName, const Text& pValue) {
-    REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, cls_StarterUpdateSource::kConfigKey + pName, pValue);
+    REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, UpdateSource::kConfigKey + pName, pValue);
   }
   void lastUpdate(const Text& pStamp) {
     REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, u"Software\\Morvane\\Tools\\Starter\\LastUpdateCheck",

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <map>
 
-#include "starter/tmp_StarterUi.h"
+#include "starter/windows/StarterUi.h"
 
 namespace vix {
 namespace {
 
-class Windows : public tmp_StarterWindows {
+class Windows : public StarterWindows {
  public:
   void SYSTEMMESSAGE(const Text&, bool) override { ++asked; }
   int32_t MESSAGE(const Text&, int32_t, const Text&, const Text&) override { return ++asked, 42; }
@@ -24,8 +24,8 @@ class Windows : public tmp_StarterWindows {
   }
   UpdateChoice UPDATENEEDED(std::vector<Text>&) override { return ++asked, UpdateChoice{false, true}; }
   void APPADMIN() override { ++asked; }
-  std::shared_ptr<tmp_StarterDownload> DOWNLOADER(cls_Starter&) override { return nullptr; }
-  std::shared_ptr<tmp_StarterProgress> PROGRESS() override { return nullptr; }
+  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext&) override { return nullptr; }
+  std::shared_ptr<StarterProgress> PROGRESS() override { return nullptr; }
   void DOEVENTS() override { ++events; }
   void WAIT(double) override { ++events; }
   [[noreturn]] void ENDPROCESS() override { std::abort(); }
@@ -34,7 +34,7 @@ class Windows : public tmp_StarterWindows {
   int events = 0;
 };
 
-class Splash : public tmp_StarterSplash {
+class Splash : public StarterSplash {
  public:
   void SHOW() override { shown = true; }
   Text LINE(Line pLine) override { return lines[pLine]; }
@@ -44,11 +44,11 @@ class Splash : public tmp_StarterSplash {
   std::map<Line, Text> lines;
 };
 
-class Ui : public tmp_StarterUi {
+class Ui : public StarterUi {
  public:
-  tmp_StarterWindows& WINDOWS() override { return windows; }
-  tmp_StarterSplash& SPLASH(const StarterTraits&) override { return splash; }
-  void INSTALLER(cls_Starter&) override {}
+  StarterWindows& WINDOWS() override { return windows; }
+  StarterSplash& SPLASH(const StarterTraits&) override { return splash; }
+  void INSTALLER(tmp_StarterContext&) override {}
   int WAITFORWINDOWS() override { return 7; }
   [[noreturn]] void UNTRAPPED(std::exception_ptr) override { std::_Exit(9); }
 
@@ -63,7 +63,7 @@ extern "C" __attribute__((visibility("default"))) const char* vixStarterUiStamp(
   return FAKE_UI_STAMP;
 }
 
-extern "C" __attribute__((visibility("default"))) vix::tmp_StarterUi* vixStarterUiOpen() {
+extern "C" __attribute__((visibility("default"))) vix::StarterUi* vixStarterUiOpen() {
 #if FAKE_UI_OPENS
   static vix::Ui ui;
   return &ui;

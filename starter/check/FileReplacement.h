@@ -1,0 +1,33 @@
+// A copy of a file that replaces its target only when it is complete: the bytes go to a new
+// file beside the target with the source's permissions and modification time, which COMMIT
+// renames over the target. A running program keeps the file it runs, and a fault never leaves
+// half a file under the target's name.
+#pragma once
+
+#include <string>
+
+namespace vix {
+
+class FileReplacement {
+ public:
+  // Writes the copy of pSource (native) beside pTarget (native); raises the file error when
+  // the source cannot be read or the copy cannot be written (nothing is left behind then).
+  FileReplacement(const std::string& pSource, const std::string& pTarget);
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  // Without COMMIT the copy is removed and the target stays as it was.
+  ~FileReplacement();
+
+  // Puts the copy in the target's place; raises when it cannot.
+  void COMMIT();
+
+  // Copies and commits at once; false (and the target untouched) on any failure.
+  static bool COPY(const std::string& pSource, const std::string& pTarget);
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  bool committed_ = false;
+};
+
+}  // namespace vix

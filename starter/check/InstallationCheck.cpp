@@ -1,0 +1,221 @@
+#include "starter/check/InstallationCheck.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "corelib/cls_Registry.h"
+#include "corelib/cls_StringURL.h"
+#include "files/cls_FileTool.h"
+#include "platform/runtime/Error.h"
+#include "platform/winpath/WinPath.h"
+#include "starter/check/Elevation.h"
+#include "starter/check/FileReplacement.h"
+#include "starter/flow/StarterTime.h"
+#include "starter/flow/tmp_StarterContext.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APIFolder.h"
+#include "winui/services/cls_APISystem.h"
+
+namespace vix {
+
+namespace {
+
+constexpr const char16_t* kRightsMessage =
+    u"Ihnen fehlen die erforderlichen Berechtigungen - Fragen Sie Ihren Administrator!";
+constexpr const char16_t* kInUseMessage =
+    u"Die Datei ist derzeit in Verwendung oder schreibgeschützt und kann nicht aktualisiert werden!";
+constexpr const char16_t* kCorePackages[] = {u"kel_core_rt.msi", u"kel_core_rtai.msi", u"vix_core_rt.msi",
+                                             u"vix_core_rtai.msi", u"vix_core.msi"};
+
+std::vector<Text> fields(const Text& pEntry) {
+  std::vector<Text> result;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = pEntry.find(u'/', start);
+    result.push_back(pEntry.substr(start, slash == Text::npos ? Text::npos : slash - start));
+    if (slash == Text::npos) break;
+    start = slash + 1;
+  }
+  result.resize(std::max<size_t>(result.size(), 3));
+  return result;
+}
+
+// The modification time of an existing file to the second (the resolution the comparison of
+// source and target has always had), nothing for a missing one. One look-up of the path: the
+// check runs on every start, over every component file.
+std::optional<int64_t> modifiedSecond(const Text& pFile) {
+  try {
+    struct stat status {};
+    if (::stat(winpath::toNative(pFile).c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+      return std::nullopt;
+    return static_cast<int64_t>(status.st_mtim.tv_sec);
+  } catch (const VixError&) {
+    return std::nullopt;
+  }
+}
+
+bool installerSucceeded(int32_t pCode) {
+  return pCode == 0 || pCode == 3010 || pCode == 1641;
+}
+
+}  // namespace
+
+InstallationCheck::InstallationCheck(tmp_StarterContext& prStarter, StarterWindows& prWindows)
+    : starter_(prStarter), windows_(prWindows) {}
+
+bool InstallationCheck::DEVELOPERMACHINE() {
+  const char* user = std::getenv("VIX_DEV_USER");
+  const Text developer = upper(fromUtf8(user && *user ? user : "TOBRIN"));
+  if (upper(API().SYSTEM().USER()) == developer) return true;
+  const char* marker = std::getenv("VIX_DEV_MARKER");
+  std::error_code ignored;
+  return marker && *marker &&
+         std::filesystem::exists(winpath::toNative(winpath::acceptPath(fromUtf8(marker))), ignored);
+}
+
+Text InstallationCheck::hStamp(const Text& pFile) {
+  return starterStamp(FILETOOL().DATETIME(pFile, true));
+}
+
+Text InstallationCheck::hInstalledStampKey(const Text& pFile) {
+  return u"Software\\Morvane\\Update\\" + STRING().URL().FILE(pFile);
+}
+
+std::vector<Text> InstallationCheck::CHECK() {
+  starter_.SHOWACTION(u"Prüfe Installation...");
+  const std::vector<Text> folders = FILETOOL().CONTENT(u"Libs\\*.*", true, false, true);
+  windows_.DOEVENTS();
+  std::vector<Text> actions;
+
+  const Text probe = API().FOLDER().WINROOT() + u"admin-check.dat";
+  bool writable = FILETOOL().STOREBINARY(probe, u"OK", false);
+  if (!FILETOOL().DELETE(probe, false)) writable = false;
+
+  const Text system = API().FOLDER().SYSTEM();
+  for (size_t f = 1; f < folders.size(); ++f) {
+    const Text name = upper(STRING().URL().PATHLAST(folders[f]));
+    const Text mode = name == u"REGISTERNE" ? u"REGISTERNE" : name == u"STATIC" ? u"COPY" : u"REGISTER";
+    const std::vector<Text> files = FILETOOL().CONTENT(folders[f] + u"bin\\*.*", false, true, true);
+    for (size_t i = 1; i < files.size(); ++i) {
+      const Text& source = files[i];
+      Text kind = mode;
+      Text target;
+      starter_.SHOWFILE(source);
+
+      const Text extension = upper(STRING().URL().POSTFIX(source));
+      const Text file = STRING().URL().FILE(source);
+      bool deleted = false;
+      if (extension == u"LIB" || extension == u"EXP" || extension == u"OCA") {
+        FILETOOL().DELETE(source, false);
+        deleted = true;
+        kind = u"IGNORE";
+      } else if (extension == u"OCX") {
+        kind = u"REGISTER";
+        target = system + file;
+      } else if (extension == u"VBL") {
+        kind = u"REGISTRY";
+      } else if (extension == u"DLL") {
+        target = system + file;
+      } else if (extension == u"KEL-ARC") {
+        kind = u"COPY";
+        target =
+            REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Core\\Path", system, 1000) +
+            file;
+      } else if (extension == u"MSI") {
+        kind = u"INSTALL";
+      } else {
+        kind = u"IGNORE";
+      }
+      windows_.DOEVENTS();
+      const std::optional<int64_t> sourceTime = deleted ? std::nullopt : modifiedSecond(source);
+      if (!sourceTime) kind = u"IGNORE";
+
+      const bool copies = kind == u"COPY" || kind == u"REGISTER" || kind == u"REGISTERNE";
+      const std::optional<int64_t> targetTime = copies ? modifiedSecond(target) : std::nullopt;
+      bool needed = false;
+      if (kind == u"COPY" || kind == u"REGISTER") {
+        needed = !targetTime || *targetTime < *sourceTime;
+      } else if (kind == u"REGISTERNE") {
+        needed = !targetTime;
+      } else if (kind == u"INSTALL" || kind == u"REGISTRY") {
+        const Text stamp = hStamp(source);
+        const Text installed =
+            REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), u"", 1000);
+        needed = installed.empty() || stamp.empty() || stamp > installed;
+      }
+      if (!needed) continue;
+
+      starter_.QUITSERVICES();
+      const Text entryKind = kind == u"COPY" ? u"COPY" : kind == u"REGISTERNE" ? u"REGISTER" : kind;
+      if (kind == u"COPY" || kind == u"REGISTER" || kind == u"REGISTERNE") {
+        if (targetTime && !FILETOOL().ACCESS(target)) {
+          actions.push_back(u"ERROR/" + target + u"/" + kInUseMessage);
+        } else if (writable) {
+          actions.push_back(entryKind + u"/" + source + u"/" + target);
+        } else {
+          actions.push_back(u"ERROR/" + source + u"/" + kRightsMessage);
+        }
+      } else {
+        actions.push_back(writable ? kind + u"/" + source : u"ERROR/" + source + u"/" + kRightsMessage);
+      }
+    }
+  }
+  return actions;
+}
+
+void InstallationCheck::EXECUTE(const std::vector<Text>& pActions) {
+  cls_StarterTools& tools = starter_.TOOLS();
+  for (const Text& entry : pActions) {
+    const std::vector<Text> f = fields(entry);
+    const Text& kind = f[0];
+    const Text& source = f[1];
+    const Text& target = f[2];
+    starter_.SHOWFILE(STRING().URL().FILE(source) + u"...");
+    starter_.SHOWACTION(u"Installiere...");
+    if (kind == u"COPY") {
+      FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
+      copy.COMMIT();
+    } else if (kind == u"REGISTER") {
+      FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
+      tools.UNREGISTER(target);
+      copy.COMMIT();
+      tools.REGISTER(target);
+    } else if (kind == u"REGISTRY") {
+      const Text stamp = hStamp(source);
+      if (tools.REGEDIT(source) == 0 && !stamp.empty()) {
+        REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp);
+      }
+    } else if (kind == u"INSTALL") {
+      const Text stamp = hStamp(source);
+      const Text file = lower(STRING().URL().FILE(source));
+      const bool core =
+          std::find(std::begin(kCorePackages), std::end(kCorePackages), file) != std::end(kCorePackages);
+      if (core && DEVELOPERMACHINE()) continue;
+      if (installerSucceeded(tools.INSTALL(source)) && !stamp.empty()) {
+        REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp);
+      }
+    }
+  }
+  starter_.SHOWFILE(u"");
+  starter_.SHOWACTION(u"Installation ist aktuell");
+  if (!starter_.SILENT) windows_.WAIT(0.5);
+}
+
+void InstallationCheck::SYSTEMUPDATE() {
+  std::vector<Text> actions;
+  for (;;) {
+    actions = CHECK();
+    if (!isUserAnAdmin() && !actions.empty()) windows_.APPADMIN();
+    if (actions.empty()) break;
+    const StarterWindows::UpdateChoice choice = windows_.UPDATENEEDED(actions);
+    if (choice.RETRY) continue;
+    if (!choice.OK) windows_.ENDPROCESS();
+    break;
+  }
+  EXECUTE(actions);
+}
+
+}  // namespace vix

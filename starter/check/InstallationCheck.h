@@ -1,0 +1,49 @@
+// The installation check: brings the system components in line with the component files
+// below "Libs\" — copies, (re)registrations, registry imports and installer packages — in a
+// check pass that lists what is pending, the two windows that let the user decide, and an
+// execution pass.
+//
+// Decisions of this build:
+// - Copies keep the source's modification time and are written beside the target and renamed
+//   over it; "REGISTER" unregisters only once that copy is complete, so a failed copy never
+//   leaves a component unregistered or half written.
+// - An installer package's stamp is stored only when the installer ended with success (0, or
+//   3010 and 1641 for "restart required"), so a failed package is tried again. A registry file
+//   whose import succeeded stores its stamp in the same way; otherwise every start would ask
+//   the background services to quit and show the pending-actions window again.
+// - The developer's machine is the user named by VIX_DEV_USER (default "TOBRIN") or the
+//   existence of the file VIX_DEV_MARKER names (no default: no marker test without it).
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime/Text.h"
+#include "starter/windows/StarterWindows.h"
+
+namespace vix {
+
+class tmp_StarterContext;
+
+class InstallationCheck {
+ public:
+  InstallationCheck(tmp_StarterContext& prStarter, StarterWindows& prWindows);
+
+  // The whole check; raises when a step fails (the caller goes on without a message).
+  void SYSTEMUPDATE();
+
+  // One check pass: the pending entries "KIND/source[/target]" in examination order.
+  std::vector<Text> CHECK();
+  // Carries the entries out, then the closing texts.
+  void EXECUTE(const std::vector<Text>& pActions);
+
+  static bool DEVELOPERMACHINE();
+
+ private:
+  Text hStamp(const Text& pFile);
+  static Text hInstalledStampKey(const Text& pFile);
+
+  tmp_StarterContext& starter_;
+  StarterWindows& windows_;
+};
+
+}  // namespace vix

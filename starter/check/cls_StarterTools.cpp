@@ -1,0 +1,33 @@
+#include "starter/check/cls_StarterTools.h"
+
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APIFile.h"
+#include "winui/services/cls_APIFolder.h"
+
+namespace vix {
+
+int32_t cls_StarterTools::hRun(const Text& pProgram, const Text& pArguments, const Text& pFile,
+                               int32_t pWindowStyle) {
+  // The Windows programs are taken from the system folder only, never from the search path.
+  const Text command =
+      u"\"" + API().FOLDER().SYSTEM() + pProgram + u"\" " + pArguments + u" \"" + pFile + u"\"";
+  return EXECUTE ? EXECUTE(command, pWindowStyle) : API().FILE().EXECUTEWAIT(command, pWindowStyle);
+}
+
+int32_t cls_StarterTools::UNREGISTER(const Text& pFile) {
+  return hRun(u"regsvr32.exe", u"/s /u", pFile, 1);
+}
+
+int32_t cls_StarterTools::REGISTER(const Text& pFile) {
+  return hRun(u"regsvr32.exe", u"/s", pFile, 1);
+}
+
+int32_t cls_StarterTools::REGEDIT(const Text& pFile) {
+  return hRun(u"regedit.exe", u"/s", pFile, 1);
+}
+
+int32_t cls_StarterTools::INSTALL(const Text& pFile) {
+  return hRun(u"msiexec.exe", u"/passive /promptrestart /i", pFile, 2);
+}
+
+}  // namespace vix

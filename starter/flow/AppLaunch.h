@@ -1,0 +1,59 @@
+// The last stage of a start: the newest executable of the application, the optional
+// questions, the desktop shortcut instead of a start, the cache copy and the start itself.
+// Every path ends the process.
+//
+// Decisions of this build:
+// - An application id holding "\", "/", ":" or a ".." part gets the message for a program
+//   that was not found: it would name a program outside "Apps\" and a cache copy outside
+//   "BinCache\".
+// - The cache copy is written to a temporary name beside it, with the executable's
+//   modification time and permissions, and renamed over it: a running cache copy is never
+//   written into, and a fault never leaves half a program under the real name.
+// - The start path is one argument whatever it holds; the parameters after it are split by
+//   the Windows rules. The started program's working folder is its own "Bin" folder.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Text.h"
+#include "starter/flow/StarterCommand.h"
+#include "starter/windows/StarterWindows.h"
+
+namespace vix {
+
+class cls_Starter;
+
+class AppLaunch {
+ public:
+  // Starts pProgram (native path) with the arguments in pFolder (native), waiting for its end
+  // when pWait is set. Raises when nothing could be started.
+  using Runner = std::function<void(const std::string& pProgram, const std::vector<Text>& pArguments,
+                                    const std::string& pFolder, bool pWait)>;
+
+  AppLaunch(cls_Starter& prStarter, StarterWindows& prWindows, Runner pRunner);
+
+  [[noreturn]] void LAUNCH(StartRequest pRequest);
+
+  // The cache copy of an application: COMMONAPPDATA + "Morvane\BinCache\Vix_" + the id
+  // without blanks + ".exe".
+  static Text CACHEFILE(const Text& pId);
+  // False for an id that would name a folder outside "Apps\".
+  static bool SAFEID(const Text& pId);
+  // The real runner: posix_spawn without a shell, detached unless waited for.
+  static void RUNPROGRAM(const std::string& pProgram, const std::vector<Text>& pArguments,
+                         const std::string& pFolder, bool pWait);
+
+ private:
+  Text hChooseExecutable(StartRequest& prRequest);
+  void hAsk(const StartRequest& pRequest, Text& pcExtra);
+  [[noreturn]] void hCreateShortcut(const StartRequest& pRequest);
+  Text hRefreshCache(const Text& pExecutable, const Text& pCache);
+
+  cls_Starter& starter_;
+  StarterWindows& windows_;
+  Runner runner_;
+};
+
+}  // namespace vix

@@ -1,0 +1,128 @@
+#include "starter/flow/StarterCommand.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "platform/runtime/Locale.h"
+
+namespace vix {
+
+namespace {
+
+// The remainder up to its first blank, all of it when there is none.
+Text firstWord(const Text& pText) {
+  const size_t blank = pText.find(u' ');
+  return blank == Text::npos ? pText : pText.substr(0, blank);
+}
+
+// The remainder after its first blank, empty when there is none.
+Text afterFirstWord(const Text& pText) {
+  const size_t blank = pText.find(u' ');
+  return blank == Text::npos ? Text() : pText.substr(blank + 1);
+}
+
+Text takeWord(Text& prRemainder) {
+  Text word = firstWord(prRemainder);
+  prRemainder = afterFirstWord(prRemainder);
+  return word;
+}
+
+bool opensOption(const Text& pWord) {
+  return !pWord.empty() && (pWord[0] == u'-' || pWord[0] == u'/');
+}
+
+// "-" or "/" followed by pName (upper case) at the start of pText, compared in upper case.
+bool startsWithOption(const Text& pText, std::u16string_view pName) {
+  if (pText.size() < pName.size() + 1 || !opensOption(pText)) return false;
+  return upper(pText.substr(1, pName.size())) == pName;
+}
+
+constexpr std::array<std::u16string_view, 7> kAccepted = {u"DEV",      u"DEVELOP",   u"QUIET",     u"SILENT",
+                                                          u"BASEPATH", u"LOCALROOT", u"FORCECHECK"};
+
+}  // namespace
+
+Text StarterCommand::UNKNOWNMESSAGE(const Text& pOption) {
+  return u"Der Parameter '" + pOption +
+         u"' wurde nicht verstanden. Benutzen Sie -? um die gültigen Parameter anzeigen zu lassen! [E072]";
+}
+
+StarterCommand::Result StarterCommand::READ(const Text& pCommandLine, int32_t& prUpdateMode) {
+  Result result;
+  StartRequest& request = result.REQUEST;
+  if (pCommandLine.empty()) {
+    request.ID = u"StartCenter";
+    return result;
+  }
+
+  Text remainder = pCommandLine;
+  for (;;) {
+    if (!remainder.empty() && remainder[0] == u'"') {
+      // Without a closing quote the document stays empty and the remainder whole.
+      if (const size_t close = remainder.find(u'"', 1); close != Text::npos) {
+        request.DOCUMENT = remainder.substr(1, close - 1);
+        remainder = remainder.substr(close + 1);
+      }
+      request.ID = u"AUTOLOAD";
+      break;
+    }
+    const Text word = firstWord(remainder);
+    if (!opensOption(word)) {
+      request.ID = word;
+      break;
+    }
+    const Text option = upper(word.substr(1));
+    remainder = afterFirstWord(remainder);
+
+    if (option == u"?" || option == u"HELP") {
+      result.OUTCOME = Outcome::help;
+      return result;
+    } else if (option == u"NOUPDATE") {
+      prUpdateMode = -1;
+    } else if (option == u"FULLUPDATE") {
+      prUpdateMode = 1;
+    } else if (option == u"UPDATECHECK") {
+      prUpdateMode = 0;
+    } else if (option == u"SHOWUPDATEABLE") {
+      prUpdateMode = 3;
+    } else if (option == u"LINK") {
+      request.LINK = true;
+    } else if (option == u"WAIT") {
+      request.WAIT = true;
+    } else if (option == u"PROMPT") {
+      request.PROMPT = true;
+    } else if (option == u"EXTRAPARA" || option == u"EXTRA") {
+      request.EXTRA = true;
+    } else if (option == u"FORCE" || option == u"FORCEEXE") {
+      request.FORCE = takeWord(remainder);
+    } else if (option == u"DELAY") {
+      takeWord(remainder);  // read and not used
+    } else if (option == u"PREDELAY") {
+      request.PREDELAY = val(takeWord(remainder));
+    } else if (std::find(kAccepted.begin(), kAccepted.end(), std::u16string_view(option)) ==
+                   kAccepted.end() &&
+               option.rfind(u"BASEPATH", 0) != 0) {
+      // "-BASEPATH" may carry its folder glued to it: that word is skipped as a whole.
+      result.OUTCOME = Outcome::unknownOption;
+      result.OPTION = option;
+      return result;
+    }
+  }
+
+  request.PARAMETERS = trim(afterFirstWord(remainder));
+  if (!request.ID.empty()) request.ID = upper(request.ID.substr(0, 1)) + lower(request.ID.substr(1));
+
+  // The delay words right after the id, each test once and in this order.
+  if (startsWithOption(request.PARAMETERS, u"DELAY")) {
+    request.PARAMETERS = afterFirstWord(request.PARAMETERS);
+    takeWord(request.PARAMETERS);
+  }
+  if (startsWithOption(request.PARAMETERS, u"PREDELAY")) {
+    request.PARAMETERS = afterFirstWord(request.PARAMETERS);
+    request.PREDELAY = val(takeWord(request.PARAMETERS));
+  }
+  return result;
+}
+
+}  // namespace vix

@@ -1,0 +1,42 @@
+// The main flow's reading of the command line: the starter's options before the application
+// id, the id itself (or a quoted document), and the application parameters without the delay
+// words that may follow the id.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/runtime/Text.h"
+
+namespace vix {
+
+// What one start asks for.
+struct StartRequest {
+  Text ID;          // "StartCenter" for an empty command line, "Autoload" for a document
+  Text PARAMETERS;  // what follows the id (or the document), trimmed
+  Text DOCUMENT;    // the quoted document at the start of the command line
+  Text FORCE;       // the forced executable's file name
+  double PREDELAY = 0;
+  bool LINK = false;
+  bool WAIT = false;
+  bool PROMPT = false;
+  bool EXTRA = false;
+};
+
+class StarterCommand {
+ public:
+  enum class Outcome { start, help, unknownOption };
+  struct Result {
+    Outcome OUTCOME = Outcome::start;
+    StartRequest REQUEST;
+    Text OPTION;  // the option that was not understood, in upper case
+  };
+
+  // Reads pCommandLine. The update options set prUpdateMode in the order written; reading stops
+  // at "-?"/"-HELP" and at an option that is not understood.
+  static Result READ(const Text& pCommandLine, int32_t& prUpdateMode);
+
+  // The message for an option that is not understood.
+  static Text UNKNOWNMESSAGE(const Text& pOption);
+};
+
+}  // namespace vix

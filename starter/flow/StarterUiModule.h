@@ -1,0 +1,105 @@
+// The starter's window module seen from the program (StarterUi): libvixstarterui-<stamp>.so,
+// found like the other support libraries and loaded the first time a window is needed; and
+// the program's windows in front of it, which load it then.
+//
+// Decisions of this implementation:
+// - The stamp is the build's, fixed when the build is configured. It is part of the module's
+//   file name, so starters of different builds side by side in Apps\Starter\Bin (VixStarter-N.exe)
+//   each find their own, and the module must also name it from vixStarterUiStamp(): a module
+//   of another build is never opened.
+// - When the module is missing, cannot be loaded or carries another stamp, the reason goes to
+//   standard error once, and the starter goes on without windows: every window counts as
+//   closed at once (a message without an answer, 0; a confirmation as no; a folder or an input
+//   as cancelled; the chooser as left without a choice; the pending-actions window as closed,
+//   which ends the start; the missing-rights window as gone on), the splash keeps its lines
+//   unseen, and the update check does not run.
+// - Letting events run, waiting and ending the process never load the module.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/runtime/SupportLibrary.h"
+#include "starter/windows/StarterUi.h"
+
+namespace vix {
+
+class StarterUiModule {
+ public:
+  // pStamp: the stamp the module must carry (this build's unless a test gives another).
+  explicit StarterUiModule(std::string pStamp = STAMP());
+  StarterUiModule(const StarterUiModule&) = delete;
+  StarterUiModule& operator=(const StarterUiModule&) = delete;
+
+  // This build's stamp.
+  static std::string STAMP();
+  // The module's file name for pStamp: "libvixstarterui-<stamp>.so".
+  static std::string FILENAME(const std::string& pStamp);
+
+  // The module's object, loaded on the first call; null when it cannot be had (REASON says why).
+  StarterUi* UI();
+  // The module's object when it is loaded already, else null; never loads it.
+  StarterUi* LOADED() const { return ui_; }
+  // Why the module could not be had; empty before the first UI() and after a load.
+  const std::string& REASON() const { return reason_; }
+
+  // Tests point the module at another folder before its first use.
+  void setFolder(std::string pFolder) { library_.setFolder(std::move(pFolder)); }
+
+ private:
+  std::string stamp_;
+  SupportLibrary library_;
+  bool tried_ = false;
+  StarterUi* ui_ = nullptr;
+  std::string reason_;
+};
+
+// The program's windows: the module's when it can be loaded, else the answers of a closed window.
+class ModuleWindows : public StarterWindows {
+ public:
+  explicit ModuleWindows(StarterUiModule& prModule) : module_(prModule) {}
+
+  void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override;
+  int32_t MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
+  Text FOLDER(const Text& pTitle) override;
+  void ERRMSG(const Text& pText) override;
+  void TEXT(const Text& pText, const Text& pTitle) override;
+  Text INPBOX(const Text& pText) override;
+  int32_t CONFIRM(const Text& pText) override;
+  void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override;
+  UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) override;
+  void APPADMIN() override;
+  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override;
+  std::shared_ptr<StarterProgress> PROGRESS() override;
+  void DOEVENTS() override;
+  void WAIT(double pSeconds) override;
+  [[noreturn]] void ENDPROCESS() override;
+
+  // The one splash window: the module's, made only when a member is first used.
+  StarterSplash& SPLASH(const StarterTraits& pTraits);
+
+ private:
+  class Splash : public StarterSplash {
+   public:
+    Splash(StarterUiModule& prModule, StarterTraits pTraits) : module_(prModule), traits_(pTraits) {}
+    void SHOW() override;
+    Text LINE(Line pLine) override;
+    void SETLINE(Line pLine, const Text& pText) override;
+
+   private:
+    StarterUiModule& module_;
+    StarterTraits traits_;
+    // The lines while no window shows them.
+    std::map<Line, Text> lines_;
+  };
+
+  StarterWindows* windows();
+  // Without a window a text that would have been shown goes to standard error.
+  static void hUnshown(const char* pWhat, const Text& pText);
+
+  StarterUiModule& module_;
+  std::unique_ptr<Splash> splash_;
+};
+
+}  // namespace vix

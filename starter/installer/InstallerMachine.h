@@ -1,0 +1,24 @@
+// The installer window's machine services as the program has them: removable volumes and drive
+// types from the mount table and sysfs, programs started from argument vectors without a shell,
+// and the process ended at once with its exit code.
+//
+// Decisions of this implementation:
+// - The drive type of a root is that of the nearest existing folder on its way up, so a target
+//   that does not exist yet is judged by the volume it will be made on.
+// - Pseudo file systems (proc, sysfs, cgroups and the like) are never offered as volumes.
+#pragma once
+
+#include "starter/installer/InstallerSystem.h"
+
+namespace vix {
+
+class InstallerMachine : public InstallerSystem {
+ public:
+  std::vector<Text> REMOVABLES() override;
+  Text DRIVE(const Text& pRoot) override;
+  int32_t DRIVETYPE(const Text& pRoot) override;
+  bool START(const std::vector<Text>& pArguments, const Text& pFolder) override;
+  [[noreturn]] void END(int pExitCode) override;
+};
+
+}  // namespace vix

@@ -1,0 +1,156 @@
+// The installer's tree operations between a source root and a target root: the comparison of an
+// item (a folder or a file pattern relative to both roots) into a package state, the copy of
+// missing and newer files, the removal of the source's counterparts, and the action words.
+//
+// The window (frm_AppInstaller) gives the roots through InstallerRoots, read afresh at every
+// operation, lets pending events run through the pump callback and shows the error boxes
+// (style 18: abort, retry, ignore with the critical icon, title "Fehler") through the message-box
+// callback, which answers 3 abort, 4 retry, 5 ignore (0, a box closed without a button, counts as
+// abort). Decisions of this build:
+// - A copy writes to a temporary file in the target folder, checks that it holds exactly the
+//   source's bytes, gives it the source's permissions and times and only then gives it the
+//   target's name: a fault, an abort, a closed window or a pulled stick leaves the old target
+//   whole. A new file is written as an anonymous file of the folder and linked to its name; a
+//   file that replaces another (or one on a file system without anonymous files, such as FAT)
+//   is written under a hidden name (TEMPORARYNAME) and renamed over the target. A copy that
+//   replaces a file is flushed to the disk before the rename; a new file, which replaces
+//   nothing, is left to the file system's own write-back, as `cp` leaves it (the eject tool's
+//   unmount flushes a stick). The bytes go inside the kernel where the file system allows it.
+//   Retry copies the file again from its first byte; ignore keeps the old target and goes on
+//   with the next file.
+// - Source and target that are one folder or lie inside each other (by device and inode, so two
+//   spellings, a symbolic link or a second mount of one folder count as one) are refused: the
+//   checks give 2 and the copy and the removal show the error box before the first file.
+// - The name filter sees each name relative to the item's folder below the root, in the
+//   comparison, the copy and the removal alike: a root below a folder "_x" or "Projects" still
+//   copies, and a removal never deletes "Thumbs.db", "_" names or files in "Projects" folders.
+// - The comparison lists each side once and looks names up in a table (no search per name); a
+//   folder or file that cannot be listed or read counts as missing on its side, so a pulled
+//   stick gives a state instead of an error. A source folder that cannot be listed during a
+//   copy shows the error box (the copy would otherwise report success with files left out).
+// - The error boxes name the files as the suite names them, in Windows path text, never the
+//   native path or the temporary.
+// - A copy skips a target whose time lies less than the target file system's time resolution
+//   below the source's (2 seconds on FAT, whole seconds elsewhere).
+// - The removal of empty folders walks up from the item's target folder and stops below the
+//   target root, which always stays.
+// - Symbolic links to folders are not entered (as the file tools' listing does); a name that
+//   holds a backslash cannot be spelled as Windows path text and is left out.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/Text.h"
+#include "platform/winpath/FileWildcard.h"
+#include "starter/installer/InstallerFileIO.h"
+#include "starter/installer/InstallerRoots.h"
+
+namespace vix {
+
+class RootTreeOperations {
+ public:
+  // Package states.
+  static constexpr int32_t kNoResult = -1;
+  static constexpr int32_t kNotInstalled = 1;
+  static constexpr int32_t kNotInSource = 2;
+  static constexpr int32_t kInstalled = 3;
+  static constexpr int32_t kUpdatePossible = 4;
+
+  // Seconds by which a source file may be newer than its target copy and still count as equal.
+  static constexpr int64_t kTolerance = 5;
+  static constexpr size_t kChunk = 204800;
+
+  // The error box: style 18, answers 3 abort, 4 retry, 5 ignore.
+  static constexpr int32_t kErrorStyle = 18;
+  static constexpr int32_t kAbort = 3;
+  static constexpr int32_t kRetry = 4;
+  static constexpr int32_t kIgnore = 5;
+
+  using PumpCallback = std::function<void()>;
+  using MessageBoxCallback = std::function<int32_t(const Text& pText, const Text& pTitle, int32_t pStyle)>;
+
+  // An empty pump lets events run through the runtime's pumpEvents(); without a message box
+  // every error box is answered with abort.
+  explicit RootTreeOperations(InstallerRoots& prRoots, PumpCallback pPump = {},
+                              MessageBoxCallback pMessageBox = {});
+
+  // The state of a folder item ("Apps\Darvel\"): 2 without the source folder, 1 without the
+  // target folder, else the state of every file below it.
+  int32_t hCheckFolder(const Text& pFolder);
+  // The state of a file pattern ("Apps\Darvel\*.*", "*.exe"), with the source's subfolders when
+  // pRecurse is true: 2 without a source file, 1 without a target file, 4 when a source file is
+  // missing in the target or newer than its copy by more than 5 seconds, else 3.
+  int32_t hCheckFiles(const Text& pPattern, bool pRecurse);
+  // The running state of a row and the next item's state combined (order matters).
+  static int32_t hResultCombine(int32_t pR1, int32_t pR2);
+
+  // Copies every file of the pattern that the target lacks or holds older; false when the user
+  // chose abort.
+  bool hFilesCopy(const Text& pPattern, bool pRecurse);
+  // Deletes the target's counterparts of the source's files of the pattern, then the emptied
+  // folders above them below the target root; false when the user chose abort.
+  bool hFilesRemove(const Text& pPattern, bool pRecurse);
+  // Blanks the names of entries 1..n that the filter drops (element 0 is left alone).
+  static void hFilterNames(std::vector<Text>& prNames);
+  // One file (full Windows paths) copied with its times; false when the user chose abort,
+  // true when it was copied or ignored.
+  bool hCopyFile(const Text& pSource, const Text& pTarget);
+
+  // The action word of an action entry: "INSTALL", "REMOVE" or "NONE".
+  static Text showactionID(const Text& pT);
+  // Selects the first of pEntries that equals pText exactly: prListIndex becomes its index
+  // (0-based) and the result is true; otherwise prListIndex stays and the result is false.
+  static bool hSelectAction(const std::vector<Text>& pEntries, int32_t& prListIndex, const Text& pText);
+
+  // True when the current roots (or the given ones) are one folder or one lies inside the
+  // other; a grid built for such roots has no rows.
+  bool ROOTSOVERLAP();
+  static bool ROOTSOVERLAP(const Text& pSource, const Text& pTarget);
+
+  // The hidden temporary a copy writes beside its target before the rename: ".~vixcopy-", 16
+  // lower-case hexadecimal digits and ".tmp~". No suite file has such a name; one left in a
+  // target folder by a killed run is removed by the next copy or removal that lists that
+  // folder, and such names are never compared or copied as suite files.
+  static constexpr const char* kTemporaryPrefix = ".~vixcopy-";
+  static constexpr const char* kTemporarySuffix = ".tmp~";
+  static std::string TEMPORARYNAME(uint64_t pNumber);
+  // True only for a name of exactly that form.
+  static bool ISTEMPORARY(std::string_view pName);
+  // Removes a leftover temporary (native path) unless a copy under way holds it; true when removed.
+  static bool hRemoveLeftover(const std::string& pNative);
+
+  // Replaces the file-system seam (tests); the object must outlive this one.
+  void FILEIO(InstallerFileIO& prIO) { io_ = &prIO; }
+
+  // Files copied and removed by this object so far.
+  int64_t COPIED() const { return copied_; }
+  int64_t REMOVED() const { return removed_; }
+
+ private:
+  struct Listed;
+  struct Listing;
+
+  Listing hList(const std::string& pNativeFolder, const Text& pNamePattern, bool pRecurse);
+  void hWalk(const std::string& pBase, const std::string& pNative, const Text& pName,
+             const winpath::FileWildcard& pPattern, bool pRecurse, Listing& prListing);
+  bool hCopyNative(const std::string& pSource, const std::string& pTarget, const Text& pSourceText,
+                   const Text& pTargetText, bool& pcCopied);
+  void hCopyOnce(const std::string& pSource, const std::string& pTarget, const Text& pSourceText,
+                 const Text& pTargetText);
+  int32_t hAnswer(const Text& pText);
+  void hPump();
+
+  InstallerRoots& roots_;
+  PumpCallback pump_;
+  MessageBoxCallback messageBox_;
+  InstallerFileIO* io_;
+  int64_t copied_ = 0;
+  int64_t removed_ = 0;
+  std::vector<char> buffer_;
+};
+
+}  // namespace vix

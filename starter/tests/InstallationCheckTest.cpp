@@ -1,0 +1,356 @@
+// The installation check over a component tree in a sandbox suite, with the real stand-ins for
+// the Windows tools in a sandbox system folder: what the check pass lists, the rights probe
+// (through a seam and as a user without rights), targets in use, the windows' choices, the
+// execution pass and the quit request.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "corelib/cls_Registry.h"
+#include "platform/runtime/Pump.h"
+#include "platform/winpath/ProcessStart.h"
+#include "starter/check/Elevation.h"
+#include "starter/check/InstallationCheck.h"
+#include "starter/tests/MainFlowFixture.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APIFile.h"
+
+using namespace vix;
+using vix::testing::MainFlowSandbox;
+using vix::testing::ProcessEnded;
+using vix::testing::readFile;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char16_t* kQuitNow = u"Software\\Morvane\\Config\\QuitNow";
+constexpr const char* kRightsWarning =
+    "Ihnen fehlen die erforderlichen Berechtigungen - Fragen Sie Ihren Administrator!";
+
+// Names the sandbox that the run as a user without rights checks (set only for that run).
+constexpr const char* kWithoutRightsVariable = "VIX_STARTER_WITHOUT_RIGHTS";
+// The owner of that sandbox's Windows folder: an account of the system, not the user's.
+constexpr uid_t kSystemAccount = 1;
+
+// The child's exit code; one still running after the bound is killed (128 + 9 then).
+int exitWithin(pid_t pChild, std::chrono::milliseconds pBound) {
+  const bool ended = waitFor(pBound, [&] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pChild), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pChild;
+  });
+  if (!ended) ::kill(pChild, SIGKILL);
+  return waitForExit(pChild);
+}
+
+class InstallCheck : public MainFlowSandbox {
+ protected:
+  void SetUp() override {
+    MainFlowSandbox::SetUp();
+    ::setenv("VIX_DEV_USER", "NIEMAND", 1);
+    ::unsetenv("VIX_DEV_MARKER");
+    for (const char* tool : {VIX_TOOL_REGEDIT, VIX_TOOL_REGSVR32, VIX_TOOL_MSIEXEC}) {
+      const std::filesystem::path from(tool);
+      std::filesystem::copy_file(from, folder_.at("windows/System32/" + from.filename().string()));
+    }
+    hooks_ = setElevationHooks({[this] { return admin_; }, {}});
+    starter_ = std::make_unique<cls_Starter>(traits_, windows_, &splash_);
+    starter_->TOOLS().EXECUTE = [this](const Text& pCommand, int32_t pStyle) {
+      tools_.push_back(shortened({pCommand})[0]);
+      return API().FILE().EXECUTEWAIT(pCommand, pStyle);
+    };
+    enter("suite");
+  }
+  void TearDown() override {
+    setElevationHooks(hooks_);
+    ::unsetenv("VIX_DEV_USER");
+    MainFlowSandbox::TearDown();
+  }
+
+  // A component file below "Libs\" with its time pSeconds after a fixed moment.
+  void component(const std::string& pRelative, int pSeconds = 0, const std::string& pText = "x") {
+    program("Libs/" + pRelative, pSeconds, pText);
+  }
+  void systemFile(const std::string& pName, int pSeconds) {
+    touch("windows/System32/" + pName, "alt");
+    setTime(folder_.at("windows/System32/" + pName), pSeconds);
+  }
+  // The entry with the sandbox's Windows paths shortened to "SYS\".
+  std::vector<std::string> shortened(const std::vector<Text>& pEntries) {
+    std::vector<std::string> result;
+    const std::string system = toUtf8(win("windows/System32")) + "\\";
+    for (const Text& entry : pEntries) {
+      std::string e = toUtf8(entry);
+      for (size_t at; (at = e.find(system)) != std::string::npos;) e.replace(at, system.size(), "SYS\\");
+      result.push_back(e);
+    }
+    return result;
+  }
+  std::vector<std::string> check() {
+    std::vector<Text> entries = InstallationCheck(*starter_, windows_).CHECK();
+    return shortened(entries);
+  }
+
+  StarterTraits traits_;
+  bool admin_ = true;
+  ElevationHooks hooks_;
+  std::vector<std::string> tools_;
+};
+
+TEST_F(InstallCheck, ListsWhatIsPendingByFolderModeAndExtension) {
+  component("Comp/bin/neu.dll", 10);
+  systemFile("neu.dll", 0);  // older: replaced
+  component("Comp/bin/gleich.dll", 10);
+  systemFile("gleich.dll", 10);  // equal times are current
+  component("Comp/bin/Fehlt.OCX");
+  component("Comp/bin/sub/tief.dll");
+  component("Comp/bin/werte.vbl");
+  component("Comp/bin/paket.msi");
+  component("Comp/bin/liesmich.txt");
+  component("Comp/bin/weg.lib");
+  component("Comp/bin/weg.EXP");
+  component("Comp/bin/weg.Oca");
+  component("static/bin/kopie.dll", 10);
+  systemFile("kopie.dll", 0);
+  component("RegisterNE/bin/einmal.dll", 10);
+  systemFile("einmal.dll", 0);  // exists, however old: nothing
+  component("registerne/bin/neu2.dll");
+  make("suite/Libs/OhneBin");
+  make("suite/arc");
+  REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Core\\Path",
+                               win("suite/arc") + u"\\");
+  component("Comp/bin/daten.kel-arc");
+
+  std::vector<std::string> entries = check();
+  std::sort(entries.begin(), entries.end());
+  const std::string arc = toUtf8(win("suite/arc")) + "\\";
+  EXPECT_EQ(entries, (std::vector<std::string>{
+                         "COPY/Libs\\Comp\\bin\\daten.kel-arc/" + arc + "daten.kel-arc",
+                         "COPY/Libs\\static\\bin\\kopie.dll/SYS\\kopie.dll",
+                         "INSTALL/Libs\\Comp\\bin\\paket.msi",
+                         "REGISTER/Libs\\Comp\\bin\\Fehlt.OCX/SYS\\Fehlt.OCX",
+                         "REGISTER/Libs\\Comp\\bin\\neu.dll/SYS\\neu.dll",
+                         "REGISTER/Libs\\Comp\\bin\\sub\\tief.dll/SYS\\tief.dll",
+                         "REGISTER/Libs\\registerne\\bin\\neu2.dll/SYS\\neu2.dll",
+                         "REGISTRY/Libs\\Comp\\bin\\werte.vbl",
+                     }));
+  for (const char* gone : {"weg.lib", "weg.EXP", "weg.Oca"}) {
+    EXPECT_FALSE(std::filesystem::exists(folder_.at(std::string("suite/Libs/Comp/bin/") + gone))) << gone;
+  }
+  // The first change found asks the background services to quit, once.
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, kQuitNow)), "2026-12-15 12:00:00");
+  EXPECT_DOUBLE_EQ(windows_.waited, 8);
+  check();
+  EXPECT_DOUBLE_EQ(windows_.waited, 8);
+}
+
+TEST_F(InstallCheck, PackageStampsAreComparedAsText) {
+  component("Comp/bin/paket.msi", 0);
+  const Text stamp = u"Software\\Morvane\\Update\\paket.msi";
+  // The file's own stamp, read back from a first run that stores it.
+  std::vector<Text> actions = InstallationCheck(*starter_, windows_).CHECK();
+  ASSERT_EQ(actions.size(), 1u);
+  InstallationCheck(*starter_, windows_).EXECUTE(actions);
+  const std::string installed = toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, stamp));
+  ASSERT_EQ(installed.size(), 19u);
+  EXPECT_TRUE(check().empty());  // equal stamps
+
+  // One second later than the stored stamp: pending again.
+  setTime(folder_.at("suite/Libs/Comp/bin/paket.msi"), 1);
+  EXPECT_EQ(check(), std::vector<std::string>{"INSTALL/Libs\\Comp\\bin\\paket.msi"});
+  REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, stamp, u"2999-01-01 00:00:00");
+  EXPECT_TRUE(check().empty());
+  REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, stamp, u"1999-01-01 00:00:00");
+  EXPECT_EQ(check().size(), 1u);
+}
+
+TEST_F(InstallCheck, WithoutRightsEveryActionBecomesAWarning) {
+  make("windows/admin-check.dat");  // the probe cannot be written
+  component("Comp/bin/neu.dll");
+  component("Comp/bin/paket.msi");
+  EXPECT_EQ(check(),
+            (std::vector<std::string>{
+                "ERROR/Libs\\Comp\\bin\\neu.dll/Ihnen fehlen die erforderlichen Berechtigungen - Fragen Sie "
+                "Ihren Administrator!",
+                "ERROR/Libs\\Comp\\bin\\paket.msi/Ihnen fehlen die erforderlichen Berechtigungen - Fragen "
+                "Sie Ihren Administrator!",
+            }));
+}
+
+// The same probe without a seam: a process without capabilities, as an ordinary user is,
+// checks a suite whose Windows folder only the system's account and administrators may write.
+// `unshare --user` without a mapping takes every capability away; the kernel's user id stays
+// root's, so the sandbox and the registry store (which the check writes) remain the child's own,
+// and only the Windows folder, handed to another account (for an ordinary user: without its write
+// bit), is closed to it.
+TEST_F(InstallCheck, WithoutRightsAsAUserEveryActionBecomesAWarning) {
+  const std::string unshare = findOnSearchPath("unshare");
+  ASSERT_FALSE(unshare.empty()) << "unshare (util-linux) is not installed";
+  ASSERT_EQ(exitWithin(startProgram(unshare, {u"--user", u"true"}), 10s), 0)
+      << "unshare --user is not permitted on this machine (user namespaces switched off?); this "
+         "test needs it to run the check without capabilities";
+
+  component("Comp/bin/neu.dll");
+  component("Comp/bin/paket.msi");
+  component("Comp/bin/werte.vbl");
+  component("registerne/bin/einmal.dll");
+  component("static/bin/kopie.dll");
+  const std::string windows = folder_.at("windows");
+  const bool administrator = ::geteuid() == 0;
+  if (administrator) {
+    ASSERT_EQ(::chown(windows.c_str(), kSystemAccount, kSystemAccount), 0);
+    ASSERT_EQ(::chmod(windows.c_str(), 0755), 0);
+    ASSERT_EQ(::access(windows.c_str(), W_OK), 0) << "an administrator may still write there";
+  } else {
+    // An ordinary user cannot give the folder away; without its write bit it is closed to
+    // that user all the same (and opened again for the sandbox's removal).
+    ASSERT_EQ(::chmod(windows.c_str(), 0555), 0);
+  }
+
+  char self[PATH_MAX] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(length, 0);
+  ::setenv(kWithoutRightsVariable, folder_.path().c_str(), 1);
+  const pid_t child =
+      startProgram(unshare, {u"--user", fromUtf8(self), u"--gtest_filter=InstallCheck.WithoutRightsInside"});
+  ::unsetenv(kWithoutRightsVariable);
+  EXPECT_EQ(exitWithin(child, 60s), 0);
+  if (!administrator) ::chmod(windows.c_str(), 0755);
+
+  // A filter or sharding that selects nothing also ends with 0: the quit request that the
+  // first pending action makes shows that the check really ran over this sandbox.
+  registry::Registry::resetInstance();
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, kQuitNow)), "2026-12-15 12:00:00");
+  EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/admin-check.dat")));
+}
+
+// Runs only without capabilities, started by the test above over its sandbox.
+TEST_F(InstallCheck, WithoutRightsInside) {
+  const char* sandbox = std::getenv(kWithoutRightsVariable);
+  if (!sandbox) GTEST_SKIP() << "part of WithoutRightsAsAUserEveryActionBecomesAWarning";
+  const std::string root(sandbox);
+  ::setenv("MORVANE", (root + "/suite").c_str(), 1);
+  ::setenv("VIX_WINROOT", (root + "/windows").c_str(), 1);
+  ::setenv("VIX_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+  registry::Registry::resetInstance();
+  std::filesystem::current_path(root + "/suite");
+  ASSERT_NE(::access((root + "/windows").c_str(), W_OK), 0) << "the Windows folder is writable here";
+
+  std::vector<std::string> entries = check();
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> expected;
+  for (const char* source : {"Comp\\bin\\neu.dll", "Comp\\bin\\paket.msi", "Comp\\bin\\werte.vbl",
+                             "registerne\\bin\\einmal.dll", "static\\bin\\kopie.dll"}) {
+    expected.push_back("ERROR/Libs\\" + std::string(source) + "/" + kRightsWarning);
+  }
+  EXPECT_EQ(entries, expected);
+}
+
+TEST_F(InstallCheck, ATargetInUseIsAWarningNamingTheTarget) {
+  component("Comp/bin/busy.dll", 10);
+  const std::string busy = folder_.at("windows/System32/busy.dll");
+  std::filesystem::copy_file(findOnSearchPath("sleep"), busy);
+  setTime(busy, 0);
+  // A running program: its file cannot be opened for writing.
+  const pid_t running = startProgram(busy, {u"30"}, "");
+  for (int i = 0;
+       i < 500 && std::filesystem::read_symlink("/proc/" + std::to_string(running) + "/exe") != busy; ++i) {
+    ::usleep(10000);
+  }
+  const std::vector<std::string> entries = check();
+  ::kill(running, SIGKILL);
+  waitForExit(running);
+  EXPECT_EQ(entries, std::vector<std::string>{"ERROR/SYS\\busy.dll/Die Datei ist derzeit in Verwendung oder "
+                                              "schreibgeschützt und kann nicht aktualisiert werden!"});
+  EXPECT_EQ(check(), std::vector<std::string>{"REGISTER/Libs\\Comp\\bin\\busy.dll/SYS\\busy.dll"});
+}
+
+TEST_F(InstallCheck, TheWindowsDecideAndTheExecutionPassCarriesOut) {
+  component("Comp/bin/neu.dll", 10, "neu");
+  systemFile("neu.dll", 0);
+  component("static/bin/kopie.dll", 10, "kopie");
+  component("Comp/bin/paket.msi");
+  touch("suite/Libs/Comp/bin/werte.vbl",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Test]\n\"Wert\"=\"eins\"\n");
+  admin_ = false;
+  windows_.updateChoices = {{true, false}, {false, true}};  // check again, then install
+  starter_->SYSTEMUPDATE();
+
+  ASSERT_EQ(windows_.updateLists.size(), 2u);
+  EXPECT_EQ(windows_.admins, 2);  // before each pending-actions window
+  EXPECT_DOUBLE_EQ(windows_.waited, 8 + 0.5);
+  EXPECT_EQ(readFile(folder_.at("windows/System32/neu.dll")), "neu");
+  EXPECT_EQ(std::filesystem::last_write_time(folder_.at("windows/System32/neu.dll")),
+            std::filesystem::last_write_time(folder_.at("suite/Libs/Comp/bin/neu.dll")));
+  EXPECT_EQ(readFile(folder_.at("windows/System32/kopie.dll")), "kopie");
+  EXPECT_EQ(tools_, (std::vector<std::string>{
+                        "\"SYS\\regsvr32.exe\" /s /u \"SYS\\neu.dll\"",
+                        "\"SYS\\regsvr32.exe\" /s \"SYS\\neu.dll\"",
+                        "\"SYS\\msiexec.exe\" /passive /promptrestart /i \"Libs\\Comp\\bin\\paket.msi\"",
+                        "\"SYS\\regedit.exe\" /s \"Libs\\Comp\\bin\\werte.vbl\"",
+                    }));
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, u"Software\\Test\\Wert")), "eins");
+  EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Update\\paket.msi").size(),
+            19u);
+  EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Update\\werte.vbl").size(),
+            19u);
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::action]), "Installation ist aktuell");
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::file]), "");
+
+  // Everything is current now: no window at all.
+  windows_.updateLists.clear();
+  starter_->SYSTEMUPDATE();
+  EXPECT_TRUE(windows_.updateLists.empty());
+}
+
+TEST_F(InstallCheck, IgnoreCarriesNothingOutAndAbortEnds) {
+  component("Comp/bin/neu.dll");
+  windows_.ignoreUpdates = true;
+  windows_.updateChoices = {{false, true}};
+  starter_->SYSTEMUPDATE();
+  EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/System32/neu.dll")));
+  EXPECT_TRUE(tools_.empty());
+  EXPECT_EQ(toUtf8(splash_.lines[StarterSplash::Line::action]), "Installation ist aktuell");
+
+  windows_.updateChoices = {{false, false}};
+  EXPECT_THROW(starter_->SYSTEMUPDATE(), ProcessEnded);
+  EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/System32/neu.dll")));
+}
+
+TEST_F(InstallCheck, AFailedImportOrPackageKeepsItPending) {
+  make("suite/Libs/Comp/bin");
+  touch("suite/Libs/Comp/bin/kaputt.vbl", "kein Registrierungsformat\n");
+  windows_.updateChoices = {{false, true}};
+  starter_->SYSTEMUPDATE();
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Update\\kaputt.vbl")),
+            "");
+  EXPECT_EQ(check(), std::vector<std::string>{"REGISTRY/Libs\\Comp\\bin\\kaputt.vbl"});
+}
+
+TEST_F(InstallCheck, TheDevelopersMachineNeverRunsTheCoreRuntime) {
+  component("Comp/bin/VIX_CORE.msi");
+  component("Comp/bin/eigen.msi");
+  ::setenv("VIX_DEV_MARKER", folder_.at("marker").c_str(), 1);
+  touch("marker");
+  windows_.updateChoices = {{false, true}};
+  starter_->SYSTEMUPDATE();
+  EXPECT_EQ(tools_, std::vector<std::string>{
+                        "\"SYS\\msiexec.exe\" /passive /promptrestart /i \"Libs\\Comp\\bin\\eigen.msi\""});
+  EXPECT_EQ(check(), std::vector<std::string>{"INSTALL/Libs\\Comp\\bin\\VIX_CORE.msi"});
+  ::unsetenv("VIX_DEV_MARKER");
+}
+
+TEST_F(InstallCheck, VixStarterAltMakesNoQuitRequest) {
+  traits_ = StarterTraits{StarterVariant::alt};
+  starter_ = std::make_unique<cls_Starter>(traits_, windows_, &splash_);
+  component("Comp/bin/neu.dll");
+  EXPECT_EQ(check().size(), 1u);
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, kQuitNow, u"(none)")), "(none)");
+  EXPECT_DOUBLE_EQ(windows_.waited, 0);
+}
+
+}  // namespace

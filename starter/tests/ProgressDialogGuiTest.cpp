@@ -1,0 +1,47 @@
+// The update check's progress dialog as the program shows it: the dialog set's progress window
+// with its text, title and range, the abort button, values beyond the range and closing.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "starter/windows/ProgressDialog.h"
+#include "winui/cls_DialogProcess.h"
+#include "winui/frm_DialogProcess.h"
+
+#include "platform/forms/tests/GuiApp.h"
+
+using namespace vix;
+
+namespace {
+
+TEST(StarterProgressGui, OpensMovesAbortsAndCloses) {
+  useGuiApp();
+  ProgressDialog progress;
+  EXPECT_FALSE(progress.ABORTED());
+  progress.VALUE(1);
+  progress.CLOSE();
+
+  progress.OPEN(u"Aktualisierungen werden installiert", u"Installiere", 3);
+  ASSERT_NE(progress.dialog(), nullptr);
+  frm_DialogProcess* form = progress.dialog()->form();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), "Installiere");
+  EXPECT_EQ(form->lab_Description->text(), "Aktualisierungen werden installiert");
+  EXPECT_EQ(progress.dialog()->MAX(), 3.0);
+  progress.VALUE(2);
+  EXPECT_EQ(progress.dialog()->value(), 2.0);
+  progress.VALUE(7);  // beyond the range: no error
+  EXPECT_FALSE(progress.ABORTED());
+  form->but_Abort->click();
+  EXPECT_TRUE(progress.ABORTED());
+
+  // A new phase opens a new window, not aborted.
+  progress.OPEN(u"Überprüfe", u"Prüfe Dateien", 0);
+  EXPECT_FALSE(progress.ABORTED());
+  progress.CLOSE();
+  EXPECT_EQ(progress.dialog(), nullptr);
+  EXPECT_FALSE(progress.ABORTED());
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The download driver as the update check uses it: the download window's load test, one
+// download with its attempts, the unloading of the window and the abort flag of the process.
+// The program uses the real window; tests answer from a table.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/runtime/Text.h"
+
+namespace vix {
+
+class StarterDownload {
+ public:
+  // What a download gives: a text for "DIRECT", true or false for a target file, or no
+  // value when the user aborted or every attempt failed.
+  struct Result {
+    enum class Kind { nothing, text, boolean };
+    Kind KIND = Kind::nothing;
+    Text CONTENT;
+    bool STORED = false;
+
+    bool isTrue() const { return KIND == Kind::boolean && STORED; }
+    static Result nothing() { return {}; }
+    static Result text(Text pContent) { return {Kind::text, std::move(pContent), false}; }
+    static Result stored(bool pStored) { return {Kind::boolean, {}, pStored}; }
+  };
+
+  virtual ~StarterDownload() = default;
+
+  // Hides the download window (which loads it) and unloads it again; raises when it cannot
+  // be loaded.
+  virtual void LOADTEST() = 0;
+  // One download, with the driver's arguments in the driver's order. pLocalFile is "DIRECT"
+  // or the target file; pDate 0 means no time for the stored file.
+  virtual Result DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize,
+                          int32_t pFileCur, int32_t pFilesTotal, int32_t pSizeCur, int32_t pSizeTotal,
+                          bool pHidden, const Text& pUserName, const Text& pPassword,
+                          const Text& pLocalFilePlain) = 0;
+  // Unloads the download window; errors are ignored.
+  virtual void DOWNLOADCLOSE() = 0;
+  // The user aborted a download in this process (never cleared).
+  virtual bool ABORTED() = 0;
+};
+
+}  // namespace vix

@@ -1,0 +1,52 @@
+// The update check: asks the update server whether newer files of the suite exist, reads its
+// answer and chooses the files this installation needs, then hands them to the installation
+// (UpdateInstaller).
+//
+// Decisions of this build:
+// - No answer at all (HTTPS, and HTTP when it is allowed) ends the check with the "[E076]"
+//   error (not in quiet mode) and leaves the update folder as it was: an unreachable server
+//   is no proof that the installation is current, and files already fetched stay for the next
+//   run. Without a host name there is no query and so no answer.
+// - A file line whose path would leave the suite root (UpdateList::REFUSAL) is not
+//   needed; it is named on standard error.
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime/Text.h"
+#include "starter/update/StarterDownload.h"
+#include "starter/update/StarterProgress.h"
+#include "starter/update/UpdateList.h"
+#include "starter/update/UpdateSource.h"
+#include "starter/windows/StarterWindows.h"
+
+namespace vix {
+
+class tmp_StarterContext;
+
+class UpdateChecker {
+ public:
+  UpdateChecker(tmp_StarterContext& prStarter, StarterWindows& prWindows, StarterDownload& prDownload,
+                StarterProgress& prProgress);
+
+  // The whole check and installation; true when the installation ran to its end.
+  bool UPDATECHECK();
+
+  // The upper-case names of the folders below the suite root's "Apps\".
+  static std::vector<Text> LOCALAPPLICATIONS();
+  // The query over HTTPS, then (when allowed) over HTTP; empty when neither answered.
+  Text QUERY(const UpdateSource& pSource);
+  // Chooses the needed and fetched lines of prList against pApplications and the last
+  // installed update; false when the user aborted.
+  bool SELECT(UpdateList& prList, const std::vector<Text>& pApplications);
+
+ private:
+  Text hFetch(const Text& pAddress);
+
+  tmp_StarterContext& starter_;
+  StarterWindows& windows_;
+  StarterDownload& download_;
+  StarterProgress& progress_;
+};
+
+}  // namespace vix

@@ -1,0 +1,288 @@
+#include "starter/update/UpdateInstaller.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <limits>
+#include <random>
+
+#include "corelib/cls_Registry.h"
+#include "corelib/cls_StringURL.h"
+#include "files/cls_FileTool.h"
+#include "files/mdl_FileTool.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Locale.h"
+#include "platform/runtime/Trap.h"
+#include "platform/winpath/WinPath.h"
+#include "starter/check/FileReplacement.h"
+#include "starter/flow/mdl_Startup.h"
+#include "starter/flow/tmp_StarterContext.h"
+
+namespace vix {
+
+namespace {
+
+constexpr const char16_t* kUpdateFolder = u"_update\\";
+constexpr const char16_t* kStarterFile = u"APPS\\STARTER\\BIN\\VIXSTARTER.EXE";
+// A new starter's window module, "libvixstarterui-<stamp>.so", beside the starters.
+constexpr const char16_t* kStarterFolder = u"APPS\\STARTER\\BIN\\";
+constexpr const char16_t* kStarterModulePrefix = u"LIBVIXSTARTERUI-";
+constexpr const char16_t* kStarterModuleEnd = u".SO";
+
+bool isStarterModule(const Text& pPath) {
+  const Text path = upper(pPath);
+  const Text folder = kStarterFolder;
+  const Text prefix = folder + kStarterModulePrefix;
+  const Text end = kStarterModuleEnd;
+  return path.size() > prefix.size() + end.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+         path.compare(path.size() - end.size(), end.size(), end) == 0 &&
+         path.find(u'\\', folder.size()) == Text::npos;
+}
+
+constexpr const char16_t* kFolderError =
+    u"Der temporäre Ordner für die Aktualisierung konnte nicht angelegt werden! Möglicherweise verfügen Sie "
+    u"nicht über die erforderlichen Berechtigungen! [E079]";
+constexpr const char16_t* kAbortQuestion =
+    u"Es wurden bereits ein oder mehrere Dateien aktualisiert! Wenn Sie jetzt abbrechen kann es sein, dass "
+    u"die "
+    u"Installation beschädigt wird! Wollen Sie trotzdem abbrechen?";
+
+constexpr int32_t kYes = 6;
+constexpr int32_t kNo = 7;
+
+Text replaceAll(Text pText, const Text& pFind, const Text& pWith) {
+  size_t at = 0;
+  while ((at = pText.find(pFind, at)) != Text::npos) {
+    pText.replace(at, pFind.size(), pWith);
+    at += pWith.size();
+  }
+  return pText;
+}
+
+Text number(int64_t pValue) {
+  return fromUtf8(std::to_string(pValue));
+}
+
+// A size as the whole number the download is given.
+int32_t wholeNumber(double pValue) {
+  const double value = roundHalfEven(pValue);
+  if (!(value > 0)) return 0;
+  return value >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                      : static_cast<int32_t>(value);
+}
+
+int32_t wholeSize(const Text& pSize) {
+  return wholeNumber(val(pSize));
+}
+
+// One file by its exact name (the file tools' DELETE would take "*" and "?" as wildcards).
+void removeFile(const Text& pFile) {
+  trap("starter", [&] { ::unlink(winpath::toNative(pFile).c_str()); });
+}
+
+}  // namespace
+
+UpdateInstaller::UpdateInstaller(tmp_StarterContext& prStarter, StarterWindows& prWindows,
+                                 StarterDownload& prDownload, StarterProgress& prProgress)
+    : starter_(prStarter), windows_(prWindows), download_(prDownload), progress_(prProgress) {
+  DRAW = [] {
+    static std::mt19937 generator{std::random_device{}()};
+    return std::uniform_int_distribution<int>(0, 999)(generator);
+  };
+}
+
+Text UpdateInstaller::ADDRESS(const Text& pBase, const Text& pPath) {
+  Text address = pBase + replaceAll(pPath, u"\\", u"/");
+  address = replaceAll(address, u"//", u"/");
+  return replaceAll(address, u":/", u"://");
+}
+
+bool UpdateInstaller::hAbortQuestion() {
+  return windows_.MESSAGE(kAbortQuestion, 4, u"Sicher?", u"QUESTION") == kYes;
+}
+
+bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource) {
+  int32_t fileNumber = 0;
+  int32_t sizeDone = 0;
+  for (size_t i = 1; i < prList.FILES.size(); ++i) {
+    if (prList.FILES[i].empty()) continue;
+    const UpdateList::Line line = UpdateList::SPLIT(prList.FILES[i]);
+    const Text target = replaceAll(gBasePath + kUpdateFolder + line.PATH, u"\\\\", u"\\");
+    const Text address = ADDRESS(prList.URL, line.PATH);
+    ++fileNumber;
+
+    bool stored = false;
+    if (pSource.ALLOWED(address)) {
+      trap("starter", [&] {
+        stored = download_
+                     .DOWNLOAD(address, target, parseDate(line.STAMP).value_or(0), wholeSize(line.SIZE),
+                               fileNumber, prList.NEEDED, sizeDone, wholeNumber(prList.TOTALSIZE), false,
+                               prList.USERNAME, prList.PASSWORD, line.PATH)
+                     .isTrue();
+      });
+    } else {
+      std::fprintf(stderr, "VixStarter: update file not fetched (address not allowed): %s\n",
+                   toUtf8(address).c_str());
+    }
+    if (!stored) {
+      if (download_.ABORTED()) {
+        removeFile(target);
+        trap("starter", [&] { download_.DOWNLOADCLOSE(); });
+        return false;
+      }
+      if (!quiet_) {
+        const Text question =
+            u"Beim Versuch das Update herunterzuladen ist ein Fehler aufgetreten. Überprüfen Sie Ihre "
+            u"Internetverbindung und versuchen Sie es ggf. später erneut! Datei: " +
+            address + u" => " + target +
+            u" [E080] - Wollen Sie jetzt versuchen, zumindest die restlichen Updates zu installieren?";
+        if (windows_.MESSAGE(question, 4, u"Download fehlgeschlagen", u"QUESTION") == kNo) {
+          trap("starter", [&] { download_.DOWNLOADCLOSE(); });
+          return false;
+        }
+      }
+      ++failures_;
+      prList.FILES[i].clear();
+      removeFile(target);
+    }
+    sizeDone += wholeSize(line.SIZE);
+  }
+  trap("starter", [&] { download_.DOWNLOADCLOSE(); });
+  return true;
+}
+
+Text UpdateInstaller::hStarterName() {
+  for (int draw = 0; draw < kNameDraws; ++draw) {
+    const Text name = gBasePath + u"APPS\\STARTER\\BIN\\VixStarter-" + number(DRAW()) + u".exe";
+    if (!FILETOOL().EXISTS(name)) return name;
+  }
+  return {};
+}
+
+bool UpdateInstaller::hCopy(const Text& pSource, const Text& pTarget, const Text& pStamp) {
+  try {
+    const std::string source = winpath::toNative(pSource);
+    const std::string target = winpath::toNative(pTarget);
+    if (const std::optional<double> date = parseDate(pStamp)) {
+      trap("starter", [&] { mdl_FileTool::FILEDATESET(pSource, mdl_FileTool::kAllStamps, *date); });
+    }
+    struct stat from {};
+    if (::stat(source.c_str(), &from) != 0 || !S_ISREG(from.st_mode)) return false;
+    struct stat to {};
+    const bool replaces = ::stat(target.c_str(), &to) == 0 && S_ISREG(to.st_mode);
+    mode_t mode = (replaces ? to.st_mode : from.st_mode) & 07777;
+    const bool executable = (replaces && (to.st_mode & 0111) != 0) || (from.st_mode & 0111) != 0 ||
+                            upper(right(pTarget, 4)) == u".EXE";
+    if (executable) mode |= (mode & 0444) >> 2;
+    if (::chmod(source.c_str(), mode) != 0) return false;
+    return FileReplacement::COPY(source, target);
+  } catch (const VixError&) {
+    return false;
+  }
+}
+
+bool UpdateInstaller::hInstall(UpdateList& prList) {
+  progress_.OPEN(u"Aktualisierungen werden installiert", u"Installiere", prList.NEEDED);
+  int32_t fileNumber = 0;
+  for (size_t i = 1; i < prList.FILES.size(); ++i) {
+    if (prList.FILES[i].empty()) continue;
+    const UpdateList::Line line = UpdateList::SPLIT(prList.FILES[i]);
+    ++fileNumber;
+    progress_.VALUE(fileNumber);
+    windows_.DOEVENTS();
+    if (progress_.ABORTED()) {
+      if (fileNumber < 2 || (!quiet_ && hAbortQuestion())) {
+        progress_.CLOSE();
+        return false;
+      }
+    }
+
+    const Text source = gBasePath + kUpdateFolder + line.PATH;
+    Text target = gBasePath + line.PATH;
+    if (upper(line.PATH) == kStarterFile) {
+      target = hStarterName();
+      if (target.empty()) {
+        std::fprintf(stderr, "VixStarter: no free name for the new starter in Apps\\Starter\\Bin\\\n");
+        ++failures_;
+        continue;
+      }
+    } else if (isStarterModule(line.PATH)) {
+      // The stamp in the module's name is the build's, in lower case: the new starter looks
+      // for exactly that name, whatever case the list gives it.
+      const size_t folder = Text(kStarterFolder).size();
+      target = gBasePath + line.PATH.substr(0, folder) + lower(line.PATH.substr(folder));
+    }
+    if (!FILETOOL().EXISTS(source)) {
+      ++failures_;
+      continue;
+    }
+    bool copied = false;
+    for (int retries = 0;;) {
+      FILETOOL().MAKEDIR(STRING().URL().Path(target), false);
+      if (hCopy(source, target, line.STAMP)) {
+        copied = true;
+        break;
+      }
+      if (quiet_) {
+        if (retries++ == kQuietRetries) break;
+        windows_.WAIT(1);
+        continue;
+      }
+      const Text question =
+          u"Die Datei '" + target +
+          u"' konnte nicht aktualisiert werden. Möglicherweise ist die Datei noch göffnet! Bitte "
+          u"schließen Sie alle offenen Programme. Wollen Sie es nun erneut veruschen?";
+      if (windows_.MESSAGE(question, 4, u"Sicher?", u"QUESTION") != kNo) continue;
+      if (fileNumber < 2 || hAbortQuestion()) {
+        progress_.CLOSE();
+        return false;
+      }
+    }
+    if (copied) {
+      removeFile(source);
+      trap("starter", [&] { FILETOOL().REMOVEDIR(STRING().URL().Path(source)); });
+    } else {
+      ++failures_;
+    }
+  }
+  progress_.CLOSE();
+  return true;
+}
+
+bool UpdateInstaller::INSTALL(UpdateList& prList, const UpdateSource& pSource) {
+  quiet_ = starter_.UPDATEMODE == 2;
+  failures_ = 0;
+  const Text folder = gBasePath + kUpdateFolder;
+
+  if (!starter_.SILENT && !quiet_) {
+    const Text question = u"Es sind insgesamt für " + number(prList.NEEDED + prList.FETCHED) +
+                          u" Dateien Aktualisierungen verfügbar. Die Gesamtgröße des Updates beträgt " +
+                          FILETOOL().SIZEFORMAT(prList.TOTALSIZE) +
+                          u". Wollen Sie das Update jetzt installieren?";
+    if (windows_.MESSAGE(question, 4, u"Update verfügbar!", u"QUESTION") != kYes) {
+      FILETOOL().DELTREE(folder, false);
+      return false;
+    }
+  }
+
+  FILETOOL().MAKEDIR(folder, false);
+  if (!FILETOOL().ISPATH(folder)) {
+    if (!quiet_) trap("starter", [&] { windows_.ERRMSG(kFolderError); });
+    return false;
+  }
+
+  if (!hDownload(prList, pSource)) return false;
+  if (!hInstall(prList)) return false;
+
+  FILETOOL().DELTREE(folder, false);
+  if (failures_ == 0) {
+    trap("starter", [&] {
+      REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, u"Software\\Morvane\\Tools\\Starter\\LastUpdateCheck",
+                                   prList.STAMP());
+    });
+  }
+  return true;
+}
+
+}  // namespace vix

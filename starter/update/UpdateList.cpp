@@ -1,0 +1,73 @@
+#include "starter/update/UpdateList.h"
+
+namespace vix {
+
+namespace {
+
+std::vector<Text> split(const Text& pText, const Text& pSeparator) {
+  std::vector<Text> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = pText.find(pSeparator, start);
+    if (at == Text::npos) {
+      parts.push_back(pText.substr(start));
+      return parts;
+    }
+    parts.push_back(pText.substr(start, at - start));
+    start = at + pSeparator.size();
+  }
+}
+
+}  // namespace
+
+UpdateList UpdateList::PARSE(const Text& pAnswer) {
+  UpdateList list;
+  for (const Text& line : split(pAnswer, u"\r\n")) {
+    const size_t equals = line.find(u'=');
+    if (equals != Text::npos) {
+      const Text key = upper(trim(line.substr(0, equals)));
+      const Text value = trim(line.substr(equals + 1));
+      if (key == u"URL") {
+        list.URL = value;
+      } else if (key == u"USERNAME") {
+        list.USERNAME = value;
+      } else if (key == u"PASSWORD") {
+        list.PASSWORD = value;
+      }
+    } else if (line.empty() || line[0] == u'#') {
+      continue;
+    } else {
+      list.FILES.push_back(line);
+    }
+  }
+  list.FILES.emplace_back();
+  if (list.URL.empty() || list.URL.back() != u'/') list.URL += u'/';
+  return list;
+}
+
+UpdateList::Line UpdateList::SPLIT(const Text& pLine) {
+  const std::vector<Text> fields = split(pLine, u"\t");
+  Line line;
+  line.STAMP = fields[0];
+  if (fields.size() > 1) line.PATH = fields[1];
+  if (fields.size() > 2) line.SIZE = fields[2];
+  return line;
+}
+
+Text UpdateList::REFUSAL(const Text& pPath) {
+  if (pPath.empty()) return u"empty path";
+  for (const char16_t c : pPath) {
+    if (c < 32 || c == 127) return u"control character";
+  }
+  if (pPath.find(u'/') != Text::npos) return u"\"/\" in the path";
+  if (pPath.find(u':') != Text::npos) return u"drive or \":\" in the path";
+  if (pPath[0] == u'\\') return u"path begins with \"\\\"";
+  for (const Text& part : split(pPath, u"\\")) {
+    if (part.empty()) return u"empty part";
+    if (part == u"..") return u"\"..\" part";
+    if (part.back() == u'.' || part.back() == u' ') return u"name ends in \".\" or a blank";
+  }
+  return {};
+}
+
+}  // namespace vix

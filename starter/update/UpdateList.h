@@ -1,0 +1,50 @@
+// The update server's answer as the update check reads it: the key lines (download address,
+// user name and password), the comments, and the file list of the list stamp and the
+// tab-separated file lines; and the rule by which a file line's path may be used at all.
+//
+// A file line's path must stay below the suite root: a drive, a leading "\", a "/" (which the
+// download would turn into "\"), a ".." part, an empty part (two backslashes in a row), a
+// control character, a ":" or a name that ends in "." or a blank makes the line not needed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/Text.h"
+
+namespace vix {
+
+class UpdateList {
+ public:
+  // The fields of one file line; missing fields are empty.
+  struct Line {
+    Text STAMP;
+    Text PATH;
+    Text SIZE;
+  };
+
+  Text URL;
+  Text USERNAME;
+  Text PASSWORD;
+  // The list stamp first, then the file lines in answer order, then one empty entry. Lines
+  // that are not to be fetched are emptied by the selection.
+  std::vector<Text> FILES;
+  int32_t NEEDED = 0;
+  int32_t FETCHED = 0;
+  double TOTALSIZE = 0;
+
+  // Reads an answer split at CR LF: a line with "=" is a key line (key and value trimmed of
+  // blanks, keys in any case, a later line wins), an empty line is passed over, a line that
+  // begins with "#" is a comment, every other line joins the file list. The download address
+  // then ends with "/".
+  static UpdateList PARSE(const Text& pAnswer);
+  // The list stamp: the first entry of the file list.
+  const Text& STAMP() const { return FILES.front(); }
+
+  // Splits a file line at its TABs.
+  static Line SPLIT(const Text& pLine);
+  // Why pPath may not be used; empty when it names a file below the suite root.
+  static Text REFUSAL(const Text& pPath);
+};
+
+}  // namespace vix

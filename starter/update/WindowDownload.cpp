@@ -1,0 +1,74 @@
+#include "starter/update/WindowDownload.h"
+
+#include <exception>
+
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Variant.h"
+#include "starter/flow/tmp_StarterContext.h"
+#include "starter/update/UpdateSource.h"
+#include "starter/update/mdl_Download.h"
+
+#include "starter/update/frm_Download.h"
+
+namespace vix {
+
+namespace {
+
+// The driver's file line and unpacking for one download, put back afterwards: the driver's
+// setup outlives the starter that lends it its splash window.
+class SetupScope {
+ public:
+  explicit SetupScope(tmp_StarterContext& prStarter) : saved_(DOWNLOADSETUP()) {
+    DOWNLOADSETUP().fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
+    DOWNLOADSETUP().unpack = !prStarter.TRAITS().alt();
+    DOWNLOADSETUP().allowHttp = UpdateSource::READ().ALLOWHTTP;
+  }
+  SetupScope(const SetupScope&) = delete;
+  SetupScope& operator=(const SetupScope&) = delete;
+  ~SetupScope() {
+    DOWNLOADSETUP().fileLine = std::move(saved_.fileLine);
+    DOWNLOADSETUP().unpack = saved_.unpack;
+    DOWNLOADSETUP().allowHttp = saved_.allowHttp;
+  }
+
+ private:
+  DownloadSetup saved_;
+};
+
+}  // namespace
+
+WindowDownload::WindowDownload(tmp_StarterContext& prStarter) : starter_(prStarter) {}
+
+void WindowDownload::LOADTEST() {
+  try {
+    DOWNLOADWINDOW().hide();
+    vix::DOWNLOADCLOSE();
+  } catch (const VixError&) {
+    throw;
+  } catch (const std::exception& error) {
+    raise(err::kCannotCreate, "frm_Download", error.what());
+  }
+}
+
+StarterDownload::Result WindowDownload::DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate,
+                                                 int32_t pSize, int32_t pFileCur, int32_t pFilesTotal,
+                                                 int32_t pSizeCur, int32_t pSizeTotal, bool pHidden,
+                                                 const Text& pUserName, const Text& pPassword,
+                                                 const Text& pLocalFilePlain) {
+  const SetupScope scope(starter_);
+  const Variant result = vix::DOWNLOAD(pURL, pLocalFile, pDate, pSize, pFileCur, pFilesTotal, pSizeCur,
+                                       pSizeTotal, pHidden, pUserName, pPassword, pLocalFilePlain);
+  if (result.isText()) return Result::text(result.toText());
+  if (result.isEmpty()) return Result::nothing();
+  return Result::stored(result.toBool());
+}
+
+void WindowDownload::DOWNLOADCLOSE() {
+  vix::DOWNLOADCLOSE();
+}
+
+bool WindowDownload::ABORTED() {
+  return gDownloadAborted;
+}
+
+}  // namespace vix

@@ -1,0 +1,28 @@
+// The program's download driver (mdl_Download with its window frm_Download) behind the update
+// check's seam: the splash window's file line and the unpacking of "ZIP!" replies (not in
+// VixStarterAlt) are set from the starter it serves, and whether redirects may lead to plain
+// HTTP from the update source's "UpdateAllowHttp".
+#pragma once
+
+#include "starter/update/StarterDownload.h"
+
+namespace vix {
+
+class tmp_StarterContext;
+
+class WindowDownload : public StarterDownload {
+ public:
+  explicit WindowDownload(tmp_StarterContext& prStarter);
+
+  void LOADTEST() override;
+  Result DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize, int32_t pFileCur,
+                  int32_t pFilesTotal, int32_t pSizeCur, int32_t pSizeTotal, bool pHidden,
+                  const Text& pUserName, const Text& pPassword, const Text& pLocalFilePlain) override;
+  void DOWNLOADCLOSE() override;
+  bool ABORTED() override;
+
+ private:
+  tmp_StarterContext& starter_;
+};
+
+}  // namespace vix

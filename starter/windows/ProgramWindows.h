@@ -1,0 +1,76 @@
+// The starter's start-up windows as the program shows them: the system message box for the
+// messages that end the start, and the dialog set for the base folder's question, its folder
+// choice and its error, and for the help text. Every window goes through the dialog host, so
+// a dialog script (or a test's scripted host) answers them. It also owns the starter's windows
+// that live as long as the process: the one chooser, which keeps its members between showings,
+// the one splash window and the one missing-rights window; the pending-actions window is made
+// anew for every call.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "starter/flow/StarterVariant.h"
+#include "starter/windows/StarterSplash.h"
+#include "starter/windows/StarterWindows.h"
+
+namespace vix {
+
+class frm_AppAdmin;
+class frm_AppSelect;
+class frm_AppStarter;
+
+class ProgramWindows : public StarterWindows {
+ public:
+  // pEnd ends the process and must not return; without one the process exits at once with
+  // code 0, its output flushed.
+  explicit ProgramWindows(std::function<void()> pEnd = {});
+  ~ProgramWindows() override;
+
+  void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override;
+  int32_t MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
+  Text FOLDER(const Text& pTitle) override;
+  void ERRMSG(const Text& pText) override;
+  void TEXT(const Text& pText, const Text& pTitle) override;
+  Text INPBOX(const Text& pText) override;
+  int32_t CONFIRM(const Text& pText) override;
+  void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override;
+  UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) override;
+  void APPADMIN() override;
+  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override;
+  std::shared_ptr<StarterProgress> PROGRESS() override;
+  void DOEVENTS() override;
+  void WAIT(double pSeconds) override;
+  [[noreturn]] void ENDPROCESS() override;
+
+  // The one splash window; later calls give the same window whatever pTraits say. The form
+  // itself (and with it the window system) is made only when a member is first used, so a
+  // silent start and the root copy's hand-over never pay for it. Its close button ends the
+  // process through ENDPROCESS.
+  StarterSplash& SPLASH(const StarterTraits& pTraits);
+  // The splash's form, made now if it is not made yet (with pTraits when SPLASH was never
+  // called).
+  frm_AppStarter& SPLASHFORM(const StarterTraits& pTraits = {});
+
+ private:
+  class DeferredSplash : public StarterSplash {
+   public:
+    DeferredSplash(ProgramWindows& prOwner, StarterTraits pTraits) : owner_(prOwner), traits_(pTraits) {}
+    void SHOW() override;
+    Text LINE(Line pLine) override;
+    void SETLINE(Line pLine, const Text& pText) override;
+    frm_AppStarter& form();
+
+   private:
+    ProgramWindows& owner_;
+    StarterTraits traits_;
+  };
+
+  std::function<void()> end_;
+  std::unique_ptr<DeferredSplash> deferred_;
+  std::unique_ptr<frm_AppSelect> select_;
+  std::unique_ptr<frm_AppStarter> splash_;
+  std::unique_ptr<frm_AppAdmin> admin_;
+};
+
+}  // namespace vix

@@ -1,0 +1,29 @@
+// The update check's progress dialog as the program shows it: the dialog set's progress
+// window (cls_DialogProcess), opened anew for each phase.
+#pragma once
+
+#include <memory>
+
+#include "starter/update/StarterProgress.h"
+
+namespace vix {
+
+class cls_DialogProcess;
+
+class ProgressDialog : public StarterProgress {
+ public:
+  ~ProgressDialog() override;
+
+  void OPEN(const Text& pText, const Text& pTitle, int32_t pMax) override;
+  void VALUE(int32_t pValue) override;
+  bool ABORTED() override;
+  void CLOSE() override;
+
+  // The open dialog, or null.
+  cls_DialogProcess* dialog() const { return process_.get(); }
+
+ private:
+  std::shared_ptr<cls_DialogProcess> process_;
+};
+
+}  // namespace vix
