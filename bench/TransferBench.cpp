@@ -10,7 +10,7 @@
 #include "files/TempFolder.h"
 #include "platform/transfer/Transfer.h"
 #include "platform/transfer/tests/LoopbackServer.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace {

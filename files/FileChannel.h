@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 namespace vix {
 

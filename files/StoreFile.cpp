@@ -10,7 +10,7 @@
 
 #include "corelib/mdl_StoreFile.h"
 #include "files/cls_File.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {

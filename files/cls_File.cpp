@@ -10,7 +10,7 @@
 #include "files/FileChannel.h"
 #include "files/TempFolder.h"
 #include "files/frm_ResourceFile.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {

@@ -23,7 +23,7 @@
 #include "platform/runtime/SupportLibrary.h"
 #include "platform/winpath/DriveMap.h"
 #include "platform/winpath/FolderListing.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {

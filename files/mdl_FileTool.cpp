@@ -13,7 +13,7 @@
 #include "files/FileLocalTime.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Variant.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix::mdl_FileTool {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "suite/osd/cls_InstanceLock.h"
+#include "platform/os/InstanceLock.h"
 #include "osdserver/frm_AppClient.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"

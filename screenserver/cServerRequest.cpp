@@ -5,7 +5,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "screenserver/cServer.h"
 #include "screenserver/mdl_ServerHttp.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 namespace vix {
 

@@ -18,7 +18,7 @@
 #include "files/mdl_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {

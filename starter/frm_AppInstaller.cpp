@@ -15,7 +15,7 @@
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/cls_BasePath.h"
 #include "starter/cls_InstallerTree.h"

@@ -9,7 +9,7 @@
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/transfer/Transfer.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/mdl_Download.h"
 #include "starter/mdl_InstallArtwork.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 namespace vix {
 

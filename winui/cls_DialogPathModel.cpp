@@ -8,7 +8,7 @@
 #include "corelib/cls_StringCut.h"
 #include "corelib/cls_StringURL.h"
 #include "platform/runtime/Error.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 namespace vix::example {
 

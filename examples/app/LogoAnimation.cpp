@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "winui/tests/TestGif.h"
 
 namespace vix::example {

@@ -9,7 +9,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "suite/core/cls_CoreApp.h"
-#include "suite/osd/cls_TermWatch.h"
+#include "platform/os/TermWatch.h"
 
 int main(int argc, char** argv) {
   using namespace vix;

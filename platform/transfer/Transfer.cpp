@@ -10,7 +10,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 #ifndef CURL_WRITEFUNC_ERROR
 #define CURL_WRITEFUNC_ERROR 0  // before curl 7.87 any short count stops the transfer

@@ -21,7 +21,7 @@
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/NativePath.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 extern char** environ;

@@ -15,7 +15,7 @@
 #include "platform/winpath/CommandLine.h"
 #include "screenclient/frm_AppClient.h"
 #include "suite/core/cls_CoreApp.h"
-#include "suite/osd/cls_TermWatch.h"
+#include "platform/os/TermWatch.h"
 
 int main(int argc, char** argv) {
   using namespace vix;

@@ -34,7 +34,7 @@
 #include "screenserver/mdl_Startup.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/ombr/cls_Ombr.h"
-#include "suite/osd/cls_TermWatch.h"
+#include "platform/os/TermWatch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "suite/core/JpegWriter.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {

@@ -10,7 +10,7 @@
 #include "corelib/cls_StringURL.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/services/PlatformFolders.h"
 #include "winui/services/cls_APIFolder.h"

@@ -40,7 +40,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/tools/ToolCommand.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 using namespace vix;
 

@@ -8,7 +8,7 @@
 
 #include "platform/runtime/Pump.h"
 #include "platform/transfer/tests/LoopbackServer.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;

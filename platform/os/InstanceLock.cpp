@@ -1,4 +1,4 @@
-#include "suite/osd/cls_InstanceLock.h"
+#include "platform/os/InstanceLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

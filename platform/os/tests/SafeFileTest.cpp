@@ -1,4 +1,4 @@
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

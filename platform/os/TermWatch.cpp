@@ -1,4 +1,4 @@
-#include "suite/osd/cls_TermWatch.h"
+#include "platform/os/TermWatch.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
