@@ -77,7 +77,7 @@ class cApp : public cls_OmbrModuleInterface, public std::enable_shared_from_this
 
   cAppOptions options_;
   std::shared_ptr<cls_OmbrModule> module_;
-  cls_InstanceLock lock_;
+  os::InstanceLock lock_;
   bool ended_ = false;
 };
 

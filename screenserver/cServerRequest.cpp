@@ -113,7 +113,7 @@ void cServer::hUpload(const httpserver::Request& pRequest, httpserver::Answer& p
   const Text target = vWebRoot + u"ScreenServer\\Clients\\" + name + u".jpg";
   try {
     CORE().FILES().MAKEDIR(target);
-    winpath::replaceFile(winpath::toNative(target), *content);
+    os::replaceFile(winpath::toNative(target), *content);
   } catch (const VixError&) {
     refuse(prAnswer, 500, "ERR:Bild konnte nicht gespeichert werden");
     return;

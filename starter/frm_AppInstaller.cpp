@@ -386,7 +386,7 @@ bool frm_AppInstaller::hMakeTarget() {
       std::error_code ec;
       std::filesystem::create_directories(winpath::toNative(target), ec);
       if (!ec) return true;
-      why = standardDescription(winpath::fileErrorNumber(ec.value())) + ": " + toUtf8(target);
+      why = standardDescription(os::fileErrorNumber(ec.value())) + ": " + toUtf8(target);
     } catch (const VixError& error) {
       why = error.description();
     }

@@ -136,7 +136,7 @@ bool frm_Download::hWrite(std::string_view pBytes) {
   try {
     if (!file_) {
       FILETOOL().MAKEDIR(LOCALFILE, false);
-      file_ = std::make_unique<winpath::ReplacingFile>(winpath::toNative(LOCALFILE));
+      file_ = std::make_unique<os::ReplacingFile>(winpath::toNative(LOCALFILE));
     }
     file_->write(pBytes);
     return true;

@@ -99,7 +99,7 @@ void cls_DialogPathModel::hCreate() {
     raise(err::kBadFileName, "MKDIR");
   }
   const std::string native = winpath::toNative(base + name);
-  if (::mkdir(native.c_str(), 0777) != 0) winpath::raiseFileError(errno, native);
+  if (::mkdir(native.c_str(), 0777) != 0) os::raiseFileError(errno, native);
   dir_.refresh();
   dir_.setPath(base + name);
   view_.ShowMessage(u"Verzeichnis wurde erstellt", 0, u"Info", u"OK");

@@ -124,7 +124,7 @@ std::string encodeLogo() {
 }
 
 void writeLogo(const std::string& pNativePath) {
-  winpath::replaceFile(pNativePath, encodeLogo());
+  os::replaceFile(pNativePath, encodeLogo());
 }
 
 }  // namespace vix::example

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   try {
     frm_AppServer server(processCommandLine(argc, argv), [] { QCoreApplication::exit(0); });
     if (!server.START()) return 0;
-    cls_TermWatch term([&server] { server.unload(); });
+    os::TermWatch term([&server] { server.unload(); });
     return application.exec();
   } catch (const VixError& e) {
     std::fprintf(stderr, "VixOSDServer: %s\n", e.what());

@@ -1,6 +1,7 @@
 #include "platform/os/SafeFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,7 @@
 
 #include "platform/runtime/Error.h"
 
-namespace vix::winpath {
+namespace vix::os {
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) reset(other.release());
@@ -45,7 +46,7 @@ int fileErrorNumber(int errnum) {
     case EDQUOT:
       return 61;  // disk full
     default:
-      return 75;  // path/file access error
+      return err::kPathFileAccess;
   }
 }
 
@@ -93,34 +94,73 @@ void syncFolder(const std::string& folder) {
   if (dir) ::fsync(dir.get());
 }
 
+// Whether an open file can be given a name through its /proc entry (linkat of an anonymous file).
+bool procLinksWork() {
+  static const bool works = ::access("/proc/self/fd", X_OK) == 0;
+  return works;
+}
+
+uint64_t randomNumber() {
+  thread_local std::mt19937_64 random(std::random_device{}());
+  return random();
+}
+
+std::string hiddenTemporaryName(const std::string& target, uint64_t random) {
+  const size_t slash = target.find_last_of('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string prefix = target.substr(0, target.size() - base.size());
+  char suffix[20];
+  std::snprintf(suffix, sizeof suffix, ".%08llx~", static_cast<unsigned long long>(random & 0xFFFFFFFFu));
+  return prefix + "." + base + suffix;
+}
+
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string target, mode_t newFileMode) : target_(std::move(target)) {
-  if (target_.empty() || target_.back() == '/') raiseFileError(EISDIR, target_);
-  const size_t slash = target_.find_last_of('/');
-  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  const std::string prefix = target_.substr(0, target_.size() - base.size());
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
-    char suffix[20];
-    std::snprintf(suffix, sizeof suffix, ".%08llx~", static_cast<unsigned long long>(random() & 0xFFFFFFFFu));
-    temporary_ = prefix + "." + base + suffix;
-    fd_ = createExclusive(temporary_, newFileMode);
+ReplacingFile::ReplacingFile(std::string target, mode_t newFileMode)
+    : ReplacingFile(std::move(target), ReplaceOptions{.newFileMode = newFileMode}) {}
+
+ReplacingFile::ReplacingFile(std::string target, ReplaceOptions options)
+    : target_(std::move(target)), options_(std::move(options)) {
+  if (target_.empty() || target_.back() == '/') fail(EISDIR, target_);
+  if (options_.anonymous && procLinksWork()) {
+    const std::string folder = target_.substr(0, target_.find_last_of('/') + 1);
+    fd_ = UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, options_.newFileMode));
+    if (fd_) {
+      anonymous_ = true;
+      return;
+    }
   }
-  if (!fd_) raiseFileError(EEXIST, temporary_);
+  for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
+    const uint64_t random = randomNumber();
+    temporary_ = options_.temporaryName ? options_.temporaryName(target_, random)
+                                        : hiddenTemporaryName(target_, random);
+    if (options_.nameInErrors.empty()) {
+      fd_ = createExclusive(temporary_, options_.newFileMode);
+    } else {
+      try {
+        fd_ = createExclusive(temporary_, options_.newFileMode);
+      } catch (const VixError& error) {
+        raise(error.number(), "FILE", standardDescription(error.number()) + ": " + options_.nameInErrors);
+      }
+    }
+  }
+  if (!fd_) fail(EEXIST, temporary_);
+  if (options_.lockTemporary) ::flock(fd_.get(), LOCK_EX | LOCK_NB);
 }
 
 ReplacingFile::~ReplacingFile() {
-  if (committed_) return;
   fd_.reset();
-  ::unlink(temporary_.c_str());
+  if (!committed_ && !anonymous_) ::unlink(temporary_.c_str());
+}
+
+void ReplacingFile::fail(int errnum, const std::string& nativePath) const {
+  raiseFileError(errnum, options_.nameInErrors.empty() ? nativePath : options_.nameInErrors);
 }
 
 void ReplacingFile::write(std::string_view bytes) {
-  writeAll(fd_.get(), bytes, temporary_);
+  writeAll(fd_.get(), bytes, options_.nameInErrors.empty() ? temporary_ : options_.nameInErrors);
   written_ += static_cast<off_t>(bytes.size());
-  if (written_ - started_ >= kWritebackStep) {
+  if (options_.writebackSteps && written_ - started_ >= kWritebackStep) {
     // Only started, never waited for here; a file system that cannot do it just flushes
     // everything at the commit.
     ::sync_file_range(fd_.get(), started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
@@ -128,14 +168,54 @@ void ReplacingFile::write(std::string_view bytes) {
   }
 }
 
+void ReplacingFile::closeFile() {
+  if (anonymous_ || !fd_) return;
+  if (::close(fd_.release()) != 0) fail(errno, temporary_);
+}
+
 void ReplacingFile::commit() {
-  struct stat old;
-  if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_.get(), old.st_mode & 07777);
-  if (::fsync(fd_.get()) != 0) raiseFileError(errno, temporary_);
-  if (::close(fd_.release()) != 0) raiseFileError(errno, temporary_);
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) raiseFileError(errno, target_);
-  committed_ = true;
-  syncFolder(folderOf(target_));
+  const std::string& self = anonymous_ ? target_ : temporary_;  // what errors of the file name
+  if (options_.expectedSize) {
+    struct stat written;
+    if ((fd_ ? ::fstat(fd_.get(), &written) : ::stat(temporary_.c_str(), &written)) != 0) fail(errno, self);
+    if (written.st_size != *options_.expectedSize) {
+      raise(err::kPathFileAccess, "FILE",
+            "The copy holds " + std::to_string(written.st_size) + " of " +
+                std::to_string(*options_.expectedSize) +
+                " bytes: " + (options_.nameInErrors.empty() ? self : options_.nameInErrors));
+    }
+  }
+  if (options_.mode) {
+    if ((fd_ ? ::fchmod(fd_.get(), *options_.mode) : ::chmod(temporary_.c_str(), *options_.mode)) != 0)
+      fail(errno, self);
+  } else if (options_.keepTargetMode) {
+    struct stat old;
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      if (fd_)
+        ::fchmod(fd_.get(), old.st_mode & 07777);
+      else
+        ::chmod(temporary_.c_str(), old.st_mode & 07777);
+    }
+  }
+  if (options_.times) {
+    const struct timespec times[2] = {*options_.times, *options_.times};
+    if ((fd_ ? ::futimens(fd_.get(), times) : ::utimensat(AT_FDCWD, temporary_.c_str(), times, 0)) != 0)
+      fail(errno, self);
+  }
+  if (options_.finish && fd_) options_.finish(fd_.get());
+  if (options_.sync != ReplaceOptions::Sync::none && fd_ && ::fsync(fd_.get()) != 0) fail(errno, self);
+  if (anonymous_) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
+    if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      fail(errno, target_);
+    committed_ = true;
+    if (::close(fd_.release()) != 0) fail(errno, target_);
+  } else {
+    if (fd_ && ::close(fd_.release()) != 0) fail(errno, temporary_);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
+    committed_ = true;
+  }
+  if (options_.sync == ReplaceOptions::Sync::fileAndFolder) syncFolder(folderOf(target_));
 }
 
 void replaceFile(const std::string& target, std::string_view bytes) {
@@ -144,4 +224,4 @@ void replaceFile(const std::string& target, std::string_view bytes) {
   file.commit();
 }
 
-}  // namespace vix::winpath
+}  // namespace vix::os

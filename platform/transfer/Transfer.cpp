@@ -366,7 +366,7 @@ Result fetchToFd(const std::string& url, int fd, const Options& options) {
       url,
       [fd, &name, &problem](std::string_view piece) {
         try {
-          winpath::writeAll(fd, piece, name);
+          os::writeAll(fd, piece, name);
           return true;
         } catch (const VixError& e) {
           problem = e.description();

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
       CORE().APP().SHUTDOWN();
       return 0;
     }
-    cls_TermWatch term([&form] { form.unload(); });
+    os::TermWatch term([&form] { form.unload(); });
     return application.exec();
   } catch (const VixError& e) {
     std::fprintf(stderr, "LumScreenClient: %s\n", e.what());

@@ -12,7 +12,7 @@
 #include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
-using namespace vix::winpath;
+using namespace vix::os;
 using vix::testing::errorNumberOf;
 using vix::testing::readFile;
 namespace fs = std::filesystem;

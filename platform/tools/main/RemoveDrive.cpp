@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/ProgramPath.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Text.h"
 #include "platform/tools/ToolCommand.h"
@@ -82,7 +83,7 @@ bool isOwnFolder(const char* pPath) {
 // Copies this program into a new private folder and continues as that copy; returns only when
 // that cannot be done, and the tool then goes on where it is.
 void continueFromCopy(char** pArgv) {
-  const std::string self = realPath("/proc/self/exe");
+  const std::string self = realPath(os::programPath());
   if (self.empty()) return;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string folder =
@@ -90,18 +91,18 @@ void continueFromCopy(char** pArgv) {
   if (!::mkdtemp(folder.data())) return;
   const std::string copy = folder + "/RemoveDrive.exe";
   try {
-    const winpath::UniqueFd in(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in) winpath::raiseFileError(errno, self);
+    const os::UniqueFd in(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) os::raiseFileError(errno, self);
     {
-      const winpath::UniqueFd out = winpath::createExclusive(copy, 0700);
-      if (!out) winpath::raiseFileError(EEXIST, copy);
+      const os::UniqueFd out = os::createExclusive(copy, 0700);
+      if (!out) os::raiseFileError(EEXIST, copy);
       char buffer[1 << 16];
       for (;;) {
         const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) winpath::raiseFileError(errno, self);
+        if (got < 0) os::raiseFileError(errno, self);
         if (got == 0) break;
-        winpath::writeAll(out.get(), std::string_view(buffer, static_cast<size_t>(got)), copy);
+        os::writeAll(out.get(), std::string_view(buffer, static_cast<size_t>(got)), copy);
       }
     }
     ::setenv(kCopyVariable, folder.c_str(), 1);
@@ -121,7 +122,7 @@ void removeOwnCopy() {
   if (!folder) return;
   const std::string expected = realPath(folder);
   ::unsetenv(kCopyVariable);
-  const std::string self = realPath("/proc/self/exe");
+  const std::string self = realPath(os::programPath());
   // Only a program that really runs from the named folder removes anything there.
   if (expected.empty() || self.empty() || folderOf(self) != expected) return;
   ::unlink(self.c_str());

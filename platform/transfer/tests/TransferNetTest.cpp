@@ -112,7 +112,7 @@ TEST_F(TransferNet, BodiesArriveByteForByte) {
 
     const std::string copy = *folder_ + "/copy.tmp";
     {
-      winpath::UniqueFd fd = winpath::createExclusive(copy);
+      os::UniqueFd fd = os::createExclusive(copy);
       ASSERT_TRUE(fd);
       EXPECT_TRUE(fetchToFd(c.url, fd.get(), quick()).ok()) << c.url;
     }
