@@ -1,8 +1,11 @@
 #include "platform/os/SafeFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -91,5 +94,104 @@ TEST_F(SafeFile, LargeFileWrittenInPiecesArrivesWholeOrNotAtAll) {
     if (commit) file.commit();
   }
   EXPECT_EQ(readFile(target), bytes);
+  EXPECT_EQ(entries(), 1u);
+}
+
+// The options that the installer's copy and the store files' save use.
+TEST_F(SafeFile, AnonymousNewFileIsInvisibleUntilItIsWholeAndTakesModeAndTimes) {
+  const std::string target = dir_ + "/new.bin";
+  ReplaceOptions options;
+  options.newFileMode = 0600;
+  options.anonymous = true;
+  options.mode = 0640;
+  options.times = timespec{1000000000, 0};
+  options.expectedSize = 3;
+  options.sync = ReplaceOptions::Sync::none;
+  {
+    ReplacingFile file(target, options);
+    file.write("abc");
+    EXPECT_EQ(entries(), 0u);  // no hidden temporary either
+    file.commit();
+  }
+  EXPECT_EQ(readFile(target), "abc");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeFile, AnonymousCopyNeverReplacesANameThatAppearedMeanwhile) {
+  const std::string target = dir_ + "/raced.txt";
+  ReplaceOptions options;
+  options.anonymous = true;
+  ReplacingFile file(target, options);
+  file.write("mine");
+  std::ofstream(target) << "theirs";
+  EXPECT_EQ(errorNumberOf([&] { file.commit(); }), 58);
+  EXPECT_EQ(readFile(target), "theirs");
+}
+
+TEST_F(SafeFile, NamedLockedTemporaryFollowsTheNamingRuleAndGoesWithoutCommit) {
+  const std::string target = dir_ + "/old.txt";
+  std::ofstream(target) << "old";
+  ReplaceOptions options;
+  options.temporaryName = [](const std::string& pTarget, uint64_t pRandom) {
+    return pTarget.substr(0, pTarget.rfind('/') + 1) + "~copy" + std::to_string(pRandom % 10) + ".tmp";
+  };
+  options.lockTemporary = true;
+  {
+    ReplacingFile file(target, options);
+    const std::string name = file.temporaryPath().substr(dir_.size() + 1);
+    EXPECT_EQ(name.rfind("~copy", 0), 0u) << name;
+    // Another holder cannot take the lock of a temporary being written.
+    const int other = ::open(file.temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+    file.write("new");
+  }
+  EXPECT_EQ(readFile(target), "old");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeFile, ShortFileIsNeverCommittedAndErrorsNameTheGivenText) {
+  const std::string target = dir_ + "/short.bin";
+  std::ofstream(target) << "old";
+  ReplaceOptions options;
+  options.expectedSize = 10;
+  options.nameInErrors = "C:\\Suite\\short.bin";
+  ReplacingFile file(target, options);
+  file.write("abc");
+  try {
+    file.commit();
+    FAIL() << "a short file was committed";
+  } catch (const VixError& error) {
+    EXPECT_EQ(error.number(), 75);
+    EXPECT_NE(error.description().find("3 of 10 bytes: C:\\Suite\\short.bin"), std::string::npos)
+        << error.description();
+  }
+  EXPECT_EQ(readFile(target), "old");
+}
+
+TEST_F(SafeFile, TemporaryWrittenByNameIsCommittedByNameWithTheTargetsMode) {
+  const std::string target = dir_ + "/store.dat";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+  ReplaceOptions options;
+  options.temporaryName = [](const std::string& pTarget, uint64_t pRandom) {
+    return pTarget + ".~" + std::to_string(pRandom % 1000000) + ".tmp";
+  };
+  options.sync = ReplaceOptions::Sync::none;
+  ReplacingFile file(target, options);
+  file.closeFile();
+  EXPECT_EQ(file.fd(), -1);
+  // Another writer replaces the temporary under its name.
+  replaceFile(file.temporaryPath(), "new");
+  file.commit();
+  EXPECT_EQ(readFile(target), "new");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
   EXPECT_EQ(entries(), 1u);
 }
