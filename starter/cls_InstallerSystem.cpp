@@ -1,7 +1,6 @@
 #include "starter/cls_InstallerSystem.h"
 
 #include <mntent.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>

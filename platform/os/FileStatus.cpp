@@ -22,9 +22,24 @@ bool isLink(const std::string& pNative) {
   return ::lstat(pNative.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool isOwnFolder(const std::string& pNative) {
+bool isOwnFolder(const std::string& pNative, bool pThroughLinks) {
   struct stat st {};
-  return ::lstat(pNative.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  const int rc = pThroughLinks ? ::stat(pNative.c_str(), &st) : ::lstat(pNative.c_str(), &st);
+  return rc == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool isPrivateFolder(const std::string& pNative) {
+  struct stat st {};
+  if (::lstat(pNative.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool makePrivateFolder(const std::string& pNative) {
+  if (::mkdir(pNative.c_str(), 0700) == 0) return true;
+  if (errno != EEXIST) return false;
+  struct stat st {};
+  if (::lstat(pNative.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  return (st.st_mode & 077) == 0 || ::chmod(pNative.c_str(), 0700) == 0;
 }
 
 bool exists(const std::string& pNative) {

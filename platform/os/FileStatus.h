@@ -16,8 +16,14 @@ bool isFolder(const std::string& pNative);
 bool isFile(const std::string& pNative);
 // The name itself is a symbolic link (not followed).
 bool isLink(const std::string& pNative);
-// The name itself is a folder (not a link to one) that belongs to this process's user.
-bool isOwnFolder(const std::string& pNative);
+// A folder that belongs to this process's user; the name itself, not a link to one, unless
+// `pThroughLinks`.
+bool isOwnFolder(const std::string& pNative, bool pThroughLinks = false);
+// An own folder (not a link) that nobody else may enter: no rights for group or others.
+bool isPrivateFolder(const std::string& pNative);
+// A private folder made with mode 0700, or found as an own folder (not a link) whose mode is
+// then narrowed to that; false when neither can be had.
+bool makePrivateFolder(const std::string& pNative);
 // Anything of that name, a dangling link included.
 bool exists(const std::string& pNative);
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/os/ProgramPath.h"
+#include "platform/os/User.h"
 #include "platform/winpath/tests/TestFiles.h"
 
 using namespace vix;
@@ -32,12 +33,15 @@ class FileStatus : public ::testing::Test {
 TEST_F(FileStatus, EachKindOfNameAnswersAsItIs) {
   struct Case {
     const char* name;
-    bool folder, file, link, ownFolder, exists;
+    bool folder, file, link, ownFolder, ownThroughLinks, exists;
   };
   const Case cases[] = {
-      {"file", false, true, false, false, true},     {"folder", true, false, false, true, true},
-      {"fileLink", false, true, true, false, true},  {"folderLink", true, false, true, false, true},
-      {"dangling", false, false, true, false, true}, {"missing", false, false, false, false, false},
+      {"file", false, true, false, false, false, true},
+      {"folder", true, false, false, true, true, true},
+      {"fileLink", false, true, true, false, false, true},
+      {"folderLink", true, false, true, false, true, true},
+      {"dangling", false, false, true, false, false, true},
+      {"missing", false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,6 +50,8 @@ TEST_F(FileStatus, EachKindOfNameAnswersAsItIs) {
     EXPECT_EQ(os::isFile(path), c.file);
     EXPECT_EQ(os::isLink(path), c.link);
     EXPECT_EQ(os::isOwnFolder(path), c.ownFolder);
+    EXPECT_EQ(os::isOwnFolder(path, true), c.ownThroughLinks);
+    EXPECT_EQ(os::isPrivateFolder(path), c.ownFolder);  // made 0700
     EXPECT_EQ(os::exists(path), c.exists);
   }
 }
@@ -77,6 +83,24 @@ TEST_F(FileStatus, MakeFoldersMakesMissingLevelsAndStopsAtAFile) {
   EXPECT_TRUE(os::makeFolders(deep + "/"));
   EXPECT_FALSE(os::makeFolders(at("file/below")));
   EXPECT_FALSE(os::makeFolders(""));
+}
+
+TEST_F(FileStatus, PrivateFolderIsMadeOrNarrowedButNeverTakenThroughALink) {
+  EXPECT_TRUE(os::makePrivateFolder(at("fresh")));
+  EXPECT_TRUE(os::isPrivateFolder(at("fresh")));
+  ASSERT_EQ(::chmod(at("folder").c_str(), 0755), 0);
+  EXPECT_FALSE(os::isPrivateFolder(at("folder")));
+  EXPECT_TRUE(os::makePrivateFolder(at("folder")));
+  EXPECT_TRUE(os::isPrivateFolder(at("folder")));
+  EXPECT_FALSE(os::makePrivateFolder(at("folderLink")));
+  EXPECT_FALSE(os::makePrivateFolder(at("file")));
+  EXPECT_FALSE(os::makePrivateFolder(at("missing/below")));
+}
+
+TEST(User, IdsAreThoseOfThisProcess) {
+  EXPECT_EQ(os::userId(), ::geteuid());
+  EXPECT_EQ(os::realUserId(), ::getuid());
+  EXPECT_EQ(os::isSuperUser(), ::geteuid() == 0);
 }
 
 TEST(ProgramPath, NamesThisTestProgram) {

@@ -36,12 +36,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/FileStatus.h"
 #include "platform/os/ProgramPath.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Text.h"
 #include "platform/tools/ToolCommand.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/os/SafeFile.h"
 
 using namespace vix;
 
@@ -75,9 +76,7 @@ std::string folderOf(const std::string& pPath) {
 }
 
 bool isOwnFolder(const char* pPath) {
-  struct stat st;
-  return pPath && pPath[0] == '/' && ::stat(pPath, &st) == 0 && S_ISDIR(st.st_mode) &&
-         st.st_uid == ::geteuid();
+  return pPath && pPath[0] == '/' && os::isOwnFolder(pPath, true);
 }
 
 // Copies this program into a new private folder and continues as that copy; returns only when
