@@ -210,6 +210,11 @@ void ReplacingFile::commit() {
       fail(errno, target_);
     committed_ = true;
     if (::close(fd_.release()) != 0) fail(errno, target_);
+  } else if (!options_.replaceExisting) {
+    if (fd_ && ::close(fd_.release()) != 0) fail(errno, temporary_);
+    if (::link(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
+    committed_ = true;
+    ::unlink(temporary_.c_str());
   } else {
     if (fd_ && ::close(fd_.release()) != 0) fail(errno, temporary_);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);

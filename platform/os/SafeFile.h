@@ -78,6 +78,9 @@ struct ReplaceOptions {
   // A large file is handed to the disk in steps while write() writes it, so that the flush of
   // the commit waits only for its last part.
   bool writebackSteps = true;
+  // False: the commit gives the file its name only if nothing has that name yet (58 otherwise),
+  // and never replaces anything.
+  bool replaceExisting = true;
   // Errors name this text instead of the native paths concerned (empty: the paths).
   std::string nameInErrors;
 };

@@ -195,3 +195,24 @@ TEST_F(SafeFile, TemporaryWrittenByNameIsCommittedByNameWithTheTargetsMode) {
   EXPECT_EQ(st.st_mode & 0777, 0604u);
   EXPECT_EQ(entries(), 1u);
 }
+
+TEST_F(SafeFile, WithoutReplacingTheFileOnlyTakesAFreeName) {
+  const std::string target = dir_ + "/picture.jpg";
+  ReplaceOptions options;
+  options.replaceExisting = false;
+  options.mode = 0644;
+  {
+    ReplacingFile file(target, options);
+    file.write("first");
+    file.commit();
+  }
+  EXPECT_EQ(readFile(target), "first");
+  EXPECT_EQ(entries(), 1u);  // the temporary is gone
+  {
+    ReplacingFile file(target, options);
+    file.write("second");
+    EXPECT_EQ(errorNumberOf([&] { file.commit(); }), 58);
+  }
+  EXPECT_EQ(readFile(target), "first");
+  EXPECT_EQ(entries(), 1u);
+}
