@@ -9,7 +9,7 @@
 
 #include "files/TempFolder.h"
 #include "platform/transfer/Transfer.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "testing/http/LoopbackHttpServer.h"
 
@@ -25,10 +25,10 @@ void BM_FetchIntoTemporaryCopy(benchmark::State& state) {
   std::mt19937 random(std::random_device{}());
   for (auto _ : state) {
     std::string copy;
-    vix::winpath::UniqueFd fd;
+    vix::os::UniqueFd fd;
     while (!fd) {
       copy = folder + "pru_inet_" + std::to_string(random() % 10000) + ".tmp";
-      fd = vix::winpath::createExclusive(copy);
+      fd = vix::os::createExclusive(copy);
     }
     const vix::transfer::Result r = vix::transfer::fetchToFd(url, fd.get());
     fd.reset();

@@ -31,10 +31,10 @@ FileChannel::FileChannel(const std::string& pNativePath, Mode pMode) : mode_(pMo
   if (mode_ == Mode::Output) {
     // The old file is replaced at close; one that could not be written now must fail now.
     if (::stat(path_.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) winpath::raiseFileError(EISDIR, path_);
-      if (::access(path_.c_str(), W_OK) != 0) winpath::raiseFileError(errno, path_);
+      if (S_ISDIR(st.st_mode)) os::raiseFileError(EISDIR, path_);
+      if (::access(path_.c_str(), W_OK) != 0) os::raiseFileError(errno, path_);
     }
-    replacing_ = std::make_unique<winpath::ReplacingFile>(path_);
+    replacing_ = std::make_unique<os::ReplacingFile>(path_);
     return;
   }
   int fd = ::open(path_.c_str(), openFlags(mode_) | O_CLOEXEC, 0666);
@@ -42,10 +42,10 @@ FileChannel::FileChannel(const std::string& pNativePath, Mode pMode) : mode_(pMo
   if (fd < 0 && (errno == EACCES || errno == EROFS) && (mode_ == Mode::Random || mode_ == Mode::Binary)) {
     fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   }
-  if (fd < 0) winpath::raiseFileError(errno == ENOENT && mode_ != Mode::Input ? ENOTDIR : errno, path_);
+  if (fd < 0) os::raiseFileError(errno == ENOENT && mode_ != Mode::Input ? ENOTDIR : errno, path_);
   fd_.reset(fd);
-  if (::fstat(fd, &st) != 0) winpath::raiseFileError(errno, path_);
-  if (S_ISDIR(st.st_mode)) winpath::raiseFileError(EISDIR, path_);
+  if (::fstat(fd, &st) != 0) os::raiseFileError(errno, path_);
+  if (S_ISDIR(st.st_mode)) os::raiseFileError(EISDIR, path_);
   size_ = st.st_size;
   if (mode_ == Mode::Append) pos_ = size_;
 }
@@ -69,7 +69,7 @@ bool FileChannel::hFill() {
   if (n < 0) {
     const int e = errno;
     readBuffer_.clear();
-    winpath::raiseFileError(e, path_);
+    os::raiseFileError(e, path_);
   }
   readBuffer_.resize(static_cast<size_t>(n));
   readStart_ = pos_;
@@ -127,7 +127,7 @@ bool FileChannel::read(size_t pCount, std::string& pcBytes) {
 }
 
 void FileChannel::write(std::string_view pBytes) {
-  if (mode_ == Mode::Input) winpath::raiseFileError(EBADF, path_);
+  if (mode_ == Mode::Input) os::raiseFileError(EBADF, path_);
   if (pBytes.empty()) return;
   readBuffer_.clear();
   if (!writeBuffer_.empty() && pos_ != writeStart_ + static_cast<int64_t>(writeBuffer_.size())) hFlush();
@@ -149,7 +149,7 @@ void FileChannel::hFlush() {
       if (errno == EINTR) continue;
       const int e = errno;
       writeBuffer_.clear();
-      winpath::raiseFileError(e, path_);
+      os::raiseFileError(e, path_);
     }
     rest.remove_prefix(static_cast<size_t>(n));
     at += n;
@@ -169,7 +169,7 @@ void FileChannel::close() {
   }
   replacing_.reset();
   // A descriptor that only read has nothing to lose at close.
-  if (fd_ && ::close(fd_.release()) != 0 && mode_ != Mode::Input) winpath::raiseFileError(errno, path_);
+  if (fd_ && ::close(fd_.release()) != 0 && mode_ != Mode::Input) os::raiseFileError(errno, path_);
 }
 
 }  // namespace vix

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 namespace vix {
 
@@ -50,8 +50,8 @@ class FileChannel {
 
   Mode mode_;
   std::string path_;
-  winpath::UniqueFd fd_;
-  std::unique_ptr<winpath::ReplacingFile> replacing_;
+  os::UniqueFd fd_;
+  std::unique_ptr<os::ReplacingFile> replacing_;
   int64_t size_ = 0;
   int64_t pos_ = 0;
   std::string readBuffer_;

@@ -3,14 +3,11 @@
 // The file object itself writes the fresh name through its own replacing write.
 #include "files/StoreFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <random>
+#include <optional>
 
 #include "corelib/mdl_StoreFile.h"
 #include "files/cls_File.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {
@@ -26,56 +23,40 @@ class StoreFile final : public tmp_StoreFile {
       file_.OPENURL(pFile, pOpenMode, pPassword, true);
       return;
     }
-    target_ = winpath::toNative(pFile);
-    hReserveTemporary();
-    try {
-      file_.OPENURL(winpath::toWindows(temporary_), kModeWrite, pPassword, true);
-    } catch (...) {  // any failure: the temporary file goes, the error goes on
-      ::unlink(temporary_.c_str());
-      throw;
-    }
+    os::ReplaceOptions options;
+    options.newFileMode = 0666;  // the usual permissions, so a new target gets them too
+    options.temporaryName = [](const std::string& pTarget, uint64_t pRandom) {
+      return pTarget + ".~" + std::to_string(pRandom % 1000000) + ".tmp";
+    };
+    options.sync = os::ReplaceOptions::Sync::none;
+    temporary_.emplace(winpath::toNative(pFile), std::move(options));
+    // The file object opens the fresh name itself.
+    temporary_->closeFile();
+    file_.OPENURL(winpath::toWindows(temporary_->temporaryPath()), kModeWrite, pPassword, true);
   }
 
   ~StoreFile() override {
-    if (temporary_.empty()) return;
+    if (!temporary_) return;
     try {
       file_.CLOSEURL();
     } catch (...) {
-      // A destructor throws nothing; what was written is dropped with the temporary file below.
+      // A destructor throws nothing; what was written is dropped with the temporary file.
     }
-    ::unlink(temporary_.c_str());
   }
 
   tmp_FileIO& FILEIO() override { return file_; }
 
   void CLOSEURL() override {
     file_.CLOSEURL();
-    if (temporary_.empty()) return;
-    struct stat old;
-    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-      ::chmod(temporary_.c_str(), old.st_mode & 07777);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) winpath::raiseFileError(errno, target_);
-    temporary_.clear();
+    if (!temporary_) return;
+    temporary_->commit();
+    temporary_.reset();
   }
 
  private:
-  void hReserveTemporary() {
-    static std::mt19937 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string name = target_ + ".~" + std::to_string(random() % 1000000) + ".tmp";
-      // Made with the usual permissions, so a new target gets them too.
-      winpath::UniqueFd fd = winpath::createExclusive(name, 0666);
-      if (fd) {
-        temporary_ = name;
-        return;
-      }
-    }
-    winpath::raiseFileError(EEXIST, target_);
-  }
-
+  // Declared first, so that it goes after the file object has let the fresh name go.
+  std::optional<os::ReplacingFile> temporary_;
   cls_File file_;
-  std::string target_;
-  std::string temporary_;
 };
 
 std::unique_ptr<tmp_StoreFile> openFileObject(const Text& pFile, int32_t pOpenMode, const Text& pPassword) {

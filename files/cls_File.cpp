@@ -11,7 +11,7 @@
 #include "files/FileChannel.h"
 #include "files/TempFolder.h"
 #include "files/frm_ResourceFile.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {
@@ -94,11 +94,11 @@ Text cls_File::hFetchUrl(const Text& pName, bool& pcFetched) {
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
   Text name;
   std::string native;
-  winpath::UniqueFd fd;
+  os::UniqueFd fd;
   const auto tryNumber = [&](int pNumber) {
     name = folder + u"pru_inet_" + fromUtf8(std::to_string(pNumber)) + u".tmp";
     native = winpath::toNative(name);
-    fd = winpath::createExclusive(native);
+    fd = os::createExclusive(native);
   };
   // The number space is small: a folder full of old copies must not make the random draws
   // go on forever, nor make them miss the few names still free.

@@ -18,13 +18,14 @@
 #include "files/LocalClock.h"
 #include "files/TempFolder.h"
 #include "files/cls_File.h"
+#include "platform/os/FileStatus.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/SupportLibrary.h"
 #include "platform/runtime/Trap.h"
 #include "platform/winpath/DriveMap.h"
 #include "platform/winpath/FolderListing.h"
-#include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {
@@ -53,11 +54,6 @@ std::string joinNative(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-bool isLink(const std::string& nativePath) {
-  struct stat st;
-  return lstat(nativePath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 // The entries of a folder in the suite's order; a folder that cannot be read has none.
 std::vector<winpath::FolderEntry> entriesOf(const std::string& native) {
   try {
@@ -75,7 +71,7 @@ bool spellable(const winpath::FolderEntry& entry) {
 
 // Subfolders that a walk may enter: real folders, never links to one.
 bool isRealFolder(const std::string& native, const winpath::FolderEntry& entry) {
-  return entry.folder && !isLink(joinNative(native, entry.name));
+  return entry.folder && !os::isLink(joinNative(native, entry.name));
 }
 
 // Appends a native name as text, without a temporary for the usual plain ASCII name.
@@ -209,9 +205,9 @@ Text cls_FileTool::TEMPORARY(const Text& pPrefix) {
     Text name = hTempName(pPrefix);
     const std::string native = winpath::toNative(name);
     // Made exclusively: a name that another process took in the meantime is given up.
-    winpath::UniqueFd fd = winpath::createExclusive(native, 0600);
+    os::UniqueFd fd = os::createExclusive(native, 0600);
     if (!fd) continue;
-    winpath::writeAll(fd.get(), "\r\n", native);
+    os::writeAll(fd.get(), "\r\n", native);
     return name;
   }
 }
@@ -248,7 +244,7 @@ bool cls_FileTool::DELTREE(const Text& pDirectory, bool /*pRaiseErrors*/) {
   if (trim(pDirectory).empty()) return false;
   try {
     const std::string native = nativeFolder(url().PATHNORM(pDirectory));
-    return !isLink(native) && hDeleteTree(native);
+    return !os::isLink(native) && hDeleteTree(native);
   } catch (const VixError&) {
     return false;
   }
@@ -279,7 +275,7 @@ int32_t cls_FileTool::size(const Text& pFilename) {
   if (!EXISTS(pFilename)) raiseLibrary("FILE_GET_SIZE", "File " + quoted(pFilename) + " does not exist");
   const std::string native = winpath::toNative(pFilename);
   struct stat st;
-  if (::stat(native.c_str(), &st) != 0) winpath::raiseFileError(errno, native);
+  if (::stat(native.c_str(), &st) != 0) os::raiseFileError(errno, native);
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(std::min<int64_t>(st.st_size, kMax));
 }
@@ -378,7 +374,7 @@ bool cls_FileTool::STOREBINARY(const Text& pFile, const Text& pContent, bool pRa
     const std::string native = winpath::toNative(pFile);
     const std::optional<int32_t> attributes = fileattr::get(native);
     if (attributes && (*attributes & (fileattr::kReadOnly | fileattr::kDirectory))) {
-      winpath::raiseFileError(EACCES, native);
+      os::raiseFileError(EACCES, native);
     }
     cls_File file;
     file.OPENURL(pFile, 2, Text(), true);
@@ -400,7 +396,7 @@ bool cls_FileTool::ACCESS(const Text& FILE) {
     if (!attributes || (*attributes & fileattr::kReadOnly)) return false;
     // Opening for writing and closing at once changes nothing; a running program refuses
     // it as busy (ETXTBSY), a file without write permission as denied.
-    winpath::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    os::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return false;
     fd.reset();
     // Renaming needs a folder that may be written and entered; in a sticky folder the file

@@ -11,7 +11,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Variant.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {
@@ -29,7 +29,7 @@ std::string missing(const Text& name) {
 double modificationTime(const Text& pFilename) {
   const std::string native = winpath::toNative(pFilename);
   struct stat st;
-  if (::stat(native.c_str(), &st) != 0) winpath::raiseFileError(errno, native);
+  if (::stat(native.c_str(), &st) != 0) os::raiseFileError(errno, native);
   return localDateFromUtc(st.st_mtim.tv_sec);
 }
 

@@ -13,7 +13,7 @@
 #include "files/FileLocalTime.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Variant.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix::mdl_FileTool {
@@ -24,10 +24,10 @@ namespace {
 
 // The handle of a file opened for reading (0) or writing (1); no handle for a folder, for any
 // other mode, or when opening fails.
-winpath::UniqueFd hOpenFile(const std::string& nativePath, int mode) {
+os::UniqueFd hOpenFile(const std::string& nativePath, int mode) {
   if (mode != 0 && mode != 1) return {};
   const int flags = (mode == 1 ? O_WRONLY : O_RDONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  winpath::UniqueFd fd;
+  os::UniqueFd fd;
   do {
     fd.reset(::open(nativePath.c_str(), flags));
   } while (!fd && errno == EINTR);
@@ -58,7 +58,7 @@ std::optional<int64_t> birthTime(int fd) {
 
 Stamps hGetFileTimes(const std::string& nativePath) {
   Stamps stamps;
-  const winpath::UniqueFd fd = hOpenFile(nativePath, 0);
+  const os::UniqueFd fd = hOpenFile(nativePath, 0);
   struct stat st;
   if (!fd || fstat(fd.get(), &st) != 0) return stamps;
   stamps.read = true;
@@ -73,9 +73,9 @@ Stamps hGetFileTimes(const std::string& nativePath) {
 
 void hSetFileTimes(const std::string& nativePath, const Stamps& stamps, bool pSetCreation) {
   const std::optional<mode_t> remembered = fileattr::mode(nativePath);
-  if (!remembered) winpath::raiseFileError(errno, nativePath);
+  if (!remembered) os::raiseFileError(errno, nativePath);
   fileattr::set(nativePath, 0);
-  if (const winpath::UniqueFd fd = hOpenFile(nativePath, 1)) {
+  if (const os::UniqueFd fd = hOpenFile(nativePath, 1)) {
     const struct timespec times[2] = {{static_cast<time_t>(utcFromLocalDate(stamps.access)), 0},
                                       {static_cast<time_t>(utcFromLocalDate(stamps.modification)), 0}};
     futimens(fd.get(), times);
@@ -109,7 +109,7 @@ void FILEDATESET(const Text& pFile, int32_t pKind, double pDate) {
   if (!stamps.read) {
     // Nothing to keep the other stamps from: the file stays as it is, and only a missing one
     // is reported.
-    if (!fileattr::mode(native)) winpath::raiseFileError(errno, native);
+    if (!fileattr::mode(native)) os::raiseFileError(errno, native);
     return;
   }
   if (pKind == kCreated || pKind == kAllStamps) stamps.creation = pDate;

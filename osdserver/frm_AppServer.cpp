@@ -10,6 +10,7 @@
 #include "platform/runtime/Trap.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreRegistry.h"
+#include "suite/osd/mdl_OSDRuntime.h"
 
 namespace vix {
 
@@ -58,7 +59,7 @@ bool frm_AppServer::START() {
 }
 
 void frm_AppServer::onLoad() {
-  if (!lock_.ACQUIRE("VixOSDServer")) {
+  if (!lock_.acquire(osdRuntimeFolder(), "VixOSDServer")) {
     CORE().APP().SHUTDOWN();
     ended_ = true;
     return;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "suite/osd/cls_InstanceLock.h"
+#include "platform/os/InstanceLock.h"
 #include "osdserver/frm_AppClient.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"
@@ -49,7 +49,7 @@ class frm_AppServer : public forms::Form {
 
   Text commandLine_;
   std::function<void()> endProcess_;
-  cls_InstanceLock lock_;
+  os::InstanceLock lock_;
   std::unique_ptr<cls_OSDEngine> server_;
   std::unique_ptr<frm_AppClient> client_;
   bool started_ = false;

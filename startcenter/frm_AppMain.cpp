@@ -11,10 +11,9 @@
 #include "suite/ombr/cls_DB.h"
 #include "suite/vixui/cls_UI.h"
 
-#include <unistd.h>
-
 #include <QResizeEvent>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/forms/Controls.h"
@@ -38,7 +37,7 @@ void endProgram() {
   CORE().APP().SHUTDOWN();
   forms::writePendingWindowLines();  // the windows still open keep their log lines
   std::fflush(nullptr);
-  _exit(0);
+  std::_Exit(0);
 }
 
 // The application runs in its own "Bin" folder, as the starter starts it: a program that reads

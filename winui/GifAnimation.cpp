@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 namespace vix {
 
@@ -172,10 +172,10 @@ GifAnimation GifAnimation::fromBytes(std::string_view pBytes) {
 }
 
 GifAnimation GifAnimation::fromFile(const std::string& pNativePath) {
-  winpath::UniqueFd fd(::open(pNativePath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) winpath::raiseFileError(errno, pNativePath);
+  os::UniqueFd fd(::open(pNativePath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) os::raiseFileError(errno, pNativePath);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) winpath::raiseFileError(errno, pNativePath);
+  if (::fstat(fd.get(), &st) != 0) os::raiseFileError(errno, pNativePath);
   if (!S_ISREG(st.st_mode)) refuse("not a file");
   if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) refuse("larger than 256 MiB");
   const size_t size = static_cast<size_t>(st.st_size);
@@ -184,7 +184,7 @@ GifAnimation GifAnimation::fromFile(const std::string& pNativePath) {
   while (got < size) {
     const ssize_t n = ::read(fd.get(), bytes.get() + got, size - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) winpath::raiseFileError(errno, pNativePath);
+    if (n < 0) os::raiseFileError(errno, pNativePath);
     if (n == 0) break;  // shorter than it was a moment ago
     got += static_cast<size_t>(n);
   }

@@ -8,8 +8,8 @@
 #include "corelib/cls_StringCut.h"
 #include "corelib/cls_StringURL.h"
 #include "platform/runtime/Error.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Trap.h"
-#include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {
@@ -88,7 +88,7 @@ void cls_DialogPathModel::hCreate() {
     raise(err::kBadFileName, "MKDIR");
   }
   const std::string native = winpath::toNative(base + name);
-  if (::mkdir(native.c_str(), 0777) != 0) winpath::raiseFileError(errno, native);
+  if (::mkdir(native.c_str(), 0777) != 0) os::raiseFileError(errno, native);
   dir_.refresh();
   dir_.setPath(base + name);
   view_.ShowMessage(u"Verzeichnis wurde erstellt", 0, u"Info", u"OK");

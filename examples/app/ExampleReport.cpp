@@ -1,15 +1,15 @@
 #include "examples/app/ExampleReport.h"
 
-#include <limits.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/ProgramPath.h"
+#include "platform/os/SafeFile.h"
 
 namespace vix::example {
 
@@ -57,19 +57,10 @@ std::optional<std::string> unescape(std::string_view pText) {
   return out;
 }
 
-std::string readLink(const char* pPath) {
-  std::string buffer(PATH_MAX, '\0');
-  const ssize_t n = ::readlink(pPath, buffer.data(), buffer.size());
-  if (n < 0) return {};
-  buffer.resize(static_cast<size_t>(n));
-  return buffer;
-}
-
 std::string currentFolder() {
-  std::string buffer(PATH_MAX, '\0');
-  if (!::getcwd(buffer.data(), buffer.size())) return {};
-  buffer.resize(buffer.find('\0'));
-  return buffer;
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
 }
 
 }  // namespace
@@ -82,7 +73,7 @@ int64_t monotonicNs() {
 
 Report describeProcess(int pArgc, const char* const* pArgv, int64_t pClockNs) {
   Report report;
-  report.program = readLink("/proc/self/exe");
+  report.program = os::programPath();
   report.folder = currentFolder();
   report.clockNs = pClockNs;
   for (int i = 1; i < pArgc; ++i) report.arguments.emplace_back(pArgv[i]);
@@ -135,7 +126,7 @@ std::optional<Report> parseReport(std::string_view pText) {
 }
 
 void writeReport(const std::string& pNativePath, const Report& pReport) {
-  winpath::replaceFile(pNativePath, formatReport(pReport));
+  os::replaceFile(pNativePath, formatReport(pReport));
 }
 
 std::optional<Report> readReport(const std::string& pNativePath) {

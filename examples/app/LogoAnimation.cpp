@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "winui/tests/TestGif.h"
 
 namespace vix::example {
@@ -124,7 +124,7 @@ std::string encodeLogo() {
 }
 
 void writeLogo(const std::string& pNativePath) {
-  winpath::replaceFile(pNativePath, encodeLogo());
+  os::replaceFile(pNativePath, encodeLogo());
 }
 
 }  // namespace vix::example

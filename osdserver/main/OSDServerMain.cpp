@@ -9,7 +9,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "suite/core/cls_CoreApp.h"
-#include "suite/osd/cls_TermWatch.h"
+#include "platform/os/TermWatch.h"
 
 int main(int argc, char** argv) {
   using namespace vix;
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   try {
     frm_AppServer server(processCommandLine(argc, argv), [] { QCoreApplication::exit(0); });
     if (!server.START()) return 0;
-    cls_TermWatch term([&server] { server.unload(); });
+    os::TermWatch term([&server] { server.unload(); });
     return application.exec();
   } catch (const VixError& e) {
     std::fprintf(stderr, "VixOSDServer: %s\n", e.what());

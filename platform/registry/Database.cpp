@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/os/FileStatus.h"
 #include "platform/registry/Registry.h"
 
 namespace vix::registry {
@@ -37,13 +38,6 @@ bool pathWritable(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
   return hasWriteBits(st) && ::access(path.c_str(), W_OK) == 0;
-}
-
-// mkdir -p; levels that exist keep their mode.
-void makeFolders(const std::string& folder, unsigned mode) {
-  for (size_t pos = 1; pos <= folder.size(); ++pos) {
-    if (pos == folder.size() || folder[pos] == '/') ::mkdir(folder.substr(0, pos).c_str(), mode);
-  }
 }
 
 std::string folderOf(const std::string& path) {
@@ -213,7 +207,8 @@ int32_t Database::ensureOpen(bool write) {
       missing_ = true;
       return kSuccess;
     }
-    if (!exists && folderMode_ != 0) makeFolders(folder, folderMode_);
+    if (!exists && folderMode_ != 0)
+      os::makeFolders(folder, folderMode_);  // levels that exist keep their mode
     if (!pathWritable(folder) || (exists && !pathWritable(path_))) readOnly_ = true;
     if (!exists) {
       if (readOnly_) {

@@ -10,7 +10,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 #ifndef CURL_WRITEFUNC_ERROR
 #define CURL_WRITEFUNC_ERROR 0  // before curl 7.87 any short count stops the transfer
@@ -366,7 +366,7 @@ Result fetchToFd(const std::string& url, int fd, const Options& options) {
       url,
       [fd, &name, &problem](std::string_view piece) {
         try {
-          winpath::writeAll(fd, piece, name);
+          os::writeAll(fd, piece, name);
           return true;
         } catch (const VixError& e) {
           problem = e.description();

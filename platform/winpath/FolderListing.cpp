@@ -1,11 +1,11 @@
 #include "platform/winpath/FolderListing.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "platform/os/FileStatus.h"
 #include "platform/runtime/Error.h"
 
 namespace vix::winpath {
@@ -15,8 +15,7 @@ namespace {
 bool isFolder(const std::string& folder, const dirent& entry) {
   if (entry.d_type == DT_DIR) return true;
   if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
-  struct stat st;
-  return stat((folder + "/" + entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return os::isFolder(folder + "/" + entry.d_name);
 }
 
 // A name with its upper-cased key. Most names are plain ASCII: their key is made straight

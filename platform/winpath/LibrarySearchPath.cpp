@@ -1,10 +1,9 @@
 #include "platform/winpath/LibrarySearchPath.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/os/FileStatus.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/SupportLibrary.h"
 #include "platform/winpath/WinPath.h"
@@ -18,16 +17,6 @@ constexpr char kDefaultWindowsFolder[] = "/var/lib/vix/windows/";
 std::string withSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder.push_back('/');
   return folder;
-}
-
-bool isFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The Windows folder's native path, or empty when it cannot be named natively.
@@ -55,7 +44,7 @@ std::string nativeSystemFolder() {
   try {
     // The path layer finds "syswow64" and "SysWOW64" alike.
     const std::string wow = withSlash(toNative(root + separator + u"SysWOW64\\"));
-    if (isFolder(wow)) return wow;
+    if (os::isFolder(wow)) return wow;
     return withSlash(toNative(root + separator + u"System32\\"));
   } catch (const VixError&) {
     return {};
@@ -81,7 +70,7 @@ std::string findLibrary(const std::string& fileName, const std::vector<std::stri
     const std::string folder = withSlash(entry);
     if (folder.empty() || folder.front() != '/') continue;  // never relative to the current folder
     const std::string path = folder + fileName;
-    if (isFile(path)) return path;
+    if (os::isFile(path)) return path;
     looked += (looked.empty() ? "" : ", ") + folder;
   }
   raise(err::kFileNotFound, "VIX",

@@ -1,33 +1,20 @@
 #include "platform/winpath/SupportLibrary.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
-
+#include "platform/os/ProgramPath.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/LibrarySearchPath.h"
 
 namespace vix {
 
 std::string programFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "./";
-  std::string path(buffer, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  const std::string folder = os::programFolder();
+  return folder.empty() ? "./" : folder;
 }
 
 std::string programName() {
-  char buffer[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string path = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-  const size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
+  return os::programName();
 }
 
 SupportLibrary::SupportLibrary(std::string fileName) : fileName_(std::move(fileName)) {}

@@ -15,7 +15,7 @@
 #include "platform/winpath/CommandLine.h"
 #include "screenclient/frm_AppClient.h"
 #include "suite/core/cls_CoreApp.h"
-#include "suite/osd/cls_TermWatch.h"
+#include "platform/os/TermWatch.h"
 
 int main(int argc, char** argv) {
   using namespace vix;
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
       CORE().APP().SHUTDOWN();
       return 0;
     }
-    cls_TermWatch term([&form] { form.unload(); });
+    os::TermWatch term([&form] { form.unload(); });
     return application.exec();
   } catch (const VixError& e) {
     std::fprintf(stderr, "LumScreenClient: %s\n", e.what());

@@ -12,6 +12,7 @@
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreEntryList.h"
 #include "suite/core/cls_CoreString.h"
+#include "suite/osd/mdl_OSDRuntime.h"
 #include "suite/vixui/cls_UI.h"
 
 namespace vix {
@@ -31,7 +32,7 @@ cApp::~cApp() = default;
 bool cApp::hOtherInstance() {
   if (options_.otherInstance) return options_.otherInstance();
   try {
-    return !lock_.ACQUIRE("LumScreenServer");
+    return !lock_.acquire(osdRuntimeFolder(), "LumScreenServer");
   } catch (const VixError& e) {
     std::fprintf(stderr, "LumScreenServer: %s\n", e.what());
     return false;

@@ -4,7 +4,7 @@
 //
 // Chosen where the suite leaves it open, or where this build differs:
 // - "Another instance runs" is a per-user lock file "LumScreenServer.lock" in the user's
-//   runtime folder (suite/osd/cls_InstanceLock.h), held while the process lives; a process
+//   runtime folder (platform/os/InstanceLock.h), held while the process lives; a process
 //   that cannot take it asks the question. A second process started anyway holds no lock.
 //   Without a private runtime folder no other instance is assumed (written to standard error).
 // - The command-line parser (suite/core/CommandLineParser.h) drops a leading "-" or "/" and
@@ -28,7 +28,7 @@
 #include "suite/ombr/cls_Ombr.h"
 #include "suite/ombr/cls_OmbrModule.h"
 #include "suite/ombr/cls_OmbrModuleInterface.h"
-#include "suite/osd/cls_InstanceLock.h"
+#include "platform/os/InstanceLock.h"
 
 namespace vix {
 
@@ -77,7 +77,7 @@ class cApp : public cls_OmbrModuleInterface, public std::enable_shared_from_this
 
   AppOptions options_;
   std::shared_ptr<cls_OmbrModule> module_;
-  cls_InstanceLock lock_;
+  os::InstanceLock lock_;
   bool ended_ = false;
 };
 

@@ -1,8 +1,5 @@
 #include "screenserver/app/cTools.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <qguiapplication_platform.h>
@@ -15,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/WinPath.h"
@@ -192,27 +190,30 @@ bool cTools::hWrite(const std::string& pBytes, const Text& pFile, bool& pcTaken)
   const std::string target = winpath::toNative(pFile);
   const std::string::size_type slash = target.rfind('/');
   if (slash == std::string::npos) return false;
-  std::string temporary = target.substr(0, slash + 1) + ".lum-save-XXXXXX";
-  const int file = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (file < 0) return false;
-  bool ok = true;
-  for (std::string::size_type done = 0; ok && done < pBytes.size();) {
-    const ssize_t n = ::write(file, pBytes.data() + done, pBytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::string::size_type>(n);
+  // Written whole under a hidden name beside the target, then linked to the target's name: a
+  // picture saved at the same moment under that name is never replaced.
+  os::ReplaceOptions options;
+  options.newFileMode = 0600;
+  options.temporaryName = [](const std::string& pTarget, uint64_t pRandom) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = pTarget.substr(0, pTarget.rfind('/') + 1) + ".lum-save-";
+    for (int i = 0; i < 6; ++i, pRandom /= 62) name += kLetters[pRandom % 62];
+    return name;
+  };
+  options.mode = 0644;
+  options.sync = os::ReplaceOptions::Sync::file;
+  options.writebackSteps = false;
+  options.replaceExisting = false;
+  try {
+    os::ReplacingFile file(target, std::move(options));
+    file.write(pBytes);
+    file.commit();
+  } catch (const VixError& error) {
+    pcTaken = error.number() == 58;  // the name was taken meanwhile
+    return false;
   }
-  ok = ok && ::fchmod(file, 0644) == 0 && ::fsync(file) == 0;
-  ok = ::close(file) == 0 && ok;
-  if (ok && ::link(temporary.c_str(), target.c_str()) != 0) {
-    pcTaken = errno == EEXIST;
-    ok = false;
-  }
-  ::unlink(temporary.c_str());
-  if (ok) lastFile_ = pFile;
-  return ok;
+  lastFile_ = pFile;
+  return true;
 }
 
 }  // namespace vix

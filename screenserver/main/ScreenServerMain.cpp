@@ -34,7 +34,7 @@
 #include "screenserver/app/mdl_Startup.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/ombr/cls_Ombr.h"
-#include "suite/osd/cls_TermWatch.h"
+#include "platform/os/TermWatch.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   try {
     // Watched from the start: a SIGTERM while a start-up question waits, or while the server
     // starts, ends the program through the same steps once the events run.
-    cls_TermWatch term([] { mdl_Startup::OMBR().EXECUTE(u"APP:QUIT"); });
+    os::TermWatch term([] { mdl_Startup::OMBR().EXECUTE(u"APP:QUIT"); });
     mdl_Startup::Main(std::move(options));
     if (!ended) result = application.exec();
     result = ended ? exitCode : result;

@@ -1,10 +1,10 @@
 #include "screenserver/server/RequestPaths.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <memory>
 
+#include "platform/os/FileStatus.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
 #include "suite/core/cls_CoreString.h"
@@ -93,8 +93,7 @@ std::optional<std::string> fileBelow(const Text& pFile, const Text& pRoot) {
   // The link's target may carry the refused extension under an innocent name.
   if (realFile->size() >= 4 && upper(fromUtf8(realFile->substr(realFile->size() - 4))) == u".DIR")
     return std::nullopt;
-  struct stat info {};
-  if (::stat(realFile->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (!os::isFile(*realFile)) return std::nullopt;
   return realFile;
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "screenserver/server/cServer.h"
 #include "screenserver/server/RequestPaths.h"
@@ -113,7 +113,7 @@ void cServer::hUpload(const httpserver::Request& pRequest, httpserver::Answer& p
   const Text target = vWebRoot + u"ScreenServer\\Clients\\" + name + u".jpg";
   try {
     CORE().FILES().MAKEDIR(target);
-    winpath::replaceFile(winpath::toNative(target), *content);
+    os::replaceFile(winpath::toNative(target), *content);
   } catch (const VixError&) {
     refuse(prAnswer, 500, "ERR:Bild konnte nicht gespeichert werden");
     return;

@@ -1,9 +1,9 @@
 // The start-up benchmark's probe: VixStartCenter's own start, which writes the moment its grid
 // was first painted (CLOCK_MONOTONIC, nanoseconds, one line) to standard output and ends there.
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "startcenter/frm_AppMain.h"
 #include "startcenter/mdl_Startup.h"
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
       ::clock_gettime(CLOCK_MONOTONIC, &now);
       std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
       std::fflush(stdout);
-      _exit(0);
+      std::_Exit(0);
     });
   });
 }

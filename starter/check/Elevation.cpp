@@ -1,9 +1,8 @@
 #include "starter/check/Elevation.h"
 
-#include <unistd.h>
-
 #include <vector>
 
+#include "platform/os/User.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"
@@ -21,7 +20,7 @@ ElevationHooks& hooks() {
 
 bool isUserAnAdmin() {
   if (hooks().isAdmin) return hooks().isAdmin();
-  return ::geteuid() == 0;
+  return os::isSuperUser();
 }
 
 void restartElevated(const std::string& pProgram, const Text& pArguments, const std::string& pFolder) {

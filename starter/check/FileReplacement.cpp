@@ -8,23 +8,23 @@
 #include <string_view>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 
 namespace vix {
 
 FileReplacement::FileReplacement(const std::string& pSource, const std::string& pTarget) : target_(pTarget) {
-  const winpath::UniqueFd source(::open(pSource.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!source) winpath::raiseFileError(errno, pSource);
+  const os::UniqueFd source(::open(pSource.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!source) os::raiseFileError(errno, pSource);
   struct stat status {};
-  if (::fstat(source.get(), &status) != 0) winpath::raiseFileError(errno, pSource);
-  if (!S_ISREG(status.st_mode)) winpath::raiseFileError(EISDIR, pSource);
+  if (::fstat(source.get(), &status) != 0) os::raiseFileError(errno, pSource);
+  if (!S_ISREG(status.st_mode)) os::raiseFileError(EISDIR, pSource);
 
-  winpath::UniqueFd target;
+  os::UniqueFd target;
   for (int attempt = 0; attempt < 100 && !target; ++attempt) {
     temporary_ = pTarget + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    target = winpath::createExclusive(temporary_, 0600);
+    target = os::createExclusive(temporary_, 0600);
   }
-  if (!target) winpath::raiseFileError(EEXIST, temporary_);
+  if (!target) os::raiseFileError(EEXIST, temporary_);
 
   try {
     char buffer[1 << 16];
@@ -33,14 +33,14 @@ FileReplacement::FileReplacement(const std::string& pSource, const std::string& 
       if (got == 0) break;
       if (got < 0) {
         if (errno == EINTR) continue;
-        winpath::raiseFileError(errno, pSource);
+        os::raiseFileError(errno, pSource);
       }
-      winpath::writeAll(target.get(), std::string_view(buffer, static_cast<size_t>(got)), temporary_);
+      os::writeAll(target.get(), std::string_view(buffer, static_cast<size_t>(got)), temporary_);
     }
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     if (::fchmod(target.get(), status.st_mode & 07777) != 0 || ::futimens(target.get(), times) != 0 ||
         ::fsync(target.get()) != 0) {
-      winpath::raiseFileError(errno, temporary_);
+      os::raiseFileError(errno, temporary_);
     }
   } catch (...) {  // any failure: the half-written copy goes, the error goes on
     ::unlink(temporary_.c_str());
@@ -54,7 +54,7 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::COMMIT() {
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) winpath::raiseFileError(errno, target_);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) os::raiseFileError(errno, target_);
   committed_ = true;
 }
 

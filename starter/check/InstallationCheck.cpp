@@ -1,7 +1,5 @@
 #include "starter/check/InstallationCheck.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -9,6 +7,7 @@
 #include "corelib/cls_Registry.h"
 #include "corelib/cls_StringURL.h"
 #include "files/cls_FileTool.h"
+#include "platform/os/FileStatus.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/check/Elevation.h"
@@ -48,10 +47,7 @@ std::vector<Text> fields(const Text& pEntry) {
 // check runs on every start, over every component file.
 std::optional<int64_t> modifiedSecond(const Text& pFile) {
   try {
-    struct stat status {};
-    if (::stat(winpath::toNative(pFile).c_str(), &status) != 0 || S_ISDIR(status.st_mode))
-      return std::nullopt;
-    return static_cast<int64_t>(status.st_mtim.tv_sec);
+    return os::modifiedSeconds(winpath::toNative(pFile));
   } catch (const VixError&) {
     return std::nullopt;
   }

@@ -1,7 +1,6 @@
 #include "starter/installer/InstallerMachine.h"
 
 #include <mntent.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>

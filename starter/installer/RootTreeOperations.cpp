@@ -10,15 +10,15 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
-#include <random>
 #include <unordered_map>
 
 #include "files/DriveInfo.h"
 #include "files/FileWildcard.h"
 #include "files/mdl_FileTool.h"
+#include "platform/os/FileStatus.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {
@@ -71,23 +71,6 @@ std::string parentOf(const std::string& pNative) {
   return slash == 0 || slash == std::string::npos ? std::string("/") : pNative.substr(0, slash);
 }
 
-bool isFolder(const std::string& pNative) {
-  struct stat st;
-  return ::stat(pNative.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isLink(const std::string& pNative) {
-  struct stat st;
-  return ::lstat(pNative.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-// Whole seconds, as the suite's file times count.
-std::optional<int64_t> modifiedSeconds(const std::string& pNative) {
-  struct stat st;
-  if (::stat(pNative.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-  return static_cast<int64_t>(st.st_mtim.tv_sec);
-}
-
 // Modification times of the files below one folder, read relative to an open handle of the
 // folder that holds each file: a tree of thousands of files is not walked from the root once
 // per file. The handle of the last folder asked for is kept.
@@ -103,7 +86,7 @@ class FolderTimes {
       folder_ = folder;
       open_ = true;
       const std::string path = folder.empty() ? base_ : join(base_, folder);
-      fd_ = winpath::UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      fd_ = os::UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
     if (!fd_) return std::nullopt;
     struct stat st;
@@ -116,7 +99,7 @@ class FolderTimes {
   std::string base_;
   std::string folder_;
   bool open_ = false;
-  winpath::UniqueFd fd_;
+  os::UniqueFd fd_;
 };
 
 // A native name with a backslash would name another file as Windows path text.
@@ -130,14 +113,6 @@ bool droppedUpper(const Text& pUpper) {
   if (pUpper[0] == u'_' || pUpper.find(u"\\_") != Text::npos) return true;
   if (pUpper.size() >= 9 && pUpper.compare(pUpper.size() - 9, 9, u"THUMBS.DB") == 0) return true;
   return pUpper.find(u"PROJECTS\\") != Text::npos;
-}
-
-void makeFolders(const std::string& pNative) {
-  for (size_t slash = pNative.find('/', 1);; slash = pNative.find('/', slash + 1)) {
-    const std::string level = slash == std::string::npos ? pNative : pNative.substr(0, slash);
-    if (!isFolder(level)) ::mkdir(level.c_str(), 0777);
-    if (slash == std::string::npos) return;
-  }
 }
 
 // A path with its real folder: the longest existing part resolved through its links, the
@@ -193,7 +168,7 @@ class TargetIndex {
     Found found;
     std::string current = base_;
     if (pCreate && !baseMade_) {
-      makeFolders(base_);
+      os::makeFolders(base_);
       baseMade_ = true;
     }
     size_t start = 0;
@@ -252,7 +227,7 @@ class TargetIndex {
     Index& index = folders_[pFolder];
     std::vector<winpath::FolderEntry> entries;
     try {
-      if (isFolder(pFolder)) entries = io_.LISTFOLDER(pFolder);
+      if (os::isFolder(pFolder)) entries = io_.LISTFOLDER(pFolder);
     } catch (const VixError&) {
       // An unreadable target folder holds nothing that can be found: its files count as missing.
     }
@@ -278,80 +253,9 @@ class TargetIndex {
 
 // A file error that names the file as the suite names it (Windows path text).
 [[noreturn]] void raiseFileErrorAt(int pErrnum, const Text& pFile) {
-  const int32_t number = winpath::fileErrorNumber(pErrnum);
+  const int32_t number = os::fileErrorNumber(pErrnum);
   raise(number, "FILE", standardDescription(number) + ": " + toUtf8(pFile));
 }
-
-// Whether an open file can be given a name through its /proc entry (linkat of an anonymous file).
-bool procLinksWork() {
-  static const bool works = ::access("/proc/self/fd", X_OK) == 0;
-  return works;
-}
-
-// The temporary file of one copy, beside its target; it takes the target's name only once it is
-// whole. A new file is written as an anonymous file of the target's folder, which nothing can
-// see and which vanishes with the process if it is killed, and is then linked to its name
-// (which fails, and replaces nothing, if that name has appeared meanwhile). A file that
-// replaces another, or one on a file system without anonymous files, is written under a hidden
-// name of its own (TEMPORARYNAME), locked while it is written, so that a leftover of a killed run
-// is told from the copy of a run under way, and renamed over the target. Errors name
-// pTargetText, the target as the suite names it.
-class TemporaryCopy {
- public:
-  TemporaryCopy(const std::string& pTarget, const Text& pTargetText, bool pReplacing)
-      : targetText_(pTargetText) {
-    const size_t slash = pTarget.find_last_of('/');
-    const std::string folder = pTarget.substr(0, slash + 1);
-    if (!pReplacing && procLinksWork()) {
-      fd_ = winpath::UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-      if (fd_) {
-        anonymous_ = true;
-        return;
-      }
-    }
-    static std::mt19937_64 random(std::random_device{}());
-    for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
-      path_ = folder + RootTreeOperations::TEMPORARYNAME(random());
-      try {
-        fd_ = winpath::createExclusive(path_, 0600);
-      } catch (const VixError& error) {
-        raise(error.number(), "FILE", standardDescription(error.number()) + ": " + toUtf8(targetText_));
-      }
-    }
-    if (!fd_) raiseFileErrorAt(EEXIST, targetText_);
-    ::flock(fd_.get(), LOCK_EX | LOCK_NB);
-  }
-  TemporaryCopy(const TemporaryCopy&) = delete;
-  TemporaryCopy& operator=(const TemporaryCopy&) = delete;
-  ~TemporaryCopy() {
-    if (!anonymous_ && !named_) ::unlink(path_.c_str());
-    fd_.reset();
-  }
-
-  int fd() const { return fd_.get(); }
-
-  // The whole copy takes the target's name.
-  void commit(const std::string& pTarget) {
-    if (anonymous_) {
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pTarget.c_str(), AT_SYMLINK_FOLLOW) != 0)
-        raiseFileErrorAt(errno, targetText_);
-      named_ = true;
-      if (::close(fd_.release()) != 0) raiseFileErrorAt(errno, targetText_);
-      return;
-    }
-    if (::close(fd_.release()) != 0) raiseFileErrorAt(errno, targetText_);
-    if (::rename(path_.c_str(), pTarget.c_str()) != 0) raiseFileErrorAt(errno, targetText_);
-    named_ = true;
-  }
-
- private:
-  Text targetText_;
-  std::string path_;
-  winpath::UniqueFd fd_;
-  bool anonymous_ = false;
-  bool named_ = false;
-};
 
 Text copyBoxText(const Text& pSource, const Text& pTarget, const std::string& pWhy) {
   return u"Beim Versuch die Datei '" + pSource + u"' nach '" + pTarget +
@@ -426,7 +330,7 @@ int32_t RootTreeOperations::hAnswer(const Text& pText) {
 RootTreeOperations::Listing RootTreeOperations::hList(const std::string& pNativeFolder,
                                                       const Text& pNamePattern, bool pRecurse) {
   Listing listing;
-  if (!isFolder(pNativeFolder)) return listing;
+  if (!os::isFolder(pNativeFolder)) return listing;
   const FileWildcard pattern(pNamePattern);
   hWalk(pNativeFolder, std::string(), Text(), pattern, pRecurse, listing);
   return listing;
@@ -451,7 +355,7 @@ void RootTreeOperations::hWalk(const std::string& pBase, const std::string& pNat
   }
   if (!pRecurse) return;
   for (const winpath::FolderEntry& entry : entries) {
-    if (!entry.folder || !spellable(entry.name) || isLink(join(folder, entry.name))) continue;
+    if (!entry.folder || !spellable(entry.name) || os::isLink(join(folder, entry.name))) continue;
     hWalk(pBase, pNative.empty() ? entry.name : pNative + "/" + entry.name,
           pName + fromUtf8(entry.name) + u"\\", pPattern, true, prListing);
   }
@@ -459,9 +363,9 @@ void RootTreeOperations::hWalk(const std::string& pBase, const std::string& pNat
 
 int32_t RootTreeOperations::hCheckFolder(const Text& pFolder) {
   const ItemFolders folders = itemFolders(roots_.SOURCEROOT(), roots_.TARGETROOT(), pFolder);
-  if ((!folders.problem.empty() && !folders.targetUnreachable) || !isFolder(folders.source))
+  if ((!folders.problem.empty() && !folders.targetUnreachable) || !os::isFolder(folders.source))
     return kNotInSource;
-  if (folders.targetUnreachable || !isFolder(folders.target)) return kNotInstalled;
+  if (folders.targetUnreachable || !os::isFolder(folders.target)) return kNotInstalled;
   return hCheckFiles(pFolder + u"*.*", true);
 }
 
@@ -535,8 +439,8 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
     const std::string sourcePath = join(folders.source, file.native);
     const TargetIndex::Found found = index.resolve(file.name, true);
     if (found.exists) {
-      const std::optional<int64_t> sourceTime = modifiedSeconds(sourcePath);
-      const std::optional<int64_t> targetTime = modifiedSeconds(found.path);
+      const std::optional<int64_t> sourceTime = os::modifiedSeconds(sourcePath);
+      const std::optional<int64_t> targetTime = os::modifiedSeconds(found.path);
       if (sourceTime && targetTime && *sourceTime - *targetTime < resolution) continue;
     }
     bool copied = false;
@@ -583,7 +487,7 @@ bool RootTreeOperations::hCopyNative(const std::string& pSource, const std::stri
 
 void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string& pTarget,
                                    const Text& pSourceText, const Text& pTargetText) {
-  const winpath::UniqueFd source(::open(pSource.c_str(), O_RDONLY | O_CLOEXEC));
+  const os::UniqueFd source(::open(pSource.c_str(), O_RDONLY | O_CLOEXEC));
   if (!source) raiseFileErrorAt(errno, pSourceText);
   struct stat status;
   if (::fstat(source.get(), &status) != 0) raiseFileErrorAt(errno, pSourceText);
@@ -591,7 +495,33 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
   struct stat old;
   const bool replacing = ::lstat(pTarget.c_str(), &old) == 0;
 
-  TemporaryCopy copy(pTarget, pTargetText, replacing);
+  // The copy takes the target's name only once it is whole. A new file is written as an
+  // anonymous file of the target's folder, which nothing can see and which vanishes with the
+  // process if it is killed, and is then linked to its name (which fails, and replaces nothing,
+  // if that name has appeared meanwhile). A file that replaces another, or one on a file system
+  // without anonymous files, is written under a hidden name of its own (TEMPORARYNAME), locked
+  // while it is written, so that a leftover of a killed run is told from the copy of a run
+  // under way, and renamed over the target. Every time of the copy is the source's last write;
+  // the creation time lives where the file tools keep it. Errors name the target as the suite
+  // names it.
+  os::ReplaceOptions options;
+  options.newFileMode = 0600;
+  options.temporaryName = [](const std::string& pFile, uint64_t pRandom) {
+    return pFile.substr(0, pFile.find_last_of('/') + 1) + RootTreeOperations::TEMPORARYNAME(pRandom);
+  };
+  options.anonymous = !replacing;
+  options.lockTemporary = true;
+  options.mode = status.st_mode & 0777;
+  options.times = status.st_mtim;
+  options.expectedSize = static_cast<int64_t>(status.st_size);
+  options.sync = replacing ? os::ReplaceOptions::Sync::file : os::ReplaceOptions::Sync::none;
+  options.writebackSteps = false;
+  options.finish = [&status](int pFd) {
+    const std::string creation = std::to_string(static_cast<int64_t>(status.st_mtim.tv_sec));
+    ::fsetxattr(pFd, mdl_FileTool::kCreationAttribute, creation.data(), creation.size(), 0);
+  };
+  options.nameInErrors = toUtf8(pTargetText);
+  os::ReplacingFile copy(pTarget, std::move(options));
   int64_t total = 0;
   // The bytes go from file to file inside the kernel, a chunk at a time; where that cannot be
   // done (another kind of file system, a fault), through the buffer from where the copy stands.
@@ -627,23 +557,14 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
     total += got;
     hPump();
   }
-  struct stat written;
-  if (::fstat(copy.fd(), &written) != 0) raiseFileErrorAt(errno, pTargetText);
-  if (total != status.st_size || written.st_size != status.st_size) {
+  if (total != status.st_size) {
+    struct stat written;
+    if (::fstat(copy.fd(), &written) != 0) raiseFileErrorAt(errno, pTargetText);
     raise(err::kPathFileAccess, "FILE",
           "The copy holds " + std::to_string(written.st_size) + " of " + std::to_string(status.st_size) +
               " bytes: " + toUtf8(pTargetText));
   }
-  // Every time of the copy is the source's last write; the creation time lives where the
-  // file tools keep it.
-  const struct timespec times[2] = {status.st_mtim, status.st_mtim};
-  if (::fchmod(copy.fd(), status.st_mode & 0777) != 0 || ::futimens(copy.fd(), times) != 0) {
-    raiseFileErrorAt(errno, pTargetText);
-  }
-  const std::string creation = std::to_string(static_cast<int64_t>(status.st_mtim.tv_sec));
-  ::fsetxattr(copy.fd(), mdl_FileTool::kCreationAttribute, creation.data(), creation.size(), 0);
-  if (replacing && ::fsync(copy.fd()) != 0) raiseFileErrorAt(errno, pTargetText);
-  copy.commit(pTarget);
+  copy.commit();
 }
 
 bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
@@ -679,9 +600,9 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
       }
       if (errno == ENOENT) break;
       const int errnum = errno;
-      const int32_t answer = hAnswer(removeBoxText(
-          targetFolder + file.name,
-          standardDescription(winpath::fileErrorNumber(errnum)) + ": " + toUtf8(targetFolder + file.name)));
+      const int32_t answer =
+          hAnswer(removeBoxText(targetFolder + file.name, standardDescription(os::fileErrorNumber(errnum)) +
+                                                              ": " + toUtf8(targetFolder + file.name)));
       if (answer == kAbort) return false;
       if (answer == kIgnore) break;
     }
@@ -739,7 +660,7 @@ bool RootTreeOperations::ISTEMPORARY(std::string_view pName) {
 
 bool RootTreeOperations::hRemoveLeftover(const std::string& pNative) {
   // Not followed through a link, and only a plain file that no copy under way holds locked.
-  const winpath::UniqueFd fd(::open(pNative.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const os::UniqueFd fd(::open(pNative.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return false;
   struct stat status;
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;

@@ -15,8 +15,8 @@
 #include "files/cls_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Trap.h"
-#include "platform/winpath/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/flow/BaseFolder.h"
 #include "starter/flow/mdl_Startup.h"
@@ -380,7 +380,7 @@ bool frm_AppInstaller::hMakeTarget() {
       std::error_code ec;
       std::filesystem::create_directories(winpath::toNative(target), ec);
       if (!ec) return true;
-      why = standardDescription(winpath::fileErrorNumber(ec.value())) + ": " + toUtf8(target);
+      why = standardDescription(os::fileErrorNumber(ec.value())) + ": " + toUtf8(target);
     } catch (const VixError& error) {
       why = error.description();
     }

@@ -1,9 +1,9 @@
 // Entry of VixStarter and VixStarterAlt: one source, built twice; VIX_STARTER_ALT selects the
 // variant. The program links no window system: its windows come from the window module, which
 // is loaded the first time one is shown (StarterUiModule).
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "platform/runtime/Error.h"
@@ -61,7 +61,7 @@ int run(int argc, char** argv) {
                d.description.c_str());
   leaveProcessMap();
   std::fflush(nullptr);
-  _exit(1);
+  std::_Exit(1);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Trap.h"
 #include "platform/transfer/Transfer.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/update/mdl_Download.h"
 #include "starter/windows/InstallArtwork.h"
@@ -134,7 +134,7 @@ bool frm_Download::hWrite(std::string_view pBytes) {
   try {
     if (!file_) {
       FILETOOL().MAKEDIR(LOCALFILE, false);
-      file_ = std::make_unique<winpath::ReplacingFile>(winpath::toNative(LOCALFILE));
+      file_ = std::make_unique<os::ReplacingFile>(winpath::toNative(LOCALFILE));
     }
     file_->write(pBytes);
     return true;

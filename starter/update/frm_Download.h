@@ -44,7 +44,7 @@
 
 namespace vix {
 
-namespace winpath {
+namespace os {
 class ReplacingFile;
 }
 
@@ -105,7 +105,7 @@ class frm_Download : public forms::Form {
 
   std::string buffer_;
   // The stored file while it is written; its temporary goes when the attempt fails.
-  std::unique_ptr<winpath::ReplacingFile> file_;
+  std::unique_ptr<os::ReplacingFile> file_;
   bool decided_ = false;  // whether the reply goes to file_ is known
   int64_t chunkCount_ = 0;
   int64_t receivedCount_ = 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/os/ProgramPath.h"
 #include "platform/runtime/SupportLibrary.h"
 #include "starter/check/Elevation.h"
 #include "starter/flow/ProcessEnd.h"
@@ -95,8 +96,7 @@ frm_AppAdmin::frm_AppAdmin(std::function<void()> pEnd, QWidget* pOwner)
 frm_AppAdmin::~frm_AppAdmin() = default;
 
 std::string frm_AppAdmin::OWNPROGRAM() {
-  std::error_code error;
-  const std::filesystem::path own = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path own = os::programPath();
   std::string folder = programFolder();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder + own.filename().string();

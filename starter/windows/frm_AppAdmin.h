@@ -2,9 +2,9 @@
 // gives up, or has the starter started again with administrator rights.
 //
 // Decisions of this implementation:
-// - The restart runs the starter's own executable (the file /proc/self/exe names, in the
-//   starter's own folder) with the process command line unchanged, in the current folder,
-//   through restartElevated (Elevation.h); the request's outcome is not looked at.
+// - The restart runs the starter's own executable (the file the system names as the running
+//   program, in the starter's own folder) with the process command line unchanged, in the
+//   current folder, through restartElevated (Elevation.h); the request's outcome is not looked at.
 // - but_Abort, Escape and the restart end the process through the terminator given at
 //   construction; without one the process ends at once with code 0, its output flushed.
 // - The close box closes the window as but_Ignore does; but_Help does nothing.

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "suite/core/JpegWriter.h"
 
@@ -31,7 +31,7 @@ std::string cls_CoreGraphics::JPEGBYTES(const QImage& pImage, int pQuality) {
 bool cls_CoreGraphics::WRITEJPEG(const QImage& pImage, const Text& pFile, int pQuality, bool pRaiseErrors) {
   try {
     const std::string bytes = JPEGBYTES(pImage, pQuality);
-    winpath::replaceFile(winpath::toNative(pFile), bytes);
+    os::replaceFile(winpath::toNative(pFile), bytes);
     return true;
   } catch (const VixError&) {
     if (pRaiseErrors) throw;

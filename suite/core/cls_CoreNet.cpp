@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {
@@ -51,7 +51,7 @@ bool cls_CoreNet::DOWNLOADFILE(const Text& pAddress, const Text& pFile, int64_t 
   }
   try {
     // The body goes to a temporary file beside the target, which it replaces once complete.
-    winpath::ReplacingFile file(native);
+    os::ReplacingFile file(native);
     last_ = transfer::fetchToFd(toUtf8(pAddress), file.fd(), hOptions(pMaxBytes, pSeconds));
     if (!last_.ok()) return false;
     file.commit();

@@ -1,29 +1,18 @@
 #include "suite/osd/mdl_OSDRuntime.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 
+#include "platform/os/FileStatus.h"
+#include "platform/os/User.h"
+
 namespace vix {
-
-namespace {
-
-bool hPrivateFolder(const std::string& pPath) {
-  struct stat info {};
-  if (::lstat(pPath.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
-}  // namespace
 
 std::string osdRuntimeFolder() {
   const char* session = std::getenv("XDG_RUNTIME_DIR");
   if (session && session[0] == '/') return session;
-  const std::string own = "/tmp/vix-runtime-" + std::to_string(::geteuid());
-  if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return hPrivateFolder(own) ? own : std::string();
+  const std::string own = "/tmp/vix-runtime-" + std::to_string(os::userId());
+  os::makeFolders(own, 0700);
+  return os::isPrivateFolder(own) ? own : std::string();
 }
 
 std::string osdSocketPath() {

@@ -1,11 +1,9 @@
 #include "winui/services/PlatformFolders.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+
+#include "platform/os/FileStatus.h"
 
 namespace vix {
 
@@ -38,20 +36,10 @@ std::string userDirValue(const std::string& raw) {
   return value.rfind('/', 0) == 0 ? value : std::string();
 }
 
+// One level made with mode 0700 where missing; it must be a folder of this user, not a link.
 bool ensureOwnFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
-}
-
-// Missing levels are made with mode 0700, as the XDG rules ask.
-bool makeFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string level = path.substr(0, slash);
-    if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  return isNativeFolder(path);
+  os::makeFolders(path, 0700);
+  return os::isOwnFolder(path);
 }
 
 }  // namespace
@@ -81,7 +69,8 @@ std::string xdgDesktopFolder() {
 
 std::string commonDataFolder() {
   const std::string data = xdgDataHome();
-  if (data.empty() || !makeFolders(data)) return {};
+  // Missing levels are made with mode 0700, as the XDG rules ask.
+  if (data.empty() || !os::makeFolders(data, 0700)) return {};
   const std::string vix = data + "/vix";
   const std::string common = vix + "/common";
   if (!ensureOwnFolder(vix) || !ensureOwnFolder(common)) return {};
@@ -89,8 +78,7 @@ std::string commonDataFolder() {
 }
 
 bool isNativeFolder(const std::string& pPath) {
-  struct stat st {};
-  return !pPath.empty() && ::stat(pPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !pPath.empty() && os::isFolder(pPath);
 }
 
 }  // namespace vix

@@ -1,10 +1,9 @@
 #include "winui/services/PowerControl.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
+#include "platform/os/User.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/ProcessStart.h"
 
@@ -33,7 +32,7 @@ std::vector<Text> LogindPower::commandFor(PowerAction pAction, bool pForce) {
   if (const char* session = std::getenv("XDG_SESSION_ID"); session && *session) {
     return {u"loginctl", u"terminate-session", fromUtf8(session)};
   }
-  return {u"loginctl", u"terminate-user", fromUtf8(std::to_string(::getuid()))};
+  return {u"loginctl", u"terminate-user", fromUtf8(std::to_string(os::realUserId()))};
 }
 
 void LogindPower::request(PowerAction pAction, bool pForce) {

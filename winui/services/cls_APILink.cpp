@@ -10,7 +10,7 @@
 #include "corelib/cls_StringURL.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/services/PlatformFolders.h"
 #include "winui/services/cls_APIFolder.h"
@@ -131,7 +131,7 @@ bool cls_APILink::CREATE(const Text& pPath, const Text& pName, const Text& pTarg
     const std::string entry =
         "[Desktop Entry]\nType=Application\nName=" + desktopStringValue(toUtf8(pName)) +
         "\nExec=" + desktopStringValue(desktopExecLine(winpath::toNative(pTarget), arguments)) + "\n";
-    winpath::ReplacingFile out(file, 0755);
+    os::ReplacingFile out(file, 0755);
     out.write(entry);
     ::fchmod(out.fd(), 0755);
     out.commit();

@@ -36,11 +36,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/FileStatus.h"
+#include "platform/os/ProgramPath.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Text.h"
 #include "platform/tools/ToolCommand.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/winpath/SafeFile.h"
 
 using namespace vix;
 
@@ -74,15 +76,13 @@ std::string folderOf(const std::string& pPath) {
 }
 
 bool isOwnFolder(const char* pPath) {
-  struct stat st;
-  return pPath && pPath[0] == '/' && ::stat(pPath, &st) == 0 && S_ISDIR(st.st_mode) &&
-         st.st_uid == ::geteuid();
+  return pPath && pPath[0] == '/' && os::isOwnFolder(pPath, true);
 }
 
 // Copies this program into a new private folder and continues as that copy; returns only when
 // that cannot be done, and the tool then goes on where it is.
 void continueFromCopy(char** pArgv) {
-  const std::string self = realPath("/proc/self/exe");
+  const std::string self = realPath(os::programPath());
   if (self.empty()) return;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string folder =
@@ -90,18 +90,18 @@ void continueFromCopy(char** pArgv) {
   if (!::mkdtemp(folder.data())) return;
   const std::string copy = folder + "/RemoveDrive.exe";
   try {
-    const winpath::UniqueFd in(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in) winpath::raiseFileError(errno, self);
+    const os::UniqueFd in(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) os::raiseFileError(errno, self);
     {
-      const winpath::UniqueFd out = winpath::createExclusive(copy, 0700);
-      if (!out) winpath::raiseFileError(EEXIST, copy);
+      const os::UniqueFd out = os::createExclusive(copy, 0700);
+      if (!out) os::raiseFileError(EEXIST, copy);
       char buffer[1 << 16];
       for (;;) {
         const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) winpath::raiseFileError(errno, self);
+        if (got < 0) os::raiseFileError(errno, self);
         if (got == 0) break;
-        winpath::writeAll(out.get(), std::string_view(buffer, static_cast<size_t>(got)), copy);
+        os::writeAll(out.get(), std::string_view(buffer, static_cast<size_t>(got)), copy);
       }
     }
     ::setenv(kCopyVariable, folder.c_str(), 1);
@@ -121,7 +121,7 @@ void removeOwnCopy() {
   if (!folder) return;
   const std::string expected = realPath(folder);
   ::unsetenv(kCopyVariable);
-  const std::string self = realPath("/proc/self/exe");
+  const std::string self = realPath(os::programPath());
   // Only a program that really runs from the named folder removes anything there.
   if (expected.empty() || self.empty() || folderOf(self) != expected) return;
   ::unlink(self.c_str());

@@ -8,7 +8,7 @@
 
 #include "platform/runtime/Pump.h"
 #include "platform/transfer/tests/LoopbackServer.h"
-#include "platform/winpath/SafeFile.h"
+#include "platform/os/SafeFile.h"
 #include "platform/winpath/tests/TestFiles.h"
 #include "testing/http/LoopbackHttpServer.h"
 
@@ -114,7 +114,7 @@ TEST_F(TransferNet, BodiesArriveByteForByte) {
 
     const std::string copy = *folder_ + "/copy.tmp";
     {
-      winpath::UniqueFd fd = winpath::createExclusive(copy);
+      os::UniqueFd fd = os::createExclusive(copy);
       ASSERT_TRUE(fd);
       EXPECT_TRUE(fetchToFd(c.url, fd.get(), quick()).ok()) << c.url;
     }

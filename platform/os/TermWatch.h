@@ -8,15 +8,15 @@
 #include <functional>
 #include <memory>
 
-namespace vix {
+namespace vix::os {
 
-class cls_TermWatch : public QObject {
+class TermWatch : public QObject {
   Q_OBJECT
 
  public:
   // One watch per process at a time; the handler runs once per signal that arrives.
-  explicit cls_TermWatch(std::function<void()> pOnTerm);
-  ~cls_TermWatch() override;
+  explicit TermWatch(std::function<void()> pOnTerm);
+  ~TermWatch() override;
 
  private:
   void hWake();
@@ -25,4 +25,4 @@ class cls_TermWatch : public QObject {
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-}  // namespace vix
+}  // namespace vix::os

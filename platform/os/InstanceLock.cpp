@@ -1,4 +1,4 @@
-#include "suite/osd/cls_InstanceLock.h"
+#include "platform/os/InstanceLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,20 +7,18 @@
 #include <cerrno>
 
 #include "platform/runtime/Error.h"
-#include "suite/osd/mdl_OSDRuntime.h"
 
-namespace vix {
+namespace vix::os {
 
-cls_InstanceLock::~cls_InstanceLock() {
-  RELEASE();
+InstanceLock::~InstanceLock() {
+  release();
 }
 
-bool cls_InstanceLock::ACQUIRE(const std::string& pName) {
-  if (HELD()) return true;
-  const std::string folder = osdRuntimeFolder();
-  if (folder.empty())
+bool InstanceLock::acquire(const std::string& pFolder, const std::string& pName) {
+  if (held()) return true;
+  if (pFolder.empty())
     raise(err::kPathNotFound, "INSTANCE.LOCK", "No private runtime folder for the instance lock");
-  const std::string path = folder + "/" + pName + ".lock";
+  const std::string path = pFolder + "/" + pName + ".lock";
   const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (file < 0) raise(err::kPathNotFound, "INSTANCE.LOCK", "The instance lock cannot be opened: " + path);
   int result = 0;
@@ -37,9 +35,9 @@ bool cls_InstanceLock::ACQUIRE(const std::string& pName) {
   return true;
 }
 
-void cls_InstanceLock::RELEASE() {
+void InstanceLock::release() {
   if (file_ >= 0) ::close(file_);
   file_ = -1;
 }
 
-}  // namespace vix
+}  // namespace vix::os

@@ -1,4 +1,4 @@
-#include "suite/osd/cls_TermWatch.h"
+#include "platform/os/TermWatch.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 
 #include "platform/runtime/Error.h"
 
-namespace vix {
+namespace vix::os {
 
 namespace {
 
@@ -24,7 +24,7 @@ void hOnSignal(int) {
 
 }  // namespace
 
-cls_TermWatch::cls_TermWatch(std::function<void()> pOnTerm) : onTerm_(std::move(pOnTerm)) {
+TermWatch::TermWatch(std::function<void()> pOnTerm) : onTerm_(std::move(pOnTerm)) {
   if (gPipe[0] >= 0) raise(err::kInvalidCall, "TERMWATCH", "A SIGTERM watch is already installed");
   if (::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0)
     raise(err::kInvalidCall, "TERMWATCH", "No pipe for SIGTERM");
@@ -34,10 +34,10 @@ cls_TermWatch::cls_TermWatch(std::function<void()> pOnTerm) : onTerm_(std::move(
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, &gPrevious);
   notifier_ = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
-  connect(notifier_.get(), &QSocketNotifier::activated, this, &cls_TermWatch::hWake);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &TermWatch::hWake);
 }
 
-cls_TermWatch::~cls_TermWatch() {
+TermWatch::~TermWatch() {
   ::sigaction(SIGTERM, &gPrevious, nullptr);
   notifier_.reset();
   ::close(gPipe[0]);
@@ -45,11 +45,11 @@ cls_TermWatch::~cls_TermWatch() {
   gPipe[0] = gPipe[1] = -1;
 }
 
-void cls_TermWatch::hWake() {
+void TermWatch::hWake() {
   char bytes[16];
   bool woken = false;
   while (::read(gPipe[0], bytes, sizeof bytes) > 0) woken = true;
   if (woken && onTerm_) onTerm_();
 }
 
-}  // namespace vix
+}  // namespace vix::os

@@ -1,0 +1,72 @@
+#include "platform/os/FileStatus.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vix::os {
+
+bool isFolder(const std::string& pNative) {
+  struct stat st {};
+  return ::stat(pNative.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isFile(const std::string& pNative) {
+  struct stat st {};
+  return ::stat(pNative.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isLink(const std::string& pNative) {
+  struct stat st {};
+  return ::lstat(pNative.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isOwnFolder(const std::string& pNative, bool pThroughLinks) {
+  struct stat st {};
+  const int rc = pThroughLinks ? ::stat(pNative.c_str(), &st) : ::lstat(pNative.c_str(), &st);
+  return rc == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool isPrivateFolder(const std::string& pNative) {
+  struct stat st {};
+  if (::lstat(pNative.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool makePrivateFolder(const std::string& pNative) {
+  if (::mkdir(pNative.c_str(), 0700) == 0) return true;
+  if (errno != EEXIST) return false;
+  struct stat st {};
+  if (::lstat(pNative.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  return (st.st_mode & 077) == 0 || ::chmod(pNative.c_str(), 0700) == 0;
+}
+
+bool exists(const std::string& pNative) {
+  struct stat st {};
+  return ::lstat(pNative.c_str(), &st) == 0;
+}
+
+std::optional<int64_t> fileSize(const std::string& pNative) {
+  struct stat st {};
+  if (::stat(pNative.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.st_size);
+}
+
+std::optional<int64_t> modifiedSeconds(const std::string& pNative) {
+  struct stat st {};
+  if (::stat(pNative.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtim.tv_sec);
+}
+
+bool makeFolders(const std::string& pNative, mode_t pMode) {
+  if (pNative.empty()) return false;
+  for (size_t slash = pNative.find('/', 1);; slash = pNative.find('/', slash + 1)) {
+    const std::string level = slash == std::string::npos ? pNative : pNative.substr(0, slash);
+    if (!isFolder(level) && ::mkdir(level.c_str(), pMode) != 0 && errno != EEXIST) break;
+    if (slash == std::string::npos) break;
+  }
+  return isFolder(pNative);
+}
+
+}  // namespace vix::os

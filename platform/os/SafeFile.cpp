@@ -1,0 +1,232 @@
+#include "platform/os/SafeFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include "platform/runtime/Error.h"
+
+namespace vix::os {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) reset(other.release());
+  return *this;
+}
+
+int UniqueFd::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void UniqueFd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+int fileErrorNumber(int errnum) {
+  switch (errnum) {
+    case ENOENT:
+      return err::kFileNotFound;
+    case ENOTDIR:
+      return err::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return err::kPermissionDenied;
+    case EEXIST:
+      return 58;  // file already exists
+    case ENOSPC:
+    case EDQUOT:
+      return 61;  // disk full
+    default:
+      return err::kPathFileAccess;
+  }
+}
+
+void raiseFileError(int errnum, const std::string& nativePath) {
+  const int number = fileErrorNumber(errnum);
+  raise(number, "FILE", standardDescription(number) + ": " + nativePath);
+}
+
+UniqueFd createExclusive(const std::string& nativePath, mode_t mode) {
+  for (;;) {
+    const int fd = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return UniqueFd(fd);
+    if (errno == EINTR) continue;
+    if (errno == EEXIST) return UniqueFd();
+    // With O_CREAT a missing name can only be a missing folder.
+    raiseFileError(errno == ENOENT ? ENOTDIR : errno, nativePath);
+  }
+}
+
+void writeAll(int fd, std::string_view bytes, const std::string& nativePathForErrors) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseFileError(errno, nativePathForErrors);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+namespace {
+
+// How much of a replacing file may wait in memory before its writing to the disk starts.
+constexpr off_t kWritebackStep = 4 << 20;
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void syncFolder(const std::string& folder) {
+  // Makes the rename itself durable; a file system that cannot sync folders is no failure.
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) ::fsync(dir.get());
+}
+
+// Whether an open file can be given a name through its /proc entry (linkat of an anonymous file).
+bool procLinksWork() {
+  static const bool works = ::access("/proc/self/fd", X_OK) == 0;
+  return works;
+}
+
+uint64_t randomNumber() {
+  thread_local std::mt19937_64 random(std::random_device{}());
+  return random();
+}
+
+std::string hiddenTemporaryName(const std::string& target, uint64_t random) {
+  const size_t slash = target.find_last_of('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string prefix = target.substr(0, target.size() - base.size());
+  char suffix[20];
+  std::snprintf(suffix, sizeof suffix, ".%08llx~", static_cast<unsigned long long>(random & 0xFFFFFFFFu));
+  return prefix + "." + base + suffix;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(std::string target, mode_t newFileMode)
+    : ReplacingFile(std::move(target), ReplaceOptions{.newFileMode = newFileMode}) {}
+
+ReplacingFile::ReplacingFile(std::string target, ReplaceOptions options)
+    : target_(std::move(target)), options_(std::move(options)) {
+  if (target_.empty() || target_.back() == '/') fail(EISDIR, target_);
+  if (options_.anonymous && procLinksWork()) {
+    const std::string folder = target_.substr(0, target_.find_last_of('/') + 1);
+    fd_ = UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, options_.newFileMode));
+    if (fd_) {
+      anonymous_ = true;
+      return;
+    }
+  }
+  for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
+    const uint64_t random = randomNumber();
+    temporary_ = options_.temporaryName ? options_.temporaryName(target_, random)
+                                        : hiddenTemporaryName(target_, random);
+    if (options_.nameInErrors.empty()) {
+      fd_ = createExclusive(temporary_, options_.newFileMode);
+    } else {
+      try {
+        fd_ = createExclusive(temporary_, options_.newFileMode);
+      } catch (const VixError& error) {
+        raise(error.number(), "FILE", standardDescription(error.number()) + ": " + options_.nameInErrors);
+      }
+    }
+  }
+  if (!fd_) fail(EEXIST, temporary_);
+  if (options_.lockTemporary) ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+}
+
+ReplacingFile::~ReplacingFile() {
+  fd_.reset();
+  if (!committed_ && !anonymous_) ::unlink(temporary_.c_str());
+}
+
+void ReplacingFile::fail(int errnum, const std::string& nativePath) const {
+  raiseFileError(errnum, options_.nameInErrors.empty() ? nativePath : options_.nameInErrors);
+}
+
+void ReplacingFile::write(std::string_view bytes) {
+  writeAll(fd_.get(), bytes, options_.nameInErrors.empty() ? temporary_ : options_.nameInErrors);
+  written_ += static_cast<off_t>(bytes.size());
+  if (options_.writebackSteps && written_ - started_ >= kWritebackStep) {
+    // Only started, never waited for here; a file system that cannot do it just flushes
+    // everything at the commit.
+    ::sync_file_range(fd_.get(), started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+    started_ = written_;
+  }
+}
+
+void ReplacingFile::closeFile() {
+  if (anonymous_ || !fd_) return;
+  if (::close(fd_.release()) != 0) fail(errno, temporary_);
+}
+
+void ReplacingFile::commit() {
+  const std::string& self = anonymous_ ? target_ : temporary_;  // what errors of the file name
+  if (options_.expectedSize) {
+    struct stat written;
+    if ((fd_ ? ::fstat(fd_.get(), &written) : ::stat(temporary_.c_str(), &written)) != 0) fail(errno, self);
+    if (written.st_size != *options_.expectedSize) {
+      raise(err::kPathFileAccess, "FILE",
+            "The copy holds " + std::to_string(written.st_size) + " of " +
+                std::to_string(*options_.expectedSize) +
+                " bytes: " + (options_.nameInErrors.empty() ? self : options_.nameInErrors));
+    }
+  }
+  if (options_.mode) {
+    if ((fd_ ? ::fchmod(fd_.get(), *options_.mode) : ::chmod(temporary_.c_str(), *options_.mode)) != 0)
+      fail(errno, self);
+  } else if (options_.keepTargetMode) {
+    struct stat old;
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      if (fd_)
+        ::fchmod(fd_.get(), old.st_mode & 07777);
+      else
+        ::chmod(temporary_.c_str(), old.st_mode & 07777);
+    }
+  }
+  if (options_.times) {
+    const struct timespec times[2] = {*options_.times, *options_.times};
+    if ((fd_ ? ::futimens(fd_.get(), times) : ::utimensat(AT_FDCWD, temporary_.c_str(), times, 0)) != 0)
+      fail(errno, self);
+  }
+  if (options_.finish && fd_) options_.finish(fd_.get());
+  if (options_.sync != ReplaceOptions::Sync::none && fd_ && ::fsync(fd_.get()) != 0) fail(errno, self);
+  if (anonymous_) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
+    if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      fail(errno, target_);
+    committed_ = true;
+    if (::close(fd_.release()) != 0) fail(errno, target_);
+  } else if (!options_.replaceExisting) {
+    if (fd_ && ::close(fd_.release()) != 0) fail(errno, temporary_);
+    if (::link(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
+    committed_ = true;
+    ::unlink(temporary_.c_str());
+  } else {
+    if (fd_ && ::close(fd_.release()) != 0) fail(errno, temporary_);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
+    committed_ = true;
+  }
+  if (options_.sync == ReplaceOptions::Sync::fileAndFolder) syncFolder(folderOf(target_));
+}
+
+void replaceFile(const std::string& target, std::string_view bytes) {
+  ReplacingFile file(target);
+  file.write(bytes);
+  file.commit();
+}
+
+}  // namespace vix::os

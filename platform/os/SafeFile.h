@@ -1,0 +1,126 @@
+// Safe file creation and replacement: a new file made exclusively without following a link,
+// and a file that takes its target's name only once it is whole ("write beside, then rename").
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vix::os {
+
+// Owns one open file descriptor.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { reset(); }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release();
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+// The runtime's error for a failed file-system call (53, 58, 61, 70, 75, 76); raised with
+// the failing path in the description.
+int fileErrorNumber(int errnum);
+[[noreturn]] void raiseFileError(int errnum, const std::string& nativePath);
+
+// Creates `nativePath` for writing with O_CREAT|O_EXCL|O_NOFOLLOW. An empty result when
+// something of that name exists already (the caller picks another name); every other
+// failure raises its file error.
+UniqueFd createExclusive(const std::string& nativePath, mode_t mode = 0600);
+
+// Writes all bytes, retrying short writes; raises the file error on failure.
+void writeAll(int fd, std::string_view bytes, const std::string& nativePathForErrors);
+
+// How a ReplacingFile writes and commits; the defaults make a durable replacement.
+struct ReplaceOptions {
+  enum class Sync { none, file, fileAndFolder };
+
+  // Mode of a new temporary (before the umask).
+  mode_t newFileMode = 0666;
+  // The temporary's native path from the target and a random number; empty: a hidden name
+  // ".<name>.<8 hex digits>~" in the target's folder.
+  std::function<std::string(const std::string& target, uint64_t random)> temporaryName;
+  // For a target that does not exist yet: the file is written as an anonymous file of its folder,
+  // which nothing can see and which vanishes with a killed process, and is linked to its name
+  // at the commit (which fails, and replaces nothing, if the name has appeared meanwhile).
+  // Where the file system has no anonymous files, a named temporary is used.
+  bool anonymous = false;
+  // A named temporary is locked (flock) while it is written, so that a leftover of a killed
+  // run can be told from a write under way.
+  bool lockTemporary = false;
+  // The commit gives the file the mode of the plain file it replaces; `mode` wins over it.
+  bool keepTargetMode = true;
+  std::optional<mode_t> mode;
+  // The commit sets the file's access and modification times.
+  std::optional<timespec> times;
+  // Last touches of the open file at the commit (extended attributes, say), after its mode and
+  // times are set and before it is flushed.
+  std::function<void(int fd)> finish;
+  // The commit raises 75 unless the file holds exactly this many bytes.
+  std::optional<int64_t> expectedSize;
+  // What the commit flushes: nothing, the file, or the file and then the folder's rename.
+  Sync sync = Sync::fileAndFolder;
+  // A large file is handed to the disk in steps while write() writes it, so that the flush of
+  // the commit waits only for its last part.
+  bool writebackSteps = true;
+  // False: the commit gives the file its name only if nothing has that name yet (58 otherwise),
+  // and never replaces anything.
+  bool replaceExisting = true;
+  // Errors name this text instead of the native paths concerned (empty: the paths).
+  std::string nameInErrors;
+};
+
+// A file that replaces `target` only on commit(): the bytes go to a new temporary file in
+// the same folder, which commit() finishes as the options say and renames over the target.
+// Destroyed without commit, the temporary is removed and the target is untouched. A symbolic
+// link as target is replaced by the new file, not written through.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(std::string target, mode_t newFileMode = 0666);
+  ReplacingFile(std::string target, ReplaceOptions options);
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile();
+
+  // -1 once closeFile() has let the descriptor go.
+  int fd() const { return fd_.get(); }
+  // Empty for an anonymous temporary.
+  const std::string& temporaryPath() const { return temporary_; }
+  void write(std::string_view bytes);
+  // Lets the descriptor of a named temporary go, for a writer that opens the temporary by its
+  // path; the commit then works on the path (and flushes nothing of the file itself).
+  void closeFile();
+  void commit();
+
+ private:
+  [[noreturn]] void fail(int errnum, const std::string& nativePath) const;
+
+  std::string target_;
+  ReplaceOptions options_;
+  std::string temporary_;
+  UniqueFd fd_;
+  bool anonymous_ = false;
+  bool committed_ = false;
+  off_t written_ = 0;  // bytes written through write()
+  off_t started_ = 0;  // of these, the ones whose writing to the disk was started
+};
+
+// Replaces (or creates) `target` with exactly `bytes`, as ReplacingFile does.
+void replaceFile(const std::string& target, std::string_view bytes);
+
+}  // namespace vix::os

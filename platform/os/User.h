@@ -1,0 +1,16 @@
+// The user the program runs as: the ids that name its private folders and sessions, and
+// whether it has the rights of the superuser.
+#pragma once
+
+#include <sys/types.h>
+
+namespace vix::os {
+
+// The effective user id (the one that owns what the program makes).
+uid_t userId();
+// The real user id (the one who started the program).
+uid_t realUserId();
+// The program runs with the superuser's rights (effective id 0).
+bool isSuperUser();
+
+}  // namespace vix::os

@@ -1,0 +1,113 @@
+#include "platform/os/FileStatus.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/os/ProgramPath.h"
+#include "platform/os/User.h"
+#include "platform/winpath/tests/TestFiles.h"
+
+using namespace vix;
+
+namespace {
+
+class FileStatus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(at("file")) << "12345";
+    ASSERT_EQ(::mkdir(at("folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("file", at("fileLink").c_str()), 0);
+    ASSERT_EQ(::symlink("folder", at("folderLink").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", at("dangling").c_str()), 0);
+  }
+  std::string at(const std::string& pName) const { return scratch_.at(pName); }
+  vix::testing::ScratchFolder scratch_{"filestatus"};
+};
+
+}  // namespace
+
+TEST_F(FileStatus, EachKindOfNameAnswersAsItIs) {
+  struct Case {
+    const char* name;
+    bool folder, file, link, ownFolder, ownThroughLinks, exists;
+  };
+  const Case cases[] = {
+      {"file", false, true, false, false, false, true},
+      {"folder", true, false, false, true, true, true},
+      {"fileLink", false, true, true, false, false, true},
+      {"folderLink", true, false, true, false, true, true},
+      {"dangling", false, false, true, false, false, true},
+      {"missing", false, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = at(c.name);
+    EXPECT_EQ(os::isFolder(path), c.folder);
+    EXPECT_EQ(os::isFile(path), c.file);
+    EXPECT_EQ(os::isLink(path), c.link);
+    EXPECT_EQ(os::isOwnFolder(path), c.ownFolder);
+    EXPECT_EQ(os::isOwnFolder(path, true), c.ownThroughLinks);
+    EXPECT_EQ(os::isPrivateFolder(path), c.ownFolder);  // made 0700
+    EXPECT_EQ(os::exists(path), c.exists);
+  }
+}
+
+TEST_F(FileStatus, SizeAndTimeOfFilesButNoTimeOfFolders) {
+  EXPECT_EQ(os::fileSize(at("fileLink")), 5);
+  EXPECT_FALSE(os::fileSize(at("missing")));
+  const timespec times[2] = {{1200000000, 0}, {1200000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, at("file").c_str(), times, 0), 0);
+  EXPECT_EQ(os::modifiedSeconds(at("file")), 1200000000);
+  EXPECT_FALSE(os::modifiedSeconds(at("folder")));
+  EXPECT_FALSE(os::modifiedSeconds(at("dangling")));
+}
+
+TEST_F(FileStatus, MakeFoldersMakesMissingLevelsAndStopsAtAFile) {
+  const std::string deep = at("folder/a/b/c");
+  EXPECT_TRUE(os::makeFolders(deep, 0750));
+  struct stat st;
+  ASSERT_EQ(::stat(at("folder/a").c_str(), &st), 0);
+  EXPECT_EQ(
+      st.st_mode & 0777, 0750u & ~[] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+      }());
+  ASSERT_EQ(::stat(at("folder").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);  // a level that exists keeps its mode
+  EXPECT_TRUE(os::makeFolders(deep));   // all there already
+  EXPECT_TRUE(os::makeFolders(deep + "/"));
+  EXPECT_FALSE(os::makeFolders(at("file/below")));
+  EXPECT_FALSE(os::makeFolders(""));
+}
+
+TEST_F(FileStatus, PrivateFolderIsMadeOrNarrowedButNeverTakenThroughALink) {
+  EXPECT_TRUE(os::makePrivateFolder(at("fresh")));
+  EXPECT_TRUE(os::isPrivateFolder(at("fresh")));
+  ASSERT_EQ(::chmod(at("folder").c_str(), 0755), 0);
+  EXPECT_FALSE(os::isPrivateFolder(at("folder")));
+  EXPECT_TRUE(os::makePrivateFolder(at("folder")));
+  EXPECT_TRUE(os::isPrivateFolder(at("folder")));
+  EXPECT_FALSE(os::makePrivateFolder(at("folderLink")));
+  EXPECT_FALSE(os::makePrivateFolder(at("file")));
+  EXPECT_FALSE(os::makePrivateFolder(at("missing/below")));
+}
+
+TEST(User, IdsAreThoseOfThisProcess) {
+  EXPECT_EQ(os::userId(), ::geteuid());
+  EXPECT_EQ(os::realUserId(), ::getuid());
+  EXPECT_EQ(os::isSuperUser(), ::geteuid() == 0);
+}
+
+TEST(ProgramPath, NamesThisTestProgram) {
+  const std::string path = os::programPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_EQ(os::programFolder() + "vix_os_tests", path);
+  EXPECT_EQ(os::programName(), "vix_os_tests");
+  EXPECT_TRUE(os::isFile(path));
+}

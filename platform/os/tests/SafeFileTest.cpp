@@ -1,0 +1,218 @@
+#include "platform/os/SafeFile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/runtime/Error.h"
+#include "platform/winpath/tests/TestFiles.h"
+
+using namespace vix;
+using namespace vix::os;
+using vix::testing::errorNumberOf;
+using vix::testing::readFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SafeFile : public ::testing::Test {
+ protected:
+  size_t entries() { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+  vix::testing::ScratchFolder scratch_{"safefile"};
+  const std::string dir_ = scratch_.path();
+};
+
+}  // namespace
+
+TEST_F(SafeFile, ExclusiveCreationNeverReusesOrFollows) {
+  const std::string path = dir_ + "/pru_inet_1.tmp";
+  UniqueFd fd = createExclusive(path);
+  ASSERT_TRUE(fd);
+  writeAll(fd.get(), std::string("a\0\r\nb", 5), path);
+  fd.reset();
+  EXPECT_EQ(readFile(path), std::string("a\0\r\nb", 5));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(createExclusive(path));  // the name is taken: the caller picks another
+
+  // A planted link, even a dangling one, counts as a taken name and is never followed.
+  fs::create_symlink(dir_ + "/victim", dir_ + "/planted");
+  EXPECT_FALSE(createExclusive(dir_ + "/planted"));
+  EXPECT_FALSE(fs::exists(dir_ + "/victim"));
+  EXPECT_EQ(errorNumberOf([&] { createExclusive(dir_ + "/missing/x"); }), err::kPathNotFound);
+}
+
+TEST_F(SafeFile, ReplacingKeepsTheOldFileUntilCommit) {
+  const std::string target = dir_ + "/list.txt";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  {
+    ReplacingFile file(target);
+    file.write("half");
+    EXPECT_EQ(readFile(target), "old");
+  }  // abandoned: as if the program failed half way
+  EXPECT_EQ(readFile(target), "old");
+  EXPECT_EQ(entries(), 1u);
+
+  replaceFile(target, "new\r\n");
+  EXPECT_EQ(readFile(target), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(entries(), 1u);
+
+  replaceFile(dir_ + "/fresh.bin", "");
+  EXPECT_TRUE(fs::exists(dir_ + "/fresh.bin"));
+  EXPECT_EQ(errorNumberOf([&] { replaceFile(dir_ + "/missing/x", "y"); }), err::kPathNotFound);
+  EXPECT_EQ(errorNumberOf([&] { replaceFile(dir_ + "/", "y"); }), 75);
+}
+
+TEST_F(SafeFile, LargeFileWrittenInPiecesArrivesWholeOrNotAtAll) {
+  // Larger than the steps in which the disk is given the file while it is written, and in
+  // pieces of the size a download hands over, with a short one among them.
+  std::string bytes(9 * 1024 * 1024 + 123, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string target = dir_ + "/Notizen.exe";
+  std::ofstream(target) << "old";
+  for (bool commit : {false, true}) {
+    EXPECT_EQ(readFile(target), "old");  // the abandoned first round left it alone
+    ReplacingFile file(target);
+    std::string_view rest(bytes);
+    for (size_t piece = 16384; !rest.empty(); piece = piece == 16384 ? 1000 : 16384) {
+      const size_t n = std::min(piece, rest.size());
+      file.write(rest.substr(0, n));
+      rest.remove_prefix(n);
+    }
+    if (commit) file.commit();
+  }
+  EXPECT_EQ(readFile(target), bytes);
+  EXPECT_EQ(entries(), 1u);
+}
+
+// The options that the installer's copy and the store files' save use.
+TEST_F(SafeFile, AnonymousNewFileIsInvisibleUntilItIsWholeAndTakesModeAndTimes) {
+  const std::string target = dir_ + "/new.bin";
+  ReplaceOptions options;
+  options.newFileMode = 0600;
+  options.anonymous = true;
+  options.mode = 0640;
+  options.times = timespec{1000000000, 0};
+  options.expectedSize = 3;
+  options.sync = ReplaceOptions::Sync::none;
+  {
+    ReplacingFile file(target, options);
+    file.write("abc");
+    EXPECT_EQ(entries(), 0u);  // no hidden temporary either
+    file.commit();
+  }
+  EXPECT_EQ(readFile(target), "abc");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeFile, AnonymousCopyNeverReplacesANameThatAppearedMeanwhile) {
+  const std::string target = dir_ + "/raced.txt";
+  ReplaceOptions options;
+  options.anonymous = true;
+  ReplacingFile file(target, options);
+  file.write("mine");
+  std::ofstream(target) << "theirs";
+  EXPECT_EQ(errorNumberOf([&] { file.commit(); }), 58);
+  EXPECT_EQ(readFile(target), "theirs");
+}
+
+TEST_F(SafeFile, NamedLockedTemporaryFollowsTheNamingRuleAndGoesWithoutCommit) {
+  const std::string target = dir_ + "/old.txt";
+  std::ofstream(target) << "old";
+  ReplaceOptions options;
+  options.temporaryName = [](const std::string& pTarget, uint64_t pRandom) {
+    return pTarget.substr(0, pTarget.rfind('/') + 1) + "~copy" + std::to_string(pRandom % 10) + ".tmp";
+  };
+  options.lockTemporary = true;
+  {
+    ReplacingFile file(target, options);
+    const std::string name = file.temporaryPath().substr(dir_.size() + 1);
+    EXPECT_EQ(name.rfind("~copy", 0), 0u) << name;
+    // Another holder cannot take the lock of a temporary being written.
+    const int other = ::open(file.temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+    file.write("new");
+  }
+  EXPECT_EQ(readFile(target), "old");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeFile, ShortFileIsNeverCommittedAndErrorsNameTheGivenText) {
+  const std::string target = dir_ + "/short.bin";
+  std::ofstream(target) << "old";
+  ReplaceOptions options;
+  options.expectedSize = 10;
+  options.nameInErrors = "C:\\Suite\\short.bin";
+  ReplacingFile file(target, options);
+  file.write("abc");
+  try {
+    file.commit();
+    FAIL() << "a short file was committed";
+  } catch (const VixError& error) {
+    EXPECT_EQ(error.number(), 75);
+    EXPECT_NE(error.description().find("3 of 10 bytes: C:\\Suite\\short.bin"), std::string::npos)
+        << error.description();
+  }
+  EXPECT_EQ(readFile(target), "old");
+}
+
+TEST_F(SafeFile, TemporaryWrittenByNameIsCommittedByNameWithTheTargetsMode) {
+  const std::string target = dir_ + "/store.dat";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+  ReplaceOptions options;
+  options.temporaryName = [](const std::string& pTarget, uint64_t pRandom) {
+    return pTarget + ".~" + std::to_string(pRandom % 1000000) + ".tmp";
+  };
+  options.sync = ReplaceOptions::Sync::none;
+  ReplacingFile file(target, options);
+  file.closeFile();
+  EXPECT_EQ(file.fd(), -1);
+  // Another writer replaces the temporary under its name.
+  replaceFile(file.temporaryPath(), "new");
+  file.commit();
+  EXPECT_EQ(readFile(target), "new");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeFile, WithoutReplacingTheFileOnlyTakesAFreeName) {
+  const std::string target = dir_ + "/picture.jpg";
+  ReplaceOptions options;
+  options.replaceExisting = false;
+  options.mode = 0644;
+  {
+    ReplacingFile file(target, options);
+    file.write("first");
+    file.commit();
+  }
+  EXPECT_EQ(readFile(target), "first");
+  EXPECT_EQ(entries(), 1u);  // the temporary is gone
+  {
+    ReplacingFile file(target, options);
+    file.write("second");
+    EXPECT_EQ(errorNumberOf([&] { file.commit(); }), 58);
+  }
+  EXPECT_EQ(readFile(target), "first");
+  EXPECT_EQ(entries(), 1u);
+}
