@@ -15,7 +15,7 @@
 #include "platform/runtime/Pump.h"
 #include "screenserver/cClient.h"
 #include "screenserver/cServer.h"
-#include "screenserver/tests/NetNamespace.h"
+#include "testing/NetNamespace.h"
 #include "suite/core/cls_CoreRegistry.h"
 
 using namespace vix;

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "starter/mdl_Download.h"
 #include "starter/mdl_Startup.h"
 #include "starter/tests/UpdateServerFixture.h"

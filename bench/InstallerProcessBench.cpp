@@ -20,7 +20,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/BenchTree.h"
-#include "examples/app/tests/SuiteRun.h"
+#include "testing/SuiteRun.h"
 #include "platform/winpath/ProcessStart.h"
 
 using namespace vix;

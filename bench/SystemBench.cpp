@@ -14,7 +14,7 @@
 #include "winui/GifAnimation.h"
 #include "winui/services/cls_APIFile.h"
 #include "winui/cls_GIFPlayer.h"
-#include "winui/tests/TestGif.h"
+#include "testing/TestGif.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "corelib/tests/StorableFakes.h"
+#include "testing/StorableFakes.h"
 #include "platform/runtime/Error.h"
 
 using namespace vix;

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "corelib/mdl_Random.h"
-#include "corelib/tests/ListFixtures.h"
-#include "corelib/tests/StorableFakes.h"
+#include "testing/ListFixtures.h"
+#include "testing/StorableFakes.h"
 #include "platform/runtime/Error.h"
 
 using namespace vix;

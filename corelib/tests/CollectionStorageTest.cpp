@@ -8,8 +8,8 @@
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringPack.h"
 #include "corelib/mdl_Random.h"
-#include "corelib/tests/ListFixtures.h"
-#include "corelib/tests/StorableFakes.h"
+#include "testing/ListFixtures.h"
+#include "testing/StorableFakes.h"
 #include "platform/runtime/Locale.h"
 
 using namespace vix;

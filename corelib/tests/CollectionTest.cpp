@@ -7,8 +7,8 @@
 #include <random>
 
 #include "corelib/mdl_Random.h"
-#include "corelib/tests/ListFixtures.h"
-#include "corelib/tests/StorableFakes.h"
+#include "testing/ListFixtures.h"
+#include "testing/StorableFakes.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "corelib/cls_VAR.h"
-#include "corelib/tests/CycleShapes.h"
-#include "corelib/tests/StorableFakes.h"
+#include "testing/CycleShapes.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
 using namespace vix::test;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "corelib/cls_String.h"
-#include "corelib/tests/StorableFakes.h"
+#include "testing/StorableFakes.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 

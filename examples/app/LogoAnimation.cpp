@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "platform/winpath/SafeFile.h"
-#include "winui/tests/TestGif.h"
+#include "testing/TestGif.h"
 
 namespace vix::example {
 

@@ -1,7 +1,7 @@
 // The universal file format: the banner, property and hex sections written and read back item
 // by item, the section rules and their errors, and the file interface of the format.
 #include "corelib/cls_PropertyList.h"
-#include "corelib/tests/StorableFakes.h"
+#include "testing/StorableFakes.h"
 #include "files/cls_File.h"
 #include "files/cls_FileNAB.h"
 #include "files/tests/FileFixture.h"

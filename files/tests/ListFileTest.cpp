@@ -10,7 +10,7 @@
 #include "corelib/cls_CollectionInt.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringCode.h"
-#include "corelib/tests/ListFixtures.h"
+#include "testing/ListFixtures.h"
 #include "files/StoreFile.h"
 #include "files/cls_File.h"
 #include "files/tests/FileFixture.h"

@@ -1,4 +1,4 @@
-#include "corelib/tests/StorableFakes.h"
+#include "testing/StorableFakes.h"
 #include "files/cls_File.h"
 #include "files/tests/FileFixture.h"
 #include "platform/runtime/Locale.h"

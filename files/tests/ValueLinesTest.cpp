@@ -2,7 +2,7 @@
 
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringCode.h"
-#include "corelib/tests/StorableFakes.h"
+#include "testing/StorableFakes.h"
 #include "files/cls_File.h"
 #include "files/tests/FileFixture.h"
 #include "platform/runtime/Locale.h"

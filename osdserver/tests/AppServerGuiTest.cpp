@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "osdserver/frm_AppClient.h"
-#include "osdserver/tests/ServerRun.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/OSDServerRun.h"
+#include "testing/GuiApp.h"
 #include "suite/core/cls_CoreApp.h"
 
 using namespace vix;

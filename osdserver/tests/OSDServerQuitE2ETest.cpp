@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "osdserver/tests/ServerRun.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/OSDServerRun.h"
+#include "testing/GuiApp.h"
 #include "starter/cls_Starter.h"
 #include "starter/cls_StarterWindows.h"
 

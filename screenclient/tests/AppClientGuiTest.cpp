@@ -15,7 +15,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "screenclient/frm_AppClient.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 #include "suite/core/cls_CoreApp.h"
 
 namespace vix::screenclient {

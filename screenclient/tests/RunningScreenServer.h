@@ -15,8 +15,8 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Text.h"
-#include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/tests/ScreenServerRun.h"
+#include "testing/TestFiles.h"
+#include "testing/ScreenServerRun.h"
 #include "suite/core/cls_CoreRegistry.h"
 
 namespace vix::testing {

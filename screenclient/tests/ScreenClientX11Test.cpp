@@ -21,11 +21,11 @@
 #include "platform/winpath/ProcessStart.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 #include "screenclient/frm_AppClient.h"
 #include "screenclient/tests/RecordingRelay.h"
 #include "screenclient/tests/RunningScreenServer.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

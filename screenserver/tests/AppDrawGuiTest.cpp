@@ -14,10 +14,10 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "screenserver/cTools.h"
 #include "screenserver/frm_AppDraw.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 #include "suite/vixui/ctl_UICommandbar.h"
 
 namespace vix {

@@ -14,7 +14,7 @@
 #include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 #include "screenserver/cTools.h"
 #include "screenserver/cls_ServerShotScreen.h"
 #include "screenserver/frm_AppDraw.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "screenserver/tests/ClientFixture.h"
-#include "screenserver/tests/NetNamespace.h"
+#include "testing/NetNamespace.h"
 #include "suite/core/cls_CoreGraphics.h"
 
 using namespace vix;

@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "platform/httpserver/HttpServer.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "screenserver/cTools.h"
 #include "screenserver/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 #include "screenserver/tests/UploadCapture.h"
 #include "suite/core/cls_CoreGraphics.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "screenserver/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
 #include "suite/core/cls_CoreGraphics.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "platform/x11/Pointer.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 #include "screenserver/cTools.h"
 #include "screenserver/tests/ClientFixture.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"
 // Xlib last: its macros would break the headers above.
 #include "screenserver/tests/PlacedWindow.h"

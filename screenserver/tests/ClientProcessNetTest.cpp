@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "screenserver/tests/ClientFixture.h"
-#include "screenserver/tests/NetNamespace.h"
-#include "screenserver/tests/ScreenServerRun.h"
+#include "testing/NetNamespace.h"
+#include "testing/ScreenServerRun.h"
 #include "suite/core/cls_CoreGraphics.h"
 
 using namespace vix;

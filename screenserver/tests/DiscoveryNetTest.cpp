@@ -12,7 +12,7 @@
 
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
-#include "screenserver/tests/NetNamespace.h"
+#include "testing/NetNamespace.h"
 #include "screenserver/tests/ServerFixture.h"
 #include "suite/core/cls_CoreSystem.h"
 #include "version.h"

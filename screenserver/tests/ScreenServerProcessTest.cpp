@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "corelib/cls_Registry.h"
-#include "platform/httpserver/tests/RawClient.h"
+#include "testing/RawClient.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/tests/ScreenServerRun.h"
+#include "testing/TestFiles.h"
+#include "testing/ScreenServerRun.h"
 #include "suite/core/cls_CoreRegistry.h"
 
 using namespace vix;

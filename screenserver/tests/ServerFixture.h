@@ -18,7 +18,7 @@
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "screenserver/cServer.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreRegistry.h"

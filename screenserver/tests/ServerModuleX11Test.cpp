@@ -6,11 +6,11 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/httpserver/tests/RawClient.h"
+#include "testing/RawClient.h"
 #include "platform/x11/Pointer.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 #include "screenserver/tests/ServerFixture.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include "screenserver/tests/PlacedWindow.h"
 

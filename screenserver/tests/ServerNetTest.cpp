@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/httpserver/tests/RawClient.h"
+#include "testing/RawClient.h"
 #include "platform/winpath/ProcessStart.h"
 #include "screenserver/tests/ServerFixture.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "screenserver/cls_ServerShot.h"
 #include "screenserver/cls_ServerShotMirror.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 
 using namespace vix;
 using vix::testing::decodeJpeg;

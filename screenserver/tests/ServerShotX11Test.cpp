@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "platform/x11/Pointer.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 #include "screenserver/cls_ServerShot.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreDisplay.h"
 // Xlib last: its macros would break the headers above.

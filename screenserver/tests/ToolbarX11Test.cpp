@@ -21,7 +21,7 @@
 #include "screenserver/cTools.h"
 #include "screenserver/frm_AppTest.h"
 #include "screenserver/frm_AppToolbar.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>

@@ -16,9 +16,9 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "screenserver/cTools.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -11,7 +11,7 @@
 #include "platform/forms/Application.h"
 #include "platform/runtime/SupportLibrary.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "screenserver/mdl_HTTP.h"
 #include "screenserver/tests/UploadCapture.h"
 

@@ -7,7 +7,7 @@
 
 #include "corelib/cls_PropertyList.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "screenserver/mdl_HTTP.h"
 
 using namespace vix;

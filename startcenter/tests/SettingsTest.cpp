@@ -5,7 +5,7 @@
 
 #include "corelib/cls_Registry.h"
 #include "platform/registry/Registry.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "startcenter/cls_Settings.h"
 #include "suite/core/cls_CoreRegistry.h"
 

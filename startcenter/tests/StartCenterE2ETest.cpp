@@ -19,16 +19,16 @@
 
 #include "corelib/cls_Registry.h"
 #include "examples/app/ExampleReport.h"
-#include "examples/app/tests/SuiteRun.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/SuiteRun.h"
+#include "testing/GuiApp.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "platform/x11/Display.h"
 #include "platform/x11/Windows.h"
-#include "screenserver/tests/ScreenServerRun.h"
+#include "testing/ScreenServerRun.h"
 #include "startcenter/frm_AppMain.h"
 
 using namespace vix;

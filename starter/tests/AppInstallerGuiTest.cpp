@@ -18,7 +18,7 @@
 #include "platform/forms/FolderListBox.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/Twips.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "starter/cls_CommandScanner.h"
 #include "starter/cls_Starter.h"
 #include "starter/tests/FakeInstaller.h"

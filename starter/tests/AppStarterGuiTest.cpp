@@ -7,13 +7,13 @@
 #include "starter/cls_StarterWindows.h"
 #include "starter/mdl_Startup.h"
 #include "starter/tests/StarterFixture.h"
-#include "winui/tests/TestGif.h"
+#include "testing/TestGif.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "platform/runtime/Pump.h"
 
 using namespace vix;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "starter/mdl_ZIP.h"
 
 using namespace vix;

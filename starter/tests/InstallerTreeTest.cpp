@@ -18,7 +18,7 @@
 #include "files/mdl_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "starter/cls_InstallerTree.h"
 
 using namespace vix;

@@ -11,7 +11,7 @@
 #include "platform/forms/DialogHost.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/SystemMessageBox.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "starter/cls_InstallerSystem.h"
 #include "starter/mdl_ProcessEnd.h"
 

@@ -13,7 +13,7 @@
 #include "corelib/cls_Registry.h"
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "starter/mdl_Startup.h"
 #include "starter/tests/FakeWindows.h"
 

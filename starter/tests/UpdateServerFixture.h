@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/transfer/tests/LoopbackServer.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 namespace vix::testing {
 

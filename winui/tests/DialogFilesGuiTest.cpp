@@ -18,7 +18,7 @@
 #include "platform/forms/ListControls.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/TextBox.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/cls_Dialog.h"
 #include "winui/frm_DialogFile.h"

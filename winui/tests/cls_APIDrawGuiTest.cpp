@@ -12,7 +12,7 @@
 #include "winui/cls_APIGUIMenu.h"
 #include "winui/cls_Graphics.h"
 #include "winui/mdl_DrawHandles.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "testing/WinuiTestSupport.h"
 
 using namespace vix;
 

@@ -10,7 +10,7 @@
 #include "winui/cls_APIGUI.h"
 #include "winui/services/cls_APISystem.h"
 #include "winui/cls_Mouse.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "testing/WinuiTestSupport.h"
 
 using namespace vix;
 

@@ -14,12 +14,12 @@
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 #include "winui/services/cls_API.h"
 #include "winui/cls_APIDraw.h"
 #include "winui/cls_APIGUI.h"
 #include "winui/mdl_DrawHandles.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "testing/WinuiTestSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

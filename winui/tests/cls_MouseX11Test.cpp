@@ -6,12 +6,12 @@
 
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Pointer.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 #include "winui/services/cls_API.h"
 #include "winui/cls_APIGUI.h"
 #include "winui/services/cls_APISystem.h"
 #include "winui/cls_Mouse.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "testing/WinuiTestSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

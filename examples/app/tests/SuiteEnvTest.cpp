@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/RunProcess.h"
+#include "testing/TestFiles.h"
 
 using namespace vix::testing;
 using vix::registry::testing::ProcessResult;

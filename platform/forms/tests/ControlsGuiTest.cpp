@@ -13,7 +13,7 @@
 #include "platform/forms/ProgressBar.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/Timer.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 

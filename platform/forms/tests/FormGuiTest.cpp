@@ -10,7 +10,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/TextBox.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "platform/runtime/Pump.h"
 
 using namespace vix;

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "platform/forms/UntrappedError.h"
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/RunProcess.h"
+#include "testing/TestFiles.h"
 
 namespace {
 

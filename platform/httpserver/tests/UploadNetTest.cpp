@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/httpserver/HttpServer.h"
-#include "platform/httpserver/tests/RawClient.h"
+#include "testing/RawClient.h"
 #include "platform/winpath/ProcessStart.h"
 
 namespace vix::httpserver {

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/registry/tests/TempStore.h"
+#include "testing/RunProcess.h"
+#include "testing/TempStore.h"
 
 using namespace vix;
 using namespace vix::registry;

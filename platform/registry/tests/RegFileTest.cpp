@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/registry/tests/TempStore.h"
+#include "testing/TempStore.h"
 
 using namespace vix;
 using namespace vix::registry;

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/registry/WinReg.h"
-#include "platform/registry/tests/TempStore.h"
+#include "testing/TempStore.h"
 
 using namespace vix;
 using namespace vix::registry;

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/tests/TempStore.h"
+#include "testing/TempStore.h"
 
 using namespace vix;
 using namespace vix::registry;

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "platform/registry/RegFile.h"
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/registry/tests/TempStore.h"
+#include "testing/RunProcess.h"
+#include "testing/TempStore.h"
 
 using namespace vix;
 using namespace vix::registry;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/RunProcess.h"
+#include "testing/TestFiles.h"
 
 using namespace vix::registry::testing;
 using vix::testing::readFile;

@@ -10,8 +10,8 @@
 #include <regex>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/registry/tests/TempStore.h"
+#include "testing/RunProcess.h"
+#include "testing/TempStore.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/WinPath.h"
 

@@ -9,7 +9,7 @@
 #include "platform/runtime/Pump.h"
 #include "platform/transfer/tests/LoopbackServer.h"
 #include "platform/winpath/SafeFile.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::transfer;

@@ -11,7 +11,7 @@
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/ScreenSaver.h"
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

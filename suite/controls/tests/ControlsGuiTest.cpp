@@ -11,9 +11,9 @@
 #include <fstream>
 #include <set>
 
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "suite/controls/cls_AppScreenImages.h"
 #include "suite/controls/ctl_Button.h"
 #include "suite/controls/ctl_MultiState.h"

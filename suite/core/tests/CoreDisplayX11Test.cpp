@@ -11,10 +11,10 @@
 #include "platform/x11/Display.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreDisplay.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "testing/WinuiTestSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

@@ -7,7 +7,7 @@
 
 #include "platform/transfer/tests/LoopbackServer.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreNet.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreFiles.h"
 #include "suite/core/cls_CoreSystem.h"

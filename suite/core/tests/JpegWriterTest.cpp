@@ -13,7 +13,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Picture.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreGraphics.h"
 

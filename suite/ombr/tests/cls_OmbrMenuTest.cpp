@@ -8,7 +8,7 @@
 #include <QWidgetAction>
 
 #include "platform/forms/ScriptedDialogHost.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "suite/ombr/frm_OmbrPopup.h"

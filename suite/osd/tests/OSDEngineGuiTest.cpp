@@ -14,7 +14,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/osd/cls_OSDClient.h"
 #include "suite/osd/mdl_OSDMessage.h"

@@ -10,11 +10,11 @@
 #include <algorithm>
 
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 #include "suite/osd/cls_OSDClient.h"
 #include "suite/osd/cls_OSDEngine.h"
 #include "suite/osd/tests/OSDTestSupport.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "testing/WinuiTestSupport.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -13,7 +13,7 @@
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 namespace vix::testing {
 

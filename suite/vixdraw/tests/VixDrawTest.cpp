@@ -10,7 +10,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "suite/vixdraw/cls_VixDraw.h"
 
 using namespace vix;

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "platform/forms/ScriptedDialogHost.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "platform/runtime/Locale.h"
 #include "suite/vixui/frm_UIDialogs.h"
 

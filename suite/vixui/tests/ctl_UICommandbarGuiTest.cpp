@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "platform/forms/IconTheme.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 #include "platform/runtime/Error.h"
 
 using namespace vix;

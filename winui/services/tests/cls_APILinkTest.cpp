@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "corelib/cls_Registry.h"
-#include "platform/registry/tests/RunProcess.h"
+#include "testing/RunProcess.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APIFolder.h"
 #include "winui/services/cls_APILink.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "testing/WinuiTestSupport.h"
 
 using namespace vix;
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "startcenter/frm_AppMain.h"
 
 namespace vix::testing {

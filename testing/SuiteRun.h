@@ -27,7 +27,7 @@
 #include "examples/app/ExampleReport.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 namespace vix::testing {
 
