@@ -11,7 +11,7 @@
 #include "testing/StorableFakes.h"
 
 using namespace vix;
-using namespace vix::test;
+using namespace vix::testing;
 
 namespace {
 

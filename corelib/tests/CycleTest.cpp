@@ -8,7 +8,7 @@
 #include "testing/StorableFakes.h"
 
 using namespace vix;
-using namespace vix::test;
+using namespace vix::testing;
 
 namespace {
 

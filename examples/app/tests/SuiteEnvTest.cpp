@@ -13,8 +13,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix::testing;
-using vix::registry::testing::ProcessResult;
-using vix::registry::testing::runProcess;
+using vix::testing::ProcessResult;
+using vix::testing::runProcess;
 namespace fs = std::filesystem;
 
 namespace {

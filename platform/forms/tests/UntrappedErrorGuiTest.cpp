@@ -13,7 +13,7 @@
 
 namespace {
 
-using vix::registry::testing::runProcess;
+using vix::testing::runProcess;
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

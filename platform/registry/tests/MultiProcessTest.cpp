@@ -10,7 +10,7 @@
 
 using namespace vix;
 using namespace vix::registry;
-using namespace vix::registry::testing;
+using namespace vix::testing;
 
 namespace {
 

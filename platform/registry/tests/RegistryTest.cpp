@@ -13,7 +13,7 @@
 
 using namespace vix;
 using namespace vix::registry;
-using vix::registry::testing::TempStore;
+using vix::testing::TempStore;
 
 namespace {
 

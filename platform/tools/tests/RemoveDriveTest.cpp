@@ -14,7 +14,7 @@
 #include "testing/RunProcess.h"
 #include "testing/TestFiles.h"
 
-using namespace vix::registry::testing;
+using namespace vix::testing;
 using vix::testing::readFile;
 using vix::testing::ScratchFolder;
 

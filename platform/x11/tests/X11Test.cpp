@@ -18,7 +18,7 @@
 #include <X11/extensions/XTest.h>
 
 using namespace vix::x11;
-using vix::x11::test::HelperProcess;
+using vix::testing::HelperProcess;
 
 namespace {
 
