@@ -15,8 +15,8 @@
 #include "platform/runtime/Pump.h"
 #include "screenserver/cClient.h"
 #include "screenserver/cServer.h"
-#include "testing/NetNamespace.h"
 #include "suite/core/cls_CoreRegistry.h"
+#include "testing/NetNamespace.h"
 
 using namespace vix;
 

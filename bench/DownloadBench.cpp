@@ -10,10 +10,10 @@
 #include <random>
 
 #include "platform/winpath/WinPath.h"
-#include "testing/TestFiles.h"
 #include "starter/mdl_Download.h"
 #include "starter/mdl_Startup.h"
 #include "starter/tests/UpdateServerFixture.h"
+#include "testing/TestFiles.h"
 
 #include "platform/forms/Application.h"
 

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "osdserver/frm_AppClient.h"
-#include "testing/OSDServerRun.h"
-#include "testing/GuiApp.h"
 #include "suite/core/cls_CoreApp.h"
+#include "testing/GuiApp.h"
+#include "testing/OSDServerRun.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -5,10 +5,10 @@
 
 #include <QWidget>
 
-#include "testing/OSDServerRun.h"
-#include "testing/GuiApp.h"
 #include "starter/cls_Starter.h"
 #include "starter/cls_StarterWindows.h"
+#include "testing/GuiApp.h"
+#include "testing/OSDServerRun.h"
 
 using namespace vix;
 using namespace vix::testing;

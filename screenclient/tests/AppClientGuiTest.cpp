@@ -15,8 +15,8 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "screenclient/frm_AppClient.h"
-#include "testing/ServerShotSupport.h"
 #include "suite/core/cls_CoreApp.h"
+#include "testing/ServerShotSupport.h"
 
 namespace vix::screenclient {
 namespace {

@@ -14,11 +14,11 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/winpath/WinPath.h"
-#include "testing/TestFiles.h"
 #include "screenserver/cTools.h"
 #include "screenserver/frm_AppDraw.h"
-#include "testing/ServerShotSupport.h"
 #include "suite/vixui/ctl_UICommandbar.h"
+#include "testing/ServerShotSupport.h"
+#include "testing/TestFiles.h"
 
 namespace vix {
 namespace {

@@ -14,10 +14,10 @@
 #include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Windows.h"
-#include "testing/HelperProcess.h"
 #include "screenserver/cTools.h"
 #include "screenserver/cls_ServerShotScreen.h"
 #include "screenserver/frm_AppDraw.h"
+#include "testing/HelperProcess.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 

@@ -7,13 +7,13 @@
 #include <filesystem>
 
 #include "platform/httpserver/HttpServer.h"
-#include "testing/TestFiles.h"
 #include "screenserver/cTools.h"
 #include "screenserver/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
-#include "testing/ServerShotSupport.h"
 #include "screenserver/tests/UploadCapture.h"
 #include "suite/core/cls_CoreGraphics.h"
+#include "testing/ServerShotSupport.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "testing/TestFiles.h"
 #include "screenserver/tests/ClientFixture.h"
+#include "suite/core/cls_CoreGraphics.h"
 #include "testing/NetNamespace.h"
 #include "testing/ScreenServerRun.h"
-#include "suite/core/cls_CoreGraphics.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/winpath/WinPath.h"
-#include "testing/TestFiles.h"
 #include "screenserver/cls_ServerShot.h"
 #include "testing/ServerShotSupport.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::FakeScreen;

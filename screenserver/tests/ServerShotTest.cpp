@@ -8,10 +8,10 @@
 #include <string>
 
 #include "platform/winpath/WinPath.h"
-#include "testing/TestFiles.h"
 #include "screenserver/cls_ServerShot.h"
 #include "screenserver/cls_ServerShotMirror.h"
 #include "testing/ServerShotSupport.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::decodeJpeg;

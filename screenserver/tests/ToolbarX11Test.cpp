@@ -21,8 +21,8 @@
 #include "screenserver/cTools.h"
 #include "screenserver/frm_AppTest.h"
 #include "screenserver/frm_AppToolbar.h"
-#include "testing/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"
+#include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

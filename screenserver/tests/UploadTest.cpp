@@ -7,8 +7,8 @@
 
 #include "corelib/cls_PropertyList.h"
 #include "platform/winpath/WinPath.h"
-#include "testing/TestFiles.h"
 #include "screenserver/mdl_HTTP.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::ScratchFolder;

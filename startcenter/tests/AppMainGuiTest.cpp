@@ -9,8 +9,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "testing/GuiApp.h"
 #include "platform/runtime/Pump.h"
+#include "testing/GuiApp.h"
 #include "testing/StartCenterSandbox.h"
 
 using namespace vix;

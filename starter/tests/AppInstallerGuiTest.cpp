@@ -18,11 +18,11 @@
 #include "platform/forms/FolderListBox.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/Twips.h"
-#include "testing/GuiApp.h"
 #include "starter/cls_CommandScanner.h"
 #include "starter/cls_Starter.h"
 #include "starter/tests/FakeInstaller.h"
 #include "starter/tests/StarterFixture.h"
+#include "testing/GuiApp.h"
 #include "winui/frm_DialogPath.h"
 
 using namespace vix;

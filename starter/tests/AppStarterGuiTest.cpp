@@ -13,8 +13,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include "testing/GuiApp.h"
 #include "platform/runtime/Pump.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using Line = tmp_StarterSplash::Line;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/runtime/Error.h"
-#include "testing/TestFiles.h"
 #include "starter/mdl_ZIP.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::readFile;

@@ -16,8 +16,8 @@
 #include "platform/forms/ListControls.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Twips.h"
-#include "testing/GuiApp.h"
 #include "platform/winpath/WinPath.h"
+#include "testing/GuiApp.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

@@ -11,9 +11,9 @@
 #include "platform/forms/DialogHost.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/SystemMessageBox.h"
-#include "testing/GuiApp.h"
 #include "starter/cls_InstallerSystem.h"
 #include "starter/mdl_ProcessEnd.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using namespace vix::forms;

@@ -9,11 +9,11 @@
 #include <QWidget>
 #include <fstream>
 
-#include "testing/TestFiles.h"
 #include "starter/cls_StarterDownload.h"
 #include "starter/mdl_Download.h"
 #include "starter/tests/UpdateFixture.h"
 #include "starter/tests/UpdateServerFixture.h"
+#include "testing/TestFiles.h"
 
 #include "testing/GuiApp.h"
 

@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "platform/forms/ScriptedDialogHost.h"
-#include "testing/GuiApp.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
+#include "testing/GuiApp.h"
 #include "winui/cls_Dialog.h"
 #include "winui/frm_DialogInput.h"
 #include "winui/frm_DialogMessage.h"

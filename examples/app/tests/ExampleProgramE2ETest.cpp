@@ -6,10 +6,10 @@
 
 #include "examples/app/ExampleReport.h"
 #include "examples/app/ExampleWindow.h"
-#include "testing/SuiteRun.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/ScriptedDialogHost.h"
+#include "testing/SuiteRun.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/SuiteRun.h"
 #include "platform/winpath/ProcessStart.h"
+#include "testing/SuiteRun.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

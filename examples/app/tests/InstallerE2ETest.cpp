@@ -11,8 +11,8 @@
 #include <fstream>
 #include <map>
 
-#include "testing/SuiteRun.h"
 #include "platform/registry/Registry.h"
+#include "testing/SuiteRun.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

@@ -10,10 +10,10 @@
 
 #include "corelib/cls_Registry.h"
 #include "examples/app/ExampleReport.h"
-#include "testing/SuiteRun.h"
 #include "platform/registry/Registry.h"
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/WinPath.h"
+#include "testing/SuiteRun.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

@@ -12,8 +12,8 @@
 
 #include "corelib/cls_Registry.h"
 #include "examples/app/ExampleReport.h"
-#include "testing/SuiteRun.h"
 #include "platform/registry/Registry.h"
+#include "testing/SuiteRun.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

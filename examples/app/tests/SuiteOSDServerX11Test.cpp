@@ -12,10 +12,10 @@
 #include <optional>
 
 #include "corelib/cls_Registry.h"
-#include "testing/SuiteRun.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
+#include "testing/SuiteRun.h"
 #include "testing/TestFiles.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.

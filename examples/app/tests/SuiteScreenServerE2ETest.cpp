@@ -12,11 +12,11 @@
 #include <string>
 
 #include "corelib/cls_Registry.h"
-#include "testing/SuiteRun.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
-#include "testing/TestFiles.h"
 #include "testing/ScreenServerRun.h"
+#include "testing/SuiteRun.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "examples/app/ExampleReport.h"
-#include "testing/SuiteRun.h"
 #include "platform/registry/Registry.h"
+#include "testing/SuiteRun.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

@@ -11,9 +11,9 @@
 #include "platform/forms/DriveListBox.h"
 #include "platform/forms/FileListBox.h"
 #include "platform/forms/FolderListBox.h"
-#include "testing/GuiApp.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
+#include "testing/GuiApp.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

@@ -7,9 +7,9 @@
 
 #include "platform/transfer/tests/LoopbackServer.h"
 #include "platform/winpath/WinPath.h"
-#include "testing/TestFiles.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreNet.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::LoopbackServer;

@@ -14,11 +14,11 @@
 #include <fstream>
 #include <memory>
 
-#include "testing/GuiApp.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/osd/cls_OSDClient.h"
 #include "suite/osd/mdl_OSDMessage.h"
 #include "suite/osd/tests/OSDTestSupport.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using namespace vix::testing;
