@@ -15,8 +15,8 @@
 #include "platform/runtime/Pump.h"
 #include "screenserver/client/cClient.h"
 #include "screenserver/server/cServer.h"
-#include "screenserver/tests/NetNamespace.h"
 #include "suite/core/cls_CoreRegistry.h"
+#include "testing/NetNamespace.h"
 
 using namespace vix;
 

@@ -10,10 +10,10 @@
 #include <random>
 
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
-#include "starter/update/mdl_Download.h"
 #include "starter/flow/mdl_Startup.h"
+#include "starter/update/mdl_Download.h"
 #include "starter/tests/UpdateServerFixture.h"
+#include "testing/TestFiles.h"
 
 #include "platform/forms/Application.h"
 

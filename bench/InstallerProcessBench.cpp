@@ -20,8 +20,8 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/BenchTree.h"
-#include "examples/app/tests/SuiteRun.h"
 #include "platform/winpath/ProcessStart.h"
+#include "testing/SuiteRun.h"
 
 using namespace vix;
 using namespace vix::testing;

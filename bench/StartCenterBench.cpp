@@ -19,7 +19,7 @@
 
 #include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
-#include "startcenter/tests/StartCenterSandbox.h"
+#include "testing/StartCenterSandbox.h"
 
 extern char** environ;
 

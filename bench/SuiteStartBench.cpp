@@ -19,7 +19,7 @@
 
 #include "bench/BenchFolder.h"
 #include "examples/app/ExampleReport.h"
-#include "examples/app/tests/SuiteRun.h"
+#include "testing/SuiteRun.h"
 
 using namespace vix;
 using namespace vix::testing;

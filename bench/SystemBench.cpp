@@ -11,10 +11,10 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/winpath/WinPath.h"
+#include "testing/TestGif.h"
 #include "winui/GifAnimation.h"
-#include "winui/services/cls_APIFile.h"
 #include "winui/cls_GIFPlayer.h"
-#include "winui/tests/TestGif.h"
+#include "winui/services/cls_APIFile.h"
 
 extern char** environ;
 

@@ -1,7 +1,8 @@
 # vix_module(<target> [SHARED] [LINKS libs...] [TEST_LINKS libs...])
 #
 # One folder is one library: every *.cpp beside the CMakeLists.txt is a source,
-# every tests/*.cpp goes into one GoogleTest executable <target>_tests.
+# every tests/*.cpp goes into one GoogleTest executable <target>_tests, linked with the
+# test tools (testing/).
 # Test suites whose names end in Net, Gui, X11 or E2E get that ctest label,
 # all others the label "unit".
 set(VIX_ALL_LIBRARIES "" CACHE INTERNAL "")
@@ -33,7 +34,7 @@ function(vix_module_tests name)
     return()
   endif()
   add_executable(${name}_tests ${tests})
-  target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} vix_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name}_tests PRIVATE
     VIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VIX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set(other "")

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "corelib/tests/StorableFakes.h"
 #include "platform/runtime/Error.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
-using namespace vix::test;
+using namespace vix::testing;
 
 TEST(ClassFactory, ProgramNameComesFromTheExecutable) {
   auto& factory = ClassFactory::instance();

@@ -5,14 +5,14 @@
 #include <functional>
 
 #include "corelib/mdl_Random.h"
-#include "corelib/tests/ListFixtures.h"
-#include "corelib/tests/StorableFakes.h"
 #include "platform/runtime/Error.h"
+#include "testing/ListFixtures.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
-using vix::test::errorOf;
-using vix::test::fill;
-using vix::test::itemsOf;
+using vix::testing::errorOf;
+using vix::testing::fill;
+using vix::testing::itemsOf;
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST(CollectionInt, ImportQuick) {
     cls_CollectionInt c;
     fill(c, 5, {9});
     c.IMPORTQUICK(tc.data, tc.separator);
-    EXPECT_EQ(itemsOf(c), tc.expected) << testing::PrintToString(toUtf8(tc.data));
+    EXPECT_EQ(itemsOf(c), tc.expected) << ::testing::PrintToString(toUtf8(tc.data));
     EXPECT_EQ(c.MAX(), c.Count());
     EXPECT_EQ(c.RULE, 5);
   }

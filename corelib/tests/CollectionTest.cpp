@@ -7,15 +7,15 @@
 #include <random>
 
 #include "corelib/mdl_Random.h"
-#include "corelib/tests/ListFixtures.h"
-#include "corelib/tests/StorableFakes.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
+#include "testing/ListFixtures.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
-using vix::test::errorOf;
-using vix::test::fill;
-using vix::test::itemsOf;
+using vix::testing::errorOf;
+using vix::testing::fill;
+using vix::testing::itemsOf;
 
 namespace {
 

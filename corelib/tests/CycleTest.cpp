@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "corelib/cls_VAR.h"
-#include "corelib/tests/CycleShapes.h"
-#include "corelib/tests/StorableFakes.h"
+#include "testing/CycleShapes.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
-using namespace vix::test;
+using namespace vix::testing;
 
 namespace {
 

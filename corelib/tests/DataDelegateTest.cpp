@@ -2,11 +2,11 @@
 
 #include "corelib/ClassFactory.h"
 #include "corelib/int_Data.h"
-#include "corelib/tests/StorableFakes.h"
 #include "platform/runtime/Error.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
-using namespace vix::test;
+using namespace vix::testing;
 using Log = std::vector<std::string>;
 
 namespace {

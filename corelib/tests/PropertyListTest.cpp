@@ -8,10 +8,10 @@
 #include "corelib/cls_PropertyList.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringPack.h"
-#include "corelib/tests/StorableFakes.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
-using namespace vix::test;
+using namespace vix::testing;
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "corelib/cls_String.h"
-#include "corelib/tests/StorableFakes.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
-using namespace vix::test;
+using namespace vix::testing;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "platform/os/SafeFile.h"
-#include "winui/tests/TestGif.h"
+#include "testing/TestGif.h"
 
 namespace vix::example {
 

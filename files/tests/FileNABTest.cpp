@@ -1,10 +1,10 @@
 // The universal file format: the banner, property and hex sections written and read back item
 // by item, the section rules and their errors, and the file interface of the format.
 #include "corelib/cls_PropertyList.h"
-#include "corelib/tests/StorableFakes.h"
 #include "files/cls_File.h"
 #include "files/cls_FileNAB.h"
 #include "files/tests/FileFixture.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
 using vix::filetest::failureOf;
@@ -42,7 +42,7 @@ class FileNAB : public vix::filetest::FileFixture {
  protected:
   void SetUp() override {
     FileFixture::SetUp();
-    vix::test::registerFakes();
+    vix::testing::registerFakes();
   }
 
   // Every READNEXT result up to the end of the file.

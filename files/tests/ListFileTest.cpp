@@ -10,16 +10,16 @@
 #include "corelib/cls_CollectionInt.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringCode.h"
-#include "corelib/tests/ListFixtures.h"
 #include "files/StoreFile.h"
 #include "files/cls_File.h"
 #include "files/tests/FileFixture.h"
 #include "platform/runtime/Locale.h"
+#include "testing/ListFixtures.h"
 
 using namespace vix;
 using vix::filetest::failureOf;
-using vix::test::fill;
-using vix::test::itemsOf;
+using vix::testing::fill;
+using vix::testing::itemsOf;
 
 namespace {
 

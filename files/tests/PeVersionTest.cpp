@@ -7,7 +7,7 @@
 
 #include "files/tests/PeBuilder.h"
 #include "platform/runtime/Error.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::pe;

@@ -1,7 +1,7 @@
-#include "corelib/tests/StorableFakes.h"
 #include "files/cls_File.h"
 #include "files/tests/FileFixture.h"
 #include "platform/runtime/Locale.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
 using vix::filetest::failureOf;
@@ -169,11 +169,11 @@ TEST_F(PropertyLines, ArraysLargerThanTheFileFailAsACutFile) {
 }
 
 TEST_F(PropertyLines, ObjectContentWithControlCharactersReadsBackUnchanged) {
-  vix::test::registerFakes();
-  auto recorder = std::make_shared<vix::test::Recorder>("stored");
+  vix::testing::registerFakes();
+  auto recorder = std::make_shared<vix::testing::Recorder>("stored");
   recorder->data.ACTIVEX(u"VixStarter.cls_Recorder");
   recorder->content = u"one\x08two\x08\r\n";
-  auto outside = std::make_shared<vix::test::DbcFake>();
+  auto outside = std::make_shared<vix::testing::DbcFake>();
   outside->content = u"dbc";
   cls_File f;
   f.OPENURL(win("p.txt"), 2);
@@ -188,14 +188,14 @@ TEST_F(PropertyLines, ObjectContentWithControlCharactersReadsBackUnchanged) {
             "AK\";\r\n"
             "    Ext = Outside.cls_DbcFake: \"dbc\";\r\n");
   vix::ClassFactory::instance().add(u"cls_DbcFake",
-                                    [] { return ObjectRef(std::make_shared<vix::test::DbcFake>()); });
+                                    [] { return ObjectRef(std::make_shared<vix::testing::DbcFake>()); });
   f.OPENURL(win("p.txt"), 1);
   Text name;
   Variant value;
   f.READPROPERTY(name, value);
-  EXPECT_EQ(dynamic_cast<vix::test::Recorder&>(*value.object()).content, recorder->content);
+  EXPECT_EQ(dynamic_cast<vix::testing::Recorder&>(*value.object()).content, recorder->content);
   f.READPROPERTY(name, value);
-  EXPECT_EQ(dynamic_cast<vix::test::DbcFake&>(*value.object()).content, u"dbc");
+  EXPECT_EQ(dynamic_cast<vix::testing::DbcFake&>(*value.object()).content, u"dbc");
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include "corelib/cls_Database.h"
 #include "corelib/cls_Property.h"
 #include "corelib/cls_PropertyList.h"
-#include "corelib/tests/CycleShapes.h"
-#include "corelib/tests/StorableFakes.h"
 #include "files/StoreFile.h"
 #include "files/cls_File.h"
 #include "files/tests/FileFixture.h"
+#include "testing/CycleShapes.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
 using vix::filetest::failureOf;
@@ -24,7 +24,7 @@ class StoredLists : public vix::filetest::FileFixture {
   void SetUp() override {
     FileFixture::SetUp();
     registerStoreFiles();
-    vix::test::registerFakes();  // program name "VixStarter"
+    vix::testing::registerFakes();  // program name "VixStarter"
   }
 
   void store(tmp_Data& pObject, const std::string& pName) {
@@ -270,7 +270,7 @@ TEST_F(StoredLists, FailedSavesKeepThePreviousFile) {
   const std::string good = get("apps.db");
 
   // An entry that cannot store itself (no class identifier) fails the save half-way.
-  db->DATABASE().IMPORT(std::make_shared<vix::test::Recorder>());
+  db->DATABASE().IMPORT(std::make_shared<vix::testing::Recorder>());
   EXPECT_FALSE(db->SAVE(win("apps.db")));
   EXPECT_EQ(get("apps.db"), good);
   EXPECT_EQ(folderNames(), std::vector<std::string>{"apps.db"});
@@ -328,9 +328,9 @@ TEST_F(StoredLists, FailedLoadsChangeNothing) {
 }
 
 TEST_F(StoredLists, ContainersHoldingThemselvesFailToStoreAndSave) {
-  for (const auto& shape : vix::test::cycleShapes()) {
+  for (const auto& shape : vix::testing::cycleShapes()) {
     SCOPED_TRACE(shape.what);
-    vix::test::Cycle cycle;
+    vix::testing::Cycle cycle;
     shape.build(cycle);
     const std::string before = cycle.state();
     {
@@ -363,9 +363,9 @@ TEST_F(StoredLists, ContainersHoldingThemselvesFailToStoreAndSave) {
 
 TEST_F(StoredLists, DeeplyNestedDatabasesSaveAndLoad) {
   // As deep as the writer lets objects nest: whatever SAVE wrote, LOAD reads back.
-  const auto chain = vix::test::databaseChain(63);
+  const auto chain = vix::testing::databaseChain(63);
   ASSERT_TRUE(chain->SAVE(win("deep.db")));
   const auto back = std::make_shared<cls_Database>();
   ASSERT_TRUE(back->LOAD(win("deep.db")));
-  EXPECT_EQ(vix::test::chainDepth(back), 63);
+  EXPECT_EQ(vix::testing::chainDepth(back), 63);
 }

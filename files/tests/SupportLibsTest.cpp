@@ -7,7 +7,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/SupportLibrary.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 namespace fs = std::filesystem;

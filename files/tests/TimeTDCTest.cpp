@@ -8,7 +8,7 @@
 #include "files/cls_Time.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 namespace chr = std::chrono;

@@ -10,7 +10,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using Clock = std::chrono::steady_clock;

@@ -2,10 +2,10 @@
 
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringCode.h"
-#include "corelib/tests/StorableFakes.h"
 #include "files/cls_File.h"
 #include "files/tests/FileFixture.h"
 #include "platform/runtime/Locale.h"
+#include "testing/StorableFakes.h"
 
 using namespace vix;
 using vix::filetest::failureOf;
@@ -218,20 +218,20 @@ TEST_F(ValueLines, ValuesNestedTooDeeplyFail) {
 }
 
 TEST_F(ValueLines, ObjectsWriteAndReadThemselvesThroughEitherProtocol) {
-  vix::test::registerFakes();
-  auto recorder = std::make_shared<vix::test::Recorder>("stored");
+  vix::testing::registerFakes();
+  auto recorder = std::make_shared<vix::testing::Recorder>("stored");
   recorder->data.ACTIVEX(u"VixStarter.cls_Recorder");
   recorder->content =
       u"pack\x08of\x08"
       u"fields";
-  auto outside = std::make_shared<vix::test::DbcFake>();
+  auto outside = std::make_shared<vix::testing::DbcFake>();
   outside->content = u"outside content";
   for (const Text& password : {Text(), Text(u"pw")}) {
     store(VarArray::of({Variant(recorder), Variant(outside), Variant(int32_t(3))}), password);
     const VarArray out = read(3, password);
-    auto& r = dynamic_cast<vix::test::Recorder&>(*out.at(0).object());
+    auto& r = dynamic_cast<vix::testing::Recorder&>(*out.at(0).object());
     EXPECT_EQ(r.content, recorder->content);
-    EXPECT_EQ(dynamic_cast<vix::test::DbcFake&>(*out.at(1).object()).content, u"outside content");
+    EXPECT_EQ(dynamic_cast<vix::testing::DbcFake&>(*out.at(1).object()).content, u"outside content");
     EXPECT_EQ(out.at(2), Variant(int32_t(3)));
   }
   EXPECT_EQ(lines()[0], " 9 ");

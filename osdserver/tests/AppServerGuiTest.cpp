@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "osdserver/frm_AppClient.h"
-#include "osdserver/tests/ServerRun.h"
 #include "platform/forms/QtText.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "suite/core/cls_CoreApp.h"
+#include "testing/GuiApp.h"
+#include "testing/OSDServerRun.h"
 
 using namespace vix;
 using namespace vix::testing;

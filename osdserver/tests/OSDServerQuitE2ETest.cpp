@@ -5,10 +5,10 @@
 
 #include <QWidget>
 
-#include "osdserver/tests/ServerRun.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "starter/flow/cls_Starter.h"
 #include "starter/windows/ProgramWindows.h"
+#include "testing/GuiApp.h"
+#include "testing/OSDServerRun.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -16,8 +16,8 @@
 #include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "screenclient/frm_AppClient.h"
-#include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_CoreApp.h"
+#include "testing/ServerShotSupport.h"
 
 namespace vix::screenclient {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Text.h"
-#include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/tests/ScreenServerRun.h"
 #include "suite/core/cls_CoreRegistry.h"
+#include "testing/ScreenServerRun.h"
+#include "testing/TestFiles.h"
 
 namespace vix::testing {
 

@@ -13,7 +13,7 @@
 #include "screenclient/frm_AppClient.h"
 #include "screenclient/tests/RecordingRelay.h"
 #include "screenclient/tests/RunningScreenServer.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
 
 namespace vix::screenclient {
 namespace {

@@ -21,11 +21,12 @@
 #include "platform/winpath/ProcessStart.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
 #include "screenclient/frm_AppClient.h"
 #include "screenclient/tests/RecordingRelay.h"
 #include "screenclient/tests/RunningScreenServer.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ChildProcess.h"
+#include "testing/HelperProcess.h"
+#include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -86,16 +87,8 @@ TEST(ScreenClientX11, TheProgramStaysOnTopAtTheTopCentreAndSendsTheScreen) {
   env.set("VIX_DIALOG_SCRIPT", server.at("dialogs.txt"));
   env.set("VIX_DIALOG_LOG", server.at("client-dialogs.log"));
   env.unset("QT_QPA_PLATFORM");
-  const pid_t client =
-      startProgram(std::string(VIX_BIN_DIR) + "/LumScreenClient", {fromUtf8("http://" + address + "/send")});
-  struct Reap {
-    pid_t pid;
-    ~Reap() {
-      if (pid <= 0) return;
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  } reap{client};
+  testing::ChildProcess client(std::string(VIX_BIN_DIR) + "/LumScreenClient",
+                               {"http://" + address + "/send"});
 
   const std::string caption = "Lum ScreenClient [" + address + "]";
   x11::WindowId window = 0;
@@ -133,11 +126,9 @@ TEST(ScreenClientX11, TheProgramStaysOnTopAtTheTopCentreAndSendsTheScreen) {
   // The mouse stood on the button: the ring around it.
   EXPECT_TRUE(testing::nearColour(picture.at(x + 60 + 20, y + 12), qRgb(255, 0, 0), 70));
 
-  ::kill(client, SIGTERM);
-  int status = -1;
-  ASSERT_TRUE(waitFor(10s, [&] { return ::waitpid(client, &status, WNOHANG) == client; }));
-  reap.pid = 0;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  client.terminate();
+  ASSERT_TRUE(client.waitForEnd(10s));
+  EXPECT_EQ(client.exitCode(), 0);
   EXPECT_TRUE(testing::readFile(server.at("client-dialogs.log")).empty());
   x11::warpPointer(0, 0);
 }

@@ -15,11 +15,11 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/QtText.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/app/cTools.h"
 #include "screenserver/app/frm_AppDraw.h"
-#include "screenserver/tests/ServerShotSupport.h"
 #include "suite/vixui/ctl_UICommandbar.h"
+#include "testing/ServerShotSupport.h"
+#include "testing/TestFiles.h"
 
 namespace vix {
 namespace {

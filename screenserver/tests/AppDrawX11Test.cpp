@@ -14,10 +14,10 @@
 #include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
 #include "screenserver/app/cTools.h"
 #include "screenserver/app/frm_AppDraw.h"
 #include "screenserver/shot/ShotScreen.h"
+#include "testing/HelperProcess.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 

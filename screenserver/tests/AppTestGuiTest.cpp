@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 

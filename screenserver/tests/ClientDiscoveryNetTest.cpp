@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "screenserver/tests/ClientFixture.h"
-#include "screenserver/tests/NetNamespace.h"
 #include "suite/core/cls_CoreGraphics.h"
+#include "testing/NetNamespace.h"
 
 using namespace vix;
 using namespace vix::testing;

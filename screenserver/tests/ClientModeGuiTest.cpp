@@ -8,13 +8,13 @@
 
 #include "platform/forms/QtText.h"
 #include "platform/httpserver/HttpServer.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/app/cTools.h"
 #include "screenserver/client/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
-#include "screenserver/tests/ServerShotSupport.h"
 #include "screenserver/tests/UploadCapture.h"
 #include "suite/core/cls_CoreGraphics.h"
+#include "testing/ServerShotSupport.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/client/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
 #include "suite/core/cls_CoreGraphics.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -6,17 +6,17 @@
 #include <filesystem>
 
 #include "platform/x11/Pointer.h"
-#include "platform/x11/tests/HelperProcess.h"
 #include "screenserver/app/cTools.h"
 #include "screenserver/tests/ClientFixture.h"
-#include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"
+#include "testing/HelperProcess.h"
+#include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include "screenserver/tests/PlacedWindow.h"
 
 using namespace vix;
 using namespace vix::testing;
-using vix::x11::test::HelperProcess;
+using vix::testing::HelperProcess;
 
 namespace {
 

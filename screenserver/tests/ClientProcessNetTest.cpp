@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/tests/ClientFixture.h"
-#include "screenserver/tests/NetNamespace.h"
-#include "screenserver/tests/ScreenServerRun.h"
 #include "suite/core/cls_CoreGraphics.h"
+#include "testing/NetNamespace.h"
+#include "testing/ScreenServerRun.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -12,9 +12,9 @@
 
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
-#include "screenserver/tests/NetNamespace.h"
 #include "screenserver/tests/ServerFixture.h"
 #include "suite/core/cls_CoreSystem.h"
+#include "testing/NetNamespace.h"
 #include "version.h"
 
 using namespace vix;

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::screenserver;

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "corelib/cls_Registry.h"
-#include "platform/httpserver/tests/RawClient.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/tests/ScreenServerRun.h"
 #include "suite/core/cls_CoreRegistry.h"
+#include "testing/RawClient.h"
+#include "testing/ScreenServerRun.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;
@@ -69,14 +69,14 @@ class ScreenServerProcessNet : public ::testing::Test {
     return waitFor(kBound,
                    [&] {
                      if (prProgram.ended()) return true;
-                     httpserver::testing::RawClient client(port_);
+                     vix::testing::RawClient client(port_);
                      return client.connected();
                    }) &&
            !prProgram.ended();
   }
 
-  std::optional<httpserver::testing::Reply> get(const std::string& pPath) {
-    httpserver::testing::RawClient client(port_);
+  std::optional<vix::testing::Reply> get(const std::string& pPath) {
+    vix::testing::RawClient client(port_);
     if (!client.send("GET " + pPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) return std::nullopt;
     return client.reply();
   }
@@ -98,7 +98,7 @@ TEST_F(ScreenServerProcessNet, ServerModeServesOnLoopbackAndEndsOnSigterm) {
   program->terminate();
   ASSERT_TRUE(program->waitForEnd());
   EXPECT_EQ(program->exitCode(), 0);
-  httpserver::testing::RawClient after(port_);
+  vix::testing::RawClient after(port_);
   EXPECT_FALSE(after.connected());
 }
 
@@ -150,7 +150,7 @@ TEST_F(ScreenServerProcessNet, ClientModeRunsUntilSigterm) {
   waitFor(std::chrono::milliseconds(1500), [&] { return program->ended(); });
   ASSERT_FALSE(program->ended());
   // Client mode serves nothing.
-  httpserver::testing::RawClient client(port_);
+  vix::testing::RawClient client(port_);
   EXPECT_FALSE(client.connected());
   program->terminate();
   ASSERT_TRUE(program->waitForEnd());

@@ -14,12 +14,12 @@
 #include "corelib/cls_Registry.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "platform/x11/Display.h"
-#include "platform/x11/tests/HelperProcess.h"
-#include "screenserver/tests/ScreenServerRun.h"
-#include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"
+#include "testing/HelperProcess.h"
+#include "testing/ScreenServerRun.h"
+#include "testing/ServerShotSupport.h"
+#include "testing/TestFiles.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -18,10 +18,10 @@
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/server/cServer.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/core/cls_CoreRegistry.h"
+#include "testing/TestFiles.h"
 
 namespace vix {
 

@@ -6,17 +6,17 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/httpserver/tests/RawClient.h"
 #include "platform/x11/Pointer.h"
-#include "platform/x11/tests/HelperProcess.h"
 #include "screenserver/tests/ServerFixture.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/HelperProcess.h"
+#include "testing/RawClient.h"
+#include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include "screenserver/tests/PlacedWindow.h"
 
 using namespace vix;
 using namespace vix::testing;
-using vix::x11::test::HelperProcess;
+using vix::testing::HelperProcess;
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST_F(ServerModuleX11, LiveImageServedFromTheCapturedMonitor) {
   EXPECT_TRUE(execute(u"SERVER:STREAM"));
   server.vTimer_Timer();
 
-  httpserver::testing::RawClient client(server.vServer->port());
+  vix::testing::RawClient client(server.vServer->port());
   ASSERT_TRUE(client.send("GET /screenserver/screenshot.jpg HTTP/1.1\r\nHost: x\r\n\r\n"));
   const auto reply = client.reply();
   ASSERT_TRUE(reply);

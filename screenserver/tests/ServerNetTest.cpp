@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "platform/httpserver/tests/RawClient.h"
 #include "platform/winpath/ProcessStart.h"
 #include "screenserver/tests/ServerFixture.h"
+#include "testing/RawClient.h"
 
 using namespace vix;
 using namespace vix::testing;
@@ -48,8 +48,8 @@ class ServerNet : public ServerSandbox {
     return result;
   }
 
-  std::unique_ptr<httpserver::testing::RawClient> raw() {
-    return std::make_unique<httpserver::testing::RawClient>(server_->vServer->port());
+  std::unique_ptr<vix::testing::RawClient> raw() {
+    return std::make_unique<vix::testing::RawClient>(server_->vServer->port());
   }
 
   std::string allBytes() const {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/shot/ServerShot.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::FakeScreen;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/shot/ServerShot.h"
 #include "screenserver/shot/ShotMirror.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::decodeJpeg;

@@ -5,20 +5,20 @@
 #include <thread>
 
 #include "platform/x11/Pointer.h"
-#include "platform/x11/tests/HelperProcess.h"
 #include "screenserver/shot/ServerShot.h"
-#include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreDisplay.h"
+#include "testing/HelperProcess.h"
+#include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include "screenserver/tests/PlacedWindow.h"
 
 using namespace vix;
 using vix::testing::decodeJpeg;
+using vix::testing::HelperProcess;
 using vix::testing::isJfif;
 using vix::testing::nearColour;
 using vix::testing::placedAt;
-using vix::x11::test::HelperProcess;
 
 TEST(ServerShotX11, CaptureOfAKnownColourWindowWithTheMarker) {
   VIX_REQUIRE_X11();

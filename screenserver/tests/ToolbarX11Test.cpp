@@ -21,8 +21,8 @@
 #include "screenserver/app/cTools.h"
 #include "screenserver/app/frm_AppToolbar.h"
 #include "screenserver/server/frm_AppTest.h"
-#include "screenserver/tests/ServerShotSupport.h"
 #include "suite/core/cls_CoreDisplay.h"
+#include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

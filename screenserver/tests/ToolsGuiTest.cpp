@@ -16,9 +16,9 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/app/cTools.h"
-#include "screenserver/tests/ServerShotSupport.h"
+#include "testing/ServerShotSupport.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

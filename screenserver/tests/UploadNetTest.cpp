@@ -11,9 +11,9 @@
 #include "platform/forms/Application.h"
 #include "platform/runtime/SupportLibrary.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/shot/mdl_HTTP.h"
 #include "screenserver/tests/UploadCapture.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::ScratchFolder;

@@ -7,8 +7,8 @@
 
 #include "corelib/cls_PropertyList.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "screenserver/shot/mdl_HTTP.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::ScratchFolder;

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Pump.h"
-#include "startcenter/tests/StartCenterSandbox.h"
+#include "testing/GuiApp.h"
+#include "testing/StartCenterSandbox.h"
 
 using namespace vix;
 using namespace vix::testing;

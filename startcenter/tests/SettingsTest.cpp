@@ -5,9 +5,9 @@
 
 #include "corelib/cls_Registry.h"
 #include "platform/registry/Registry.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "startcenter/cls_Settings.h"
 #include "suite/core/cls_CoreRegistry.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 

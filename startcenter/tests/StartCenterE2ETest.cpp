@@ -19,17 +19,17 @@
 
 #include "corelib/cls_Registry.h"
 #include "examples/app/ExampleReport.h"
-#include "examples/app/tests/SuiteRun.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "platform/x11/Display.h"
 #include "platform/x11/Windows.h"
-#include "screenserver/tests/ScreenServerRun.h"
 #include "startcenter/frm_AppMain.h"
+#include "testing/GuiApp.h"
+#include "testing/ScreenServerRun.h"
+#include "testing/SuiteRun.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

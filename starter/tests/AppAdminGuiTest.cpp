@@ -14,7 +14,7 @@
 #include "starter/windows/ProgramWindows.h"
 
 #include "platform/forms/ScriptedDialogHost.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using forms::DialogHostScope;

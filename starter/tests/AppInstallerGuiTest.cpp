@@ -19,11 +19,11 @@
 #include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/Twips.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "starter/flow/CommandLineScanner.h"
 #include "starter/flow/cls_Starter.h"
 #include "starter/tests/FakeInstaller.h"
 #include "starter/tests/StarterFixture.h"
+#include "testing/GuiApp.h"
 #include "winui/frm_DialogPath.h"
 
 using namespace vix;

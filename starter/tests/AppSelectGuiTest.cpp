@@ -18,7 +18,7 @@
 
 #include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using forms::DialogHostScope;

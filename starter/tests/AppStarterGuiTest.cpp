@@ -7,15 +7,15 @@
 #include "starter/flow/mdl_Startup.h"
 #include "starter/tests/StarterFixture.h"
 #include "starter/windows/ProgramWindows.h"
-#include "winui/tests/TestGif.h"
+#include "testing/TestGif.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
 #include "platform/forms/QtText.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Pump.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using Line = StarterSplash::Line;

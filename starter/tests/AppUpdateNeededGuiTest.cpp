@@ -10,7 +10,7 @@
 #include <QFile>
 
 #include "platform/forms/ScriptedDialogHost.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using forms::DialogHostScope;

@@ -12,7 +12,7 @@
 #include "starter/update/mdl_Download.h"
 #include "starter/tests/UpdateServerFixture.h"
 
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using vix::testing::ScratchFolder;

@@ -18,7 +18,7 @@
 #include "starter/flow/mdl_Startup.h"
 #include "starter/tests/UpdateServerFixture.h"
 
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using vix::testing::readFile;

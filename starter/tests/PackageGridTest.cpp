@@ -16,9 +16,9 @@
 #include "platform/forms/ListControls.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Twips.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/GuiApp.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 namespace fs = std::filesystem;

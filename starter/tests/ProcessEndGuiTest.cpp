@@ -11,9 +11,9 @@
 #include "platform/forms/DialogHost.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/SystemMessageBox.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "starter/flow/ProcessEnd.h"
 #include "starter/installer/InstallerMachine.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using namespace vix::forms;

@@ -8,7 +8,7 @@
 #include "winui/cls_DialogProcess.h"
 #include "winui/frm_DialogProcess.h"
 
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 

@@ -18,8 +18,8 @@
 #include "files/mdl_FileTool.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "starter/installer/RootTreeOperations.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::readFile;

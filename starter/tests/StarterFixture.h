@@ -13,9 +13,9 @@
 #include "corelib/cls_Registry.h"
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "starter/flow/mdl_Startup.h"
 #include "starter/tests/FakeWindows.h"
+#include "testing/TestFiles.h"
 
 namespace vix::testing {
 

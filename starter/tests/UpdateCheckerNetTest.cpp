@@ -9,13 +9,13 @@
 #include <QWidget>
 #include <fstream>
 
-#include "platform/winpath/tests/TestFiles.h"
 #include "starter/tests/UpdateFixture.h"
 #include "starter/tests/UpdateServerFixture.h"
 #include "starter/update/WindowDownload.h"
 #include "starter/update/mdl_Download.h"
+#include "testing/TestFiles.h"
 
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using vix::testing::ScratchFolder;

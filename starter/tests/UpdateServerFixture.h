@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/transfer/tests/LoopbackServer.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "testing/http/LoopbackHttpServer.h"
 #include "testing/http/UpdateRoutes.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "starter/update/mdl_ZIP.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::readFile;

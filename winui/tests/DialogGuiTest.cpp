@@ -5,9 +5,9 @@
 
 #include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
+#include "testing/GuiApp.h"
 #include "winui/cls_Dialog.h"
 #include "winui/frm_DialogInput.h"
 #include "winui/frm_DialogMessage.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/tests/TestFiles.h"
-#include "winui/tests/TestGif.h"
+#include "testing/TestFiles.h"
+#include "testing/TestGif.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -6,13 +6,13 @@
 #include <QWidget>
 
 #include "platform/forms/PictureBox.h"
-#include "winui/services/cls_API.h"
+#include "testing/WinuiTestSupport.h"
 #include "winui/cls_APIDraw.h"
 #include "winui/cls_APIGUI.h"
 #include "winui/cls_APIGUIMenu.h"
 #include "winui/cls_Graphics.h"
 #include "winui/mdl_DrawHandles.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "winui/services/cls_API.h"
 
 using namespace vix;
 
@@ -24,17 +24,17 @@ QRgb sys(int index) {
   return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-class APIDrawGui : public testing::Test {
+class APIDrawGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::useOffscreenAppWithoutX11();
+    vix::testing::useOffscreenAppWithoutX11();
     box = std::make_unique<forms::PictureBox>();
     box->resize(40, 30);
     box->image().fill(Qt::white);
   }
   void TearDown() override {
     box.reset();
-    test::restoreX11();
+    vix::testing::restoreX11();
   }
   QRgb at(int x, int y) { return box->image().pixel(x, y) & 0xFFFFFF; }
 

@@ -6,31 +6,31 @@
 
 #include "corelib/cls_Registry.h"
 #include "platform/forms/ScriptedDialogHost.h"
-#include "winui/services/cls_API.h"
+#include "testing/WinuiTestSupport.h"
 #include "winui/cls_APIGUI.h"
-#include "winui/services/cls_APISystem.h"
 #include "winui/cls_Mouse.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APISystem.h"
 
 using namespace vix;
 
 namespace {
 
 // Our own forms offscreen, with no X server for the window services: Qt alone answers.
-class APIGUIGui : public testing::Test {
+class APIGUIGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::usePrivateRegistry();
-    test::useOffscreenAppWithoutX11();
+    vix::testing::usePrivateRegistry();
+    vix::testing::useOffscreenAppWithoutX11();
     form = std::make_unique<QWidget>();
     form->setGeometry(300, 200, 400, 300);
     form->setWindowTitle("Formular");
     form->show();
-    ASSERT_TRUE(test::eventually([&] { return form->internalWinId() != 0; }));
+    ASSERT_TRUE(vix::testing::eventually([&] { return form->internalWinId() != 0; }));
   }
   void TearDown() override {
     form.reset();
-    test::restoreX11();
+    vix::testing::restoreX11();
   }
   int32_t hwnd() const { return static_cast<int32_t>(form->internalWinId()); }
 

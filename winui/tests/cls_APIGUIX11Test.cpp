@@ -14,27 +14,27 @@
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
-#include "winui/services/cls_API.h"
+#include "testing/HelperProcess.h"
+#include "testing/WinuiTestSupport.h"
 #include "winui/cls_APIDraw.h"
 #include "winui/cls_APIGUI.h"
 #include "winui/mdl_DrawHandles.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "winui/services/cls_API.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 using namespace vix;
-using vix::test::eventually;
-using vix::x11::test::HelperProcess;
+using vix::testing::eventually;
+using vix::testing::HelperProcess;
 
 namespace {
 
-class APIGUIX11 : public testing::Test {
+class APIGUIX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     VIX_REQUIRE_X11();
-    test::usePrivateRegistry();
+    vix::testing::usePrivateRegistry();
     VIX_REQUIRE_X11_APP();
   }
 
@@ -119,7 +119,7 @@ TEST_F(APIGUIX11, SubwinPatternsCasesAndWait) {
       {"Eingabe", "", true, true, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.title << " / " << c.cls);
+    SCOPED_TRACE(::testing::Message() << c.title << " / " << c.cls);
     EXPECT_EQ(gui.SUBWIN(parent, T(c.title), T(c.cls), c.ignoreCases, c.patterns), c.expected);
   }
   // Only direct children count.
@@ -237,7 +237,7 @@ TEST_F(APIGUIX11, TransparencyReadsBackAsOpacity) {
   } cases[] = {{300, 2, 0},           {30, 2, 225},         {30, 3, 225},
                {30, 1, std::nullopt}, {0, 2, std::nullopt}, {-5, 2, std::nullopt}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.transparency << " mode " << c.mode);
+    SCOPED_TRACE(::testing::Message() << c.transparency << " mode " << c.mode);
     gui.TRANSPARENCY(handle(w), 30, 2);
     gui.TRANSPARENCY(handle(w), c.transparency, c.mode);
     EXPECT_EQ(x11::windowOpacity(w), c.opacity);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::errorNumberOf;

@@ -6,12 +6,12 @@
 
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Pointer.h"
-#include "platform/x11/tests/HelperProcess.h"
-#include "winui/services/cls_API.h"
+#include "testing/HelperProcess.h"
+#include "testing/WinuiTestSupport.h"
 #include "winui/cls_APIGUI.h"
-#include "winui/services/cls_APISystem.h"
 #include "winui/cls_Mouse.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "winui/services/cls_API.h"
+#include "winui/services/cls_APISystem.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -20,7 +20,7 @@ using namespace vix;
 
 namespace {
 
-class MouseX11 : public testing::Test {
+class MouseX11 : public ::testing::Test {
  protected:
   void SetUp() override {
     VIX_REQUIRE_X11();
@@ -83,7 +83,7 @@ TEST_F(MouseX11, RangeStopsThePointerAtItsBorder) {
   mouse.RANGE.BORDER(100, 100, 300, 200);
   for (int i = 0; i < 40; ++i) XTestFakeRelativeMotionEvent(d, 25, 25, CurrentTime);
   XSync(d, False);
-  EXPECT_TRUE(test::eventually([&] { return mouse.X() == 299 && mouse.Y() == 199; }))
+  EXPECT_TRUE(vix::testing::eventually([&] { return mouse.X() == 299 && mouse.Y() == 199; }))
       << mouse.X() << "," << mouse.Y();
   // Setting the position keeps to the range, as the barriers cannot stop a warp.
   mouse.SETPOS(5, 5);
@@ -105,7 +105,7 @@ TEST_F(MouseX11, RangeOfAWindowAndOverAControl) {
   auto* label = new QLabel("Ziel", &form);
   label->setGeometry(20, 30, 100, 40);
   form.show();
-  ASSERT_TRUE(test::eventually([&] {
+  ASSERT_TRUE(vix::testing::eventually([&] {
     return form.internalWinId() && x11::isManaged(x11::WindowId(form.internalWinId())) &&
            form.frameGeometry() != form.geometry();
   }));

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix::example;
 using vix::testing::ScratchFolder;

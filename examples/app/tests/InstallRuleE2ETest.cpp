@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "examples/app/tests/SuiteRun.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/SuiteRun.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

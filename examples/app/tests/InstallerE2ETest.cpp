@@ -11,9 +11,9 @@
 #include <fstream>
 #include <map>
 
-#include "examples/app/tests/SuiteRun.h"
 #include "platform/registry/Registry.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/SuiteRun.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

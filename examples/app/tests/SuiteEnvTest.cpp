@@ -9,12 +9,12 @@
 #include <sstream>
 #include <string>
 
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/RunProcess.h"
+#include "testing/TestFiles.h"
 
 using namespace vix::testing;
-using vix::registry::testing::ProcessResult;
-using vix::registry::testing::runProcess;
+using vix::testing::ProcessResult;
+using vix::testing::runProcess;
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "corelib/cls_Registry.h"
-#include "examples/app/tests/SuiteRun.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/SuiteRun.h"
+#include "testing/TestFiles.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>

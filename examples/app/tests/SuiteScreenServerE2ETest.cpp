@@ -12,11 +12,11 @@
 #include <string>
 
 #include "corelib/cls_Registry.h"
-#include "examples/app/tests/SuiteRun.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
-#include "platform/winpath/tests/TestFiles.h"
-#include "screenserver/tests/ScreenServerRun.h"
+#include "testing/ScreenServerRun.h"
+#include "testing/SuiteRun.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -12,10 +12,10 @@
 
 #include "corelib/cls_Registry.h"
 #include "examples/app/ExampleReport.h"
-#include "examples/app/tests/SuiteRun.h"
 #include "platform/registry/Registry.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "starter/tests/UpdateServerFixture.h"
+#include "testing/SuiteRun.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -13,9 +13,9 @@
 #include "platform/forms/ProgressBar.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/Timer.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using namespace vix::forms;

@@ -14,7 +14,7 @@
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/forms/SystemMessageBox.h"
 #include "platform/forms/TextBox.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 
 using namespace vix::forms;
 

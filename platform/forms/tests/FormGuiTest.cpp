@@ -10,8 +10,8 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/TextBox.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Pump.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using namespace vix::forms;

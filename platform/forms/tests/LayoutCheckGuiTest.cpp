@@ -13,7 +13,7 @@
 #include "platform/forms/LayoutCheck.h"
 #include "platform/forms/ListControls.h"
 #include "platform/forms/PictureBox.h"
-#include "platform/forms/tests/GuiApp.h"
+#include "testing/GuiApp.h"
 
 using namespace vix::forms;
 

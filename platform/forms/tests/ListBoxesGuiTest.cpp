@@ -12,10 +12,10 @@
 #include "platform/forms/FileListBox.h"
 #include "platform/forms/FolderListBox.h"
 #include "platform/forms/QtText.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/GuiApp.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::forms;

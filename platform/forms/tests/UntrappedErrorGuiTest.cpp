@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "platform/forms/UntrappedError.h"
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/RunProcess.h"
+#include "testing/TestFiles.h"
 
 namespace {
 
-using vix::registry::testing::runProcess;
+using vix::testing::runProcess;
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/httpserver/HttpServer.h"
-#include "platform/httpserver/tests/RawClient.h"
+#include "testing/RawClient.h"
 
 namespace vix::httpserver {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/httpserver/HttpServer.h"
-#include "platform/httpserver/tests/RawClient.h"
+#include "testing/RawClient.h"
 
 namespace vix::httpserver {
 namespace {

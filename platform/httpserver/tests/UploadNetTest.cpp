@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/httpserver/HttpServer.h"
-#include "platform/httpserver/tests/RawClient.h"
 #include "platform/winpath/ProcessStart.h"
+#include "testing/RawClient.h"
 
 namespace vix::httpserver {
 namespace {

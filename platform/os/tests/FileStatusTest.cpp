@@ -9,7 +9,7 @@
 
 #include "platform/os/ProgramPath.h"
 #include "platform/os/User.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::errorNumberOf;

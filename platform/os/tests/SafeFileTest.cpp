@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::os;

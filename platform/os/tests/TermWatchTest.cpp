@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 
 #include "platform/runtime/Error.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 

@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/registry/tests/TempStore.h"
+#include "testing/RunProcess.h"
+#include "testing/TempStore.h"
 
 using namespace vix;
 using namespace vix::registry;
-using namespace vix::registry::testing;
+using namespace vix::testing;
 
 namespace {
 

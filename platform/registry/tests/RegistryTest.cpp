@@ -9,11 +9,11 @@
 #include <fstream>
 
 #include "platform/registry/WinReg.h"
-#include "platform/registry/tests/TempStore.h"
+#include "testing/TempStore.h"
 
 using namespace vix;
 using namespace vix::registry;
-using vix::registry::testing::TempStore;
+using vix::testing::TempStore;
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/tests/TempStore.h"
+#include "testing/TempStore.h"
 
 using namespace vix;
 using namespace vix::registry;
-using vix::registry::testing::TempStore;
+using vix::testing::TempStore;
 
 namespace {
 

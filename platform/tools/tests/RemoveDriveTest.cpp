@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/RunProcess.h"
+#include "testing/TestFiles.h"
 
-using namespace vix::registry::testing;
+using namespace vix::testing;
 using vix::testing::readFile;
 using vix::testing::ScratchFolder;
 

@@ -10,14 +10,14 @@
 #include <regex>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/tests/RunProcess.h"
-#include "platform/registry/tests/TempStore.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/WinPath.h"
+#include "testing/RunProcess.h"
+#include "testing/TempStore.h"
 
 using namespace vix;
 using namespace vix::registry;
-using namespace vix::registry::testing;
+using namespace vix::testing;
 
 namespace {
 
@@ -41,22 +41,19 @@ class Tools : public ::testing::Test {
   }
   // The exit status of the tool run in pFolder (for relative paths), output discarded.
   int runIn(const std::string& pTool, const std::vector<std::string>& pArgs, const std::string& pFolder) {
-    std::vector<std::string> strings{tool(pTool)};
-    strings.insert(strings.end(), pArgs.begin(), pArgs.end());
-    std::vector<char*> argv;
-    for (std::string& s : strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::string setting = "VIX_REGISTRY_DIR=" + store_.dir();
-    std::vector<char*> envp{setting.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, pFolder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? waitBounded(pid, std::chrono::seconds(60)) : -1;
+    ChildProcess::Options options;
+    options.arguments = pArgs;
+    options.environment = {{"VIX_REGISTRY_DIR", store_.dir()}};
+    options.ownEnvironmentOnly = true;
+    options.folder = pFolder;
+    options.output = ChildProcess::Stream::Null;
+    options.errors = ChildProcess::Stream::Null;
+    try {
+      ChildProcess child(tool(pTool), options);
+      return child.collect(std::chrono::seconds(60)) && !child.signalled() ? child.exitCode() : -1;
+    } catch (const std::runtime_error&) {
+      return -1;
+    }
   }
   std::string write(const std::string& pName, const std::string& pBytes) {
     const std::string path = store_.path(pName);

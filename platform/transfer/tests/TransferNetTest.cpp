@@ -9,7 +9,7 @@
 #include "platform/runtime/Pump.h"
 #include "platform/transfer/tests/LoopbackServer.h"
 #include "platform/os/SafeFile.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 #include "testing/http/LoopbackHttpServer.h"
 
 using namespace vix;

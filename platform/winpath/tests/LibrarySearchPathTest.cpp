@@ -9,7 +9,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/winpath/LibrarySearchPath.h"
 #include "platform/winpath/SupportLibrary.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "platform/winpath/FileListModel.h"
 #include "platform/winpath/FolderListModel.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::winpath;

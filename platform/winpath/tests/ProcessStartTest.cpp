@@ -14,7 +14,7 @@
 
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/CommandLine.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::errorNumberOf;

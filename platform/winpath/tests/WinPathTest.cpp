@@ -9,7 +9,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/winpath/FolderListing.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::winpath;

@@ -11,14 +11,14 @@
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/ScreenSaver.h"
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
+#include "testing/HelperProcess.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 using namespace vix::x11;
-using vix::x11::test::HelperProcess;
+using vix::testing::HelperProcess;
 
 namespace {
 

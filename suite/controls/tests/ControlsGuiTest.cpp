@@ -11,15 +11,15 @@
 #include <fstream>
 #include <set>
 
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "suite/controls/cls_AppScreenImages.h"
 #include "suite/controls/ctl_Button.h"
 #include "suite/controls/ctl_MultiState.h"
 #include "suite/controls/ctl_Title.h"
 #include "suite/controls/ctl_VixAppScreen.h"
 #include "suite/controls/mdl_ControlIcons.h"
+#include "testing/GuiApp.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::ScratchFolder;

@@ -11,10 +11,10 @@
 #include "platform/x11/Display.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreDisplay.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "testing/HelperProcess.h"
+#include "testing/WinuiTestSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -146,18 +146,19 @@ TEST(CoreDisplayX11, WindowsMonitorTopMostAndMouse) {
   window->setWindowTitle("core display probe");
   window->setGeometry(half + 40, 60, 200, 100);
   window->show();
-  ASSERT_TRUE(test::eventually([&] { return x11::isManaged(static_cast<x11::WindowId>(window->winId())); }));
-  ASSERT_TRUE(test::eventually([&] { return window->frameGeometry().x() > half; }));
+  ASSERT_TRUE(
+      vix::testing::eventually([&] { return x11::isManaged(static_cast<x11::WindowId>(window->winId())); }));
+  ASSERT_TRUE(vix::testing::eventually([&] { return window->frameGeometry().x() > half; }));
   cls_CoreMonitors list = display.MONITORS();
   EXPECT_EQ(nameOf(list.FROMWINDOW(window.get())), u"VIX-RIGHT");
   EXPECT_EQ(nameOf(list.FROMHANDLE(int32_t(window->winId()))), u"VIX-RIGHT");
   EXPECT_EQ(nameOf(list.FROMHANDLE(0x7ffffff0, kMonitorNull)), u"(none)");
 
   display.TOPMOST(window.get(), true);
-  EXPECT_TRUE(test::eventually([&] { return hasState(*window, "_NET_WM_STATE_ABOVE"); }));
+  EXPECT_TRUE(vix::testing::eventually([&] { return hasState(*window, "_NET_WM_STATE_ABOVE"); }));
   const WId before = window->winId();
   display.TOPMOST(window.get(), false);
-  EXPECT_TRUE(test::eventually([&] { return !hasState(*window, "_NET_WM_STATE_ABOVE"); }));
+  EXPECT_TRUE(vix::testing::eventually([&] { return !hasState(*window, "_NET_WM_STATE_ABOVE"); }));
   EXPECT_EQ(window->winId(), before);  // the same window, not made anew
 
   EXPECT_EQ(display.DESKTOP(), int32_t(x11::rootWindow()));

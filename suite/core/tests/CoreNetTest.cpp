@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreNet.h"
+#include "testing/TestFiles.h"
 #include "testing/http/LoopbackHttpServer.h"
 
 using namespace vix;

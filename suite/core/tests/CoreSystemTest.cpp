@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreFiles.h"
 #include "suite/core/cls_CoreSystem.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::readFile;

@@ -13,9 +13,9 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Picture.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "suite/core/cls_Core.h"
 #include "suite/core/cls_CoreGraphics.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::readFile;

@@ -10,7 +10,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::errorNumberOf;

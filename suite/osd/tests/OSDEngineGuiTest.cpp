@@ -15,11 +15,11 @@
 #include <memory>
 
 #include "platform/forms/QtText.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "suite/core/cls_CoreApp.h"
 #include "suite/osd/cls_OSDClient.h"
 #include "suite/osd/mdl_OSDMessage.h"
 #include "suite/osd/tests/OSDTestSupport.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using namespace vix::testing;

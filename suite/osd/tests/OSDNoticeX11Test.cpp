@@ -10,11 +10,11 @@
 #include <algorithm>
 
 #include "platform/x11/Windows.h"
-#include "platform/x11/tests/HelperProcess.h"
 #include "suite/osd/cls_OSDClient.h"
 #include "suite/osd/cls_OSDEngine.h"
 #include "suite/osd/tests/OSDTestSupport.h"
-#include "winui/tests/WinuiTestSupport.h"
+#include "testing/HelperProcess.h"
+#include "testing/WinuiTestSupport.h"
 
 using namespace vix;
 using namespace vix::testing;
@@ -28,18 +28,19 @@ TEST(OSDNoticeX11, AboveEverythingWithoutFocusInTheCorner) {
   other.setGeometry(100, 100, 300, 200);
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(test::eventually([&] { return x11::isManaged(static_cast<x11::WindowId>(other.winId())); }));
+  ASSERT_TRUE(
+      vix::testing::eventually([&] { return x11::isManaged(static_cast<x11::WindowId>(other.winId())); }));
 
   cls_OSDEngine engine;
   engine.START();
   QSignalSpy shown(&engine, &cls_OSDEngine::noticeShown);
   cls_OSDClient client;
   ASSERT_TRUE(client.NOTICE(1, true, 30));
-  ASSERT_TRUE(test::eventually([&] { return shown.count() == 1 && engine.NOTICE(); }));
+  ASSERT_TRUE(vix::testing::eventually([&] { return shown.count() == 1 && engine.NOTICE(); }));
   frm_OSDNotice* notice = engine.NOTICE();
   const auto id = static_cast<x11::WindowId>(notice->winId());
-  ASSERT_TRUE(test::eventually([&] { return x11::isManaged(id); }));
-  ASSERT_TRUE(test::eventually([&] {
+  ASSERT_TRUE(vix::testing::eventually([&] { return x11::isManaged(id); }));
+  ASSERT_TRUE(vix::testing::eventually([&] {
     const auto states = x11::windowStates(id);
     return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
   }));
@@ -51,6 +52,6 @@ TEST(OSDNoticeX11, AboveEverythingWithoutFocusInTheCorner) {
   EXPECT_GT(frame.center().y(), area.center().y());
 
   ASSERT_TRUE(client.NOTICE(1, false, -1));
-  EXPECT_TRUE(test::eventually([&] { return engine.NOTICE() == nullptr; }));
+  EXPECT_TRUE(vix::testing::eventually([&] { return engine.NOTICE() == nullptr; }));
   client.CLOSE();
 }

@@ -13,7 +13,8 @@
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/ChildProcess.h"
+#include "testing/TestFiles.h"
 
 namespace vix::testing {
 
@@ -45,21 +46,10 @@ class RuntimeFolderScope {
 // killed after the bound.
 inline int runSender(const std::vector<std::string>& pSteps,
                      std::chrono::milliseconds pBound = std::chrono::seconds(20)) {
-  std::vector<Text> arguments;
-  for (const std::string& s : pSteps) arguments.push_back(fromUtf8(s));
-  const pid_t pid = startProgram(VIX_BIN_DIR "/vix_osd_send", arguments);
-  int status = 0;
-  bool ended = false;
-  waitFor(pBound, [&] {
-    ended = ::waitpid(pid, &status, WNOHANG) == pid;
-    return ended;
-  });
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ChildProcess sender(VIX_BIN_DIR "/vix_osd_send", pSteps);
+  if (sender.waitForEnd(pBound)) return sender.exitCode();
+  sender.kill();
+  return -1;
 }
 
 }  // namespace vix::testing

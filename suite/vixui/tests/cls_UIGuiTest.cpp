@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "platform/forms/ScriptedDialogHost.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Locale.h"
 #include "suite/vixui/frm_UIDialogs.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using forms::DialogHostScope;

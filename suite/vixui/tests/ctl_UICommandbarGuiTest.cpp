@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "platform/forms/IconTheme.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Error.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 

@@ -12,7 +12,7 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/TestFiles.h"
 
 namespace vix::testing {
 

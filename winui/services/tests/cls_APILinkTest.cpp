@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "corelib/cls_Registry.h"
-#include "platform/registry/tests/RunProcess.h"
 #include "platform/winpath/WinPath.h"
+#include "testing/RunProcess.h"
+#include "testing/WinuiTestSupport.h"
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APIFolder.h"
 #include "winui/services/cls_APILink.h"
-#include "winui/tests/WinuiTestSupport.h"
 
 using namespace vix;
 namespace fs = std::filesystem;
@@ -76,16 +76,15 @@ std::map<std::string, std::string> readEntry(const fs::path& file) {
 }
 
 bool validates(const fs::path& file) {
-  return vix::registry::testing::runProcess("/usr/bin/desktop-file-validate", {file.string()}, {}).status ==
-         0;
+  return vix::testing::runProcess("/usr/bin/desktop-file-validate", {file.string()}, {}).status == 0;
 }
 
-class APILink : public testing::Test {
+class APILink : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::usePrivateRegistry();
+    vix::testing::usePrivateRegistry();
     root = fs::temp_directory_path() / ("vix-link-" + std::to_string(getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "home" / "Desktop");
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {

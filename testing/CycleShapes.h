@@ -12,7 +12,7 @@
 #include "corelib/cls_PropertyList.h"
 #include "platform/runtime/Locale.h"
 
-namespace vix::test {
+namespace vix::testing {
 
 using DatabaseRef = std::shared_ptr<cls_Database>;
 using ListRef = std::shared_ptr<cls_PropertyList>;
@@ -172,4 +172,4 @@ inline int chainDepth(const DataRef& pTop) {
   return leaf && leaf->value == Variant(u"end") ? depth : -1;
 }
 
-}  // namespace vix::test
+}  // namespace vix::testing

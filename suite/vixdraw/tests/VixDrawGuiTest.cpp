@@ -10,8 +10,8 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "suite/vixdraw/cls_VixDraw.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using vix::testing::readFile;

@@ -8,10 +8,10 @@
 #include <QWidgetAction>
 
 #include "platform/forms/ScriptedDialogHost.h"
-#include "platform/forms/tests/GuiApp.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "suite/ombr/frm_OmbrPopup.h"
+#include "testing/GuiApp.h"
 
 using namespace vix;
 using forms::DialogHostScope;

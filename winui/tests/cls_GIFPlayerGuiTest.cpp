@@ -11,8 +11,8 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
-#include "winui/tests/TestGif.h"
+#include "testing/TestFiles.h"
+#include "testing/TestGif.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -19,7 +19,7 @@
 
 #include "platform/runtime/Pump.h"
 
-namespace vix::httpserver::testing {
+namespace vix::testing {
 
 using namespace std::chrono_literals;
 
@@ -184,4 +184,4 @@ class RawClient {
   std::string received_;
 };
 
-}  // namespace vix::httpserver::testing
+}  // namespace vix::testing

@@ -14,7 +14,7 @@
 #include "corelib/tmp_FileIO.h"
 #include "platform/runtime/Error.h"
 
-namespace vix::test {
+namespace vix::testing {
 
 inline int errorOf(const std::function<void()>& f) {
   try {
@@ -175,4 +175,4 @@ inline void registerFakes() {
   factory.add(u"cls_NothingMaker", [] { return ObjectRef(); });
 }
 
-}  // namespace vix::test
+}  // namespace vix::testing

@@ -15,8 +15,8 @@
 #include "platform/forms/ScriptedDialogHost.h"
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
-#include "platform/winpath/tests/TestFiles.h"
 #include "startcenter/frm_AppMain.h"
+#include "testing/TestFiles.h"
 
 namespace vix::testing {
 

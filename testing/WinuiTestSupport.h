@@ -16,7 +16,7 @@
 #include "platform/forms/Application.h"
 #include "platform/x11/Display.h"
 
-namespace vix::test {
+namespace vix::testing {
 
 // Each process keeps its registry in a folder of its own.
 inline void usePrivateRegistry() {
@@ -42,7 +42,7 @@ inline std::string& startDisplay() {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0); /* no session bus on the test server */         \
     ::vix::forms::ensureApplication();                                                                  \
     if (QGuiApplication::platformName() != "xcb") {                                                     \
-      if (!::vix::test::offscreenMadeHere() && std::getenv("VIX_X11_REQUIRED"))                         \
+      if (!::vix::testing::offscreenMadeHere() && std::getenv("VIX_X11_REQUIRED"))                      \
         FAIL() << "Qt does not run on the X server although VIX_X11_REQUIRED is set";                   \
       GTEST_SKIP() << "Qt runs offscreen in this process; run the x11 tests in processes of their own"; \
     }                                                                                                   \
@@ -78,4 +78,4 @@ inline bool eventually(const std::function<bool()>& done,
   return true;
 }
 
-}  // namespace vix::test
+}  // namespace vix::testing

@@ -14,11 +14,15 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/Text.h"
 #include "platform/winpath/ProcessStart.h"
+#include "testing/ChildProcess.h"
 
 namespace vix::testing {
 
@@ -51,22 +55,19 @@ inline int runInsideNamespace(const std::vector<Text>& pArguments,
   char self[PATH_MAX] = {};
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return -1;
-  std::vector<Text> arguments{u"--user", u"--map-root-user", u"--net", fromUtf8(self)};
-  arguments.insert(arguments.end(), pArguments.begin(), pArguments.end());
+  std::vector<std::string> arguments{"--user", "--map-root-user", "--net", self};
+  for (const Text& a : pArguments) arguments.push_back(toUtf8(a));
   ::setenv(kInsideNamespace, "1", 1);
-  const pid_t child = startProgram(unshare, arguments);
-  ::unsetenv(kInsideNamespace);
-  const auto deadline = std::chrono::steady_clock::now() + pBound;
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return 124;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::optional<ChildProcess> child;
+  try {
+    child.emplace(unshare, arguments);
+  } catch (const std::runtime_error&) {
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ::unsetenv(kInsideNamespace);
+  if (!child) return -1;
+  if (child->reap(pBound)) return child->exitCode();
+  child->kill();
+  return 124;
 }
 
 }  // namespace vix::testing

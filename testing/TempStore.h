@@ -9,7 +9,7 @@
 
 #include "platform/registry/Registry.h"
 
-namespace vix::registry::testing {
+namespace vix::testing {
 
 class TempStore {
  public:
@@ -29,16 +29,16 @@ class TempStore {
   const std::string& dir() const { return dir_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-  StoreOptions options() const {
-    StoreOptions o;
+  registry::StoreOptions options() const {
+    registry::StoreOptions o;
     o.userFile = path("user.db");
     o.machineFile = path("machine.db");
     return o;
   }
-  std::unique_ptr<Registry> open() const { return std::make_unique<Registry>(options()); }
+  std::unique_ptr<registry::Registry> open() const { return std::make_unique<registry::Registry>(options()); }
 
  private:
   std::string dir_;
 };
 
-}  // namespace vix::registry::testing
+}  // namespace vix::testing

@@ -19,7 +19,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/ChildProcess.h"
+#include "testing/TestFiles.h"
 
 namespace vix::testing {
 
@@ -80,43 +81,21 @@ class ServerEnvironment {
   int interval_ = 100;
 };
 
-// One started VixOSDServer; killed at the end of the object if it still runs.
+// One started VixOSDServer; ended at the end of the object if it still runs.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::vector<std::string>& pArguments = {}) {
-    std::vector<Text> arguments;
-    for (const std::string& a : pArguments) arguments.push_back(fromUtf8(a));
-    pid_ = startProgram(VIX_BIN_DIR "/VixOSDServer", arguments);
-  }
-  ServerProcess(const ServerProcess&) = delete;
-  ServerProcess& operator=(const ServerProcess&) = delete;
-  ~ServerProcess() {
-    if (!ended_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
+  explicit ServerProcess(const std::vector<std::string>& pArguments = {})
+      : child_(VIX_BIN_DIR "/VixOSDServer", pArguments) {}
 
-  pid_t pid() const { return pid_; }
-  bool ended() {
-    if (ended_) return true;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    ended_ = true;
-    exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }
+  pid_t pid() const { return child_.pid(); }
+  bool ended() { return child_.ended(); }
   // True when the program ended within the bound.
-  bool waitForEnd(std::chrono::milliseconds pBound = kServerBound) {
-    return waitFor(pBound, [&] { return ended(); });
-  }
-  int exitCode() const { return exit_; }
-  void terminate() { ::kill(pid_, SIGTERM); }
+  bool waitForEnd(std::chrono::milliseconds pBound = kServerBound) { return child_.waitForEnd(pBound); }
+  int exitCode() const { return child_.exitCode(); }
+  void terminate() { child_.terminate(); }
 
  private:
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  int exit_ = -1;
+  ChildProcess child_;
 };
 
 }  // namespace vix::testing

@@ -6,7 +6,7 @@
 #include "corelib/cls_Collection.h"
 #include "corelib/cls_CollectionInt.h"
 
-namespace vix::test {
+namespace vix::testing {
 
 // The items are appended without any rule, so a test starts from exactly these slots.
 inline void fill(cls_Collection& c, int32_t rule, const std::vector<Text>& items) {
@@ -25,4 +25,4 @@ auto itemsOf(const List& c) {
   return out;
 }
 
-}  // namespace vix::test
+}  // namespace vix::testing

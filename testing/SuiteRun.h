@@ -27,7 +27,8 @@
 #include "examples/app/ExampleReport.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/ProcessStart.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/ChildProcess.h"
+#include "testing/TestFiles.h"
 
 namespace vix::testing {
 
@@ -126,15 +127,13 @@ class ExampleSuite {
   // the support libraries, as `make suite` gives it.
   explicit ExampleSuite(std::string pFolder, const std::string& pSystemFolder = {})
       : root_(std::move(pFolder)) {
-    std::vector<Text> arguments = {fromUtf8("-DVIX_BIN_DIR=" VIX_BIN_DIR),
-                                   fromUtf8("-DVIX_LOGO=" VIX_EXAMPLE_LOGO),
-                                   fromUtf8("-DVIX_SUITE_DIR=" + root_)};
-    if (!pSystemFolder.empty()) arguments.push_back(fromUtf8("-DVIX_SYSTEM_DIR=" + pSystemFolder));
-    arguments.push_back(u"-P");
-    arguments.push_back(fromUtf8(VIX_SOURCE_DIR "/scripts/assemble-suite.cmake"));
-    startProgram(VIX_CMAKE_COMMAND, arguments);
-    const RunOutcome assembly = waitForAllChildren(std::chrono::seconds(60));
-    if (assembly.timedOut || assembly.exits != std::vector<int>{0}) {
+    std::vector<std::string> arguments = {"-DVIX_BIN_DIR=" VIX_BIN_DIR, "-DVIX_LOGO=" VIX_EXAMPLE_LOGO,
+                                          "-DVIX_SUITE_DIR=" + root_};
+    if (!pSystemFolder.empty()) arguments.push_back("-DVIX_SYSTEM_DIR=" + pSystemFolder);
+    arguments.push_back("-P");
+    arguments.push_back(VIX_SOURCE_DIR "/scripts/assemble-suite.cmake");
+    ChildProcess assembly(VIX_CMAKE_COMMAND, arguments);
+    if (!assembly.waitForEnd(std::chrono::seconds(60)) || assembly.exitCode() != 0) {
       throw std::runtime_error("the example suite could not be assembled in " + root_);
     }
     namespace fs = std::filesystem;

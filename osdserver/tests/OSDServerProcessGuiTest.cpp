@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "osdserver/tests/ServerRun.h"
+#include "testing/OSDServerRun.h"
 
 using namespace vix;
 using namespace vix::testing;

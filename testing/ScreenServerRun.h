@@ -16,6 +16,7 @@
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/ProcessStart.h"
+#include "testing/ChildProcess.h"
 
 namespace vix::testing {
 
@@ -64,48 +65,26 @@ class ScreenServerProcess {
 
   ScreenServerProcess(const std::string& pProgram, const std::vector<Text>& pArguments,
                       const std::string& pFolder)
-      : pid_(startProgram(pProgram, pArguments, pFolder)) {}
-  ScreenServerProcess(const ScreenServerProcess&) = delete;
-  ScreenServerProcess& operator=(const ScreenServerProcess&) = delete;
-  ~ScreenServerProcess() {
-    if (!ended()) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
+      : child_(pProgram, options(pArguments, pFolder)) {}
 
-  bool ended() {
-    if (ended_) return true;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    ended_ = true;
-    exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }
+  bool ended() { return child_.ended(); }
   // True when the program ended within the bound.
-  bool waitForEnd(std::chrono::milliseconds pBound = kBound) {
-    return waitFor(pBound, [this] { return ended(); });
-  }
+  bool waitForEnd(std::chrono::milliseconds pBound = kBound) { return child_.waitForEnd(pBound); }
   // The exit code, 128 + n for signal n; -1 while it runs.
-  int exitCode() const { return exit_; }
-  void terminate() { ::kill(pid_, SIGTERM); }
+  int exitCode() const { return child_.exitCode(); }
+  void terminate() { child_.terminate(); }
   // SIGTERM runs the program's orderly end; one still running after pBound is killed (124).
   // The exit code.
-  int stop(std::chrono::milliseconds pBound = std::chrono::seconds(10)) {
-    if (ended()) return exit_;
-    terminate();
-    if (waitForEnd(pBound)) return exit_;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    ended_ = true;
-    exit_ = 124;
-    return exit_;
-  }
+  int stop(std::chrono::milliseconds pBound = std::chrono::seconds(10)) { return child_.stop(pBound); }
 
  private:
-  pid_t pid_;
-  bool ended_ = false;
-  int exit_ = -1;
+  static ChildProcess::Options options(const std::vector<Text>& pArguments, const std::string& pFolder) {
+    ChildProcess::Options o;
+    for (const Text& a : pArguments) o.arguments.push_back(toUtf8(a));
+    o.folder = pFolder;
+    return o;
+  }
+  ChildProcess child_;
 };
 
 }  // namespace vix::testing

@@ -6,11 +6,11 @@
 
 #include "examples/app/ExampleReport.h"
 #include "examples/app/ExampleWindow.h"
-#include "examples/app/tests/SuiteRun.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/ScriptedDialogHost.h"
-#include "platform/winpath/tests/TestFiles.h"
+#include "testing/SuiteRun.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -1,0 +1,110 @@
+// The test tools' child process: exit codes and signals, the environment it gets, its piped
+// output, and that every wait ends within its bound.
+#include "testing/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+using vix::testing::ChildProcess;
+
+namespace {
+
+ChildProcess::Options piped(std::vector<std::string> pArguments) {
+  ChildProcess::Options o;
+  o.arguments = std::move(pArguments);
+  o.input = ChildProcess::Stream::Null;
+  o.output = ChildProcess::Stream::Pipe;
+  o.errors = ChildProcess::Stream::Pipe;
+  return o;
+}
+
+TEST(ChildProcess, ExitCodesAreKeptAndNothingWaitsWhileItRuns) {
+  ChildProcess fails("/bin/false", std::vector<std::string>{});
+  ASSERT_TRUE(fails.waitForEnd(10s));
+  EXPECT_EQ(fails.exitCode(), 1);
+  EXPECT_FALSE(fails.signalled());
+
+  ChildProcess sleeper("/bin/sleep", std::vector<std::string>{"30"});
+  EXPECT_FALSE(sleeper.ended());
+  EXPECT_EQ(sleeper.exitCode(), -1);
+  EXPECT_FALSE(sleeper.waitForEnd(50ms));
+  // SIGTERM ends it: 128 + 15.
+  EXPECT_EQ(sleeper.stop(10s), 143);
+  EXPECT_TRUE(sleeper.signalled());
+}
+
+TEST(ChildProcess, OneThatIgnoresTerminationIsKilledAfterTheBound) {
+  // An ignored signal stays ignored across exec.
+  ChildProcess stubborn("/bin/sh", piped({"-c", "trap '' TERM; echo ready; exec sleep 30"}));
+  ASSERT_EQ(stubborn.line(10s), "ready");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(stubborn.stop(300ms), 124);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+  EXPECT_TRUE(stubborn.ended());
+}
+
+TEST(ChildProcess, OutputAndErrorsAreCollectedApart) {
+  ChildProcess child("/bin/sh", piped({"-c", "echo out; echo err >&2; exit 3"}));
+  EXPECT_TRUE(child.collect(10s));
+  EXPECT_EQ(child.output(), "out\n");
+  EXPECT_EQ(child.errors(), "err\n");
+  EXPECT_EQ(child.exitCode(), 3);
+}
+
+TEST(ChildProcess, CollectKillsAChildThatOverstaysTheBound) {
+  ChildProcess child("/bin/sh", piped({"-c", "echo early; exec sleep 30"}));
+  EXPECT_FALSE(child.collect(300ms));
+  EXPECT_TRUE(child.ended());
+  EXPECT_EQ(child.output(), "early\n");
+}
+
+TEST(ChildProcess, EnvironmentIsChangedForTheChildAlone) {
+  ::setenv("VIX_CHILD_TEST_KEPT", "kept", 1);
+  ChildProcess::Options o = piped({"-c", "echo \"$VIX_CHILD_TEST_SET/$VIX_CHILD_TEST_KEPT\""});
+  o.environment = {{"VIX_CHILD_TEST_SET", "set"}};
+  ChildProcess overlaid("/bin/sh", o);
+  ASSERT_TRUE(overlaid.collect(10s));
+  EXPECT_EQ(overlaid.output(), "set/kept\n");
+  EXPECT_EQ(std::getenv("VIX_CHILD_TEST_SET"), nullptr);
+
+  o.ownEnvironmentOnly = true;
+  ChildProcess alone("/bin/sh", o);
+  ASSERT_TRUE(alone.collect(10s));
+  EXPECT_EQ(alone.output(), "set/\n");
+  ::unsetenv("VIX_CHILD_TEST_KEPT");
+}
+
+TEST(ChildProcess, LinesComeOneByOneAndAQuietChildGivesNone) {
+  ChildProcess::Options o;
+  o.arguments = {"-c", "echo first; echo second; read line; echo \"got $line\""};
+  o.input = ChildProcess::Stream::Pipe;
+  o.output = ChildProcess::Stream::Pipe;
+  ChildProcess child("/bin/sh", o);
+  EXPECT_EQ(child.line(10s), "first");
+  EXPECT_EQ(child.line(10s), "second");
+  // It waits for its input now: no line within the bound.
+  EXPECT_EQ(child.line(100ms), "");
+  child.closeInput();
+  EXPECT_EQ(child.line(10s), "got ");
+  EXPECT_TRUE(child.waitForEnd(10s));
+}
+
+TEST(ChildProcess, FolderIsItsCurrentFolder) {
+  ChildProcess::Options o = piped({});
+  o.folder = "/";
+  ChildProcess child("/bin/pwd", o);
+  ASSERT_TRUE(child.collect(10s));
+  EXPECT_EQ(child.output(), "/\n");
+}
+
+TEST(ChildProcess, AProgramThatCannotStartRaises) {
+  EXPECT_THROW(ChildProcess("/nonexistent/program", std::vector<std::string>{}), std::runtime_error);
+  ChildProcess::Options o;
+  o.folder = "/nonexistent/folder";
+  EXPECT_THROW(ChildProcess("/bin/true", o), std::runtime_error);
+}
+
+}  // namespace
