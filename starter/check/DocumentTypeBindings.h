@@ -20,7 +20,7 @@
 #include <functional>
 
 #include "platform/runtime/Text.h"
-#include "starter/windows/StarterWindows.h"
+#include "starter/flow/StarterWindows.h"
 #include "suite/ombr/cls_DB.h"
 
 namespace vix {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/runtime/Text.h"
-#include "starter/windows/StarterWindows.h"
+#include "starter/flow/StarterWindows.h"
 
 namespace vix {
 

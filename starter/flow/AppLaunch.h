@@ -19,7 +19,7 @@
 
 #include "platform/runtime/Text.h"
 #include "starter/flow/StarterCommand.h"
-#include "starter/windows/StarterWindows.h"
+#include "starter/flow/StarterWindows.h"
 
 namespace vix {
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/runtime/Text.h"
-#include "starter/windows/StarterWindows.h"
+#include "starter/flow/StarterWindows.h"
 
 namespace vix {
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "platform/runtime/SupportLibrary.h"
-#include "starter/windows/StarterUi.h"
+#include "starter/flow/StarterUi.h"
 
 namespace vix {
 

@@ -15,8 +15,8 @@
 #include "starter/flow/tmp_StarterContext.h"
 #include "starter/update/StarterDownload.h"
 #include "starter/update/StarterProgress.h"
-#include "starter/windows/StarterSplash.h"
-#include "starter/windows/StarterWindows.h"
+#include "starter/flow/StarterSplash.h"
+#include "starter/flow/StarterWindows.h"
 #include "suite/ombr/cls_DB.h"
 
 namespace vix {

@@ -6,7 +6,7 @@
 #include "starter/flow/tmp_StarterContext.h"
 #include "starter/installer/InstallerMachine.h"
 #include "starter/windows/ProgramWindows.h"
-#include "starter/windows/StarterUi.h"
+#include "starter/flow/StarterUi.h"
 
 #include <QApplication>
 #include <QWidget>

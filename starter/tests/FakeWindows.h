@@ -9,7 +9,7 @@
 
 #include "starter/update/WindowDownload.h"
 #include "starter/windows/ProgressDialog.h"
-#include "starter/windows/StarterWindows.h"
+#include "starter/flow/StarterWindows.h"
 
 namespace vix::testing {
 

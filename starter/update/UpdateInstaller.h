@@ -28,7 +28,7 @@
 #include "starter/update/StarterProgress.h"
 #include "starter/update/UpdateList.h"
 #include "starter/update/UpdateSource.h"
-#include "starter/windows/StarterWindows.h"
+#include "starter/flow/StarterWindows.h"
 
 namespace vix {
 

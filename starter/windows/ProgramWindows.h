@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "starter/flow/StarterVariant.h"
-#include "starter/windows/StarterSplash.h"
-#include "starter/windows/StarterWindows.h"
+#include "starter/flow/StarterSplash.h"
+#include "starter/flow/StarterWindows.h"
 
 namespace vix {
 

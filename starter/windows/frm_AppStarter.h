@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "starter/flow/StarterVariant.h"
-#include "starter/windows/StarterSplash.h"
+#include "starter/flow/StarterSplash.h"
 #include "winui/cls_GIFPlayer.h"
 
 #include "platform/forms/Form.h"

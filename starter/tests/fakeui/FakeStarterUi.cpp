@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "starter/windows/StarterUi.h"
+#include "starter/flow/StarterUi.h"
 
 namespace vix {
 namespace {

@@ -12,8 +12,8 @@
 #include <exception>
 
 #include "starter/flow/StarterVariant.h"
-#include "starter/windows/StarterSplash.h"
-#include "starter/windows/StarterWindows.h"
+#include "starter/flow/StarterSplash.h"
+#include "starter/flow/StarterWindows.h"
 
 namespace vix {
 
