@@ -11,8 +11,8 @@
 #include "bench/BenchFolder.h"
 #include "platform/registry/Registry.h"
 #include "screenserver/server/cServer.h"
-#include "suite/core/cls_CoreRegistry.h"
-#include "suite/ombr/cls_Ombr.h"
+#include "suite/core/CoreRegistry.h"
+#include "suite/ombr/OmbrFramework.h"
 
 class BenchScreenServer {
  public:
@@ -55,6 +55,6 @@ class BenchScreenServer {
  private:
   BenchFolder folder_;
   std::filesystem::path previous_;
-  vix::cls_Ombr ombr_;
+  vix::OmbrFramework ombr_;
   std::shared_ptr<vix::cServer> server_;
 };

@@ -15,7 +15,7 @@
 #include "platform/runtime/Pump.h"
 #include "screenserver/client/cClient.h"
 #include "screenserver/server/cServer.h"
-#include "suite/core/cls_CoreRegistry.h"
+#include "suite/core/CoreRegistry.h"
 #include "testing/NetNamespace.h"
 
 using namespace vix;
@@ -48,7 +48,7 @@ struct Servers {
     }
   }
   std::string folder;
-  cls_Ombr ombr;
+  OmbrFramework ombr;
   std::vector<std::shared_ptr<cServer>> servers;
   bool ok = true;
 };

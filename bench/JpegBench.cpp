@@ -13,8 +13,8 @@
 #include "bench/BenchPicture.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreGraphics.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreGraphics.h"
 
 using namespace vix;
 

@@ -14,9 +14,9 @@
 
 #include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
-#include "suite/osd/cls_OSDClient.h"
-#include "suite/osd/cls_OSDEngine.h"
-#include "suite/osd/mdl_OSDMessage.h"
+#include "suite/osd/OSDClient.h"
+#include "suite/osd/OSDEngine.h"
+#include "suite/osd/OSDMessage.h"
 
 using namespace vix;
 
@@ -46,12 +46,12 @@ void BM_OsdNoticeSendToShown(benchmark::State& state) {
     return;
   }
   ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-  cls_OSDEngine engine;
+  OSDEngine engine;
   engine.START();
   FirstPaint paint;
-  QObject::connect(&engine, &cls_OSDEngine::noticeShown,
-                   [&](frm_OSDNotice* pNotice) { pNotice->installEventFilter(&paint); });
-  cls_OSDClient client;
+  QObject::connect(&engine, &OSDEngine::noticeShown,
+                   [&](OSDNotice* pNotice) { pNotice->installEventFilter(&paint); });
+  OSDClient client;
   int n = 0;
   std::vector<double> times;
   for (auto _ : state) {

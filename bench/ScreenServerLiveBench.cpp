@@ -33,8 +33,8 @@
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
 #include "screenserver/server/cServer.h"
-#include "suite/core/cls_CoreRegistry.h"
-#include "suite/ombr/cls_Ombr.h"
+#include "suite/core/CoreRegistry.h"
+#include "suite/ombr/OmbrFramework.h"
 
 using namespace vix;
 

@@ -22,8 +22,8 @@
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenCapture.h"
 #include "screenserver/shot/ServerShot.h"
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreDisplay.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreDisplay.h"
 
 using namespace vix;
 
@@ -93,7 +93,7 @@ void BM_ServerShotCaptureTick(benchmark::State& state) {
   fields.MODE = 2;
   fields.vQuality = static_cast<int32_t>(state.range(0));
   fields.vCursor = true;
-  fields.vMon = std::make_shared<cls_CoreMonitor>(u"BENCH", 0, 0, kWidth, kHeight, true);
+  fields.vMon = std::make_shared<CoreMonitor>(u"BENCH", 0, 0, kWidth, kHeight, true);
   x11::warpPointer(kWidth / 2, kHeight / 2);
   screenserver::ServerShot shot;
   std::string jpeg;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "corelib/StoreFile.h"
 #include "corelib/cls_String.h"
-#include "corelib/mdl_StoreFile.h"
 
 namespace vix {
 
@@ -39,7 +39,7 @@ void TextListItems::sort(Text* pFirst, Text* pLast, bool pAscending) {
   std::move(sorted.begin(), sorted.end(), pFirst);
 }
 
-cls_Collection::cls_Collection() : cls_ListCore(1, u"cls_Collection") {}
+cls_Collection::cls_Collection() : ListCore(1, u"cls_Collection") {}
 
 bool cls_Collection::LOAD(const Text& pFile, const Text& pPW) {
   return hLoadStorable(*this, pFile, pPW);

@@ -2,7 +2,7 @@
 // empty entries, spare capacity that grows by a step, sorting, shuffling and joining.
 #pragma once
 
-#include "corelib/cls_ListCore.h"
+#include "corelib/ListCore.h"
 
 namespace vix {
 
@@ -58,7 +58,7 @@ struct TextListItems {
   }
 };
 
-class cls_Collection : public cls_ListCore<cls_Collection, TextListItems> {
+class cls_Collection : public ListCore<cls_Collection, TextListItems> {
  public:
   cls_Collection();
   Text className() const override { return u"cls_Collection"; }

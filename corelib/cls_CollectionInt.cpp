@@ -1,11 +1,11 @@
 #include "corelib/cls_CollectionInt.h"
 
-#include "corelib/mdl_StoreFile.h"
+#include "corelib/StoreFile.h"
 #include "platform/runtime/Locale.h"
 
 namespace vix {
 
-cls_CollectionInt::cls_CollectionInt() : cls_ListCore(2, u"cls_CollectionInt") {}
+cls_CollectionInt::cls_CollectionInt() : ListCore(2, u"cls_CollectionInt") {}
 
 bool cls_CollectionInt::LOAD(const Text& pFile, const Text& pPW) {
   return hLoadStorable(*this, pFile, pPW);

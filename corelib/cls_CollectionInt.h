@@ -2,7 +2,7 @@
 // sorting and removal, plus filling from an arithmetic range or from a separated text.
 #pragma once
 
-#include "corelib/cls_ListCore.h"
+#include "corelib/ListCore.h"
 
 namespace vix {
 
@@ -26,7 +26,7 @@ struct LongListItems {
   static bool prepare(int32_t&, int32_t) { return true; }
 };
 
-class cls_CollectionInt : public cls_ListCore<cls_CollectionInt, LongListItems> {
+class cls_CollectionInt : public ListCore<cls_CollectionInt, LongListItems> {
  public:
   cls_CollectionInt();
   Text className() const override { return u"cls_CollectionInt"; }

@@ -1,11 +1,11 @@
 #include "corelib/cls_Database.h"
 
 #include "corelib/ClassFactory.h"
+#include "corelib/Storable.h"
+#include "corelib/StoreFile.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringPack.h"
 #include "corelib/cls_VAR.h"
-#include "corelib/mdl_Storable.h"
-#include "corelib/mdl_StoreFile.h"
 
 namespace vix {
 

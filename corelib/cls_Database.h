@@ -2,9 +2,9 @@
 // author and a description, saved to and loaded from a value-line file.
 #pragma once
 
+#include "corelib/EntrySlots.h"
 #include "corelib/int_Data.h"
 #include "corelib/int_Database.h"
-#include "corelib/mdl_EntrySlots.h"
 #include "corelib/tmp_Data.h"
 #include "corelib/tmp_Database.h"
 
@@ -19,7 +19,7 @@ namespace vix {
 // LOAD leaves it as it was; a copy makes the copies of all entries before it replaces anything,
 // so one that fails leaves the database as it was; SAVE writes beside the file and replaces it
 // only when everything was written.
-class cls_Database : public tmp_Data, public tmp_Database, public int_DataEvents, public int_DatabaseEvents {
+class cls_Database : public tmp_Data, public tmp_Database, public DataEvents, public DatabaseEvents {
  public:
   cls_Database();
   Text className() const override { return u"cls_Database"; }

@@ -10,7 +10,7 @@ namespace vix {
 // A property always writes its property line, also with DIRECTMODE set; DIRECTMODE only makes
 // it read two value lines (name and value) instead, so a property does not read back in
 // DIRECTMODE what it wrote.
-class cls_Property : public tmp_Data, public int_DataEvents {
+class cls_Property : public tmp_Data, public DataEvents {
  public:
   cls_Property();
   Text className() const override { return u"cls_Property"; }

@@ -2,10 +2,10 @@
 // blanks; the starter keeps its parsed command line in one.
 #pragma once
 
+#include "corelib/EntrySlots.h"
 #include "corelib/cls_Property.h"
 #include "corelib/int_Data.h"
 #include "corelib/int_Database.h"
-#include "corelib/mdl_EntrySlots.h"
 #include "corelib/tmp_Data.h"
 #include "corelib/tmp_Database.h"
 
@@ -22,10 +22,7 @@ namespace vix {
 //
 // Mended: a copy makes every entry's copy before it replaces the entries, so a list copied
 // onto itself keeps them, and a copy that fails part-way leaves the list as it was.
-class cls_PropertyList : public tmp_Data,
-                         public tmp_Database,
-                         public int_DataEvents,
-                         public int_DatabaseEvents {
+class cls_PropertyList : public tmp_Data, public tmp_Database, public DataEvents, public DatabaseEvents {
  public:
   cls_PropertyList();
   Text className() const override { return u"cls_PropertyList"; }

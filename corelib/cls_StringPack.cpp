@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "corelib/ClassFactory.h"
+#include "corelib/Storable.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringCode.h"
 #include "corelib/cls_StringParse.h"
-#include "corelib/mdl_Storable.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 
@@ -47,7 +47,9 @@ int32_t hWhole(const Text& pField) {
   return static_cast<int32_t>(value);
 }
 
-Text hErrorCode(const Variant& pValue) { return formatInteger(pValue.errorCode()); }
+Text hErrorCode(const Variant& pValue) {
+  return formatInteger(pValue.errorCode());
+}
 
 }  // namespace
 

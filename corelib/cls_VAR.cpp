@@ -1,7 +1,7 @@
 #include "corelib/cls_VAR.h"
 
 #include "corelib/ClassFactory.h"
-#include "corelib/mdl_Storable.h"
+#include "corelib/Storable.h"
 #include "platform/runtime/Error.h"
 
 namespace vix {

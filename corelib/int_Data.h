@@ -14,9 +14,9 @@ namespace vix {
 // The owner's side: one handler per event, named after the delegate variable and the event.
 // A handler the owner does not override leaves the event unanswered and its in-out
 // arguments as they came.
-class int_DataEvents {
+class DataEvents {
  public:
-  virtual ~int_DataEvents() = default;
+  virtual ~DataEvents() = default;
 
  protected:
   friend class int_Data;
@@ -47,7 +47,7 @@ class int_Data {
  public:
   // The owner creates its delegate in its constructor and never replaces it; every event goes
   // to that owner, synchronously.
-  explicit int_Data(int_DataEvents& pOwner) : owner_(pOwner) {}
+  explicit int_Data(DataEvents& pOwner) : owner_(pOwner) {}
   int_Data(const int_Data&) = delete;
   int_Data& operator=(const int_Data&) = delete;
 
@@ -84,7 +84,7 @@ class int_Data {
   DataRef SPAWN();
 
  private:
-  int_DataEvents& owner_;
+  DataEvents& owner_;
   Variant id_;
   Text activeX_;
 };

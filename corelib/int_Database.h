@@ -14,9 +14,9 @@ namespace vix {
 // Entries are numbered from 1 to the count; a handler is only asked for an index in that
 // range (or 0 by the owner's own calls), and one the owner does not override leaves its in-out
 // arguments as they came.
-class int_DatabaseEvents {
+class DatabaseEvents {
  public:
-  virtual ~int_DatabaseEvents() = default;
+  virtual ~DatabaseEvents() = default;
 
  protected:
   friend class int_Database;
@@ -53,7 +53,7 @@ class int_DatabaseEvents {
 // text "3" exists only when an entry carries it, even in a container of three entries.
 class int_Database {
  public:
-  explicit int_Database(int_DatabaseEvents& pOwner) : owner_(pOwner) {}
+  explicit int_Database(DatabaseEvents& pOwner) : owner_(pOwner) {}
   int_Database(const int_Database&) = delete;
   int_Database& operator=(const int_Database&) = delete;
 
@@ -77,7 +77,7 @@ class int_Database {
  private:
   int32_t hIndex(const Variant& pID, bool pForceIndex);
 
-  int_DatabaseEvents& owner_;
+  DatabaseEvents& owner_;
 };
 
 }  // namespace vix

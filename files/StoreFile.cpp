@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "corelib/mdl_StoreFile.h"
+#include "corelib/StoreFile.h"
 #include "files/cls_File.h"
 #include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kModeWrite = 2;
 
-class StoreFile final : public tmp_StoreFile {
+class StoreFile final : public StoreFileHandle {
  public:
   StoreFile(const Text& pFile, int32_t pOpenMode, const Text& pPassword) {
     if (pOpenMode != kModeWrite) {
@@ -59,7 +59,7 @@ class StoreFile final : public tmp_StoreFile {
   cls_File file_;
 };
 
-std::unique_ptr<tmp_StoreFile> openFileObject(const Text& pFile, int32_t pOpenMode, const Text& pPassword) {
+std::unique_ptr<StoreFileHandle> openFileObject(const Text& pFile, int32_t pOpenMode, const Text& pPassword) {
   return std::make_unique<StoreFile>(pFile, pOpenMode, pPassword);
 }
 

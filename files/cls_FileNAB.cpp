@@ -1,7 +1,7 @@
 #include "files/cls_FileNAB.h"
 
+#include "files/PropertyLine.h"
 #include "files/cls_File.h"
-#include "files/mdl_PropertyLine.h"
 #include "platform/runtime/Error.h"
 
 namespace vix {

@@ -2,8 +2,8 @@
 // item lines. Arrays announcing more items than the rest of the file can hold fail as the
 // end of the file; arrays nested deeper than 130 levels fail with error 28.
 #include "files/FileChannel.h"
+#include "files/PropertyLine.h"
 #include "files/cls_File.h"
-#include "files/mdl_PropertyLine.h"
 #include "platform/runtime/Locale.h"
 
 namespace vix {

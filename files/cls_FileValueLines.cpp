@@ -12,10 +12,10 @@
 #include <string>
 
 #include "corelib/ClassFactory.h"
+#include "corelib/Storable.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringCode.h"
 #include "corelib/int_Data.h"
-#include "corelib/mdl_Storable.h"
 #include "files/FileChannel.h"
 #include "files/cls_File.h"
 #include "platform/runtime/Locale.h"
@@ -114,7 +114,7 @@ void cls_File::hStoreValue(const Variant& pValue) {
       hStoreValueLine(u"Nothing");
       return;
     }
-    tmp_DBCConnector* dbc = nullptr;
+    DBCConnector* dbc = nullptr;
     Text server;
     try {
       dbc = &hDBC(object);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "corelib/cls_PropertyList.h"
-#include "suite/osd/mdl_OSDMessage.h"
+#include "suite/osd/OSDMessage.h"
 
 using namespace vix;
 

@@ -1,15 +1,15 @@
 #include "osdserver/frm_AppClient.h"
 
 #include "corelib/cls_Registry.h"
-#include "osdserver/mdl_WholeString.h"
+#include "osdserver/WholeString.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
-#include "suite/core/cls_CoreApp.h"
-#include "suite/core/cls_CoreLists.h"
-#include "suite/core/cls_CoreRegistry.h"
-#include "suite/osd/cls_OSDClient.h"
-#include "suite/osd/mdl_OSDMessage.h"
+#include "suite/core/CoreApp.h"
+#include "suite/core/CoreLists.h"
+#include "suite/core/CoreRegistry.h"
+#include "suite/osd/OSDClient.h"
+#include "suite/osd/OSDMessage.h"
 
 namespace vix {
 

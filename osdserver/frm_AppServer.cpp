@@ -5,12 +5,12 @@
 
 #include "corelib/cls_Registry.h"
 #include "files/LocalClock.h"
-#include "osdserver/mdl_ServerTestClock.h"
+#include "osdserver/ServerTestClock.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Trap.h"
-#include "suite/core/cls_CoreApp.h"
-#include "suite/core/cls_CoreRegistry.h"
-#include "suite/osd/mdl_OSDRuntime.h"
+#include "suite/core/CoreApp.h"
+#include "suite/core/CoreRegistry.h"
+#include "suite/osd/OSDRuntime.h"
 
 namespace vix {
 
@@ -48,8 +48,8 @@ frm_AppServer::~frm_AppServer() {
   server_.reset();
 }
 
-cls_OSDEngine& frm_AppServer::SERVER() {
-  if (!server_) server_ = std::make_unique<cls_OSDEngine>();
+OSDEngine& frm_AppServer::SERVER() {
+  if (!server_) server_ = std::make_unique<OSDEngine>();
   return *server_;
 }
 

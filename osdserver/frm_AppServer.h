@@ -12,12 +12,12 @@
 #include <functional>
 #include <memory>
 
-#include "platform/os/InstanceLock.h"
 #include "osdserver/frm_AppClient.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/runtime/Text.h"
-#include "suite/osd/cls_OSDEngine.h"
+#include "suite/osd/OSDEngine.h"
 
 namespace vix {
 
@@ -33,7 +33,7 @@ class frm_AppServer : public forms::Form {
   // Loads the window: false when another instance runs (the program then ends at once).
   bool START();
 
-  cls_OSDEngine& SERVER();
+  OSDEngine& SERVER();
   forms::Timer* tmr_Timeout;
   // The test sender while "/DEV" has shown it.
   frm_AppClient* CLIENT() const { return client_.get(); }
@@ -50,7 +50,7 @@ class frm_AppServer : public forms::Form {
   Text commandLine_;
   std::function<void()> endProcess_;
   os::InstanceLock lock_;
-  std::unique_ptr<cls_OSDEngine> server_;
+  std::unique_ptr<OSDEngine> server_;
   std::unique_ptr<frm_AppClient> client_;
   bool started_ = false;
   bool ended_ = false;

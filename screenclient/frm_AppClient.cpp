@@ -16,11 +16,11 @@
 #include "screenserver/shot/ServerShot.h"
 #include "screenserver/shot/ShotScreen.h"
 #include "screenserver/shot/mdl_HTTP.h"
-#include "suite/core/cls_CoreApp.h"
-#include "suite/core/cls_CoreDisplay.h"
-#include "suite/core/cls_CoreGraphics.h"
-#include "suite/osd/cls_OSDClient.h"
-#include "suite/vixui/cls_UI.h"
+#include "suite/core/CoreApp.h"
+#include "suite/core/CoreDisplay.h"
+#include "suite/core/CoreGraphics.h"
+#include "suite/osd/OSDClient.h"
+#include "suite/vixui/VixUI.h"
 
 namespace vix::screenclient {
 
@@ -52,7 +52,7 @@ frm_AppClient::frm_AppClient(Text pCommandLine, AppClientContext pContext)
 
 frm_AppClient::~frm_AppClient() = default;
 
-cls_CoreMonitors frm_AppClient::hMonitors() const {
+CoreMonitors frm_AppClient::hMonitors() const {
   return context_.MONITORS ? context_.MONITORS() : CORE().DISPLAY().MONITORS();
 }
 

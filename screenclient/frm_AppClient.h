@@ -30,7 +30,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/runtime/Text.h"
-#include "suite/core/cls_CoreMonitor.h"
+#include "suite/core/CoreMonitor.h"
 
 namespace vix {
 
@@ -50,7 +50,7 @@ struct AppClientContext {
   // Desktop, screen copy and mouse; none: the X server's.
   std::shared_ptr<screenserver::ShotScreen> SCREEN;
   // The monitors now; empty: the core object's.
-  std::function<cls_CoreMonitors()> MONITORS;
+  std::function<CoreMonitors()> MONITORS;
   // The upload of the JPEG bytes to the address; empty: mdl_HTTP::UPLOADDATA.
   std::function<std::string(const Text& pURL, const std::string& pJpeg)> UPLOAD;
   // After an answer "OK"; empty: VixOSD's notice of kind 2.
@@ -101,7 +101,7 @@ class frm_AppClient : public forms::Form {
 
  private:
   void hPlace();
-  cls_CoreMonitors hMonitors() const;
+  CoreMonitors hMonitors() const;
   screenserver::ShotScreen& hScreen();
 
   Text commandLine_;

@@ -4,12 +4,12 @@
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
-#include "suite/controls/mdl_ControlIcons.h"
-#include "suite/core/cls_CoreApp.h"
-#include "suite/core/cls_CoreFiles.h"
-#include "suite/core/cls_CoreString.h"
+#include "suite/controls/ControlIcons.h"
+#include "suite/core/CoreApp.h"
+#include "suite/core/CoreFiles.h"
+#include "suite/core/CoreString.h"
 #include "suite/ombr/cls_DB.h"
-#include "suite/vixui/cls_UI.h"
+#include "suite/vixui/VixUI.h"
 
 #include <QResizeEvent>
 #include <cstdio>
@@ -198,7 +198,7 @@ void frm_AppMain::hOpenDatabase(const Text& pDatabase, const Text& pHeader) {
   }
 }
 
-Text frm_AppMain::hField(const cls_DBEntry& pEntry, const Text& pKey) const {
+Text frm_AppMain::hField(const DBEntry& pEntry, const Text& pKey) const {
   const Variant value = pEntry.ITEM(pKey);
   // A group of numbered items under the key is no text.
   return value.isText() ? value.toText() : Text();
@@ -220,7 +220,7 @@ void frm_AppMain::hAppsUpdate() {
   ctl_Apps->ITEMS().CLEAR();
   const int32_t count = database_ ? database_->entrycount() : 0;
   for (int32_t index = 1; index <= count; ++index) {
-    const std::shared_ptr<cls_DBEntry> entry = database_->Entry(u"INDEX", index);
+    const std::shared_ptr<DBEntry> entry = database_->Entry(u"INDEX", index);
     if (!entry) continue;
     const Text id = hField(*entry, u"ID");
     const bool shown =
@@ -266,7 +266,7 @@ Text frm_AppMain::hAppIcon(const Text& pIcon, const Text& pFolder) {
 }
 
 bool frm_AppMain::hFavorite(const Text& pId) {
-  const std::shared_ptr<cls_DBEntry> entry = database_ ? database_->Entry(pId) : nullptr;
+  const std::shared_ptr<DBEntry> entry = database_ ? database_->Entry(pId) : nullptr;
   if (!entry) return false;
   const Text value = hField(*entry, u"INFO.FAVORITE");
   if (value.empty()) return false;
@@ -278,7 +278,7 @@ bool frm_AppMain::hFavorite(const Text& pId) {
 }
 
 void frm_AppMain::EXECUTE(const Text& pId) {
-  const std::shared_ptr<cls_DBEntry> entry = database_ ? database_->Entry(pId) : nullptr;
+  const std::shared_ptr<DBEntry> entry = database_ ? database_->Entry(pId) : nullptr;
   if (!entry) {
     UI().MESSAGE(kNotFound, u"", this);
     return;
@@ -292,7 +292,7 @@ void frm_AppMain::EXECUTE(const Text& pId) {
     UI().MESSAGE(kNotFound, u"", this);
     return;
   }
-  cls_CoreTextList files;
+  CoreTextList files;
   try {
     files = CORE().FILES().LIST(settings_.SUITEPATH() + u"Apps\\" + folder + u"\\Bin\\" + pattern, false,
                                 false, true);
@@ -327,7 +327,7 @@ void frm_AppMain::hInfoText() {
 }
 
 void frm_AppMain::hHover(const Text& pId) {
-  const std::shared_ptr<cls_DBEntry> entry = database_ ? database_->Entry(pId) : nullptr;
+  const std::shared_ptr<DBEntry> entry = database_ ? database_->Entry(pId) : nullptr;
   lab_Info->setText(entry ? toQString(hField(*entry, u"INFO.DESCRIPTION")) : QString());
 }
 

@@ -30,7 +30,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/Timer.h"
 #include "platform/runtime/Text.h"
-#include "startcenter/cls_Settings.h"
+#include "startcenter/SuiteSettings.h"
 #include "suite/controls/ctl_Button.h"
 #include "suite/controls/ctl_MultiState.h"
 #include "suite/controls/ctl_Title.h"
@@ -40,7 +40,7 @@
 namespace vix {
 
 class cls_DB;
-class cls_DBEntry;
+class DBEntry;
 
 class frm_AppMain : public forms::Form {
   Q_OBJECT
@@ -73,7 +73,7 @@ class frm_AppMain : public forms::Form {
   void EXECUTE(const Text& pId);
   void hInfoText();
 
-  const cls_Settings& SETTINGS() const { return settings_; }
+  const SuiteSettings& SETTINGS() const { return settings_; }
   bool QUITFLAG() const { return quit_; }
 
  protected:
@@ -84,14 +84,14 @@ class frm_AppMain : public forms::Form {
  private:
   void hOpenDatabase(const Text& pDatabase, const Text& pHeader);
   std::shared_ptr<cls_DB> hCreateDatabase();
-  Text hField(const cls_DBEntry& pEntry, const Text& pKey) const;
+  Text hField(const DBEntry& pEntry, const Text& pKey) const;
   int32_t hColour(const Text& pValue) const;
   void hTitleCommand(const Text& pCommand);
   void hHover(const Text& pId);
   void hEnd();
   void hPlaceShape();
 
-  cls_Settings settings_;
+  SuiteSettings settings_;
   std::shared_ptr<cls_DB> database_;
   bool quit_ = false;
   bool ended_ = false;

@@ -1,5 +1,5 @@
 // VixOSDServer as a process for the tests: a folder of its own for the registry, the runtime
-// folder and the test clock (osdserver/mdl_ServerTestClock.h), the program started offscreen
+// folder and the test clock (osdserver/ServerTestClock.h), the program started offscreen
 // and watched with a bound on every wait.
 #pragma once
 

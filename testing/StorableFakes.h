@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "corelib/ClassFactory.h"
+#include "corelib/DBCObject.h"
 #include "corelib/int_Data.h"
-#include "corelib/tmp_DBC.h"
 #include "corelib/tmp_FileIO.h"
 #include "platform/runtime/Error.h"
 
@@ -70,7 +70,7 @@ class MemoryFile : public tmp_FileIO {
 
 // A storable object whose answers are set per test; every event it receives is logged as
 // "<name>:<event>" into a log shared between objects, so the order across objects shows.
-class Recorder : public tmp_Data, public int_DataEvents {
+class Recorder : public tmp_Data, public DataEvents {
  public:
   explicit Recorder(std::string pName = "r", std::shared_ptr<std::vector<std::string>> pLog = nullptr)
       : name(std::move(pName)), log(pLog ? pLog : std::make_shared<std::vector<std::string>>()) {}
@@ -124,10 +124,10 @@ class Recorder : public tmp_Data, public int_DataEvents {
 
 // An object of the older protocol only. Its connector logs what it is asked; failData makes
 // the content getter fail, as a broken connector would.
-class DbcFake : public Object, public tmp_DBC, public tmp_DBCConnector {
+class DbcFake : public Object, public DBCObject, public DBCConnector {
  public:
   Text className() const override { return u"cls_DbcFake"; }
-  tmp_DBCConnector& DBC() override { return *this; }
+  DBCConnector& DBC() override { return *this; }
 
   Text SERVER() override {
     asked.push_back("SERVER");
@@ -157,11 +157,11 @@ class DbcFake : public Object, public tmp_DBC, public tmp_DBCConnector {
 };
 
 // Answers both protocols, to show which one a user asks first.
-class BothFake : public Recorder, public tmp_DBC {
+class BothFake : public Recorder, public DBCObject {
  public:
   BothFake() : Recorder("both") {}
   Text className() const override { return u"cls_BothFake"; }
-  tmp_DBCConnector& DBC() override { return connector; }
+  DBCConnector& DBC() override { return connector; }
   DbcFake connector;
 };
 

@@ -12,8 +12,8 @@
 #include "platform/forms/QtText.h"
 #include "platform/runtime/Locale.h"
 #include "platform/x11/ScreenCapture.h"
+#include "winui/DrawHandles.h"
 #include "winui/cls_Graphics.h"
-#include "winui/mdl_DrawHandles.h"
 
 namespace vix {
 

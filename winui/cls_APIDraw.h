@@ -1,7 +1,7 @@
 // The drawing wrapper DRAW of the API root: 3-D edges, focus frames and frame controls in
 // the classic system colours, pattern fills, screen copies and rotated text, drawn with
 // QPainter into the persistent image of a picture box (its device context, see HDC in
-// mdl_DrawHandles.h). Rectangles are left, top, right, bottom with right and bottom the
+// DrawHandles.h). Rectangles are left, top, right, bottom with right and bottom the
 // first pixels outside, as the platform takes them.
 //
 // Chosen where the design leaves it open:

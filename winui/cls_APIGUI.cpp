@@ -24,8 +24,8 @@
 #include "platform/winpath/WinPath.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
+#include "winui/GuiObject.h"
 #include "winui/services/cls_API.h"
-#include "winui/mdl_GuiObject.h"
 
 namespace vix {
 

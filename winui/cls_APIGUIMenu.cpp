@@ -13,8 +13,8 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/PictureBox.h"
+#include "winui/GuiObject.h"
 #include "winui/cls_APIGUI.h"
-#include "winui/mdl_GuiObject.h"
 
 namespace vix {
 

@@ -1,9 +1,9 @@
 #include "winui/cls_Dialog.h"
 
 #include "platform/runtime/Trap.h"
+#include "winui/DialogIcons.h"
 #include "winui/frm_DialogInput.h"
 #include "winui/frm_DialogMessage.h"
-#include "winui/mdl_DialogIcons.h"
 
 namespace vix {
 

@@ -3,7 +3,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/Trap.h"
-#include "winui/mdl_DialogIcons.h"
+#include "winui/DialogIcons.h"
 
 namespace vix {
 

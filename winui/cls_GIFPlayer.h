@@ -34,7 +34,7 @@ namespace forms {
 class PictureBox;
 }
 
-class cls_GIFPlayer : public tmp_TimerCallback {
+class cls_GIFPlayer : public TimerCallback {
  public:
   cls_GIFPlayer() = default;
   ~cls_GIFPlayer() override;

@@ -66,8 +66,8 @@ frm_DialogFile::frm_DialogFile(QWidget* pOwner) : forms::Form(QStringLiteral("fr
   setTabOrder(list_Drive, but_OK);
 
   logic_ =
-      std::make_unique<cls_DialogFileModel>(CONNECT(), static_cast<tmp_DialogFileView&>(*this),
-                                            list_Drive->listing(), list_Dir->listing(), list_File->listing());
+      std::make_unique<DialogFileModel>(CONNECT(), static_cast<DialogFileView&>(*this), list_Drive->listing(),
+                                        list_Dir->listing(), list_File->listing());
   connect(list_Filter, &forms::DropDownList::clicked, this, [this] {
     if (!fillingFilter_) logic_->list_Filter_Click(list_Filter->listIndex());
   });

@@ -1,13 +1,13 @@
 // The file dialog: the library's own window for choosing a file to open or a name to save
-// under, with drive, folder and file lists, the file types and a name box (logic in cls_DialogFileModel.h).
+// under, with drive, folder and file lists, the file types and a name box (logic in DialogFileModel.h).
 #pragma once
 
 #include <memory>
 
 #include "platform/forms/Form.h"
+#include "winui/DialogFileModel.h"
+#include "winui/DialogFileView.h"
 #include "winui/cls_Connect.h"
-#include "winui/cls_DialogFileModel.h"
-#include "winui/tmp_DialogFileView.h"
 
 namespace vix::forms {
 class Button;
@@ -20,14 +20,14 @@ class TextBox;
 
 namespace vix {
 
-class frm_DialogFile : public forms::Form, private tmp_DialogFileView {
+class frm_DialogFile : public forms::Form, private DialogFileView {
  public:
   explicit frm_DialogFile(QWidget* pOwner = nullptr);
   ~frm_DialogFile() override;
 
   // The parameter block, made on first use.
   cls_Connect& CONNECT();
-  // Selecting the name (see cls_DialogFileModel).
+  // Selecting the name (see DialogFileModel).
   void txt_File_GotFocus();
 
   forms::DriveListBox* list_Drive;
@@ -54,7 +54,7 @@ class frm_DialogFile : public forms::Form, private tmp_DialogFileView {
   void CloseWindow() override;
 
   std::unique_ptr<cls_Connect> connect_;
-  std::unique_ptr<cls_DialogFileModel> logic_;
+  std::unique_ptr<DialogFileModel> logic_;
   bool fillingFilter_ = false;
 };
 

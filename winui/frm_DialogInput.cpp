@@ -4,7 +4,7 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/QtText.h"
 #include "platform/runtime/Trap.h"
-#include "winui/mdl_DialogIcons.h"
+#include "winui/DialogIcons.h"
 
 namespace vix {
 

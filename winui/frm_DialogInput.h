@@ -12,8 +12,8 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/TextBox.h"
+#include "winui/DialogLook.h"
 #include "winui/cls_Connect.h"
-#include "winui/mdl_DialogLook.h"
 
 namespace vix {
 
@@ -29,7 +29,7 @@ class frm_DialogInput : public forms::Form {
   forms::Label* lab_Description;
   forms::Image* img_Icon;
   forms::TextBox* txt_Input;
-  tmp_Sidebar vSidebar;
+  DialogSidebar vSidebar;
   forms::Button* but_OK;
   forms::Button* but_Abort;
   forms::Button* but_DefText;

@@ -4,12 +4,12 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/QtText.h"
 #include "platform/runtime/Trap.h"
-#include "winui/mdl_DialogIcons.h"
+#include "winui/DialogIcons.h"
 
 namespace vix {
 
-std::array<tmp_ButtonSlot, 3> hButtonSet(int32_t pButton) {
-  std::array<tmp_ButtonSlot, 3> vSlots{tmp_ButtonSlot{u"Ico\\20\\Computer\\Signs\\ok.ico", 1, u"OK"}, {}, {}};
+std::array<ButtonSlot, 3> hButtonSet(int32_t pButton) {
+  std::array<ButtonSlot, 3> vSlots{ButtonSlot{u"Ico\\20\\Computer\\Signs\\ok.ico", 1, u"OK"}, {}, {}};
   const int32_t b = pButton;
   if ((b & 1) == 1) {
     vSlots[0] = {u"Ico\\20\\Computer\\Signs\\Ok.ico", 1, u"&OK"};

@@ -12,21 +12,21 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
+#include "winui/DialogLook.h"
 #include "winui/cls_Connect.h"
-#include "winui/mdl_DialogLook.h"
 
 namespace vix {
 
 // One button of a set: the icon name that keys its image, its code and its caption (an empty
 // caption means no button).
-struct tmp_ButtonSlot {
+struct ButtonSlot {
   Text icon;
   int16_t code = 0;
   Text caption;
 };
 
 // The three slots that a button set selects (only its three lowest bits count).
-std::array<tmp_ButtonSlot, 3> hButtonSet(int32_t pButton);
+std::array<ButtonSlot, 3> hButtonSet(int32_t pButton);
 
 class frm_DialogMessage : public forms::Form {
  public:
@@ -38,7 +38,7 @@ class frm_DialogMessage : public forms::Form {
   forms::Frame* pan_Holder;
   forms::PictureBox* img_Icon;
   forms::Label* lab_Description;
-  tmp_Sidebar vSidebar;
+  DialogSidebar vSidebar;
   std::array<forms::Button*, 3> but_Sel{};
   std::array<forms::Image*, 3> ico_Button{};
 

@@ -54,8 +54,8 @@ frm_DialogPath::frm_DialogPath(QWidget* pOwner) : forms::Form(QStringLiteral("fr
   setDefaultButton(but_OK);
   setCancelButton(but_Abort);
 
-  logic_ = std::make_unique<cls_DialogPathModel>(CONNECT(), static_cast<tmp_DialogPathView&>(*this),
-                                                 list_Drive->listing(), list_Dir->listing());
+  logic_ = std::make_unique<DialogPathModel>(CONNECT(), static_cast<DialogPathView&>(*this),
+                                             list_Drive->listing(), list_Dir->listing());
   connect(list_Dir, &forms::FolderListBox::keyPressed, this,
           [this](int pKey) { logic_->list_Dir_KeyPress(pKey); });
   connect(but_Create, &QPushButton::clicked, this, [this] { logic_->but_Create_Click(); });

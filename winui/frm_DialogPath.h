@@ -1,13 +1,13 @@
 // The folder dialog: a drive and a folder list, the chosen folder spelled out and shortened
-// from the left, and a button that makes a subfolder (logic in cls_DialogPathModel.h).
+// from the left, and a button that makes a subfolder (logic in DialogPathModel.h).
 #pragma once
 
 #include <memory>
 
 #include "platform/forms/Form.h"
+#include "winui/DialogPathModel.h"
+#include "winui/DialogPathView.h"
 #include "winui/cls_Connect.h"
-#include "winui/cls_DialogPathModel.h"
-#include "winui/tmp_DialogPathView.h"
 
 namespace vix::forms {
 class Button;
@@ -18,7 +18,7 @@ class Label;
 
 namespace vix {
 
-class frm_DialogPath : public forms::Form, private tmp_DialogPathView {
+class frm_DialogPath : public forms::Form, private DialogPathView {
  public:
   explicit frm_DialogPath(QWidget* pOwner = nullptr);
   ~frm_DialogPath() override;
@@ -47,7 +47,7 @@ class frm_DialogPath : public forms::Form, private tmp_DialogPathView {
   void CloseWindow() override;
 
   std::unique_ptr<cls_Connect> connect_;
-  std::unique_ptr<cls_DialogPathModel> logic_;
+  std::unique_ptr<DialogPathModel> logic_;
 };
 
 }  // namespace vix

@@ -5,7 +5,7 @@
 #include "platform/forms/QtText.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/Trap.h"
-#include "winui/mdl_DialogIcons.h"
+#include "winui/DialogIcons.h"
 
 namespace vix {
 

@@ -11,8 +11,8 @@
 #include "platform/forms/Image.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/ProgressBar.h"
+#include "winui/DialogLook.h"
 #include "winui/cls_Connect.h"
-#include "winui/mdl_DialogLook.h"
 
 namespace vix {
 
@@ -32,7 +32,7 @@ class frm_DialogProcess : public forms::Form {
   forms::ProgressBar* bar;
   forms::Label* lab_Description;
   forms::Image* img_Icon;
-  tmp_Sidebar vSidebar;
+  DialogSidebar vSidebar;
   forms::Button* but_Abort;
   forms::Image* ico_Button;
 

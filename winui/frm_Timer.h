@@ -8,9 +8,9 @@
 namespace vix {
 
 // What the timer form calls on a tick.
-class tmp_TimerCallback {
+class TimerCallback {
  public:
-  virtual ~tmp_TimerCallback() = default;
+  virtual ~TimerCallback() = default;
   virtual void TIMER() = 0;
 };
 
@@ -20,7 +20,7 @@ class frm_Timer : public forms::Form {
 
   forms::Timer* tmr_Timer;
   // Not owned; nothing is called while it is empty.
-  tmp_TimerCallback* CALLBACK = nullptr;
+  TimerCallback* CALLBACK = nullptr;
 
  protected:
   void onLoad() override;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "corelib/mdl_Random.h"
+#include "corelib/Random.h"
 #include "platform/runtime/Error.h"
 #include "testing/ListFixtures.h"
 #include "testing/StorableFakes.h"

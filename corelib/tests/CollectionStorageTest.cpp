@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "corelib/ClassFactory.h"
+#include "corelib/Random.h"
 #include "corelib/cls_Collection.h"
 #include "corelib/cls_CollectionInt.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringPack.h"
-#include "corelib/mdl_Random.h"
 #include "platform/runtime/Locale.h"
 #include "testing/ListFixtures.h"
 #include "testing/StorableFakes.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "corelib/mdl_Random.h"
+#include "corelib/Random.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "testing/ListFixtures.h"

@@ -10,7 +10,7 @@
 
 #include "osdserver/frm_AppClient.h"
 #include "platform/forms/QtText.h"
-#include "suite/core/cls_CoreApp.h"
+#include "suite/core/CoreApp.h"
 #include "testing/GuiApp.h"
 #include "testing/OSDServerRun.h"
 
@@ -107,10 +107,10 @@ TEST(AppClientGui, SendsStoresAndRestoresBothTexts) {
   };
   for (const auto& c : cases) {
     ServerEnvironment run;
-    cls_OSDEngine engine;
+    OSDEngine engine;
     engine.START();
     QStringList commands;
-    QObject::connect(&engine, &cls_OSDEngine::messageReceived,
+    QObject::connect(&engine, &OSDEngine::messageReceived,
                      [&](const QString& pCommand) { commands << pCommand; });
     {
       frm_AppClient sender([] {});

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/forms/Application.h"
+#include "platform/os/TermWatch.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "screenclient/frm_AppClient.h"
-#include "suite/core/cls_CoreApp.h"
-#include "platform/os/TermWatch.h"
+#include "suite/core/CoreApp.h"
 
 int main(int argc, char** argv) {
   using namespace vix;

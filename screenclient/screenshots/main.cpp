@@ -12,7 +12,7 @@
 #include "platform/runtime/Pump.h"
 #include "screenclient/frm_AppClient.h"
 #include "screenserver/app/frm_AppDraw.h"
-#include "suite/core/cls_CoreMonitor.h"
+#include "suite/core/CoreMonitor.h"
 
 using namespace vix;
 
@@ -72,7 +72,7 @@ bool annotation(const QString& pFolder, const QString& pName) {
 bool client(const QString& pFolder, const QString& pName) {
   screenclient::AppClientContext context;
   context.MONITORS = [] {
-    return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"VIRTUAL-1", 0, 0, 1280, 800, true)});
+    return CoreMonitors({std::make_shared<CoreMonitor>(u"VIRTUAL-1", 0, 0, 1280, 800, true)});
   };
   context.TOPMOST = [](QWidget*, bool) {};
   context.END = [] {};

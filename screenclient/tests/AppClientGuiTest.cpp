@@ -16,7 +16,7 @@
 #include "platform/forms/QtText.h"
 #include "platform/forms/ScriptedDialogHost.h"
 #include "screenclient/frm_AppClient.h"
-#include "suite/core/cls_CoreApp.h"
+#include "suite/core/CoreApp.h"
 #include "testing/ServerShotSupport.h"
 
 namespace vix::screenclient {
@@ -43,8 +43,8 @@ class AppClientGui : public ::testing::Test {
     AppClientContext context;
     context.SCREEN = std::make_shared<FakeScreen>(screen_);
     context.MONITORS = [] {
-      return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"ONE", 0, 0, 640, 480, true),
-                               std::make_shared<cls_CoreMonitor>(u"TWO", 640, 0, 320, 240, false)});
+      return CoreMonitors({std::make_shared<CoreMonitor>(u"ONE", 0, 0, 640, 480, true),
+                           std::make_shared<CoreMonitor>(u"TWO", 640, 0, 320, 240, false)});
     };
     context.UPLOAD = [this](const Text& pURL, const std::string& pJpeg) {
       urls_.push_back(pURL);

@@ -15,7 +15,7 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Text.h"
-#include "suite/core/cls_CoreRegistry.h"
+#include "suite/core/CoreRegistry.h"
 #include "testing/ScreenServerRun.h"
 #include "testing/TestFiles.h"
 

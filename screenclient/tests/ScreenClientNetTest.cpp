@@ -28,7 +28,7 @@ class ScreenClientNet : public ::testing::Test {
     AppClientContext context;
     context.SCREEN = std::make_shared<testing::FakeScreen>(screen_);
     context.MONITORS = [] {
-      return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"ONE", 0, 0, 320, 200, true)});
+      return CoreMonitors({std::make_shared<CoreMonitor>(u"ONE", 0, 0, 320, 200, true)});
     };
     context.NOTICE = [this] { ++notices_; };
     context.MESSAGE = [this](const Text& pText) { messages_.push_back(pText); };

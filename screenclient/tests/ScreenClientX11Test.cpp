@@ -143,9 +143,9 @@ TEST(ScreenClientX11, TheMarkerOnlyWhileTheMouseIsOnTheWindowsMonitor) {
   std::vector<std::string> sent;
   AppClientContext context;
   context.MONITORS = [&] {
-    return cls_CoreMonitors(
-        {std::make_shared<cls_CoreMonitor>(u"LEFT", 0, 0, half, screen->height, true),
-         std::make_shared<cls_CoreMonitor>(u"RIGHT", half, 0, screen->width - half, screen->height, false)});
+    return CoreMonitors(
+        {std::make_shared<CoreMonitor>(u"LEFT", 0, 0, half, screen->height, true),
+         std::make_shared<CoreMonitor>(u"RIGHT", half, 0, screen->width - half, screen->height, false)});
   };
   context.UPLOAD = [&](const Text&, const std::string& pJpeg) {
     sent.push_back(pJpeg);

@@ -9,21 +9,21 @@
 #include "screenserver/app/frm_AppDraw.h"
 #include "screenserver/app/frm_AppToolbar.h"
 #include "screenserver/app/mdl_Startup.h"
-#include "suite/core/cls_CoreApp.h"
-#include "suite/core/cls_CoreEntryList.h"
-#include "suite/core/cls_CoreString.h"
-#include "suite/osd/mdl_OSDRuntime.h"
-#include "suite/vixui/cls_UI.h"
+#include "suite/core/CoreApp.h"
+#include "suite/core/CoreEntryList.h"
+#include "suite/core/CoreString.h"
+#include "suite/osd/OSDRuntime.h"
+#include "suite/vixui/VixUI.h"
 
 namespace vix {
 
-std::shared_ptr<cApp> cApp::create(cls_Ombr& pOmbr, AppOptions pOptions) {
+std::shared_ptr<cApp> cApp::create(OmbrFramework& pOmbr, AppOptions pOptions) {
   std::shared_ptr<cApp> app(new cApp(std::move(pOptions)));
   pOmbr.MODULES().ADD(app);
   return app;
 }
 
-cApp::cApp(AppOptions pOptions) : options_(std::move(pOptions)), module_(std::make_shared<cls_OmbrModule>()) {
+cApp::cApp(AppOptions pOptions) : options_(std::move(pOptions)), module_(std::make_shared<OmbrModule>()) {
   module_->CATCHALL = true;
 }
 
@@ -57,9 +57,9 @@ void cApp::INIT() {
   // Told to end while the question waited.
   if (ended_) return;
 
-  const cls_CoreEntryList parameters = CORE().STRING().COMMANDLINE(options_.commandLine);
+  const CoreEntryList parameters = CORE().STRING().COMMANDLINE(options_.commandLine);
   for (int32_t i = 1; i <= parameters.Count(); ++i) {
-    const cls_CoreEntry& entry = parameters.ITEM(i);
+    const CoreEntry& entry = parameters.ITEM(i);
     PARAMETERS.add(entry.NAME, Variant(entry.value(1)));
   }
 
@@ -92,7 +92,7 @@ void cApp::INIT() {
 }
 
 void cApp::hStartMode() {
-  cls_Ombr& ombr = mdl_Startup::OMBR();
+  OmbrFramework& ombr = mdl_Startup::OMBR();
   if (MODE == kModeServer) {
     ServerOptions server = options_.server;
     server.commandLine = options_.commandLine;
@@ -109,7 +109,7 @@ void cApp::hStartMode() {
   }
 }
 
-void cApp::MODULE_EXECUTE(cls_Ombr&, bool& rDone, Variant&, const Text& pCmd, cls_PropertyList&,
+void cApp::MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const Text& pCmd, cls_PropertyList&,
                           const Variant&) {
   rDone = true;
   if (pCmd == u"TOOLS:DRAW") {

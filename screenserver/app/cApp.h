@@ -21,14 +21,14 @@
 #include <memory>
 
 #include "corelib/cls_PropertyList.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
 #include "screenserver/client/cClient.h"
 #include "screenserver/server/cServer.h"
-#include "suite/ombr/cls_Ombr.h"
-#include "suite/ombr/cls_OmbrModule.h"
+#include "suite/ombr/OmbrFramework.h"
+#include "suite/ombr/OmbrModule.h"
 #include "suite/ombr/cls_OmbrModuleInterface.h"
-#include "platform/os/InstanceLock.h"
 
 namespace vix {
 
@@ -49,7 +49,7 @@ class cApp : public cls_OmbrModuleInterface, public std::enable_shared_from_this
   static constexpr int32_t kModeClient = 1;
 
   // A new catch-all module (no name) added to pOmbr's module list.
-  static std::shared_ptr<cApp> create(cls_Ombr& pOmbr, AppOptions pOptions = {});
+  static std::shared_ptr<cApp> create(OmbrFramework& pOmbr, AppOptions pOptions = {});
   ~cApp() override;
   cApp(const cApp&) = delete;
   cApp& operator=(const cApp&) = delete;
@@ -57,10 +57,10 @@ class cApp : public cls_OmbrModuleInterface, public std::enable_shared_from_this
   int32_t MODE = kModeClient;
   cls_PropertyList PARAMETERS;
 
-  std::shared_ptr<cls_OmbrModule> MODULE() override { return module_; }
+  std::shared_ptr<OmbrModule> MODULE() override { return module_; }
 
   void INIT();
-  void MODULE_EXECUTE(cls_Ombr& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
+  void MODULE_EXECUTE(OmbrFramework& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
                       cls_PropertyList& pParameters, const Variant& pFlags) override;
 
   // True once the process was told to end (declined, cancelled, quit).
@@ -76,7 +76,7 @@ class cApp : public cls_OmbrModuleInterface, public std::enable_shared_from_this
   void hQuit();
 
   AppOptions options_;
-  std::shared_ptr<cls_OmbrModule> module_;
+  std::shared_ptr<OmbrModule> module_;
   os::InstanceLock lock_;
   bool ended_ = false;
 };

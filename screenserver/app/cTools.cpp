@@ -18,12 +18,12 @@
 #include "platform/winpath/WinPath.h"
 #include "screenserver/shot/ServerShot.h"
 #include "screenserver/shot/ShotScreen.h"
-#include "suite/core/cls_CoreDisplay.h"
-#include "suite/core/cls_CoreFiles.h"
-#include "suite/core/cls_CoreGraphics.h"
-#include "suite/core/cls_CoreLists.h"
-#include "suite/osd/cls_OSDClient.h"
-#include "suite/vixui/cls_UI.h"
+#include "suite/core/CoreDisplay.h"
+#include "suite/core/CoreFiles.h"
+#include "suite/core/CoreGraphics.h"
+#include "suite/core/CoreLists.h"
+#include "suite/osd/OSDClient.h"
+#include "suite/vixui/VixUI.h"
 
 namespace vix {
 
@@ -102,7 +102,7 @@ std::optional<QImage> cTools::SCREENSHOT(bool pShowCursor) {
 
   std::optional<QImage> result;
   if (screen_->DESKTOP() != 0) {
-    const cls_CoreMonitors list = monitors ? monitors() : CORE().DISPLAY().MONITORS();
+    const CoreMonitors list = monitors ? monitors() : CORE().DISPLAY().MONITORS();
     const MonitorRef monitor = toolbar ? list.FROMWINDOW(toolbar, kMonitorNearest) : list.PRIMARY();
     if (monitor) {
       monitor->UNIT(kUnitPixels);

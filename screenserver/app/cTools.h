@@ -29,7 +29,7 @@
 #include <optional>
 
 #include "platform/runtime/Text.h"
-#include "suite/core/cls_CoreMonitor.h"
+#include "suite/core/CoreMonitor.h"
 
 namespace vix {
 
@@ -64,7 +64,7 @@ class cTools {
   // The local clock; tests set their own.
   std::function<QDateTime()> clock;
   // The monitors now; empty: the core object's.
-  std::function<cls_CoreMonitors()> monitors;
+  std::function<CoreMonitors()> monitors;
   // The notice after a written file; empty: VixOSD's notice of kind 2.
   std::function<void()> notice;
 

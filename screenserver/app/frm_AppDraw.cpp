@@ -12,7 +12,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Locale.h"
 #include "screenserver/app/cTools.h"
-#include "suite/vixdraw/cls_VixDraw.h"
+#include "suite/vixdraw/VixDraw.h"
 #include "suite/vixui/ctl_UICommandbar.h"
 
 namespace vix {
@@ -138,7 +138,7 @@ cTools& frm_AppDraw::hTools() {
   return context_.TOOLS ? *context_.TOOLS : cTools::instance();
 }
 
-cls_DrawSurface& frm_AppDraw::hSurface() {
+DrawSurface& frm_AppDraw::hSurface() {
   if (!surface_) surface_ = VIXDRAW().FACTORY().SURFACE();
   return *surface_;
 }
@@ -169,10 +169,10 @@ void frm_AppDraw::hLoad() {
   hSelect(*bar_Tools, TOOL);
   hSelect(*bar_Style, style_);
 
-  cls_DrawSurface& surface = hSurface();
-  surface.BACKCOLOR(cls_DrawColor(kBackColour));
+  DrawSurface& surface = hSurface();
+  surface.BACKCOLOR(DrawColor(kBackColour));
   if (shot && !shot->isNull()) {
-    cls_DrawImage image;
+    DrawImage image;
     image.TAKE(*shot);
     surface.DRAWIMAGE(image, 0);
   }
@@ -193,7 +193,7 @@ void frm_AppDraw::hLoad() {
 
 void frm_AppDraw::hResize() {
   for (forms::PictureBox* buffer : pic_Buffer) buffer->setGeometry(0, 0, width(), height());
-  cls_DrawSurface& surface = hSurface();
+  DrawSurface& surface = hSurface();
   surface.BIND(this);
   surface.SMOOTHING = 4;
   surface.INTERPOLATION = 2;
@@ -253,11 +253,11 @@ void frm_AppDraw::Form_MouseMove(Qt::MouseButtons pButtons, double pX, double pY
   if (!TOOLDOWN) return;
   TOOLLASTX = whole(pX);
   TOOLLASTY = whole(pY);
-  cls_DrawRect rect;
+  DrawRect rect;
   span(TOOLDOWNX, pX, rect.LEFT, rect.WIDTH);
   span(TOOLDOWNY, pY, rect.TOP, rect.HEIGHT);
   RESTORE(false);
-  cls_DrawSurface& surface = hSurface();
+  DrawSurface& surface = hSurface();
   if (TOOL == u"CIRCLE") {
     surface.ELLIPSE(rect, *fill_, *pen_);
   } else if (TOOL == u"RECT") {
@@ -289,7 +289,7 @@ void frm_AppDraw::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void frm_AppDraw::hSelect(ctl_UICommandbar& pBar, const Text& pKey) {
-  cls_UICommandbarButtons& buttons = pBar.BUTTONS();
+  UICommandbarButtons& buttons = pBar.BUTTONS();
   for (int32_t i = 1; i <= buttons.Count(); ++i) {
     UICommandbarButtonRef button = buttons.ITEM(i);
     button->SELECTED(button->KEY() == pKey);
@@ -315,8 +315,8 @@ void frm_AppDraw::bar_Style_Click(const Text& pKey) {
 }
 
 void frm_AppDraw::hStyleUpdate() {
-  cls_DrawFactory& factory = VIXDRAW().FACTORY();
-  const cls_DrawColor colour(colour_);
+  DrawFactory& factory = VIXDRAW().FACTORY();
+  const DrawColor colour(colour_);
   pen_ = factory.PEN(colour, kPenWidth);
   fill_ = style_ == u"UNFILLED" ? factory.NOBRUSH() : factory.SOLIDBRUSH(colour);
 }

@@ -29,12 +29,12 @@
 
 #include "platform/forms/Form.h"
 #include "platform/runtime/Text.h"
-#include "suite/vixdraw/cls_DrawObjects.h"
+#include "suite/vixdraw/DrawObjects.h"
 
 namespace vix {
 
 class cTools;
-class cls_DrawSurface;
+class DrawSurface;
 class ctl_UICommandbar;
 namespace forms {
 class Label;
@@ -71,7 +71,7 @@ class frm_AppDraw : public forms::Form {
   int32_t TOOLDOWNY = 0;
   int32_t TOOLLASTX = 0;
   int32_t TOOLLASTY = 0;
-  cls_DrawPath TOOLPATH;
+  DrawPath TOOLPATH;
 
   // The window's inner area into the undo buffer (pUndo) or the base buffer, and back.
   void BACKUP(bool pUndo = false);
@@ -118,12 +118,12 @@ class frm_AppDraw : public forms::Form {
   void hStyleUpdate();
   void hSelect(ctl_UICommandbar& pBar, const Text& pKey);
   cTools& hTools();
-  cls_DrawSurface& hSurface();
+  DrawSurface& hSurface();
 
   AppDrawContext context_;
-  std::unique_ptr<cls_DrawSurface> surface_;
-  std::optional<cls_DrawPen> pen_;
-  std::optional<cls_DrawBrush> fill_;
+  std::unique_ptr<DrawSurface> surface_;
+  std::optional<DrawPen> pen_;
+  std::optional<DrawBrush> fill_;
   Text style_ = u"UNFILLED";
   QColor colour_{255, 255, 255};
   bool panelDrag_ = false;

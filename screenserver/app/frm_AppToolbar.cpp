@@ -14,8 +14,8 @@
 #include "platform/forms/IconTheme.h"
 #include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
-#include "suite/core/cls_CoreApp.h"
-#include "suite/core/cls_CoreDisplay.h"
+#include "suite/core/CoreApp.h"
+#include "suite/core/CoreDisplay.h"
 
 namespace vix {
 
@@ -99,7 +99,7 @@ frm_AppToolbar::frm_AppToolbar(AppToolbarContext pContext)
 frm_AppToolbar::~frm_AppToolbar() = default;
 
 void frm_AppToolbar::onLoad() {
-  module_ = std::make_shared<cls_OmbrModule>();
+  module_ = std::make_shared<OmbrModule>();
   module_->NAME = u"TOOLBAR";
   if (context_.OMBR) context_.OMBR->MODULES().ADD(shared_from_this());
 
@@ -125,8 +125,8 @@ void frm_AppToolbar::onLoad() {
   hTopmost(true);
 }
 
-void frm_AppToolbar::MODULE_EXECUTE(cls_Ombr&, bool& rDone, Variant&, const Text& pCmd, cls_PropertyList&,
-                                    const Variant&) {
+void frm_AppToolbar::MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const Text& pCmd,
+                                    cls_PropertyList&, const Variant&) {
   rDone = true;
   if (pCmd == u"QUIT") {
     CORE().APP().SHUTDOWN();
@@ -240,7 +240,7 @@ bool frm_AppToolbar::eventFilter(QObject* pWatched, QEvent* pEvent) {
   return true;
 }
 
-cls_CoreMonitors frm_AppToolbar::hMonitors() const {
+CoreMonitors frm_AppToolbar::hMonitors() const {
   return context_.MONITORS ? context_.MONITORS() : CORE().DISPLAY().MONITORS();
 }
 

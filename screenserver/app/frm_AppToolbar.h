@@ -34,9 +34,9 @@
 #include "platform/forms/Timer.h"
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
-#include "suite/core/cls_CoreMonitor.h"
-#include "suite/ombr/cls_Ombr.h"
-#include "suite/ombr/cls_OmbrModule.h"
+#include "suite/core/CoreMonitor.h"
+#include "suite/ombr/OmbrFramework.h"
+#include "suite/ombr/OmbrModule.h"
 #include "suite/ombr/cls_OmbrModuleInterface.h"
 #include "suite/vixui/ctl_UICommandbar.h"
 
@@ -44,10 +44,10 @@ namespace vix {
 
 // What the program hands the toolbar.
 struct AppToolbarContext {
-  cls_Ombr* OMBR = nullptr;  // where the buttons' commands go and the module joins
-  int32_t MODE = 1;          // 0 server mode, 1 client mode
+  OmbrFramework* OMBR = nullptr;  // where the buttons' commands go and the module joins
+  int32_t MODE = 1;               // 0 server mode, 1 client mode
   // The monitors now; empty: the core object's.
-  std::function<cls_CoreMonitors()> MONITORS;
+  std::function<CoreMonitors()> MONITORS;
   // The mouse position on the screen in pixels; empty: the core object's.
   std::function<QPoint()> MOUSE;
   // Top-most on or off; empty: the core object's.
@@ -75,8 +75,8 @@ class frm_AppToolbar : public forms::Form,
   forms::Label* lab_Info;
   forms::Timer* tmr_ExecLater;
 
-  std::shared_ptr<cls_OmbrModule> MODULE() override { return module_; }
-  void MODULE_EXECUTE(cls_Ombr& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
+  std::shared_ptr<OmbrModule> MODULE() override { return module_; }
+  void MODULE_EXECUTE(OmbrFramework& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
                       cls_PropertyList& pParameters, const Variant& pFlags) override;
 
   // The status line.
@@ -109,12 +109,12 @@ class frm_AppToolbar : public forms::Form,
   void closeEvent(QCloseEvent* pEvent) override;
 
  private:
-  cls_CoreMonitors hMonitors() const;
+  CoreMonitors hMonitors() const;
   QPoint hMouse() const;
   void hTopmost(bool pOn);
 
   AppToolbarContext context_;
-  std::shared_ptr<cls_OmbrModule> module_;
+  std::shared_ptr<OmbrModule> module_;
   QColor back_ = kClientColour;
   Text pending_;
   bool dragging_ = false;

@@ -7,14 +7,14 @@
 #include "screenserver/app/frm_AppToolbar.h"
 #include "screenserver/client/cClient.h"
 #include "screenserver/server/cServer.h"
-#include "suite/ombr/cls_Ombr.h"
+#include "suite/ombr/OmbrFramework.h"
 
 namespace vix {
 
 std::shared_ptr<cApp> gApp;
 std::shared_ptr<cServer> gServer;
 std::shared_ptr<cClient> gClient;
-std::shared_ptr<cls_Ombr> gOmbr;
+std::shared_ptr<OmbrFramework> gOmbr;
 bool gDeveloper = false;
 
 namespace {
@@ -32,8 +32,8 @@ void Main(AppOptions pOptions) {
   gApp->INIT();
 }
 
-cls_Ombr& OMBR() {
-  if (!gOmbr) gOmbr = std::make_shared<cls_Ombr>();
+OmbrFramework& OMBR() {
+  if (!gOmbr) gOmbr = std::make_shared<OmbrFramework>();
   return *gOmbr;
 }
 

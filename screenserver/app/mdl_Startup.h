@@ -14,7 +14,7 @@ namespace vix {
 
 class cServer;
 class cClient;
-class cls_Ombr;
+class OmbrFramework;
 class frm_AppToolbar;
 class frm_AppDraw;
 struct AppDrawContext;
@@ -22,7 +22,7 @@ struct AppDrawContext;
 extern std::shared_ptr<cApp> gApp;
 extern std::shared_ptr<cServer> gServer;
 extern std::shared_ptr<cClient> gClient;
-extern std::shared_ptr<cls_Ombr> gOmbr;
+extern std::shared_ptr<OmbrFramework> gOmbr;
 extern bool gDeveloper;
 
 namespace mdl_Startup {
@@ -32,7 +32,7 @@ namespace mdl_Startup {
 void Main(AppOptions pOptions);
 
 // gOmbr, made on first use.
-cls_Ombr& OMBR();
+OmbrFramework& OMBR();
 
 // The toolbar, loaded on first use (which adds the module "TOOLBAR" and makes it the window
 // whose monitor the toolbox and the server capture).

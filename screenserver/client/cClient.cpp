@@ -13,11 +13,11 @@
 #include "screenserver/app/cTools.h"
 #include "screenserver/client/frm_AppClient.h"
 #include "screenserver/shot/mdl_HTTP.h"
-#include "suite/core/cls_CoreGraphics.h"
-#include "suite/core/cls_CoreLists.h"
-#include "suite/core/cls_CoreString.h"
-#include "suite/osd/cls_OSDClient.h"
-#include "suite/vixui/cls_UI.h"
+#include "suite/core/CoreGraphics.h"
+#include "suite/core/CoreLists.h"
+#include "suite/core/CoreString.h"
+#include "suite/osd/OSDClient.h"
+#include "suite/vixui/VixUI.h"
 
 namespace vix {
 
@@ -28,7 +28,7 @@ const Text kTag = u"LUMSCREENSERVER";
 
 // The fields of pText between the separators (at least one).
 std::vector<Text> fieldsOf(const Text& pText, const Text& pSeparator) {
-  cls_CoreTextList list;
+  CoreTextList list;
   list.SPLIT(pText, pSeparator);
   std::vector<Text> fields;
   for (int32_t i = 1; i <= list.Count(); ++i) fields.push_back(list.ITEM(i));
@@ -48,9 +48,9 @@ int32_t portOf(const Text& pText) {
 
 }  // namespace
 
-std::shared_ptr<cClient> cClient::create(cls_Ombr& pOmbr, ClientOptions pOptions) {
+std::shared_ptr<cClient> cClient::create(OmbrFramework& pOmbr, ClientOptions pOptions) {
   std::shared_ptr<cClient> client(new cClient(std::move(pOptions)));
-  client->module_ = std::make_shared<cls_OmbrModule>();
+  client->module_ = std::make_shared<OmbrModule>();
   client->module_->NAME = u"CLIENT";
   pOmbr.MODULES().ADD(client);
   return client;
@@ -212,7 +212,7 @@ void cClient::SEND(const QImage& pPic) {
   }
 }
 
-void cClient::MODULE_EXECUTE(cls_Ombr&, bool& rDone, Variant&, const Text& pCmd, cls_PropertyList&,
+void cClient::MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const Text& pCmd, cls_PropertyList&,
                              const Variant&) {
   rDone = true;
   if (pCmd == u"SEND") {

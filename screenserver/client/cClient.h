@@ -34,8 +34,8 @@
 
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
-#include "suite/ombr/cls_Ombr.h"
-#include "suite/ombr/cls_OmbrModule.h"
+#include "suite/ombr/OmbrFramework.h"
+#include "suite/ombr/OmbrModule.h"
 #include "suite/ombr/cls_OmbrModuleInterface.h"
 
 class QUdpSocket;
@@ -60,7 +60,7 @@ struct ClientOptions {
 class cClient : public cls_OmbrModuleInterface, public std::enable_shared_from_this<cClient> {
  public:
   // A new module added to pOmbr's module list under the name "CLIENT".
-  static std::shared_ptr<cClient> create(cls_Ombr& pOmbr, ClientOptions pOptions = {});
+  static std::shared_ptr<cClient> create(OmbrFramework& pOmbr, ClientOptions pOptions = {});
   ~cClient() override;
   cClient(const cClient&) = delete;
   cClient& operator=(const cClient&) = delete;
@@ -68,11 +68,11 @@ class cClient : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   bool ACTIVE = false;
   Text LOCALIP;
 
-  std::shared_ptr<cls_OmbrModule> MODULE() override { return module_; }
+  std::shared_ptr<OmbrModule> MODULE() override { return module_; }
 
   void INIT();
   void SEND(const QImage& pPic);
-  void MODULE_EXECUTE(cls_Ombr& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
+  void MODULE_EXECUTE(OmbrFramework& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
                       cls_PropertyList& pParameters, const Variant& pFlags) override;
   Text SERVERIP();
   void SERVERSCAN();
@@ -107,7 +107,7 @@ class cClient : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   void hNotice(int32_t pKind, bool pShown, int32_t pSeconds);
 
   ClientOptions options_;
-  std::shared_ptr<cls_OmbrModule> module_;
+  std::shared_ptr<OmbrModule> module_;
   std::unique_ptr<QUdpSocket> vUDP;
   Text vServerIP;
   Text vInfo;

@@ -7,8 +7,8 @@
 
 #include "platform/forms/Controls.h"
 #include "screenserver/client/cClient.h"
-#include "suite/core/cls_CoreNet.h"
-#include "suite/vixdraw/cls_VixDraw.h"
+#include "suite/core/CoreNetwork.h"
+#include "suite/vixdraw/VixDraw.h"
 
 namespace vix {
 
@@ -82,7 +82,7 @@ void frm_AppClient::tmr_Poll_Timer() {
   if (!self || unloaded_) return;
   const QImage image = LIVEIMAGE(data);
   if (!image.isNull()) {
-    cls_DrawImage picture;
+    DrawImage picture;
     picture.TAKE(image);
     vCanvas->BACKCOLOR(VIXDRAW().FACTORY().COLOR(u"#888888"));
     vCanvas->DRAWIMAGE(picture, 1);

@@ -19,7 +19,7 @@
 
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"
-#include "suite/vixdraw/cls_DrawSurface.h"
+#include "suite/vixdraw/DrawSurface.h"
 
 namespace vix {
 
@@ -50,7 +50,7 @@ class frm_AppClient : public forms::Form {
   // For the tests: the last image shown (null before the first).
   const QImage& SHOWN() const { return shown_; }
   // The surface the window draws with (made on the first tick).
-  cls_DrawSurface* CANVAS() const { return vCanvas.get(); }
+  DrawSurface* CANVAS() const { return vCanvas.get(); }
 
  protected:
   void onLoad() override;
@@ -58,7 +58,7 @@ class frm_AppClient : public forms::Form {
 
  private:
   cClient& client_;
-  std::unique_ptr<cls_DrawSurface> vCanvas;
+  std::unique_ptr<DrawSurface> vCanvas;
   QImage shown_;
   bool unloadAtOnce_ = false;
   bool unloaded_ = false;

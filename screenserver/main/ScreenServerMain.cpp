@@ -17,7 +17,7 @@
 //   question goes to) and VIX_SCREENSERVER_CLIENT_UDP_PORT the client mode's own (default
 //   4951, 0 = a free one).
 // - VIX_DIALOG_SCRIPT and VIX_DIALOG_LOG answer and log its dialogs (the second-instance
-//   question frm_UIQuestion, the mode choice frm_UIChoice, ...); without a display they make
+//   question UIQuestion, the mode choice UIChoice, ...); without a display they make
 //   it paint offscreen, as QT_QPA_PLATFORM=offscreen does.
 // - Exit code 0 for every orderly end, 1 when the start failed with an error (on stderr).
 #include <QApplication>
@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "platform/forms/Application.h"
+#include "platform/os/TermWatch.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "screenserver/app/cApp.h"
 #include "screenserver/app/mdl_Startup.h"
-#include "suite/core/cls_CoreApp.h"
-#include "suite/ombr/cls_Ombr.h"
-#include "platform/os/TermWatch.h"
+#include "suite/core/CoreApp.h"
+#include "suite/ombr/OmbrFramework.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "screenserver/app/frm_AppToolbar.h"
 #include "screenserver/server/ServerStatus.h"
 #include "screenserver/server/frm_AppTest.h"
-#include "suite/core/cls_CoreMonitor.h"
-#include "suite/ombr/cls_Ombr.h"
+#include "suite/core/CoreMonitor.h"
+#include "suite/ombr/OmbrFramework.h"
 
 #include "platform/forms/Screenshots.h"
 
@@ -21,7 +21,7 @@ namespace {
 bool testPattern(const QString& pFolder, const QString& pName) {
   frm_AppTest form;
   form.setClock([] { return QTime(14, 35, 27); });
-  auto monitor = std::make_shared<cls_CoreMonitor>(u"VIRTUAL-1", 0, 0, 800, 450, true);
+  auto monitor = std::make_shared<CoreMonitor>(u"VIRTUAL-1", 0, 0, 800, 450, true);
   form.SHOW(monitor, frm_AppTest::WebAddress{u"192.168.1.20", 8080});
   form.tmr_Test->setEnabled(false);
   for (int frame = 0; frame < 12; ++frame) form.tmr_Test_Timer();
@@ -32,12 +32,12 @@ bool testPattern(const QString& pFolder, const QString& pName) {
 
 // The toolbar of a mode with the status line that mode writes.
 bool toolbar(const QString& pFolder, const QString& pName, int32_t pMode, const Text& pInfo) {
-  cls_Ombr ombr;
+  OmbrFramework ombr;
   AppToolbarContext context;
   context.OMBR = &ombr;
   context.MODE = pMode;
   context.MONITORS = [] {
-    return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"VIRTUAL-1", 0, 0, 1280, 800, true)});
+    return CoreMonitors({std::make_shared<CoreMonitor>(u"VIRTUAL-1", 0, 0, 1280, 800, true)});
   };
   context.TOPMOST = [](QWidget*, bool) {};
   context.END = [](int) {};

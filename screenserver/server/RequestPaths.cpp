@@ -7,7 +7,7 @@
 #include "platform/os/FileStatus.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
-#include "suite/core/cls_CoreString.h"
+#include "suite/core/CoreString.h"
 
 namespace vix::screenserver {
 

@@ -5,7 +5,7 @@
 
 #include "files/LocalClock.h"
 #include "platform/runtime/Locale.h"
-#include "suite/core/cls_CoreFiles.h"
+#include "suite/core/CoreFiles.h"
 
 namespace vix::screenserver {
 

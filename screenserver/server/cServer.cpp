@@ -14,12 +14,12 @@
 #include "screenserver/server/ServerStatus.h"
 #include "screenserver/server/frm_AppTest.h"
 #include "screenserver/shot/ServerShot.h"
-#include "suite/core/cls_CoreApp.h"
-#include "suite/core/cls_CoreDisplay.h"
-#include "suite/core/cls_CoreFiles.h"
-#include "suite/core/cls_CoreRegistry.h"
-#include "suite/core/cls_CoreString.h"
-#include "suite/core/cls_CoreSystem.h"
+#include "suite/core/CoreApp.h"
+#include "suite/core/CoreDisplay.h"
+#include "suite/core/CoreFiles.h"
+#include "suite/core/CoreRegistry.h"
+#include "suite/core/CoreString.h"
+#include "suite/core/CoreSystem.h"
 #include "version.h"
 
 namespace vix {
@@ -46,14 +46,14 @@ Text developerFolder(const char* pVariable, const char* pDefault) {
 
 }  // namespace
 
-std::shared_ptr<cServer> cServer::create(cls_Ombr& pOmbr, ServerOptions pOptions) {
+std::shared_ptr<cServer> cServer::create(OmbrFramework& pOmbr, ServerOptions pOptions) {
   std::shared_ptr<cServer> server(new cServer(std::move(pOptions)));
   pOmbr.MODULES().ADD(server);
   return server;
 }
 
 cServer::cServer(ServerOptions pOptions)
-    : options_(std::move(pOptions)), module_(std::make_shared<cls_OmbrModule>()) {
+    : options_(std::move(pOptions)), module_(std::make_shared<OmbrModule>()) {
   module_->NAME = u"SERVER";
   module_->TAG = u"APP";
   settings_.NOWEB = hNoWeb();
@@ -140,7 +140,7 @@ void cServer::hSettingsStore() {
 }
 
 void cServer::hSettingsApply() {
-  const cls_CoreMonitors monitors = CORE().DISPLAY().MONITORS();
+  const CoreMonitors monitors = CORE().DISPLAY().MONITORS();
   vMon = monitors.PRIMARY();
   if (vMonitor != 0) {
     for (int32_t i = 1; i <= monitors.Count(); ++i) {
@@ -175,7 +175,7 @@ void cServer::MODE(int32_t pNew) {
   vMode = pNew;
   if (pNew != 6) return;
   if (!vTest) vTest = std::make_unique<frm_AppTest>();
-  const cls_CoreMonitors monitors = CORE().DISPLAY().MONITORS();
+  const CoreMonitors monitors = CORE().DISPLAY().MONITORS();
   MonitorRef monitor =
       TOOLBARWINDOW ? monitors.FROMWINDOW(TOOLBARWINDOW, kMonitorNearest) : monitors.PRIMARY();
   std::optional<frm_AppTest::WebAddress> web;

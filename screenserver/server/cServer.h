@@ -43,11 +43,11 @@
 #include "platform/runtime/Variant.h"
 #include "screenserver/server/ClientList.h"
 #include "screenserver/shot/ServerSettings.h"
-#include "suite/core/cls_CoreEntryList.h"
-#include "suite/core/cls_CoreMonitor.h"
-#include "suite/ombr/cls_Ombr.h"
-#include "suite/ombr/cls_OmbrMenu.h"
-#include "suite/ombr/cls_OmbrModule.h"
+#include "suite/core/CoreEntryList.h"
+#include "suite/core/CoreMonitor.h"
+#include "suite/ombr/OmbrFramework.h"
+#include "suite/ombr/OmbrMenu.h"
+#include "suite/ombr/OmbrModule.h"
 #include "suite/ombr/cls_OmbrModuleInterface.h"
 
 class QUdpSocket;
@@ -79,7 +79,7 @@ struct ServerOptions {
 class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_this<cServer> {
  public:
   // A new module added to pOmbr's module list under the name "SERVER".
-  static std::shared_ptr<cServer> create(cls_Ombr& pOmbr, ServerOptions pOptions = {});
+  static std::shared_ptr<cServer> create(OmbrFramework& pOmbr, ServerOptions pOptions = {});
   ~cServer() override;
   cServer(const cServer&) = delete;
   cServer& operator=(const cServer&) = delete;
@@ -100,7 +100,7 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   Text& MODEMIRRORIP = settings_.MODEMIRRORIP;
   std::unique_ptr<httpserver::Server> vServer;
 
-  std::shared_ptr<cls_OmbrModule> MODULE() override { return module_; }
+  std::shared_ptr<OmbrModule> MODULE() override { return module_; }
 
   void INIT();
   int32_t MODE() const { return vMode; }
@@ -113,7 +113,7 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   void WEBPROCESSFILE(const Text& pFile);
   void WEBBUILD();
 
-  void MODULE_EXECUTE(cls_Ombr& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
+  void MODULE_EXECUTE(OmbrFramework& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
                       cls_PropertyList& pParameters, const Variant& pFlags) override;
 
   void SCREENSHOT();
@@ -132,9 +132,9 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   frm_AppTest* TESTWINDOW() const;
 
   // The settings menus, built as MODULE_EXECUTE shows them.
-  std::shared_ptr<cls_OmbrMenu> hMenuSettings();
-  std::shared_ptr<cls_OmbrMenu> hMenuSource();
-  std::shared_ptr<cls_OmbrMenu> hMenuTools();
+  std::shared_ptr<OmbrMenu> hMenuSettings();
+  std::shared_ptr<OmbrMenu> hMenuSource();
+  std::shared_ptr<OmbrMenu> hMenuTools();
 
   // The discovery socket's port (0 while not bound).
   uint16_t udpPort() const;
@@ -164,7 +164,7 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   void hServeFile(const Text& pPath, httpserver::Answer& prAnswer);
 
   ServerOptions options_;
-  std::shared_ptr<cls_OmbrModule> module_;
+  std::shared_ptr<OmbrModule> module_;
   std::unique_ptr<forms::Timer> vTimer;
   std::unique_ptr<screenserver::ServerShot> vShot;
   std::unique_ptr<frm_AppTest> vTest;
@@ -183,7 +183,7 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   double vByteCount = 0;
   double vPeriodStart = 0;
   double vPeriodLength = 0;
-  cls_CoreEntryList vVirtualDirs;
+  CoreEntryList vVirtualDirs;
   Text vInfo = u"Server wird vorbereitet...";
   Text vServerError;
 };

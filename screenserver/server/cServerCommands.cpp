@@ -5,10 +5,10 @@
 
 #include "platform/runtime/Locale.h"
 #include "screenserver/server/cServer.h"
-#include "suite/core/cls_CoreFiles.h"
-#include "suite/core/cls_CoreString.h"
-#include "suite/core/cls_CoreSystem.h"
-#include "suite/vixui/cls_UI.h"
+#include "suite/core/CoreFiles.h"
+#include "suite/core/CoreString.h"
+#include "suite/core/CoreSystem.h"
+#include "suite/vixui/VixUI.h"
 
 namespace vix {
 
@@ -32,12 +32,12 @@ Text stampText(const CivilTime& pTime) {
 
 }  // namespace
 
-void cServer::MODULE_EXECUTE(cls_Ombr& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
+void cServer::MODULE_EXECUTE(OmbrFramework& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
                              cls_PropertyList& pParameters, const Variant& pFlags) {
   (void)rValue;
   (void)pFlags;
   rDone = true;
-  std::shared_ptr<cls_OmbrMenu> menu;
+  std::shared_ptr<OmbrMenu> menu;
   const auto settingsCommand = [this](int32_t& prField, int32_t pValue) {
     prField = pValue;
     hSettingsApply();
@@ -136,8 +136,8 @@ void cServer::hBrowser() {
   }
 }
 
-std::shared_ptr<cls_OmbrMenu> cServer::hMenuSettings() {
-  auto menu = std::make_shared<cls_OmbrMenu>();
+std::shared_ptr<OmbrMenu> cServer::hMenuSettings() {
+  auto menu = std::make_shared<OmbrMenu>();
   menu->HEADING(u"Einstellungen");
   menu->ENTRY(u"Umgebung");
   menu->ENTRY(u"Bandbreite: " + formatInteger(vBandwidth), u"SERVER:BANDWIDTH");
@@ -159,8 +159,8 @@ std::shared_ptr<cls_OmbrMenu> cServer::hMenuSettings() {
   return menu;
 }
 
-std::shared_ptr<cls_OmbrMenu> cServer::hMenuSource() {
-  auto menu = std::make_shared<cls_OmbrMenu>();
+std::shared_ptr<OmbrMenu> cServer::hMenuSource() {
+  auto menu = std::make_shared<OmbrMenu>();
   menu->HEADING(u"QUELLE");
   menu->ENTRY(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play", u"", MODE() == 2);
   menu->SEPARATOR();
@@ -173,7 +173,7 @@ std::shared_ptr<cls_OmbrMenu> cServer::hMenuSource() {
     Text path;
   };
   std::vector<Image> images;
-  const cls_CoreTextList listing =
+  const CoreTextList listing =
       CORE().FILES().LIST(vWebRoot + u"ScreenServer\\Clients\\*.jpg", false, false, true);
   for (int32_t i = 1; i <= listing.Count(); ++i) {
     const Text path = listing.ITEM(i);
@@ -202,8 +202,8 @@ std::shared_ptr<cls_OmbrMenu> cServer::hMenuSource() {
   return menu;
 }
 
-std::shared_ptr<cls_OmbrMenu> cServer::hMenuTools() {
-  auto menu = std::make_shared<cls_OmbrMenu>();
+std::shared_ptr<OmbrMenu> cServer::hMenuTools() {
+  auto menu = std::make_shared<OmbrMenu>();
   menu->HEADING(u"TOOLS");
   menu->ENTRY(u"Testbild", u"SERVER:TESTSCREEN", u"test");
   menu->ENTRY(T("Webbrowser öffnen"), u"SERVER:BROWSER", u"web");

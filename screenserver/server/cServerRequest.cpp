@@ -3,15 +3,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
-#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
-#include "screenserver/server/cServer.h"
 #include "screenserver/server/RequestPaths.h"
 #include "screenserver/server/ServerStatus.h"
-#include "suite/core/cls_CoreFiles.h"
-#include "suite/core/cls_CoreString.h"
+#include "screenserver/server/cServer.h"
+#include "suite/core/CoreFiles.h"
+#include "suite/core/CoreString.h"
 
 namespace vix {
 
@@ -75,7 +75,7 @@ void cServer::hServeFile(const Text& pPath, httpserver::Answer& prAnswer) {
   if (screenserver::requestPathAllowed(pPath)) {
     bool isVirtual = false;
     for (int32_t i = 1; i <= vVirtualDirs.Count(); ++i) {
-      const cls_CoreEntry& entry = vVirtualDirs.ITEM(i);
+      const CoreEntry& entry = vVirtualDirs.ITEM(i);
       if (!screenserver::virtualFolderMatches(pPath, entry.NAME)) continue;
       const Text folder = entry.value(1);
       local = screenserver::joinPath(folder, pPath.substr(entry.NAME.size()));

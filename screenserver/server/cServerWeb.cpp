@@ -2,11 +2,11 @@
 // of the web root from its templates, with the virtual folders.
 #include "platform/runtime/Locale.h"
 #include "platform/winpath/WinPath.h"
-#include "screenserver/server/cServer.h"
 #include "screenserver/server/ServerStatus.h"
-#include "suite/core/cls_CoreFiles.h"
-#include "suite/core/cls_CoreString.h"
-#include "suite/vixui/cls_UI.h"
+#include "screenserver/server/cServer.h"
+#include "suite/core/CoreFiles.h"
+#include "suite/core/CoreString.h"
+#include "suite/vixui/VixUI.h"
 
 namespace vix {
 
@@ -43,7 +43,7 @@ void cServer::WEBBUILD() {
   files.MAKEDIR(clients);
 
   const Text templates = vRoot + u"WebInit\\";
-  const cls_CoreTextList listing = files.LIST(templates + u"*.*", false, true, true);
+  const CoreTextList listing = files.LIST(templates + u"*.*", false, true, true);
   for (int32_t i = 1; i <= listing.Count(); ++i) {
     const Text source = listing.ITEM(i);
     const Text target = vWebRoot + source.substr(std::min(source.size(), templates.size()));
@@ -54,7 +54,7 @@ void cServer::WEBBUILD() {
   }
 
   vVirtualDirs.CLEAR();
-  const cls_CoreTextList dirs = files.LIST(vWebRoot + u"*.dir", false, false, true);
+  const CoreTextList dirs = files.LIST(vWebRoot + u"*.dir", false, false, true);
   for (int32_t i = 1; i <= dirs.Count(); ++i) {
     const Text file = dirs.ITEM(i);
     const Text name = strings.BASENAME(file);

@@ -32,7 +32,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"
 #include "platform/runtime/Text.h"
-#include "suite/core/cls_CoreMonitor.h"
+#include "suite/core/CoreMonitor.h"
 
 namespace vix {
 

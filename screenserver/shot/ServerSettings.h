@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/runtime/Text.h"
-#include "suite/core/cls_CoreMonitor.h"
+#include "suite/core/CoreMonitor.h"
 
 namespace vix::screenserver {
 

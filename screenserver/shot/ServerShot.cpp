@@ -10,9 +10,9 @@
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Trap.h"
 #include "screenserver/shot/ShotMirror.h"
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreFiles.h"
-#include "suite/vixdraw/cls_VixDraw.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreFiles.h"
+#include "suite/vixdraw/VixDraw.h"
 
 namespace vix::screenserver {
 
@@ -59,9 +59,9 @@ ShotSize ServerShot::scaledSize(int32_t pWidth, int32_t pHeight, int32_t pQualit
   return {width, height, true};
 }
 
-std::optional<QPoint> ServerShot::markerPosition(const cls_CoreMonitor& pMonitor, int32_t pMouseX,
+std::optional<QPoint> ServerShot::markerPosition(const CoreMonitor& pMonitor, int32_t pMouseX,
                                                  int32_t pMouseY) {
-  cls_CoreMonitor monitor = pMonitor;
+  CoreMonitor monitor = pMonitor;
   monitor.UNIT(kUnitPixels);
   const double left = monitor.LEFT();
   const double top = monitor.TOP();
@@ -122,14 +122,14 @@ std::string ServerShot::SCREENSHOT(const ServerSettings& pSettings) {
 void ServerShot::hPrepareOnce(const Text& pRoot) {
   if (once_) return;
   once_ = true;
-  cls_DrawImage bitmap;
+  DrawImage bitmap;
   if (!bitmap.LOAD(pRoot + u"Gfx\\24bit.bmp")) return;
   surface_ = bitmap.image().convertToFormat(QImage::Format_RGB32);
 }
 
 std::optional<std::string> ServerShot::hCapture(const ServerSettings& pSettings) {
   if (screen_->DESKTOP() == 0 || !pSettings.vMon) return std::nullopt;
-  cls_CoreMonitor& monitor = *pSettings.vMon;
+  CoreMonitor& monitor = *pSettings.vMon;
   monitor.UNIT(kUnitPixels);
   const int32_t width = wholeHalfEven(monitor.WIDTH());
   const int32_t height = wholeHalfEven(monitor.HEIGHT());
@@ -174,7 +174,7 @@ std::optional<std::string> ServerShot::hCapture(const ServerSettings& pSettings)
 std::optional<std::string> ServerShot::hClientImage(const ServerSettings& pSettings) {
   const Text file = clientFile(pSettings.vWebRoot, pSettings.MODECLIENT);
   try {
-    cls_CoreFiles& files = CORE().FILES();
+    CoreFiles& files = CORE().FILES();
     if (!files.EXISTS(file)) return std::nullopt;
     const double time = files.DATETIME(file, true);
     if (time == clientTime_ && file == clientPath_) return std::nullopt;

@@ -32,8 +32,8 @@
 #include "platform/runtime/Text.h"
 #include "screenserver/shot/ServerSettings.h"
 #include "screenserver/shot/ShotScreen.h"
-#include "suite/core/cls_CoreMonitor.h"
-#include "suite/vixdraw/cls_DrawImage.h"
+#include "suite/core/CoreMonitor.h"
+#include "suite/vixdraw/DrawImage.h"
 
 namespace vix::screenserver {
 
@@ -65,8 +65,7 @@ class ServerShot {
   static ShotSize scaledSize(int32_t pWidth, int32_t pHeight, int32_t pQuality);
   // Where the marker goes on the monitor's picture: the mouse position relative to the
   // monitor, when it lies on the monitor's rectangle, its edges included.
-  static std::optional<QPoint> markerPosition(const cls_CoreMonitor& pMonitor, int32_t pMouseX,
-                                              int32_t pMouseY);
+  static std::optional<QPoint> markerPosition(const CoreMonitor& pMonitor, int32_t pMouseX, int32_t pMouseY);
   // The red ring of radius 20 with its four strokes from 30 to 10 pixels out, width 4.
   static void drawCursorMarker(QImage& prImage, QPoint pCentre);
 
@@ -85,7 +84,7 @@ class ServerShot {
   std::unique_ptr<ShotScreen> screen_;
   bool busy_ = false;
   bool once_ = false;
-  std::unique_ptr<cls_DrawImage> image_;
+  std::unique_ptr<DrawImage> image_;
   QImage surface_;
   Text clientPath_;
   double clientTime_ = 0;

@@ -7,9 +7,9 @@
 
 #include "platform/forms/QtText.h"
 #include "platform/runtime/Error.h"
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreFiles.h"
-#include "suite/core/cls_CoreNet.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreFiles.h"
+#include "suite/core/CoreNetwork.h"
 
 namespace vix::screenserver {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreDisplay.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreDisplay.h"
 
 namespace vix::screenserver {
 

@@ -11,9 +11,9 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/SupportLibrary.h"
-#include "suite/core/cls_CoreFiles.h"
-#include "suite/core/cls_CoreLists.h"
-#include "suite/core/cls_CoreString.h"
+#include "suite/core/CoreFiles.h"
+#include "suite/core/CoreLists.h"
+#include "suite/core/CoreString.h"
 
 #ifndef CURL_WRITEFUNC_ERROR
 #define CURL_WRITEFUNC_ERROR 0  // before curl 7.87 any short count stops the transfer
@@ -261,7 +261,7 @@ Address SPLIT(const Text& pURL) {
 
 std::vector<std::pair<Text, Text>> QUERYFIELDS(const Text& pQuery) {
   std::vector<std::pair<Text, Text>> fields;
-  cls_CoreTextList pieces;
+  CoreTextList pieces;
   pieces.SPLIT(pQuery, u"&");
   for (int32_t i = 1; i <= pieces.Count(); ++i) {
     const Text piece = pieces.ITEM(i);

@@ -395,9 +395,7 @@ TEST_F(AppDrawGui, TheToolboxCapturesAndSaves) {
   cTools tools(std::make_unique<testing::FakeScreen>(screen));
   tools.BASEFOLDER = winpath::toWindows(folder.path());
   tools.clock = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 5, 9)); };
-  tools.monitors = [] {
-    return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"ONE", 0, 0, 300, 200, true)});
-  };
+  tools.monitors = [] { return CoreMonitors({std::make_shared<CoreMonitor>(u"ONE", 0, 0, 300, 200, true)}); };
   int notices = 0;
   tools.notice = [&notices] { ++notices; };
   // Without a toolbar window of its own the toolbox captures the primary monitor.

@@ -16,7 +16,7 @@
 #include "screenserver/client/cClient.h"
 #include "screenserver/server/cServer.h"
 #include "screenserver/tests/ServerFixture.h"
-#include "suite/core/cls_CoreApp.h"
+#include "suite/core/CoreApp.h"
 
 using namespace vix;
 using namespace vix::testing;

@@ -50,7 +50,7 @@ class AppTestGui : public ::testing::Test {
     if (form_->isVisible()) form_->unload();
   }
   void show(int pWidth, int pHeight, std::optional<frm_AppTest::WebAddress> pWeb = std::nullopt) {
-    monitor_ = std::make_shared<cls_CoreMonitor>(u"TEST-1", 0, 0, pWidth, pHeight, true);
+    monitor_ = std::make_shared<CoreMonitor>(u"TEST-1", 0, 0, pWidth, pHeight, true);
     form_->SHOW(monitor_, std::move(pWeb));
     // The frames come from the test, not from the timer.
     form_->tmr_Test->setEnabled(false);
@@ -66,7 +66,7 @@ class AppTestGui : public ::testing::Test {
 }  // namespace
 
 TEST_F(AppTestGui, CoversTheGivenMonitor) {
-  auto second = std::make_shared<cls_CoreMonitor>(u"TEST-2", 1280, 0, 640, 360, false);
+  auto second = std::make_shared<CoreMonitor>(u"TEST-2", 1280, 0, 640, 360, false);
   form_->SHOW(second, std::nullopt);
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(form_->windowTitle(), QStringLiteral("Testbild"));

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "screenserver/tests/ClientFixture.h"
-#include "suite/core/cls_CoreGraphics.h"
+#include "suite/core/CoreGraphics.h"
 #include "testing/NetNamespace.h"
 
 using namespace vix;

@@ -12,7 +12,7 @@
 #include "screenserver/client/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
 #include "screenserver/tests/UploadCapture.h"
-#include "suite/core/cls_CoreGraphics.h"
+#include "suite/core/CoreGraphics.h"
 #include "testing/ServerShotSupport.h"
 #include "testing/TestFiles.h"
 
@@ -334,9 +334,7 @@ TEST_F(ClientModeGui, SendAndSaveCommandsCaptureWithTheMarker) {
   screen.mouseX = 100;
   screen.mouseY = 50;
   cTools tools(std::make_unique<FakeScreen>(screen));
-  tools.monitors = [] {
-    return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"ONE", 0, 0, 200, 100, true)});
-  };
+  tools.monitors = [] { return CoreMonitors({std::make_shared<CoreMonitor>(u"ONE", 0, 0, 200, 100, true)}); };
   ScratchFolder pictures("vix-client-save");
   tools.BASEFOLDER = winpath::toWindows(pictures.path()) + u"\\";
   int saved = 0;

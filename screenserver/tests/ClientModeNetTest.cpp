@@ -7,7 +7,7 @@
 
 #include "screenserver/client/frm_AppClient.h"
 #include "screenserver/tests/ClientFixture.h"
-#include "suite/core/cls_CoreGraphics.h"
+#include "suite/core/CoreGraphics.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

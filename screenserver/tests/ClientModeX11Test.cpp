@@ -8,7 +8,7 @@
 #include "platform/x11/Pointer.h"
 #include "screenserver/app/cTools.h"
 #include "screenserver/tests/ClientFixture.h"
-#include "suite/core/cls_CoreDisplay.h"
+#include "suite/core/CoreDisplay.h"
 #include "testing/HelperProcess.h"
 #include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "screenserver/tests/ClientFixture.h"
-#include "suite/core/cls_CoreGraphics.h"
+#include "suite/core/CoreGraphics.h"
 #include "testing/NetNamespace.h"
 #include "testing/ScreenServerRun.h"
 #include "testing/TestFiles.h"

@@ -13,7 +13,7 @@
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
 #include "screenserver/tests/ServerFixture.h"
-#include "suite/core/cls_CoreSystem.h"
+#include "suite/core/CoreSystem.h"
 #include "testing/NetNamespace.h"
 #include "version.h"
 

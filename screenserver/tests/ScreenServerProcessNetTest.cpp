@@ -15,7 +15,7 @@
 #include "corelib/cls_Registry.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
-#include "suite/core/cls_CoreRegistry.h"
+#include "suite/core/CoreRegistry.h"
 #include "testing/RawClient.h"
 #include "testing/ScreenServerRun.h"
 #include "testing/TestFiles.h"

@@ -15,7 +15,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Display.h"
-#include "suite/core/cls_CoreDisplay.h"
+#include "suite/core/CoreDisplay.h"
 #include "testing/HelperProcess.h"
 #include "testing/ScreenServerRun.h"
 #include "testing/ServerShotSupport.h"

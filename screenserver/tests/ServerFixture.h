@@ -19,8 +19,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/winpath/WinPath.h"
 #include "screenserver/server/cServer.h"
-#include "suite/core/cls_CoreApp.h"
-#include "suite/core/cls_CoreRegistry.h"
+#include "suite/core/CoreApp.h"
+#include "suite/core/CoreRegistry.h"
 #include "testing/TestFiles.h"
 
 namespace vix {
@@ -42,7 +42,7 @@ struct ServerProbe {
   double& periodStart() { return s.vPeriodStart; }
   double& periodLength() { return s.vPeriodLength; }
   screenserver::ClientList& clientList() { return s.vClientList; }
-  cls_CoreEntryList& virtualDirs() { return s.vVirtualDirs; }
+  CoreEntryList& virtualDirs() { return s.vVirtualDirs; }
   forms::Timer& timer() { return *s.vTimer; }
 };
 }  // namespace vix
@@ -137,7 +137,7 @@ class ServerSandbox : public ::testing::Test {
   ScratchFolder folder_{"vix-screenserver"};
   forms::ScriptedDialogHost host_;
   std::unique_ptr<forms::DialogHostScope> scope_;
-  cls_Ombr ombr_;
+  OmbrFramework ombr_;
   std::shared_ptr<cServer> server_;
   std::vector<Text> opened_;
   double seconds_ = 1000;
@@ -145,7 +145,7 @@ class ServerSandbox : public ::testing::Test {
 
  private:
   std::filesystem::path previous_;
-  cls_CoreTime::Source previousSeconds_;
+  CoreTime::Source previousSeconds_;
   LocalClockHook previousClock_;
 };
 

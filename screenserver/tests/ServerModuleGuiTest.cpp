@@ -13,11 +13,11 @@
 #include "screenserver/server/ServerStatus.h"
 #include "screenserver/server/frm_AppTest.h"
 #include "screenserver/tests/ServerFixture.h"
-#include "suite/core/cls_CoreFiles.h"
+#include "suite/core/CoreFiles.h"
 
 using namespace vix;
 using namespace vix::testing;
-using Kind = cls_OmbrMenuItem::Kind;
+using Kind = OmbrMenuItem::Kind;
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(ServerModuleGui, StoredSettingsAreClampedWhenRead) {
   };
   for (const auto& c : cases) {
     storeLong(c.name, c.stored);
-    cls_Ombr ombr;
+    OmbrFramework ombr;
     ServerOptions options = loopbackOptions(u"SERVER /NOWEB");
     auto server = cServer::create(ombr, options);
     server->INIT();
@@ -141,7 +141,7 @@ TEST_F(ServerModuleGui, StoredSettingsAreClampedWhenRead) {
 
 TEST_F(ServerModuleGui, NoWebInAnyCaseLeavesTheWebServerOut) {
   for (const Text commandLine : {u"SERVER /noweb", u"/NoWeb", u"SERVER /NOWEBSERVER"}) {
-    cls_Ombr ombr;
+    OmbrFramework ombr;
     auto server = cServer::create(ombr, loopbackOptions(commandLine));
     server->INIT();
     EXPECT_FALSE(server->vServer) << toUtf8(commandLine);

@@ -56,7 +56,7 @@ class ServerShot : public ::testing::Test {
     fields_.vLogoJPEG = logo_;
     fields_.vBlackoutJPEG = black_;
     fields_.vShotJPEG = current_;
-    fields_.vMon = std::make_shared<cls_CoreMonitor>(u"TEST-1", 100, 0, 1366, 768, true);
+    fields_.vMon = std::make_shared<CoreMonitor>(u"TEST-1", 100, 0, 1366, 768, true);
   }
 
   std::string tick(int32_t pMode) {
@@ -110,7 +110,7 @@ TEST(ServerShotScale, QualityWidthsHeightsAndTheCutToEight) {
 
 TEST(ServerShotMarker, PositionOnTheMonitorEdgesIncluded) {
   // Left 100, top 50, 200 x 100: right 300 and bottom 150 as the core library gives them.
-  cls_CoreMonitor monitor(u"TEST-1", 100, 50, 200, 100, false);
+  CoreMonitor monitor(u"TEST-1", 100, 50, 200, 100, false);
   struct Case {
     int32_t x, y;
     bool marked;

@@ -6,8 +6,8 @@
 
 #include "platform/x11/Pointer.h"
 #include "screenserver/shot/ServerShot.h"
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreDisplay.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreDisplay.h"
 #include "testing/HelperProcess.h"
 #include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
@@ -32,7 +32,7 @@ TEST(ServerShotX11, CaptureOfAKnownColourWindowWithTheMarker) {
   fields.MODE = 2;
   fields.vQuality = 2;
   fields.vCursor = false;
-  fields.vMon = std::make_shared<cls_CoreMonitor>(u"PROBE", at.x(), at.y(), 240, 160, false);
+  fields.vMon = std::make_shared<CoreMonitor>(u"PROBE", at.x(), at.y(), 240, 160, false);
   screenserver::ServerShot shot;
   const std::string plain = shot.SCREENSHOT(fields);
   ASSERT_TRUE(isJfif(plain));

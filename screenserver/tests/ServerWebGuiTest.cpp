@@ -67,7 +67,7 @@ TEST_F(ServerWebGui, BuildCopiesTemplatesFillsPlaceholdersAndReadsVirtualFolders
   EXPECT_FALSE(fs::exists(root("web/ScreenServer/Clients/10_0_0_1.jpg")));
   EXPECT_TRUE(fs::is_directory(root("web/ScreenServer/Clients")));
 
-  cls_CoreEntryList& dirs = probe().virtualDirs();
+  CoreEntryList& dirs = probe().virtualDirs();
   ASSERT_EQ(dirs.Count(), 2);
   EXPECT_EQ(dirs.ITEM(1).NAME, u"\\native");
   EXPECT_EQ(toUtf8(dirs.ITEM(1).value(1)), pictures);

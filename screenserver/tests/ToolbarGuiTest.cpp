@@ -15,7 +15,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Pump.h"
 #include "screenserver/app/frm_AppToolbar.h"
-#include "suite/core/cls_CoreApp.h"
+#include "suite/core/CoreApp.h"
 
 using namespace vix;
 
@@ -25,9 +25,9 @@ namespace {
 // toolbar's top-most state at that moment.
 class Recorder : public cls_OmbrModuleInterface {
  public:
-  Recorder() : module_(std::make_shared<cls_OmbrModule>()) { module_->CATCHALL = true; }
-  std::shared_ptr<cls_OmbrModule> MODULE() override { return module_; }
-  void MODULE_EXECUTE(cls_Ombr&, bool& rDone, Variant&, const Text& pCmd, cls_PropertyList&,
+  Recorder() : module_(std::make_shared<OmbrModule>()) { module_->CATCHALL = true; }
+  std::shared_ptr<OmbrModule> MODULE() override { return module_; }
+  void MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const Text& pCmd, cls_PropertyList&,
                       const Variant&) override {
     commands.push_back(pCmd);
     topmostWhileRunning.push_back(topmost ? *topmost : true);
@@ -38,13 +38,13 @@ class Recorder : public cls_OmbrModuleInterface {
   const bool* topmost = nullptr;
 
  private:
-  std::shared_ptr<cls_OmbrModule> module_;
+  std::shared_ptr<OmbrModule> module_;
 };
 
 // Monitor A (primary) 1280 x 1024 at the origin, monitor B 1024 x 768 to its right.
-cls_CoreMonitors twoMonitors() {
-  return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"A", 0, 0, 1280, 1024, true),
-                           std::make_shared<cls_CoreMonitor>(u"B", 1280, 0, 1024, 768, false)});
+CoreMonitors twoMonitors() {
+  return CoreMonitors({std::make_shared<CoreMonitor>(u"A", 0, 0, 1280, 1024, true),
+                       std::make_shared<CoreMonitor>(u"B", 1280, 0, 1024, 768, false)});
 }
 
 class ToolbarGui : public ::testing::Test {
@@ -56,7 +56,7 @@ class ToolbarGui : public ::testing::Test {
     ombr_.MODULES().ADD(recorder_);
   }
 
-  frm_AppToolbar& make(int32_t pMode, cls_CoreMonitors (*pMonitors)() = twoMonitors) {
+  frm_AppToolbar& make(int32_t pMode, CoreMonitors (*pMonitors)() = twoMonitors) {
     AppToolbarContext context;
     context.OMBR = &ombr_;
     context.MODE = pMode;
@@ -87,7 +87,7 @@ class ToolbarGui : public ::testing::Test {
     return keys;
   }
 
-  cls_Ombr ombr_;
+  OmbrFramework ombr_;
   std::shared_ptr<Recorder> recorder_;
   std::shared_ptr<frm_AppToolbar> bar_;
   QPoint mouse_;
@@ -153,8 +153,8 @@ TEST_F(ToolbarGui, IconsAndTooltips) {
 
 TEST_F(ToolbarGui, SizeAndPlaceAtTheTopOfThePrimaryMonitor) {
   frm_AppToolbar& bar = make(1, [] {
-    return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"LEFT", 0, 0, 1024, 768, false),
-                             std::make_shared<cls_CoreMonitor>(u"MAIN", 1024, 100, 1920, 1080, true)});
+    return CoreMonitors({std::make_shared<CoreMonitor>(u"LEFT", 0, 0, 1024, 768, false),
+                         std::make_shared<CoreMonitor>(u"MAIN", 1024, 100, 1920, 1080, true)});
   });
   EXPECT_EQ(forms::twipsFromPixels(bar.width()), 4575);
   EXPECT_EQ(forms::twipsFromPixels(bar.height()), 825);

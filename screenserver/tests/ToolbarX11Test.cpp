@@ -21,7 +21,7 @@
 #include "screenserver/app/cTools.h"
 #include "screenserver/app/frm_AppToolbar.h"
 #include "screenserver/server/frm_AppTest.h"
-#include "suite/core/cls_CoreDisplay.h"
+#include "suite/core/CoreDisplay.h"
 #include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
@@ -85,7 +85,7 @@ class ToolbarX11 : public ::testing::Test {
                        QPoint(0, 0));
   }
 
-  cls_Ombr ombr_;
+  OmbrFramework ombr_;
   std::shared_ptr<frm_AppToolbar> bar_;
   QPoint at_;
 };

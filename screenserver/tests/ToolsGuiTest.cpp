@@ -216,8 +216,8 @@ class ToolsShotGui : public ::testing::Test {
     auto screen = std::make_unique<FakeScreen>(state_);
     tools_ = std::make_unique<cTools>(std::move(screen));
     tools_->monitors = [] {
-      return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"LEFT", 0, 0, 800, 600, true),
-                               std::make_shared<cls_CoreMonitor>(u"RIGHT", 800, 0, 640, 480, false)});
+      return CoreMonitors({std::make_shared<CoreMonitor>(u"LEFT", 0, 0, 800, 600, true),
+                           std::make_shared<CoreMonitor>(u"RIGHT", 800, 0, 640, 480, false)});
     };
     toolbarWindow_ = std::make_unique<QWidget>();
     toolbarWindow_->setGeometry(100, 0, 305, 55);

@@ -256,7 +256,7 @@ TEST_F(StartCenterGui, PngIconsGoThroughTheImageStoreOtherPicturesThroughThePict
       record("NoFolder", "INFO.CATEGORY=APP\nINFO.NAME=Ohne Ordner"));
   frm_AppMain& form = open().form;
   form.opt_Category->SELECTEDID(u"APP");
-  const cls_AppScreenItems& items = form.ctl_Apps->ITEMS();
+  const AppScreenItems& items = form.ctl_Apps->ITEMS();
   ASSERT_EQ(items.Count(), 5);
   const AppScreenItemRef png = items.ITEM(1);
   EXPECT_EQ(fs::canonical(winpath::toNative(png->IMAGEKEY)),
@@ -275,8 +275,8 @@ TEST_F(StartCenterGui, PngIconsGoThroughTheImageStoreOtherPicturesThroughThePict
     EXPECT_EQ(items.ITEM(i)->PICTURE, nullptr) << i;
     EXPECT_EQ(items.ITEM(i)->IMAGEKEY, u"") << i;
   }
-  EXPECT_EQ(items.ITEM(3)->COLOR, cls_Settings::rgb(0, 106, 181));
-  EXPECT_EQ(items.ITEM(5)->COLOR, cls_Settings::rgb(0, 106, 181));
+  EXPECT_EQ(items.ITEM(3)->COLOR, SuiteSettings::rgb(0, 106, 181));
+  EXPECT_EQ(items.ITEM(5)->COLOR, SuiteSettings::rgb(0, 106, 181));
   EXPECT_EQ(items.ITEM(5)->CAPTION, T("Ohne Ordner"));
   EXPECT_EQ(form.ctl_Apps->IMAGES().Count(), 1);
   EXPECT_TRUE(window_->messages().empty());

@@ -219,7 +219,7 @@ TEST_F(StartCenterE2E, ClickOnAnIconStartsTheExampleApplication) {
   form.showModeless();
   ASSERT_TRUE(waitFor(std::chrono::seconds(10), [&] { return form.hasPainted(); }));
 
-  const cls_AppScreenItems& favourites = form.ctl_Apps->ITEMS();
+  const AppScreenItems& favourites = form.ctl_Apps->ITEMS();
   ASSERT_EQ(favourites.Count(), 2);
   EXPECT_EQ(favourites.ITEM(1)->ID, u"Notizen");
   EXPECT_EQ(favourites.ITEM(2)->ID, u"Kalender");
@@ -272,7 +272,7 @@ TEST_F(StartCenterE2E, ToolsTabStartsTheScreenServerInItsProgramFolder) {
   ASSERT_TRUE(waitFor(std::chrono::seconds(10), [&] { return form.hasPainted(); }));
 
   form.opt_Category->SELECTEDID(u"TOOL");
-  const cls_AppScreenItems& tools = form.ctl_Apps->ITEMS();
+  const AppScreenItems& tools = form.ctl_Apps->ITEMS();
   ASSERT_EQ(tools.Count(), 2);
   EXPECT_EQ(tools.ITEM(1)->ID, u"ScreenServer");
   EXPECT_EQ(tools.ITEM(2)->ID, u"ScreenClient");

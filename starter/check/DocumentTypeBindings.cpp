@@ -20,7 +20,7 @@ bool hBindable(const Text& pExtension) {
   return !pExtension.empty() && pExtension.find_first_of(u"\\/ \t") == Text::npos;
 }
 
-Text hTypeKey(const cls_DBEntry& pEntry, const Text& pExtension) {
+Text hTypeKey(const DBEntry& pEntry, const Text& pExtension) {
   return u"Vix" + pEntry.ITEM(u"ID").toText() + pExtension;
 }
 
@@ -47,10 +47,10 @@ void DocumentTypeBindings::hWalk(const Visit& pVisit) const {
   if (database_ == nullptr) return;
   const int32_t count = database_->entrycount();
   for (int32_t index = 1; index <= count; ++index) {
-    const std::shared_ptr<cls_DBEntry> entry = database_->Entry(u"INDEX", index);
+    const std::shared_ptr<DBEntry> entry = database_->Entry(u"INDEX", index);
     if (!entry || !entry->EXISTS(u"ASSOCIATIONS")) continue;
     const Variant group = entry->ITEM(u"ASSOCIATIONS");
-    const auto list = group.isObject() ? std::dynamic_pointer_cast<cls_DBList>(group.object()) : nullptr;
+    const auto list = group.isObject() ? std::dynamic_pointer_cast<DBList>(group.object()) : nullptr;
     if (!list) continue;
     for (int32_t n = 1; n <= list->Count(); ++n) {
       const Text extension = entry->ITEM(u"ASSOCIATIONS." + hNumber(n)).toText();
@@ -62,7 +62,7 @@ void DocumentTypeBindings::hWalk(const Visit& pVisit) const {
 
 void DocumentTypeBindings::ASSIGN(const Text& pBasePath) {
   cls_RegistryStore& store = REGISTRY().STORE();
-  hWalk([&](const cls_DBEntry& pEntry, const Text& pExtension) {
+  hWalk([&](const DBEntry& pEntry, const Text& pExtension) {
     const Text id = pEntry.ITEM(u"ID").toText();
     const Text typeKey = hTypeKey(pEntry, pExtension);
     store.STRINGVAL(HKEY_CLASSES_ROOT, typeKey + u"\\",
@@ -76,7 +76,7 @@ void DocumentTypeBindings::ASSIGN(const Text& pBasePath) {
 
 void DocumentTypeBindings::UNASSIGN() {
   cls_RegistryDel& del = REGISTRY().DEL();
-  hWalk([&](const cls_DBEntry& pEntry, const Text& pExtension) {
+  hWalk([&](const DBEntry& pEntry, const Text& pExtension) {
     const Text typeKey = hTypeKey(pEntry, pExtension);
     del.KEY(HKEY_CLASSES_ROOT, typeKey, false);
     if (hBindingNames(pExtension, typeKey)) del.KEY(HKEY_CLASSES_ROOT, u"." + pExtension, false);
@@ -97,7 +97,7 @@ bool DocumentTypeBindings::AUTOLOAD(const Text& pDocument, Text& prParameters, T
     prWindows.ENDPROCESS();
   }
   bool found = false;
-  hWalk([&](const cls_DBEntry& pEntry, const Text& pExtension) {
+  hWalk([&](const DBEntry& pEntry, const Text& pExtension) {
     if (upper(pExtension) != extension) return true;
     pcId = pEntry.ITEM(u"ID").toText();
     found = true;

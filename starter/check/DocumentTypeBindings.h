@@ -44,7 +44,7 @@ class DocumentTypeBindings {
   bool AUTOLOAD(const Text& pDocument, Text& prParameters, Text& pcId, StarterWindows& prWindows);
 
  private:
-  using Visit = std::function<bool(const cls_DBEntry& pEntry, const Text& pExtension)>;
+  using Visit = std::function<bool(const DBEntry& pEntry, const Text& pExtension)>;
   // Calls pVisit for each valid extension of each record until it answers false.
   void hWalk(const Visit& pVisit) const;
 

@@ -13,17 +13,17 @@
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringURL.h"
 #include "files/cls_FileTool.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
-#include "platform/os/SafeFile.h"
 #include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/flow/BaseFolder.h"
 #include "starter/flow/mdl_Startup.h"
 #include "starter/flow/tmp_StarterContext.h"
 #include "starter/installer/RootTreeOperations.h"
+#include "winui/DialogLook.h"
 #include "winui/cls_Dialog.h"
-#include "winui/mdl_DialogLook.h"
 
 #include <QColor>
 

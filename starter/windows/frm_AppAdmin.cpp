@@ -8,7 +8,7 @@
 #include "starter/check/Elevation.h"
 #include "starter/flow/ProcessEnd.h"
 #include "starter/flow/mdl_Startup.h"
-#include "winui/mdl_DialogLook.h"
+#include "winui/DialogLook.h"
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"

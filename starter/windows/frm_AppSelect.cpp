@@ -2,8 +2,8 @@
 
 #include "starter/flow/HelpText.h"
 #include "starter/flow/ProcessEnd.h"
+#include "winui/DialogLook.h"
 #include "winui/cls_Dialog.h"
-#include "winui/mdl_DialogLook.h"
 
 #include <QLinearGradient>
 #include <QPainter>

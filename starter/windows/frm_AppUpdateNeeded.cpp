@@ -5,7 +5,7 @@
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringParse.h"
 #include "corelib/cls_StringURL.h"
-#include "winui/mdl_DialogLook.h"
+#include "winui/DialogLook.h"
 
 #include <QResizeEvent>
 

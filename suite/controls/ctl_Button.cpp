@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "platform/forms/QtText.h"
-#include "suite/controls/mdl_ControlIcons.h"
+#include "suite/controls/ControlIcons.h"
 
 namespace vix {
 

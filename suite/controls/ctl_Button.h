@@ -24,7 +24,7 @@ class ctl_Button : public forms::Button, public forms::SelfDrawn {
   ctl_Button(const Text& pCaption, QWidget* pParent);
 
   Text ICON() const { return icon_; }
-  // An icon name as mdl_ControlIcons reads it; the empty text shows none.
+  // An icon name as ControlIcons reads it; the empty text shows none.
   void ICON(const Text& pIcon);
   bool hasIcon() const { return !icon().isNull(); }
   QColor FORECOLOR() const { return fore_; }

@@ -7,7 +7,7 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/IconTheme.h"
 #include "platform/forms/QtText.h"
-#include "suite/controls/mdl_ControlIcons.h"
+#include "suite/controls/ControlIcons.h"
 
 namespace vix {
 
@@ -19,7 +19,7 @@ constexpr int kMargin = 8;
 
 }  // namespace
 
-ctl_TitleKey::ctl_TitleKey(const QString& pIcon, const QString& pToolTip, QWidget* pParent)
+TitleKey::TitleKey(const QString& pIcon, const QString& pToolTip, QWidget* pParent)
     : QAbstractButton(pParent), icon_(forms::themeIcon(pIcon, 16)) {
   setToolTip(pToolTip);
   setFocusPolicy(Qt::NoFocus);
@@ -27,13 +27,13 @@ ctl_TitleKey::ctl_TitleKey(const QString& pIcon, const QString& pToolTip, QWidge
   resize(kKeySize, kKeySize);
 }
 
-bool ctl_TitleKey::scriptClick() {
+bool TitleKey::scriptClick() {
   if (!isVisible() || !isEnabled()) return false;
   click();
   return true;
 }
 
-void ctl_TitleKey::paintEvent(QPaintEvent*) {
+void TitleKey::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   if (hovered_ || isDown()) {
@@ -44,22 +44,22 @@ void ctl_TitleKey::paintEvent(QPaintEvent*) {
   painter.drawPixmap((width() - icon_.width()) / 2, (height() - icon_.height()) / 2, icon_);
 }
 
-void ctl_TitleKey::enterEvent(QEnterEvent* event) {
+void TitleKey::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   update();
   QAbstractButton::enterEvent(event);
 }
 
-void ctl_TitleKey::leaveEvent(QEvent* event) {
+void TitleKey::leaveEvent(QEvent* event) {
   hovered_ = false;
   update();
   QAbstractButton::leaveEvent(event);
 }
 
 ctl_Title::ctl_Title(QWidget* pParent) : QWidget(pParent) {
-  but_Help = new ctl_TitleKey(QStringLiteral("help-contents"), QStringLiteral("Hilfe"), this);
-  but_Feedback = new ctl_TitleKey(QStringLiteral("mail-message-new"), QStringLiteral("Rückmeldung"), this);
-  but_Close = new ctl_TitleKey(QStringLiteral("window-close"), QStringLiteral("Schließen"), this);
+  but_Help = new TitleKey(QStringLiteral("help-contents"), QStringLiteral("Hilfe"), this);
+  but_Feedback = new TitleKey(QStringLiteral("mail-message-new"), QStringLiteral("Rückmeldung"), this);
+  but_Close = new TitleKey(QStringLiteral("window-close"), QStringLiteral("Schließen"), this);
   forms::nameControl(*but_Help, QStringLiteral("but_Help"));
   forms::nameControl(*but_Feedback, QStringLiteral("but_Feedback"));
   forms::nameControl(*but_Close, QStringLiteral("but_Close"));
@@ -108,7 +108,7 @@ void ctl_Title::resizeEvent(QResizeEvent*) {
 void ctl_Title::hPlace() {
   // From the right edge: close, help, feedback; a hidden button leaves no gap.
   int right = width() - kMargin;
-  for (ctl_TitleKey* key : {but_Close, but_Help, but_Feedback}) {
+  for (TitleKey* key : {but_Close, but_Help, but_Feedback}) {
     if (key->isHidden()) continue;
     right -= kKeySize;
     key->move(right, kMargin - 2);
@@ -121,7 +121,7 @@ ctl_Title::Rooms ctl_Title::hRooms() const {
   int left = kMargin;
   if (!picture_.isNull()) left += kIconSize + kMargin;
   int right = width() - kMargin;
-  for (ctl_TitleKey* key : {but_Close, but_Help, but_Feedback}) {
+  for (TitleKey* key : {but_Close, but_Help, but_Feedback}) {
     if (!key->isHidden()) right = std::min(right, key->x() - kMargin);
   }
   const int textWidth = std::max(0, right - left);

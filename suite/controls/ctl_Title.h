@@ -20,11 +20,11 @@
 namespace vix {
 
 // A flat icon button of the title bar.
-class ctl_TitleKey : public QAbstractButton, public forms::ScriptControl {
+class TitleKey : public QAbstractButton, public forms::ScriptControl {
   Q_OBJECT
 
  public:
-  ctl_TitleKey(const QString& pIcon, const QString& pToolTip, QWidget* pParent);
+  TitleKey(const QString& pIcon, const QString& pToolTip, QWidget* pParent);
   bool scriptClick() override;
 
  protected:
@@ -52,7 +52,7 @@ class ctl_Title : public QWidget, public forms::SelfDrawn {
   Text TEXT() const { return text_; }
   void TEXT(const Text& pText);
   Text ICON() const { return icon_; }
-  // An icon name as mdl_ControlIcons reads it; the empty text shows none.
+  // An icon name as ControlIcons reads it; the empty text shows none.
   void ICON(const Text& pIcon);
   bool hasIcon() const { return !picture_.isNull(); }
   std::vector<Piece> drawnTexts() const override;
@@ -61,9 +61,9 @@ class ctl_Title : public QWidget, public forms::SelfDrawn {
   void SHOWFEEDBACK(bool pOn);
   void SHOWCLOSE(bool pOn);
 
-  ctl_TitleKey* but_Help;
-  ctl_TitleKey* but_Feedback;
-  ctl_TitleKey* but_Close;
+  TitleKey* but_Help;
+  TitleKey* but_Feedback;
+  TitleKey* but_Close;
 
  Q_SIGNALS:
   void COMMAND(const vix::Text& pCommand);

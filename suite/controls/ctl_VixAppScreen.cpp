@@ -25,30 +25,30 @@ QColor hColourOf(int32_t pColour) {
   return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
-AppScreenItemRef cls_AppScreenItems::ADD(const Text& pId) {
-  items_.push_back(std::make_shared<cls_AppScreenItem>(pId));
+AppScreenItemRef AppScreenItems::ADD(const Text& pId) {
+  items_.push_back(std::make_shared<AppScreenItem>(pId));
   return items_.back();
 }
 
-AppScreenItemRef cls_AppScreenItems::ITEM(int32_t pIndex) const {
+AppScreenItemRef AppScreenItems::ITEM(int32_t pIndex) const {
   return pIndex >= 1 && pIndex <= Count() ? items_[pIndex - 1] : nullptr;
 }
 
-ctl_VixAppScreenCanvas::ctl_VixAppScreenCanvas(ctl_VixAppScreen& pGrid) : QWidget(&pGrid), grid_(pGrid) {
+VixAppScreenCanvas::VixAppScreenCanvas(ctl_VixAppScreen& pGrid) : QWidget(&pGrid), grid_(pGrid) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ctl_VixAppScreenCanvas::paintEvent(QPaintEvent* event) {
+void VixAppScreenCanvas::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   grid_.hPaint(painter, event->rect());
 }
 
-void ctl_VixAppScreenCanvas::mouseMoveEvent(QMouseEvent* event) {
+void VixAppScreenCanvas::mouseMoveEvent(QMouseEvent* event) {
   grid_.hHover(event->position().toPoint());
 }
 
-void ctl_VixAppScreenCanvas::mouseReleaseEvent(QMouseEvent* event) {
+void VixAppScreenCanvas::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (const AppScreenItemRef item = grid_.itemAt(event->position().toPoint())) {
     // A copy: the handler may fill the grid anew and drop the item.
@@ -57,7 +57,7 @@ void ctl_VixAppScreenCanvas::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
-void ctl_VixAppScreenCanvas::leaveEvent(QEvent*) {
+void VixAppScreenCanvas::leaveEvent(QEvent*) {
   grid_.hHover(QPoint(-1, -1));
 }
 
@@ -65,7 +65,7 @@ ctl_VixAppScreen::ctl_VixAppScreen(QWidget* pParent) : QScrollArea(pParent) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  canvas_ = new ctl_VixAppScreenCanvas(*this);
+  canvas_ = new VixAppScreenCanvas(*this);
   setWidget(canvas_);
   setWidgetResizable(false);
   setCursor(Qt::PointingHandCursor);

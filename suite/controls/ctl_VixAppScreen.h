@@ -26,15 +26,15 @@
 #include "platform/forms/Picture.h"
 #include "platform/forms/ScriptControl.h"
 #include "platform/runtime/Text.h"
-#include "suite/controls/cls_AppScreenImages.h"
+#include "suite/controls/AppScreenImages.h"
 
 namespace vix {
 
 class ctl_VixAppScreen;
 
-class cls_AppScreenItem {
+class AppScreenItem {
  public:
-  explicit cls_AppScreenItem(Text pId) : ID(std::move(pId)) {}
+  explicit AppScreenItem(Text pId) : ID(std::move(pId)) {}
   const Text ID;
   Text CAPTION;
   int32_t COLOR = 0;
@@ -42,9 +42,9 @@ class cls_AppScreenItem {
   Text IMAGEKEY;
   QRect rect;  // the tile, in the grid's canvas
 };
-using AppScreenItemRef = std::shared_ptr<cls_AppScreenItem>;
+using AppScreenItemRef = std::shared_ptr<AppScreenItem>;
 
-class cls_AppScreenItems {
+class AppScreenItems {
  public:
   void CLEAR() { items_.clear(); }
   // Appends an item without caption, colour or picture.
@@ -59,11 +59,11 @@ class cls_AppScreenItems {
 };
 
 // The painted surface inside the grid's scroll area.
-class ctl_VixAppScreenCanvas : public QWidget {
+class VixAppScreenCanvas : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ctl_VixAppScreenCanvas(ctl_VixAppScreen& pGrid);
+  explicit VixAppScreenCanvas(ctl_VixAppScreen& pGrid);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -81,9 +81,9 @@ class ctl_VixAppScreen : public QScrollArea, public forms::ScriptControl {
  public:
   explicit ctl_VixAppScreen(QWidget* pParent = nullptr);
 
-  cls_AppScreenItems& ITEMS() { return items_; }
-  const cls_AppScreenItems& ITEMS() const { return items_; }
-  cls_AppScreenImages& IMAGES() { return images_; }
+  AppScreenItems& ITEMS() { return items_; }
+  const AppScreenItems& ITEMS() const { return items_; }
+  AppScreenImages& IMAGES() { return images_; }
 
   int32_t ICONSIZE() const { return iconSize_; }
   void ICONSIZE(int32_t pPixels);
@@ -100,7 +100,7 @@ class ctl_VixAppScreen : public QScrollArea, public forms::ScriptControl {
   AppScreenItemRef itemAt(const QPoint& pCanvasPoint) const;
   // The id the pointer rests on, "" when none.
   Text hoveredId() const { return hovered_; }
-  ctl_VixAppScreenCanvas* canvas() const { return canvas_; }
+  VixAppScreenCanvas* canvas() const { return canvas_; }
   // Times the canvas has been painted (the first painted grid is what a user waits for).
   int64_t paints() const { return paints_; }
 
@@ -115,14 +115,14 @@ class ctl_VixAppScreen : public QScrollArea, public forms::ScriptControl {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  friend class ctl_VixAppScreenCanvas;
+  friend class VixAppScreenCanvas;
   void hPaint(QPainter& pPainter, const QRect& pDirty);
   void hHover(const QPoint& pCanvasPoint);
   int hCaptionHeight() const;
 
-  cls_AppScreenItems items_;
-  cls_AppScreenImages images_;
-  ctl_VixAppScreenCanvas* canvas_;
+  AppScreenItems items_;
+  AppScreenImages images_;
+  VixAppScreenCanvas* canvas_;
   int32_t iconSize_ = 64;
   int32_t singleRow_ = 0;
   int32_t rowItems_ = 0;

@@ -4,8 +4,8 @@
 
 namespace vix {
 
-cls_CoreEntryList parseCommandLine(TextView pCommandLine) {
-  cls_CoreEntryList list;
+CoreEntryList parseCommandLine(TextView pCommandLine) {
+  CoreEntryList list;
   for (const Text& argument : splitArguments(pCommandLine)) {
     const size_t equals = argument.find(u'=');
     TextView name = TextView(argument).substr(0, equals);

@@ -14,10 +14,10 @@
 #pragma once
 
 #include "platform/runtime/Text.h"
-#include "suite/core/cls_CoreEntryList.h"
+#include "suite/core/CoreEntryList.h"
 
 namespace vix {
 
-cls_CoreEntryList parseCommandLine(TextView pCommandLine);
+CoreEntryList parseCommandLine(TextView pCommandLine);
 
 }  // namespace vix

@@ -82,42 +82,42 @@ std::string nativeOf(const Text& pPath) {
 
 }  // namespace
 
-cls_DBList::cls_DBList(std::shared_ptr<Handle> pHandle, uint64_t pGeneration, int32_t pIndex, Text pName,
-                       int32_t pCount)
+DBList::DBList(std::shared_ptr<Handle> pHandle, uint64_t pGeneration, int32_t pIndex, Text pName,
+               int32_t pCount)
     : handle_(std::move(pHandle)),
       generation_(pGeneration),
       index_(pIndex),
       name_(std::move(pName)),
       count_(pCount) {}
 
-Text cls_DBList::ITEM(int32_t pIndex) const {
+Text DBList::ITEM(int32_t pIndex) const {
   if (pIndex < 1 || pIndex > count_ || !current(handle_, generation_)) return {};
   const std::string key = toUtf8(name_) + "." + std::to_string(pIndex);
   const char* value = handle_->binding->value(handle_->db, index_, key.c_str());
   return value ? fromUtf8(value) : Text();
 }
 
-cls_DBEntry::cls_DBEntry(std::shared_ptr<Handle> pHandle, uint64_t pGeneration, int32_t pIndex)
+DBEntry::DBEntry(std::shared_ptr<Handle> pHandle, uint64_t pGeneration, int32_t pIndex)
     : handle_(std::move(pHandle)), generation_(pGeneration), index_(pIndex) {}
 
-const char* cls_DBEntry::hValue(const Text& pKey) const {
+const char* DBEntry::hValue(const Text& pKey) const {
   if (!current(handle_, generation_)) return nullptr;
   return handle_->binding->value(handle_->db, index_, toUtf8(pKey).c_str());
 }
 
-int32_t cls_DBEntry::hGroupCount(const Text& pKey) const {
+int32_t DBEntry::hGroupCount(const Text& pKey) const {
   if (!current(handle_, generation_)) return -1;
   return handle_->binding->groupCount(handle_->db, index_, toUtf8(pKey).c_str());
 }
 
-Variant cls_DBEntry::ITEM(const Text& pKey) const {
+Variant DBEntry::ITEM(const Text& pKey) const {
   if (const char* value = hValue(pKey)) return Variant(fromUtf8(value));
   const int32_t count = hGroupCount(pKey);
-  if (count >= 0) return Variant(std::make_shared<cls_DBList>(handle_, generation_, index_, pKey, count));
+  if (count >= 0) return Variant(std::make_shared<DBList>(handle_, generation_, index_, pKey, count));
   return Variant(Text());
 }
 
-bool cls_DBEntry::EXISTS(const Text& pKey) const {
+bool DBEntry::EXISTS(const Text& pKey) const {
   return hValue(pKey) != nullptr || hGroupCount(pKey) >= 0;
 }
 
@@ -148,15 +148,15 @@ int32_t cls_DB::entrycount() const {
   return handle_->binding->count(handle_->db);
 }
 
-std::shared_ptr<cls_DBEntry> cls_DB::Entry(const Text& pId) const {
+std::shared_ptr<DBEntry> cls_DB::Entry(const Text& pId) const {
   const int32_t index = handle_->binding->find(handle_->db, toUtf8(pId).c_str());
   if (index < 1) return nullptr;
-  return std::make_shared<cls_DBEntry>(handle_, handle_->generation, index);
+  return std::make_shared<DBEntry>(handle_, handle_->generation, index);
 }
 
-std::shared_ptr<cls_DBEntry> cls_DB::Entry(const Text& pMode, int32_t pIndex) const {
+std::shared_ptr<DBEntry> cls_DB::Entry(const Text& pMode, int32_t pIndex) const {
   if (upper(pMode) != u"INDEX" || pIndex < 1 || pIndex > entrycount()) return nullptr;
-  return std::make_shared<cls_DBEntry>(handle_, handle_->generation, pIndex);
+  return std::make_shared<DBEntry>(handle_, handle_->generation, pIndex);
 }
 
 bool cls_DB::ENTRYEXISTS(const Text& pId) const {

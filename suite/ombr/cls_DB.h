@@ -23,10 +23,10 @@ struct Handle;
 }  // namespace ombrface
 
 // The items NAME.1 to NAME.n of a record's group NAME.
-class cls_DBList : public Object {
+class DBList : public Object {
  public:
-  cls_DBList(std::shared_ptr<ombrface::Handle> pHandle, uint64_t pGeneration, int32_t pIndex, Text pName,
-             int32_t pCount);
+  DBList(std::shared_ptr<ombrface::Handle> pHandle, uint64_t pGeneration, int32_t pIndex, Text pName,
+         int32_t pCount);
   Text className() const override { return u"cls_DBList"; }
   int32_t Count() const { return count_; }
   // The item at 1 to Count; empty outside.
@@ -40,12 +40,12 @@ class cls_DBList : public Object {
   int32_t count_;
 };
 
-class cls_DBEntry : public Object {
+class DBEntry : public Object {
  public:
-  cls_DBEntry(std::shared_ptr<ombrface::Handle> pHandle, uint64_t pGeneration, int32_t pIndex);
+  DBEntry(std::shared_ptr<ombrface::Handle> pHandle, uint64_t pGeneration, int32_t pIndex);
   Text className() const override { return u"cls_DBEntry"; }
   // The key's value as text, empty when not set; for the name of a group its list
-  // (cls_DBList) as an object.
+  // (DBList) as an object.
   Variant ITEM(const Text& pKey) const;
   Variant operator()(const Text& pKey) const { return ITEM(pKey); }
   bool EXISTS(const Text& pKey) const;
@@ -76,9 +76,9 @@ class cls_DB : public Object {
 
   int32_t entrycount() const;
   // The record of an application id (any case), nothing when there is none.
-  std::shared_ptr<cls_DBEntry> Entry(const Text& pId) const;
+  std::shared_ptr<DBEntry> Entry(const Text& pId) const;
   // With pMode "INDEX" (any case) the record at 1 to entrycount; nothing otherwise.
-  std::shared_ptr<cls_DBEntry> Entry(const Text& pMode, int32_t pIndex) const;
+  std::shared_ptr<DBEntry> Entry(const Text& pMode, int32_t pIndex) const;
   bool ENTRYEXISTS(const Text& pId) const;
 
   explicit cls_DB(std::shared_ptr<ombrface::Handle> pHandle);

@@ -34,12 +34,12 @@ QString hUICommandbarIconName(const Text& pKey) {
   return toQString(pKey);
 }
 
-ctl_UICommandbarKey::ctl_UICommandbarKey(ctl_UICommandbar& pBar) : QAbstractButton(&pBar), bar_(pBar) {
+UICommandbarKey::UICommandbarKey(ctl_UICommandbar& pBar) : QAbstractButton(&pBar), bar_(pBar) {
   setFocusPolicy(Qt::NoFocus);
   resize(ctl_UICommandbar::kButtonSize, ctl_UICommandbar::kButtonSize);
 }
 
-void ctl_UICommandbarKey::paintEvent(QPaintEvent*) {
+void UICommandbarKey::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const bool dark = bar_.darkGround();
@@ -76,68 +76,66 @@ void ctl_UICommandbarKey::paintEvent(QPaintEvent*) {
   }
 }
 
-void ctl_UICommandbarKey::enterEvent(QEnterEvent* event) {
+void UICommandbarKey::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   update();
   QAbstractButton::enterEvent(event);
 }
 
-void ctl_UICommandbarKey::leaveEvent(QEvent* event) {
+void UICommandbarKey::leaveEvent(QEvent* event) {
   hovered_ = false;
   update();
   QAbstractButton::leaveEvent(event);
 }
 
-cls_UICommandbarButton::cls_UICommandbarButton(ctl_UICommandbar& pBar, const Text& pKey,
-                                               ctl_UICommandbarKey* pWidget)
+UICommandbarButton::UICommandbarButton(ctl_UICommandbar& pBar, const Text& pKey, UICommandbarKey* pWidget)
     : bar_(&pBar), key_(pKey), widget_(pWidget) {}
 
-void cls_UICommandbarButton::ICON(const Text& pIcon) {
+void UICommandbarButton::ICON(const Text& pIcon) {
   icon_ = pIcon;
   if (!widget_) return;
   widget_->iconName = hUICommandbarIconName(pIcon);
   widget_->update();
 }
 
-Text cls_UICommandbarButton::TOOLTIP() const {
+Text UICommandbarButton::TOOLTIP() const {
   return widget_ ? toText(widget_->toolTip()) : Text();
 }
 
-void cls_UICommandbarButton::TOOLTIP(const Text& pText) {
+void UICommandbarButton::TOOLTIP(const Text& pText) {
   if (widget_) widget_->setToolTip(toQString(pText));
 }
 
-bool cls_UICommandbarButton::SELECTED() const {
+bool UICommandbarButton::SELECTED() const {
   return widget_ && widget_->selected;
 }
 
-void cls_UICommandbarButton::SELECTED(bool pOn) {
+void UICommandbarButton::SELECTED(bool pOn) {
   if (!widget_) return;
   widget_->selected = pOn;
   widget_->update();
 }
 
-void cls_UICommandbarButton::VISIBLE(bool pOn) {
+void UICommandbarButton::VISIBLE(bool pOn) {
   visible_ = pOn;
   if (bar_) bar_->REFRESH();
 }
 
-bool cls_UICommandbarButton::ENABLED() const {
+bool UICommandbarButton::ENABLED() const {
   return widget_ && widget_->isEnabled();
 }
 
-void cls_UICommandbarButton::ENABLED(bool pOn) {
+void UICommandbarButton::ENABLED(bool pOn) {
   if (widget_) widget_->setEnabled(pOn);
 }
 
-UICommandbarButtonRef cls_UICommandbarButtons::ADD(const Text& pKey, const Text& pIcon,
-                                                   const Text& pToolTip) {
+UICommandbarButtonRef UICommandbarButtons::ADD(const Text& pKey, const Text& pIcon, const Text& pToolTip) {
   if (pKey.empty()) raise(err::kInvalidCall, "ctl_UICommandbar", "A button needs a key");
   if (EXISTS(pKey))
     raise(kDuplicateKey, "ctl_UICommandbar",
           "This key is already associated with an element of this collection");
-  auto* widget = new ctl_UICommandbarKey(bar_);
-  auto button = std::make_shared<cls_UICommandbarButton>(bar_, pKey, widget);
+  auto* widget = new UICommandbarKey(bar_);
+  auto button = std::make_shared<UICommandbarButton>(bar_, pKey, widget);
   button->ICON(pIcon);
   button->TOOLTIP(pToolTip);
   const Text key = pKey;
@@ -147,12 +145,12 @@ UICommandbarButtonRef cls_UICommandbarButtons::ADD(const Text& pKey, const Text&
   return button;
 }
 
-UICommandbarButtonRef cls_UICommandbarButtons::ITEM(int32_t pIndex) const {
+UICommandbarButtonRef UICommandbarButtons::ITEM(int32_t pIndex) const {
   if (pIndex < 1 || pIndex > Count()) raise(err::kSubscript);
   return buttons_[static_cast<size_t>(pIndex - 1)];
 }
 
-UICommandbarButtonRef cls_UICommandbarButtons::ITEM(const Text& pKey) const {
+UICommandbarButtonRef UICommandbarButtons::ITEM(const Text& pKey) const {
   const Text wanted = upper(pKey);
   for (const UICommandbarButtonRef& button : buttons_) {
     if (upper(button->KEY()) == wanted) return button;
@@ -160,7 +158,7 @@ UICommandbarButtonRef cls_UICommandbarButtons::ITEM(const Text& pKey) const {
   raise(err::kInvalidCall, "ctl_UICommandbar", "No button has the key " + toUtf8(pKey));
 }
 
-bool cls_UICommandbarButtons::EXISTS(const Text& pKey) const {
+bool UICommandbarButtons::EXISTS(const Text& pKey) const {
   const Text wanted = upper(pKey);
   for (const UICommandbarButtonRef& button : buttons_) {
     if (upper(button->KEY()) == wanted) return true;
@@ -204,7 +202,7 @@ void ctl_UICommandbar::hPlace() {
   int along = 0;
   for (int32_t i = 1; i <= buttons_.Count(); ++i) {
     const UICommandbarButtonRef button = buttons_.ITEM(i);
-    ctl_UICommandbarKey* widget = button->widget();
+    UICommandbarKey* widget = button->widget();
     if (!widget) continue;
     widget->setVisible(button->VISIBLE());
     if (!button->VISIBLE()) continue;
@@ -224,7 +222,7 @@ void ctl_UICommandbar::resizeEvent(QResizeEvent* event) {
 
 bool ctl_UICommandbar::scriptSelect(const QString& pKey) {
   if (!buttons_.EXISTS(toText(pKey))) return false;
-  ctl_UICommandbarKey* widget = buttons_.ITEM(toText(pKey))->widget();
+  UICommandbarKey* widget = buttons_.ITEM(toText(pKey))->widget();
   if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
   widget->click();
   return true;

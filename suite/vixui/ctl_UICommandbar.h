@@ -29,11 +29,11 @@ namespace vix {
 class ctl_UICommandbar;
 
 // The widget of one button; drawn by the bar's rules.
-class ctl_UICommandbarKey : public QAbstractButton {
+class UICommandbarKey : public QAbstractButton {
   Q_OBJECT
 
  public:
-  explicit ctl_UICommandbarKey(ctl_UICommandbar& pBar);
+  explicit UICommandbarKey(ctl_UICommandbar& pBar);
   bool selected = false;
   QString iconName;  // the Breeze icon
 
@@ -47,9 +47,9 @@ class ctl_UICommandbarKey : public QAbstractButton {
   bool hovered_ = false;
 };
 
-class cls_UICommandbarButton : public Object {
+class UICommandbarButton : public Object {
  public:
-  cls_UICommandbarButton(ctl_UICommandbar& pBar, const Text& pKey, ctl_UICommandbarKey* pWidget);
+  UICommandbarButton(ctl_UICommandbar& pBar, const Text& pKey, UICommandbarKey* pWidget);
   Text className() const override { return u"cls_UICommandbarButton"; }
 
   Text KEY() const { return key_; }
@@ -64,21 +64,21 @@ class cls_UICommandbarButton : public Object {
   bool ENABLED() const;
   void ENABLED(bool pOn);
 
-  ctl_UICommandbarKey* widget() const { return widget_; }
+  UICommandbarKey* widget() const { return widget_; }
 
  private:
   QPointer<ctl_UICommandbar> bar_;
   Text key_;
   Text icon_;
-  QPointer<ctl_UICommandbarKey> widget_;
+  QPointer<UICommandbarKey> widget_;
   bool visible_ = true;
 };
-using UICommandbarButtonRef = std::shared_ptr<cls_UICommandbarButton>;
+using UICommandbarButtonRef = std::shared_ptr<UICommandbarButton>;
 
 // The bar's buttons in order. Keys are compared without regard to case, as a collection's.
-class cls_UICommandbarButtons {
+class UICommandbarButtons {
  public:
-  explicit cls_UICommandbarButtons(ctl_UICommandbar& pBar) : bar_(pBar) {}
+  explicit UICommandbarButtons(ctl_UICommandbar& pBar) : bar_(pBar) {}
   // Appends a visible, enabled, unselected button. Error 5 for an empty key, 457 for a key the
   // bar has already.
   UICommandbarButtonRef ADD(const Text& pKey, const Text& pIcon, const Text& pToolTip = {});
@@ -105,7 +105,7 @@ class ctl_UICommandbar : public QWidget, public forms::ScriptControl {
 
   explicit ctl_UICommandbar(QWidget* pParent = nullptr, Orientation pOrientation = Orientation::Horizontal);
 
-  cls_UICommandbarButtons& BUTTONS() { return buttons_; }
+  UICommandbarButtons& BUTTONS() { return buttons_; }
   Orientation ORIENTATION() const { return orientation_; }
   void ORIENTATION(Orientation pOrientation);
   QColor BACKCOLOR() const { return back_; }
@@ -125,10 +125,10 @@ class ctl_UICommandbar : public QWidget, public forms::ScriptControl {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  friend class cls_UICommandbarButtons;
+  friend class UICommandbarButtons;
   void hPlace();
 
-  cls_UICommandbarButtons buttons_{*this};
+  UICommandbarButtons buttons_{*this};
   Orientation orientation_;
   QColor back_;
 };

@@ -11,13 +11,13 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Screenshots.h"
 #include "platform/runtime/Pump.h"
+#include "winui/DialogIcons.h"
 #include "winui/cls_DialogProcess.h"
 #include "winui/frm_DialogFile.h"
 #include "winui/frm_DialogInput.h"
 #include "winui/frm_DialogMessage.h"
 #include "winui/frm_DialogPath.h"
 #include "winui/frm_DialogText.h"
-#include "winui/mdl_DialogIcons.h"
 
 using namespace vix;
 

@@ -1,4 +1,4 @@
-#include "winui/cls_DialogFileModel.h"
+#include "winui/DialogFileModel.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The window as the logic sees it: what it shows and what it was told.
-class FakeView : public tmp_DialogFileView {
+class FakeView : public DialogFileView {
  public:
   Text NameText() override { return name; }
   void SetNameText(const Text& pText) override { name = pText; }
@@ -85,7 +85,7 @@ class FileDialogTree : public ::testing::Test {
     winpath::DriveListModel drive;
     winpath::FolderListModel dir;
     winpath::FileListModel file;
-    cls_DialogFileModel logic{connect, view, drive, dir, file};
+    DialogFileModel logic{connect, view, drive, dir, file};
   };
   std::unique_ptr<Dialog> open(int32_t pMode, const Text& pFile, const Text& pDefExt = u"",
                                const Text& pFilter = u"All|*.*", int32_t pFilterNr = 1) {

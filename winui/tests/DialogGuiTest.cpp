@@ -8,10 +8,10 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "testing/GuiApp.h"
+#include "winui/DialogIcons.h"
 #include "winui/cls_Dialog.h"
 #include "winui/frm_DialogInput.h"
 #include "winui/frm_DialogMessage.h"
-#include "winui/mdl_DialogIcons.h"
 
 using namespace vix;
 using forms::DialogHostScope;

@@ -1,4 +1,4 @@
-#include "winui/cls_DialogPathModel.h"
+#include "winui/DialogPathModel.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The window as the logic sees it; every character is 7 pixels wide.
-class FakeView : public tmp_DialogPathView {
+class FakeView : public DialogPathView {
  public:
   int32_t CurrentWidth() override { return width; }
   int32_t TextWidth(const Text& pText) override { return 7 * static_cast<int32_t>(pText.size()); }
@@ -74,7 +74,7 @@ class FolderDialogTree : public ::testing::Test {
     FakeView view;
     winpath::DriveListModel drive;
     winpath::FolderListModel dir;
-    cls_DialogPathModel logic{connect, view, drive, dir};
+    DialogPathModel logic{connect, view, drive, dir};
   };
   std::unique_ptr<Dialog> open(const Text& pPath, int32_t pWidth = 1000) {
     auto d = std::make_unique<Dialog>();

@@ -7,11 +7,11 @@
 
 #include "platform/forms/PictureBox.h"
 #include "testing/WinuiTestSupport.h"
+#include "winui/DrawHandles.h"
 #include "winui/cls_APIDraw.h"
 #include "winui/cls_APIGUI.h"
 #include "winui/cls_APIGUIMenu.h"
 #include "winui/cls_Graphics.h"
-#include "winui/mdl_DrawHandles.h"
 #include "winui/services/cls_API.h"
 
 using namespace vix;

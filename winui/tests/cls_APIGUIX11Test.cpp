@@ -16,9 +16,9 @@
 #include "platform/x11/Windows.h"
 #include "testing/HelperProcess.h"
 #include "testing/WinuiTestSupport.h"
+#include "winui/DrawHandles.h"
 #include "winui/cls_APIDraw.h"
 #include "winui/cls_APIGUI.h"
-#include "winui/mdl_DrawHandles.h"
 #include "winui/services/cls_API.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>

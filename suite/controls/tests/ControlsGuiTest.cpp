@@ -12,12 +12,12 @@
 #include <set>
 
 #include "platform/winpath/WinPath.h"
-#include "suite/controls/cls_AppScreenImages.h"
+#include "suite/controls/AppScreenImages.h"
+#include "suite/controls/ControlIcons.h"
 #include "suite/controls/ctl_Button.h"
 #include "suite/controls/ctl_MultiState.h"
 #include "suite/controls/ctl_Title.h"
 #include "suite/controls/ctl_VixAppScreen.h"
-#include "suite/controls/mdl_ControlIcons.h"
 #include "testing/GuiApp.h"
 #include "testing/TestFiles.h"
 
@@ -230,7 +230,7 @@ TEST_F(ControlsGui, ImageStoreLoadsPngOnlyAndKeepsWhatAFailedLoadWouldReplace) {
   writeImage(png, "PNG");
   writeBytes(folder_.at("gif.png"), std::string(kGif, sizeof kGif - 1));
   writeBytes(folder_.at("broken.png"), "\x89PNG\r\n\x1a\nnot really");
-  cls_AppScreenImages store;
+  AppScreenImages store;
   // Windows path text as the programs give it, in other letter case.
   EXPECT_TRUE(store.LOADPNG(winpath::toWindows(folder_.at("icons/APP.png")), u"k"));
   EXPECT_EQ(store.IMAGE(u"k").size(), QSize(8, 8));
@@ -247,7 +247,7 @@ TEST_F(ControlsGui, ImageStoreLoadsPngOnlyAndKeepsWhatAFailedLoadWouldReplace) {
 TEST_F(ControlsGui, ImageStoreReadsAnUnchangedFileOnceAndAChangedFileAgain) {
   const std::string png = folder_.at("app.png");
   writeImage(png, "PNG", Qt::red, 8);
-  cls_AppScreenImages store;
+  AppScreenImages store;
   ASSERT_TRUE(store.LOADPNG(fromUtf8(png), u"k"));
   ASSERT_TRUE(store.LOADPNG(fromUtf8(png), u"k"));
   EXPECT_EQ(store.decodes(), 1);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreString.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreString.h"
 
 using namespace vix;
 
@@ -22,7 +22,7 @@ struct Param {
 
 std::vector<Param> parsed(const char* line) {
   std::vector<Param> out;
-  const cls_CoreEntryList list = parseCommandLine(T(line));
+  const CoreEntryList list = parseCommandLine(T(line));
   for (int32_t i = 1; i <= list.Count(); ++i) {
     Param p{toUtf8(list.ITEM(i).NAME), {}};
     for (const Text& v : list.ITEM(i).VALUES) p.values.push_back(toUtf8(v));
@@ -60,7 +60,7 @@ TEST(CommandLineParser, ArgumentsBecomeNamedParameters) {
 }
 
 TEST(CommandLineParser, EntriesAnswerByNameAndPosition) {
-  const cls_CoreEntryList list = CORE().STRING().COMMANDLINE(u"/MODE=a /mode=b SERVER");
+  const CoreEntryList list = CORE().STRING().COMMANDLINE(u"/MODE=a /mode=b SERVER");
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.FIND(u"mode"), 1);
   EXPECT_EQ(list.FIND(u"Server"), 2);

@@ -1,4 +1,4 @@
-#include "suite/core/cls_CoreApp.h"
+#include "suite/core/CoreApp.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 using namespace vix;
 
 TEST(CoreApp, ShutdownRunsEveryStepOnceInReverseOrder) {
-  cls_CoreApp app;  // a part of its own, so the global object's shutdown stays for the process
+  CoreApp app;  // a part of its own, so the global object's shutdown stays for the process
   std::string ran;
   app.ONSHUTDOWN("osd", [&] { ran += "a"; });
   app.ONSHUTDOWN("server", [&] {
@@ -27,7 +27,7 @@ TEST(CoreApp, ShutdownRunsEveryStepOnceInReverseOrder) {
 }
 
 TEST(CoreApp, SecondsRunOnTheSteadyClockOrAnInjectedOne) {
-  cls_CoreTime time;
+  CoreTime time;
   const double a = time.SECONDS();
   const double b = time.SECONDS();
   EXPECT_GT(a, 0);

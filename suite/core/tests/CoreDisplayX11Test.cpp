@@ -11,8 +11,8 @@
 #include "platform/x11/Display.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreDisplay.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreDisplay.h"
 #include "testing/HelperProcess.h"
 #include "testing/WinuiTestSupport.h"
 // Xlib last: its macros would break the headers above.
@@ -100,11 +100,11 @@ TEST(CoreDisplayX11, TwoVirtualMonitorsAndThePrimaryFallback) {
   const auto screen = x11::screenSize();
   ASSERT_TRUE(screen);
   const int half = screen->width / 2;
-  cls_CoreDisplay& display = CORE().DISPLAY();
+  CoreDisplay& display = CORE().DISPLAY();
   {
     VirtualMonitors set({{"VIX-LEFT", 0, 0, half, screen->height, false},
                          {"VIX-RIGHT", half, 0, screen->width - half, screen->height, true}});
-    cls_CoreMonitors list = display.MONITORS();
+    CoreMonitors list = display.MONITORS();
     ASSERT_EQ(list.Count(), 2);
     MonitorRef left = list.FROMPOINT(10, 10);
     MonitorRef right = list.FROMPOINT(half + 10, 10);
@@ -123,7 +123,7 @@ TEST(CoreDisplayX11, TwoVirtualMonitorsAndThePrimaryFallback) {
     // No monitor marked primary: the first of the list stands in.
     VirtualMonitors set({{"VIX-LEFT", 0, 0, half, screen->height, false},
                          {"VIX-RIGHT", half, 0, screen->width - half, screen->height, false}});
-    cls_CoreMonitors list = display.MONITORS();
+    CoreMonitors list = display.MONITORS();
     ASSERT_EQ(list.Count(), 2);
     ASSERT_TRUE(list.ITEM(1));
     EXPECT_FALSE(list.ITEM(1)->PRIMARY());
@@ -140,7 +140,7 @@ TEST(CoreDisplayX11, WindowsMonitorTopMostAndMouse) {
   const int half = screen->width / 2;
   VirtualMonitors set({{"VIX-LEFT", 0, 0, half, screen->height, true},
                        {"VIX-RIGHT", half, 0, screen->width - half, screen->height, false}});
-  cls_CoreDisplay& display = CORE().DISPLAY();
+  CoreDisplay& display = CORE().DISPLAY();
 
   auto window = std::make_unique<QWidget>();
   window->setWindowTitle("core display probe");
@@ -149,7 +149,7 @@ TEST(CoreDisplayX11, WindowsMonitorTopMostAndMouse) {
   ASSERT_TRUE(
       vix::testing::eventually([&] { return x11::isManaged(static_cast<x11::WindowId>(window->winId())); }));
   ASSERT_TRUE(vix::testing::eventually([&] { return window->frameGeometry().x() > half; }));
-  cls_CoreMonitors list = display.MONITORS();
+  CoreMonitors list = display.MONITORS();
   EXPECT_EQ(nameOf(list.FROMWINDOW(window.get())), u"VIX-RIGHT");
   EXPECT_EQ(nameOf(list.FROMHANDLE(int32_t(window->winId()))), u"VIX-RIGHT");
   EXPECT_EQ(nameOf(list.FROMHANDLE(0x7ffffff0, kMonitorNull)), u"(none)");

@@ -1,5 +1,5 @@
 #include "platform/runtime/Error.h"
-#include "suite/core/cls_CoreMonitor.h"
+#include "suite/core/CoreMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@ using namespace vix;
 namespace {
 
 // Two monitors side by side, the right one 1024 x 768 and lower: L (0,0 1280x800), R (1280,100).
-cls_CoreMonitors twoMonitors(bool rightPrimary) {
-  return cls_CoreMonitors({std::make_shared<cls_CoreMonitor>(u"L", 0, 0, 1280, 800, false),
-                           std::make_shared<cls_CoreMonitor>(u"R", 1280, 100, 1024, 768, rightPrimary)});
+CoreMonitors twoMonitors(bool rightPrimary) {
+  return CoreMonitors({std::make_shared<CoreMonitor>(u"L", 0, 0, 1280, 800, false),
+                       std::make_shared<CoreMonitor>(u"R", 1280, 100, 1024, 768, rightPrimary)});
 }
 
 Text nameOf(const MonitorRef& m) {
@@ -20,7 +20,7 @@ Text nameOf(const MonitorRef& m) {
 }  // namespace
 
 TEST(CoreMonitor, EdgesInPixelsAndTwips) {
-  cls_CoreMonitor m(u"R", 1280, 100, 1024, 768, false);
+  CoreMonitor m(u"R", 1280, 100, 1024, 768, false);
   EXPECT_EQ(m.UNIT(), kUnitTwips);
   EXPECT_EQ(m.LEFT(), 1280 * 15);
   EXPECT_EQ(m.TOP(), 100 * 15);
@@ -40,8 +40,8 @@ TEST(CoreMonitor, EdgesInPixelsAndTwips) {
 TEST(CoreMonitor, PrimaryIsTheMarkedOneElseTheFirst) {
   EXPECT_EQ(nameOf(twoMonitors(true).PRIMARY()), u"R");
   EXPECT_EQ(nameOf(twoMonitors(false).PRIMARY()), u"L");
-  EXPECT_EQ(cls_CoreMonitors(std::vector<MonitorRef>{}).PRIMARY(), nullptr);
-  const cls_CoreMonitors list = twoMonitors(false);
+  EXPECT_EQ(CoreMonitors(std::vector<MonitorRef>{}).PRIMARY(), nullptr);
+  const CoreMonitors list = twoMonitors(false);
   EXPECT_EQ(list.Count(), 2);
   EXPECT_EQ(nameOf(list.ITEM(1)), u"L");
   EXPECT_EQ(nameOf(list.ITEM(2)), u"R");
@@ -50,7 +50,7 @@ TEST(CoreMonitor, PrimaryIsTheMarkedOneElseTheFirst) {
 }
 
 TEST(CoreMonitor, LookupsByPointAndRectangle) {
-  const cls_CoreMonitors list = twoMonitors(true);
+  const CoreMonitors list = twoMonitors(true);
   struct Case {
     int x, y, w, h;
     int32_t choice;

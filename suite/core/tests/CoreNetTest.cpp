@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "platform/winpath/WinPath.h"
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreNet.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreNetwork.h"
 #include "testing/TestFiles.h"
 #include "testing/http/LoopbackHttpServer.h"
 
@@ -57,7 +57,7 @@ class CoreNet : public ::testing::Test {
 }  // namespace
 
 TEST_F(CoreNet, DownloadsIntoMemory) {
-  cls_CoreNet& net = CORE().NET();
+  CoreNetwork& net = CORE().NET();
   EXPECT_EQ(net.DOWNLOAD(url("/files/shot.jpg")), readFile(scratch_->at("shot.jpg")));
   EXPECT_EQ(net.DOWNLOAD(url("/bytes?size=300001&chunked=1"), 0, 20), patternBytes(300001));
   EXPECT_TRUE(net.LASTRESULT().ok());
@@ -88,7 +88,7 @@ TEST_F(CoreNet, DownloadsIntoMemory) {
 }
 
 TEST_F(CoreNet, DownloadsToAFileReplaceItOnlyWhenComplete) {
-  cls_CoreNet& net = CORE().NET();
+  CoreNetwork& net = CORE().NET();
   const std::string target = scratch_->at("mirror/screenshot.jpg");
   fs::create_directories(scratch_->at("mirror"));
   const Text file = winpath::toWindows(target);

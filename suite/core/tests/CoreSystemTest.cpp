@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "platform/winpath/WinPath.h"
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreFiles.h"
-#include "suite/core/cls_CoreSystem.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreFiles.h"
+#include "suite/core/CoreSystem.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;
@@ -92,7 +92,7 @@ TEST(CoreSystem, AddressesGoToXdgOpenFromThePathAsOneArgument) {
   fs::current_path(scratch.path());
   EnvSetting path("PATH", scratch.at("bin") + ":/usr/bin:/bin");
 
-  cls_CoreSystem& s = CORE().SYSTEM();
+  CoreSystem& s = CORE().SYSTEM();
   EXPECT_TRUE(s.OPENURL(u"http://127.0.0.1:8080/a b?x=1&y=$(id)"));
   EXPECT_EQ(waitForFile(record), "http://127.0.0.1:8080/a b?x=1&y=$(id)\n");
   for (const char16_t* refused : {u"", u"   ", u"--help", u" -x http://a"}) {
@@ -109,7 +109,7 @@ TEST(CoreSystem, AddressesGoToXdgOpenFromThePathAsOneArgument) {
 
 TEST(CoreSystem, FilesForwardToTheFileTools) {
   ScratchFolder scratch("core-files");
-  cls_CoreFiles& f = CORE().FILES();
+  CoreFiles& f = CORE().FILES();
   const Text root = winpath::toWindows(scratch.path()) + u"\\";
   EXPECT_TRUE(f.MAKEDIR(root + u"a\\b\\"));
   EXPECT_TRUE(f.ISPATH(root + u"a\\b"));
@@ -124,7 +124,7 @@ TEST(CoreSystem, FilesForwardToTheFileTools) {
   EXPECT_EQ(f.DATETIME(root + u"missing.jpg"), 0);
   EXPECT_EQ(f.READBINARY(root + u"missing.jpg"), u"");
 
-  cls_CoreTextList list = f.LIST(root + u"a\\*.jpg");
+  CoreTextList list = f.LIST(root + u"a\\*.jpg");
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.ITEM(1), root + u"a\\two.jpg");
   f.LIST(root + u"a\\*", true, false, true, &list);

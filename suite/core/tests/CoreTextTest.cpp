@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "corelib/cls_PropertyList.h"
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreLists.h"
-#include "suite/core/cls_CoreString.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreLists.h"
+#include "suite/core/CoreString.h"
 
 using namespace vix;
 
 TEST(CoreText, CutsFiltersAndPathParts) {
-  cls_CoreString& s = CORE().STRING();
+  CoreString& s = CORE().STRING();
   struct Case {
     Text got, expected;
   } cases[] = {
@@ -52,7 +52,7 @@ TEST(CoreText, TextListKeepsEveryEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.text));
-    cls_CoreTextList list;
+    CoreTextList list;
     list.SPLIT(c.text, c.separator);
     ASSERT_EQ(list.Count(), static_cast<int32_t>(c.fields.size()));
     for (size_t i = 0; i < c.fields.size(); ++i) EXPECT_EQ(list.ITEM(int32_t(i + 1)), c.fields[i]);
@@ -60,9 +60,9 @@ TEST(CoreText, TextListKeepsEveryEntry) {
       EXPECT_EQ(list.JOIN(c.separator), c.text);
     }
   }
-  cls_CoreTextList list;
+  CoreTextList list;
   list.add(u"one");
-  cls_CoreTextList copy = list;
+  CoreTextList copy = list;
   copy.add(u"two");
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(copy.JOIN(u","), u"one,two");

@@ -13,8 +13,8 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Picture.h"
 #include "platform/winpath/WinPath.h"
-#include "suite/core/cls_Core.h"
-#include "suite/core/cls_CoreGraphics.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreGraphics.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;
@@ -114,7 +114,7 @@ TEST(JpegWriterGui, FileIsReplacedOnlyByAWholePicture) {
   ScratchFolder scratch("core-jpeg");
   const std::string native = scratch.at("shot.jpg");
   const Text file = winpath::toWindows(native);
-  cls_CoreGraphics& g = CORE().GRAPHICS();
+  CoreGraphics& g = CORE().GRAPHICS();
 
   auto picture = std::make_shared<forms::Picture>(QPixmap::fromImage(halves(40, 30, QImage::Format_RGB32)));
   ASSERT_TRUE(g.WRITEJPEG(picture, file));

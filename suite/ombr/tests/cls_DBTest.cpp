@@ -69,7 +69,7 @@ TEST_F(DatabaseClass, RecordsByPositionAndId) {
   ASSERT_TRUE(notes->EXISTS(u"ASSOCIATIONS"));
   const Variant group = notes->ITEM(u"ASSOCIATIONS");
   ASSERT_TRUE(group.isObject());
-  auto list = std::dynamic_pointer_cast<cls_DBList>(group.object());
+  auto list = std::dynamic_pointer_cast<DBList>(group.object());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->Count(), 2);
   EXPECT_EQ(list->ITEM(1), u"vxn");

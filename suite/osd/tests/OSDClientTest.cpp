@@ -1,5 +1,5 @@
 // The client without a working engine: every message is dropped and the call returns.
-#include "suite/osd/cls_OSDClient.h"
+#include "suite/osd/OSDClient.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,8 +11,8 @@
 #include <fstream>
 #include <memory>
 
-#include "suite/osd/mdl_OSDMessage.h"
-#include "suite/osd/mdl_OSDRuntime.h"
+#include "suite/osd/OSDMessage.h"
+#include "suite/osd/OSDRuntime.h"
 #include "suite/osd/tests/OSDTestSupport.h"
 
 using namespace vix;
@@ -63,7 +63,7 @@ TEST(OSDClient, DropsEveryMessageWithoutAnEngine) {
     RuntimeFolderScope runtime;
     if (c.place == Place::staleSocket) socketAt(runtime.socket(), false);
     if (c.place == Place::plainFile) std::ofstream(runtime.socket()) << "x";
-    cls_OSDClient client;
+    OSDClient client;
     EXPECT_FALSE(client.SEND(*message(u"Hallo"))) << c.name;
     EXPECT_FALSE(client.NOTICE(1, true, 30)) << c.name;
     EXPECT_FALSE(client.NOTICE(1, false, -1)) << c.name;
@@ -74,7 +74,7 @@ TEST(OSDClient, DropsEveryMessageWithoutAnEngine) {
 TEST(OSDClient, UnknownKindSendsNothing) {
   RuntimeFolderScope runtime;
   const int listener = socketAt(runtime.socket(), true);
-  cls_OSDClient client;
+  OSDClient client;
   EXPECT_FALSE(client.NOTICE(7, true, 5));
   // Nothing was even connected for it.
   pollfd wait{listener, POLLIN, 0};
@@ -88,7 +88,7 @@ TEST(OSDClient, UnknownKindSendsNothing) {
 TEST(OSDClient, EngineThatNeverReadsDoesNotBlock) {
   RuntimeFolderScope runtime;
   const int listener = socketAt(runtime.socket(), true);
-  cls_OSDClient client;
+  OSDClient client;
   EXPECT_TRUE(client.SEND(*message(u"kurz")));
   EXPECT_FALSE(client.SEND(*message(Text(600000, u'x'))));
   EXPECT_FALSE(client.SEND(*message(Text(osdmessage::kMaxFrame, u'x')))) << "longer than any engine takes";

@@ -1,6 +1,6 @@
 // The engine in this process: its socket, its notices and its activity time, fed by the
 // client of this process or of a second one (vix_osd_send).
-#include "suite/osd/cls_OSDEngine.h"
+#include "suite/osd/OSDEngine.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "platform/forms/QtText.h"
-#include "suite/core/cls_CoreApp.h"
-#include "suite/osd/cls_OSDClient.h"
-#include "suite/osd/mdl_OSDMessage.h"
+#include "suite/core/CoreApp.h"
+#include "suite/osd/OSDClient.h"
+#include "suite/osd/OSDMessage.h"
 #include "suite/osd/tests/OSDTestSupport.h"
 #include "testing/GuiApp.h"
 
@@ -38,7 +38,7 @@ class ClockScope {
   double now = 1000.0;
 
  private:
-  cls_CoreTime::Source old_;
+  CoreTime::Source old_;
 };
 
 class OSDEngineFixture : public ::testing::Test {
@@ -69,7 +69,7 @@ std::unique_ptr<cls_PropertyList> hide(const Text& pCommand, int32_t pKind) {
 class OSDEngineGui : public OSDEngineFixture {};
 
 TEST_F(OSDEngineGui, SocketOnlyForTheUserAndGoneAfterStop) {
-  cls_OSDEngine engine;
+  OSDEngine engine;
   engine.START();
   EXPECT_TRUE(engine.RUNNING());
   struct stat info {};
@@ -83,9 +83,9 @@ TEST_F(OSDEngineGui, SocketOnlyForTheUserAndGoneAfterStop) {
 
 TEST_F(OSDEngineGui, OneEngineAtATimeAndAStaleSocketIsReplaced) {
   {
-    cls_OSDEngine first;
+    OSDEngine first;
     first.START();
-    cls_OSDEngine second;
+    OSDEngine second;
     EXPECT_EQ(errorNumberOf([&] { second.START(); }), 70);
     EXPECT_TRUE(first.RUNNING()) << "the refused start leaves the running engine alone";
   }
@@ -96,7 +96,7 @@ TEST_F(OSDEngineGui, OneEngineAtATimeAndAStaleSocketIsReplaced) {
   const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(s);
-  cls_OSDEngine engine;
+  OSDEngine engine;
   engine.START();
   EXPECT_TRUE(engine.RUNNING());
   engine.STOP();
@@ -107,15 +107,15 @@ TEST_F(OSDEngineGui, OneEngineAtATimeAndAStaleSocketIsReplaced) {
 }
 
 TEST_F(OSDEngineGui, ActivityStartsAtTheStartAndFollowsMessagesAndNoticeEnds) {
-  cls_OSDEngine engine;
+  OSDEngine engine;
   EXPECT_EQ(engine.LASTACTIVITY(), 0);
   clock_.now = 5000.0;
   engine.START();
   EXPECT_EQ(engine.LASTACTIVITY(), 5000.0);
 
-  QSignalSpy received(&engine, &cls_OSDEngine::messageReceived);
+  QSignalSpy received(&engine, &OSDEngine::messageReceived);
   clock_.now = 5100.0;
-  cls_OSDClient client;
+  OSDClient client;
   ASSERT_TRUE(client.SEND(*show(u"eins", 3, 0)));
   ASSERT_TRUE(waitFor(kBound, [&] { return received.count() == 1; }));
   EXPECT_EQ(engine.LASTACTIVITY(), 5100.0);
@@ -128,10 +128,10 @@ TEST_F(OSDEngineGui, ActivityStartsAtTheStartAndFollowsMessagesAndNoticeEnds) {
 }
 
 TEST_F(OSDEngineGui, NoticesReplaceOneAnotherAndHideWithdrawsOnlyItsKind) {
-  cls_OSDEngine engine;
+  OSDEngine engine;
   engine.START();
-  QSignalSpy received(&engine, &cls_OSDEngine::messageReceived);
-  cls_OSDClient client;
+  QSignalSpy received(&engine, &OSDEngine::messageReceived);
+  OSDClient client;
   auto sendAndWait = [&](std::unique_ptr<cls_PropertyList> pList) {
     const int before = received.count();
     ASSERT_TRUE(client.SEND(*pList));
@@ -139,7 +139,7 @@ TEST_F(OSDEngineGui, NoticesReplaceOneAnotherAndHideWithdrawsOnlyItsKind) {
   };
 
   sendAndWait(show(u"erste", 1, 0));
-  QPointer<frm_OSDNotice> first = engine.NOTICE();
+  QPointer<OSDNotice> first = engine.NOTICE();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->TEXT(), QStringLiteral("erste"));
   EXPECT_TRUE(first->isVisible());
@@ -160,10 +160,10 @@ TEST_F(OSDEngineGui, NoticesReplaceOneAnotherAndHideWithdrawsOnlyItsKind) {
 }
 
 TEST_F(OSDEngineGui, NoticeClosesItselfAfterItsSeconds) {
-  cls_OSDEngine engine;
+  OSDEngine engine;
   engine.START();
-  QSignalSpy shown(&engine, &cls_OSDEngine::noticeShown);
-  cls_OSDClient client;
+  QSignalSpy shown(&engine, &OSDEngine::noticeShown);
+  OSDClient client;
   ASSERT_TRUE(client.SEND(*show(u"kurz", 2, 1)));
   ASSERT_TRUE(waitFor(kBound, [&] { return shown.count() == 1; }));
   EXPECT_TRUE(waitFor(kBound, [&] { return engine.NOTICE() == nullptr; }));
@@ -172,9 +172,9 @@ TEST_F(OSDEngineGui, NoticeClosesItselfAfterItsSeconds) {
 
 // A frame longer than any message ends its connection; the engine goes on with the next one.
 TEST_F(OSDEngineGui, OverlongFrameEndsOnlyItsConnection) {
-  cls_OSDEngine engine;
+  OSDEngine engine;
   engine.START();
-  QSignalSpy received(&engine, &cls_OSDEngine::messageReceived);
+  QSignalSpy received(&engine, &OSDEngine::messageReceived);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, runtime_.socket().c_str(), sizeof address.sun_path - 1);
@@ -194,7 +194,7 @@ TEST_F(OSDEngineGui, OverlongFrameEndsOnlyItsConnection) {
   ::close(s);
   EXPECT_EQ(received.count(), 0);
 
-  cls_OSDClient client;
+  OSDClient client;
   ASSERT_TRUE(client.SEND(*show(u"danach", 1, 0)));
   EXPECT_TRUE(waitFor(kBound, [&] { return received.count() == 1; }));
   client.CLOSE();
@@ -204,13 +204,12 @@ TEST_F(OSDEngineGui, OverlongFrameEndsOnlyItsConnection) {
 class OSDTransportGui : public OSDEngineFixture {};
 
 TEST_F(OSDTransportGui, NoticeShownAndWithdrawnFromAnotherProcess) {
-  cls_OSDEngine engine;
+  OSDEngine engine;
   engine.START();
-  QSignalSpy shown(&engine, &cls_OSDEngine::noticeShown);
-  QSignalSpy received(&engine, &cls_OSDEngine::messageReceived);
+  QSignalSpy shown(&engine, &OSDEngine::noticeShown);
+  QSignalSpy received(&engine, &OSDEngine::messageReceived);
   QStringList texts;
-  QObject::connect(&engine, &cls_OSDEngine::noticeShown,
-                   [&](frm_OSDNotice* pNotice) { texts << pNotice->TEXT(); });
+  QObject::connect(&engine, &OSDEngine::noticeShown, [&](OSDNotice* pNotice) { texts << pNotice->TEXT(); });
   EXPECT_EQ(runSender({"notice", "1", "1", "30", "notice", "1", "0", "-1"}), 0);
   ASSERT_TRUE(waitFor(kBound, [&] { return received.count() == 2; }));
   EXPECT_EQ(shown.count(), 1);
@@ -219,10 +218,10 @@ TEST_F(OSDTransportGui, NoticeShownAndWithdrawnFromAnotherProcess) {
 }
 
 TEST_F(OSDTransportGui, MessageWithCommandFromAnotherProcess) {
-  cls_OSDEngine engine;
+  OSDEngine engine;
   engine.START();
   QStringList commands;
-  QObject::connect(&engine, &cls_OSDEngine::messageReceived,
+  QObject::connect(&engine, &OSDEngine::messageReceived,
                    [&](const QString& pCommand) { commands << pCommand; });
   EXPECT_EQ(runSender({"send", "PING", "nichts", "send", "SHOW", "Hallo Welt"}), 0);
   ASSERT_TRUE(waitFor(kBound, [&] { return commands.size() == 2; }));

@@ -1,5 +1,5 @@
 // The message frame between client and engine, and the notice kinds.
-#include "suite/osd/mdl_OSDMessage.h"
+#include "suite/osd/OSDMessage.h"
 
 #include <gtest/gtest.h>
 

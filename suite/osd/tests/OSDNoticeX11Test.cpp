@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "platform/x11/Windows.h"
-#include "suite/osd/cls_OSDClient.h"
-#include "suite/osd/cls_OSDEngine.h"
+#include "suite/osd/OSDClient.h"
+#include "suite/osd/OSDEngine.h"
 #include "suite/osd/tests/OSDTestSupport.h"
 #include "testing/HelperProcess.h"
 #include "testing/WinuiTestSupport.h"
@@ -31,13 +31,13 @@ TEST(OSDNoticeX11, AboveEverythingWithoutFocusInTheCorner) {
   ASSERT_TRUE(
       vix::testing::eventually([&] { return x11::isManaged(static_cast<x11::WindowId>(other.winId())); }));
 
-  cls_OSDEngine engine;
+  OSDEngine engine;
   engine.START();
-  QSignalSpy shown(&engine, &cls_OSDEngine::noticeShown);
-  cls_OSDClient client;
+  QSignalSpy shown(&engine, &OSDEngine::noticeShown);
+  OSDClient client;
   ASSERT_TRUE(client.NOTICE(1, true, 30));
   ASSERT_TRUE(vix::testing::eventually([&] { return shown.count() == 1 && engine.NOTICE(); }));
-  frm_OSDNotice* notice = engine.NOTICE();
+  OSDNotice* notice = engine.NOTICE();
   const auto id = static_cast<x11::WindowId>(notice->winId());
   ASSERT_TRUE(vix::testing::eventually([&] { return x11::isManaged(id); }));
   ASSERT_TRUE(vix::testing::eventually([&] {

@@ -10,7 +10,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
-#include "suite/vixdraw/cls_VixDraw.h"
+#include "suite/vixdraw/VixDraw.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;
@@ -31,12 +31,12 @@ bool near(QRgb got, QRgb want) {
 
 // The drawing the annotation window makes: grey ground, a filled red rectangle, a blue ring,
 // a green stroke.
-void drawScene(cls_DrawSurface& surface) {
-  cls_DrawFactory& f = VIXDRAW().FACTORY();
+void drawScene(DrawSurface& surface) {
+  DrawFactory& f = VIXDRAW().FACTORY();
   surface.BACKCOLOR(f.COLOR(u"#888888"));
   surface.RECTANGLE(f.RECT(10, 10, 30, 20), f.SOLIDBRUSH(f.COLOR(255)), f.PEN(f.COLOR(255), 2));
   surface.ELLIPSE(f.RECT(60, 10, 40, 40), f.NOBRUSH(), f.PEN(f.COLOR(u"#03A7E0"), 4));
-  cls_DrawPath path = f.PATH();
+  DrawPath path = f.PATH();
   path.ADD(f.POINT(10, 60));
   path.ADD(f.POINT(50, 60));
   path.ADD(f.POINT(50, 70));
@@ -75,7 +75,7 @@ TEST(VixDrawColor, ColoursFromTexts) {
       {u"red", -1},
       {u"#", -1},
   };
-  cls_DrawFactory& f = VIXDRAW().FACTORY();
+  DrawFactory& f = VIXDRAW().FACTORY();
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.text));
     if (c.value < 0) {
@@ -133,11 +133,11 @@ TEST(VixDrawGui, SurfaceOnAPictureBoxDrawsIntoItsImage) {
   EXPECT_EQ(surface->target(), &box.image());
 
   // A filled path fills its polygon; a one-point path leaves a dot.
-  cls_DrawFactory& f = VIXDRAW().FACTORY();
-  cls_DrawPath triangle;
+  DrawFactory& f = VIXDRAW().FACTORY();
+  DrawPath triangle;
   for (auto [x, y] : {std::pair{70.0, 70.0}, {110.0, 70.0}, {90.0, 50.0}}) triangle.ADD(f.POINT(x, y));
   surface->PATH(triangle, f.PEN(f.COLOR(0), 1), f.SOLIDBRUSH(f.COLOR(u"#FFFF00")));
-  cls_DrawPath dot;
+  DrawPath dot;
   dot.ADD(f.POINT(5, 75));
   surface->PATH(dot, f.PEN(f.COLOR(0), 4), f.NOBRUSH());
   EXPECT_TRUE(near(rgbAt(box.image(), 90, 65), 0xFFFF00));

@@ -9,9 +9,9 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/Screenshots.h"
 #include "platform/runtime/Pump.h"
-#include "suite/ombr/frm_OmbrPopup.h"
+#include "suite/ombr/OmbrPopup.h"
+#include "suite/vixui/UIDialogs.h"
 #include "suite/vixui/ctl_UICommandbar.h"
-#include "suite/vixui/frm_UIDialogs.h"
 
 using namespace vix;
 
@@ -47,7 +47,7 @@ bool toolbar(const QString& pFolder) {
 }
 
 bool menu(const QString& pFolder) {
-  cls_OmbrMenu model;
+  OmbrMenu model;
   model.HEADING(u"QUELLE");
   model.ENTRY(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play");
   model.SEPARATOR();
@@ -60,7 +60,7 @@ bool menu(const QString& pFolder) {
   model.ENTRY(u"Mirror", u"SERVER:MIRROR");
   model.SEPARATOR();
   model.ENTRY(T("Übertragung anhalten"), u"SERVER:PAUSE", u"pause");
-  frm_OmbrPopup form(model);
+  OmbrPopup form(model);
   form.mnu_Popup->popup(QPoint(0, 0));
   waitFor(std::chrono::seconds(2), [&] { return form.mnu_Popup->isVisible(); });
   pumpEvents();
@@ -75,31 +75,29 @@ int main(int argc, char** argv) {
   return forms::screenshotMain(argc, argv, "vix_vixui_screenshots", [](const QString& folder) {
     bool ok = true;
     {
-      frm_UIQuestion form(T("Die Software läuft bereits. Trotzdem erneut starten?"), u"");
+      UIQuestion form(T("Die Software läuft bereits. Trotzdem erneut starten?"), u"");
       ok &= forms::saveFormPicture(form, folder, QStringLiteral("ui-question"));
     }
     {
       cls_PropertyList list;
       list.PROPERTY(u"SERVER", Variant(u"Server"));
       list.PROPERTY(u"CLIENT", Variant(u"Client"));
-      frm_UIChoice form(list, T("Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:"),
-                        u"Lum ScreenServer Modus");
+      UIChoice form(list, T("Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:"),
+                    u"Lum ScreenServer Modus");
       ok &= forms::saveFormPicture(form, folder, QStringLiteral("ui-choice"));
     }
     {
-      frm_UIValue form(T("Welche Bandbreite (in MBit) steht Ihnen zur Verfügung (1 - 100)"), u"Bandbreite",
-                       30);
+      UIValue form(T("Welche Bandbreite (in MBit) steht Ihnen zur Verfügung (1 - 100)"), u"Bandbreite", 30);
       ok &= forms::saveFormPicture(form, folder, QStringLiteral("ui-value"));
     }
     {
-      frm_UIInput form(
-          T("Es wurde noch kein Server im Netzwerk erkannt. Geben Sie daher bitte die Adresse des "
-            "Servers ein:"),
-          u"Server eingeben:", u"192.168.0.");
+      UIInput form(T("Es wurde noch kein Server im Netzwerk erkannt. Geben Sie daher bitte die Adresse des "
+                     "Servers ein:"),
+                   u"Server eingeben:", u"192.168.0.");
       ok &= forms::saveFormPicture(form, folder, QStringLiteral("ui-input"));
     }
     {
-      frm_UIMessage form(u"Geben Sie einen Wert zwischen 5 und 100 ein!", u"");
+      UIMessage form(u"Geben Sie einen Wert zwischen 5 und 100 ein!", u"");
       ok &= forms::saveFormPicture(form, folder, QStringLiteral("ui-message"));
     }
     ok &= toolbar(folder);

@@ -45,7 +45,7 @@ struct Toolbar {
     window.resize(320, 40);
     window.show();
   }
-  ctl_UICommandbarKey* widget(const Text& pKey) { return bar->BUTTONS().ITEM(pKey)->widget(); }
+  UICommandbarKey* widget(const Text& pKey) { return bar->BUTTONS().ITEM(pKey)->widget(); }
 };
 
 }  // namespace
@@ -53,7 +53,7 @@ struct Toolbar {
 TEST(UICommandbarGui, ButtonsByKeyAndPosition) {
   useGuiApp();
   Toolbar t;
-  cls_UICommandbarButtons& buttons = t.bar->BUTTONS();
+  UICommandbarButtons& buttons = t.bar->BUTTONS();
   ASSERT_EQ(buttons.Count(), 7);
   EXPECT_EQ(buttons.ITEM(1)->KEY(), u"SOURCE");
   EXPECT_EQ(buttons.ITEM(7)->KEY(), u"APP:QUIT");

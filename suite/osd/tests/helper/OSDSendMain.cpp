@@ -9,8 +9,8 @@
 #include <string>
 
 #include "corelib/cls_PropertyList.h"
-#include "suite/osd/cls_OSDClient.h"
-#include "suite/osd/mdl_OSDMessage.h"
+#include "suite/osd/OSDClient.h"
+#include "suite/osd/OSDMessage.h"
 
 int main(int argc, char** argv) {
   using namespace vix;

@@ -1,0 +1,36 @@
+#include "suite/core/CoreEntryList.h"
+
+#include "platform/runtime/Error.h"
+
+namespace vix {
+
+Text CoreEntry::value(int32_t pIndex) const {
+  if (pIndex < 1 || pIndex > Count()) return {};
+  return VALUES[static_cast<size_t>(pIndex - 1)];
+}
+
+const CoreEntry& CoreEntryList::ITEM(int32_t pIndex) const {
+  if (pIndex < 1 || pIndex > Count()) raise(err::kSubscript, "ENTRYLIST.ITEM");
+  return entries_[static_cast<size_t>(pIndex - 1)];
+}
+
+int32_t CoreEntryList::FIND(const Text& pName) const {
+  const Text key = upper(pName);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (upper(entries_[i].NAME) == key) return static_cast<int32_t>(i + 1);
+  }
+  return 0;
+}
+
+int32_t CoreEntryList::add(const Text& pName, std::vector<Text> pValues) {
+  entries_.push_back(CoreEntry{pName, std::move(pValues)});
+  return Count();
+}
+
+void CoreEntryList::APPEND(const Text& pName, const Text& pValue) {
+  int32_t at = FIND(pName);
+  if (at == 0) at = add(pName);
+  entries_[static_cast<size_t>(at - 1)].VALUES.push_back(pValue);
+}
+
+}  // namespace vix

@@ -1,0 +1,52 @@
+// The file part FILES and the folder part FOLDERS of the core object.
+//
+// FILES forwards to the class library's file tools (files/cls_FileTool.h), whose rules hold
+// here: Windows path text, names found without regard to case, whole files replaced only once
+// completely written. Reads with the raise flag cleared give the empty text for a missing file.
+//
+// FOLDERS: TEMP is the class library's temporary folder (files/TempFolder.h: "TEMP", else
+// "TMPDIR", else a private folder of this user); PICTURES the user's pictures folder of the
+// XDG user directories, else "~/Pictures" (Qt's standard location). Both are Windows path
+// text ending in "\"; PICTURES is made when it does not exist yet.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/runtime/Text.h"
+#include "suite/core/Core.h"
+#include "suite/core/CoreLists.h"
+
+namespace vix {
+
+class CoreFiles {
+ public:
+  bool EXISTS(const Text& pFile);
+  bool ISPATH(const Text& pFolder);
+  // The entries of a pattern ("C:\x\*.jpg"): files, or with pFolders the folders; with
+  // pCascade the folders below too; with pFullPaths each with the pattern's folder in front.
+  // With pAddTo the entries are added to that list and it is returned.
+  CoreTextList LIST(const Text& pPattern, bool pFolders = false, bool pCascade = false,
+                    bool pFullPaths = true, CoreTextList* pAddTo = nullptr);
+  // Every missing folder of a folder path (ending in "\") or of a file's path.
+  bool MAKEDIR(const Text& pPath, bool pRaiseErrors = false);
+  bool DELTREE(const Text& pFolder, bool pRaiseErrors = false);
+  bool DELETE(const Text& pFile, bool pRaiseErrors = false);
+  // The last-write time as a date value in local time; 0 for a missing file unless raising.
+  double DATETIME(const Text& pFile, bool pRaiseErrors = false);
+  // The whole file, one character a byte / as ANSI text.
+  Text READBINARY(const Text& pFile, bool pRaiseErrors = false);
+  Text READTEXT(const Text& pFile, bool pRaiseErrors = false);
+  // Writes the characters as bytes as the whole file, replacing it.
+  bool WRITE(const Text& pFile, const Text& pContent, bool pRaiseErrors = false);
+  // Copies the whole file over the target.
+  bool COPY(const Text& pSource, const Text& pTarget, bool pRaiseErrors = false);
+  Text SIZEFORMAT(double pBytes);
+};
+
+class CoreFolders {
+ public:
+  Text TEMP();
+  Text PICTURES();
+};
+
+}  // namespace vix

@@ -1,0 +1,24 @@
+// The registry part REGISTRY of the core object: texts, whole numbers and Booleans read and
+// stored by hive and a key path whose last component names the value, through the class
+// library's registry root (corelib/cls_Registry.h), whose rules hold here unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "corelib/cls_Registry.h"
+#include "platform/runtime/Text.h"
+#include "suite/core/Core.h"
+
+namespace vix {
+
+class CoreRegistry {
+ public:
+  Text READSTRING(int32_t pHive, const Text& pKey, const Text& pDefault = {}, int32_t pBufferSize = 1000);
+  int32_t READLONG(int32_t pHive, const Text& pKey, int32_t pDefault = 0);
+  bool READBOOL(int32_t pHive, const Text& pKey, bool pDefault = false);
+  bool STORESTRING(int32_t pHive, const Text& pKey, const Text& pValue);
+  bool STORELONG(int32_t pHive, const Text& pKey, int32_t pValue);
+  bool STOREBOOL(int32_t pHive, const Text& pKey, bool pValue);
+};
+
+}  // namespace vix

@@ -1,0 +1,181 @@
+#include "suite/osd/OSDEngine.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <cerrno>
+#include <cstring>
+
+#include "corelib/cls_PropertyList.h"
+#include "platform/forms/QtText.h"
+#include "platform/runtime/Error.h"
+#include "suite/core/CoreApp.h"
+#include "suite/osd/OSDMessage.h"
+#include "suite/osd/OSDRuntime.h"
+
+namespace vix {
+
+namespace {
+
+// More connections than the suite's programs ever hold at once are refused.
+constexpr size_t kMaxConnections = 64;
+
+// True when something accepts connections on the socket file.
+bool hAnswers(const std::string& pPath) {
+  sockaddr_un address{};
+  if (pPath.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, pPath.c_str(), pPath.size() + 1);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  const int result = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const bool busy = result != 0 && errno == EAGAIN;  // a full queue: an engine is there
+  ::close(s);
+  return result == 0 || busy;
+}
+
+}  // namespace
+
+OSDEngine::OSDEngine(QObject* pParent) : QObject(pParent) {}
+
+OSDEngine::~OSDEngine() {
+  STOP();
+}
+
+bool OSDEngine::RUNNING() const {
+  return server_ && server_->isListening();
+}
+
+void OSDEngine::START() {
+  if (RUNNING()) return;
+  const std::string path = osdSocketPath();
+  if (path.empty()) raise(err::kPathNotFound, "OSD.START", "No private runtime folder for the OSD socket");
+  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
+    raise(err::kPathNotFound, "OSD.START", "The OSD socket path is too long: " + path);
+  }
+  if (hAnswers(path)) raise(err::kPermissionDenied, "OSD.START", "Another OSD engine is running");
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    // Only a socket that nobody answers on any more is ours to replace.
+    if (!S_ISSOCK(info.st_mode)) raise(err::kPathNotFound, "OSD.START", "Not a socket: " + path);
+    ::unlink(path.c_str());
+  }
+  auto server = std::make_unique<QLocalServer>();
+  server->setMaxPendingConnections(static_cast<int>(kMaxConnections));
+  if (!server->listen(QString::fromStdString(path))) {
+    raise(err::kPathNotFound, "OSD.START",
+          "The OSD socket cannot be made: " + server->errorString().toStdString());
+  }
+  if (::chmod(path.c_str(), 0600) != 0) {
+    server->close();
+    raise(err::kPermissionDenied, "OSD.START", "The OSD socket's mode cannot be set: " + path);
+  }
+  connect(server.get(), &QLocalServer::newConnection, this, &OSDEngine::hAccept);
+  server_ = std::move(server);
+  socketPath_ = path;
+  hTouch();
+}
+
+void OSDEngine::STOP() {
+  if (server_) {
+    // The server's close removes the socket file it made.
+    server_->close();
+    server_.reset();
+  }
+  for (auto& [connection, reader] : pending_) {
+    connection->disconnect(this);
+    connection->abort();
+    connection->deleteLater();
+  }
+  pending_.clear();
+  if (notice_) {
+    notice_->disconnect(this);
+    notice_->close();
+  }
+  notice_.clear();
+}
+
+void OSDEngine::hTouch() {
+  lastActivity_ = CORE().TIME().SECONDS();
+}
+
+void OSDEngine::hAccept() {
+  while (server_ && server_->hasPendingConnections()) {
+    QLocalSocket* connection = server_->nextPendingConnection();
+    if (!connection) break;
+    if (pending_.size() >= kMaxConnections) {
+      connection->abort();
+      connection->deleteLater();
+      continue;
+    }
+    pending_[connection];
+    connect(connection, &QLocalSocket::readyRead, this, [this, connection] { hRead(connection); });
+    connect(connection, &QLocalSocket::disconnected, this, [this, connection] {
+      // What an ended connection left without its closing 0 byte is no message.
+      pending_.erase(connection);
+      connection->deleteLater();
+    });
+  }
+}
+
+void OSDEngine::hRead(QLocalSocket* pConnection) {
+  auto entry = pending_.find(pConnection);
+  if (entry == pending_.end()) return;
+  const QByteArray bytes = pConnection->readAll();
+  const auto result =
+      entry->second.feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                         [this, pConnection](const std::string& pFrame) {
+                           hMessage(pFrame);
+                           // A message's notice may have let events run; the
+                           // connection may be gone.
+                           return pending_.count(pConnection) != 0;
+                         });
+  if (result == OSDFrameReader::Result::overlong) {
+    pending_.erase(pConnection);
+    pConnection->disconnect(this);
+    pConnection->abort();
+    pConnection->deleteLater();
+  }
+}
+
+void OSDEngine::hMessage(const std::string& pText) {
+  hTouch();
+  cls_PropertyList message;
+  if (!osdReadFrame(pText, message)) return;
+  const Text command = upper(osdTextOf(message, osdmessage::kCommand));
+  const int32_t kind = osdNumberOf(message, osdmessage::kKind).value_or(0);
+  if (command == osdmessage::kShow) {
+    hShow(toQString(osdTextOf(message, osdmessage::kText)), kind,
+          osdNumberOf(message, osdmessage::kSeconds).value_or(0));
+  } else if (command == osdmessage::kHide) {
+    hHide(kind);
+  }
+  Q_EMIT messageReceived(toQString(osdTextOf(message, osdmessage::kCommand)));
+}
+
+void OSDEngine::hShow(const QString& pText, int32_t pKind, int32_t pSeconds) {
+  if (notice_) {
+    notice_->disconnect(this);
+    notice_->close();
+  }
+  auto* notice = new OSDNotice(pText, pKind, pSeconds);
+  notice_ = notice;
+  connect(notice, &OSDNotice::closed, this, [this, notice] {
+    // The window deletes itself later; it is off the screen from now on.
+    if (notice_ == notice) notice_.clear();
+    hTouch();
+  });
+  notice->SHOWNOTICE();
+  Q_EMIT noticeShown(notice);
+}
+
+void OSDEngine::hHide(int32_t pKind) {
+  if (notice_ && notice_->KIND() == pKind) notice_->close();
+}
+
+}  // namespace vix

@@ -1,0 +1,30 @@
+// What the file dialog's logic asks of its window: the name box, the type box, the error
+// box of the dialog set and closing. The real window and the tests' stand-in implement it.
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime/Text.h"
+
+namespace vix {
+
+class DialogFileView {
+ public:
+  virtual ~DialogFileView() = default;
+
+  virtual Text NameText() = 0;
+  virtual void SetNameText(const Text& pText) = 0;
+  virtual bool NameHasFocus() = 0;
+  // The name box takes the focus with its whole text selected.
+  virtual void FocusName() = 0;
+
+  virtual void SetFilterItems(const std::vector<Text>& pItems) = 0;
+  // Shows the selected type (-1: none) without running the type's click.
+  virtual void SetFilterIndex(int32_t pIndex) = 0;
+
+  // The dialog set's error box (no help page).
+  virtual void ShowError(const Text& pText, const Text& pTitle) = 0;
+  virtual void CloseWindow() = 0;
+};
+
+}  // namespace vix
