@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/ProgramPath.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/ProcessStart.h"
 #include "testing/ChildProcess.h"
@@ -52,9 +53,8 @@ inline int runInsideNamespace(const std::vector<Text>& pArguments,
                               std::chrono::seconds pBound = std::chrono::seconds(120)) {
   const std::string unshare = findOnSearchPath("unshare");
   if (unshare.empty()) return -1;
-  char self[PATH_MAX] = {};
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return -1;
+  const std::string self = os::programPath();
+  if (self.empty()) return -1;
   std::vector<std::string> arguments{"--user", "--map-root-user", "--net", self};
   for (const Text& a : pArguments) arguments.push_back(toUtf8(a));
   ::setenv(kInsideNamespace, "1", 1);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/os/ProgramPath.h"
 #include "screenserver/tests/ClientFixture.h"
 #include "suite/core/CoreGraphics.h"
 #include "testing/NetNamespace.h"
@@ -26,9 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string programPath() {
-  char self[PATH_MAX] = {};
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  return length > 0 ? fs::path(self).parent_path().string() + "/LumScreenServer" : std::string();
+  const std::string folder = os::programFolder();
+  return folder.empty() ? std::string() : folder + "LumScreenServer";
 }
 
 // A LumScreenServer process in server mode in a program folder of its own, ended (SIGTERM,

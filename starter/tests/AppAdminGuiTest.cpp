@@ -2,6 +2,7 @@
 // every button with Enter, Escape and the close box, the restart with administrator rights
 // through the elevation seam (program, argument text and folder exactly, then the end), the
 // starter windows' one window, and the real end of the process in a child process.
+#include "platform/os/ProgramPath.h"
 #include "starter/windows/frm_AppAdmin.h"
 
 #include <stdlib.h>
@@ -62,7 +63,7 @@ class AppAdminGui : public vix::testing::StarterSandbox {
     return host.log().empty() ? QStringList() : host.log().front().actions;
   }
 
-  static std::string ownProgram() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+  static std::string ownProgram() { return os::programPath(); }
 
   std::vector<std::string> events_;
   std::function<void()> end_ = [this] { events_.push_back("end"); };

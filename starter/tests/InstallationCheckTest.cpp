@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "corelib/cls_Registry.h"
+#include "platform/os/ProgramPath.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
 #include "starter/check/Elevation.h"
@@ -211,9 +212,8 @@ TEST_F(InstallCheck, WithoutRightsAsAUserEveryActionBecomesAWarning) {
     ASSERT_EQ(::chmod(windows.c_str(), 0555), 0);
   }
 
-  char self[PATH_MAX] = {};
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(length, 0);
+  const std::string self = os::programPath();
+  ASSERT_FALSE(self.empty());
   ::setenv(kWithoutRightsVariable, folder_.path().c_str(), 1);
   const pid_t child =
       startProgram(unshare, {u"--user", fromUtf8(self), u"--gtest_filter=InstallCheck.WithoutRightsInside"});

@@ -1,5 +1,7 @@
 #include "testing/http/UpdateRoutes.h"
 
+#include "platform/os/FileStatus.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -23,16 +25,6 @@ struct UpdateRoutes::Control {
 };
 
 namespace {
-
-bool exists(const std::string& pPath) {
-  struct stat about {};
-  return lstat(pPath.c_str(), &about) == 0;
-}
-
-bool isFile(const std::string& pPath) {
-  struct stat about {};
-  return stat(pPath.c_str(), &about) == 0 && S_ISREG(about.st_mode);
-}
 
 std::string realPath(const std::string& pPath) {
   char* real = realpath(pPath.c_str(), nullptr);
@@ -135,7 +127,7 @@ std::string UpdateRoutes::belowRoot(const std::string& pPath) const {
   std::string here = root_;
   for (const std::string& part : parts) {
     std::string exact = here + "/" + part;
-    if (!exists(exact)) {
+    if (!os::exists(exact)) {
       DIR* folder = opendir(here.c_str());
       if (!folder) return {};
       std::vector<std::string> names;
@@ -155,7 +147,7 @@ std::string UpdateRoutes::belowRoot(const std::string& pPath) const {
     here = exact;
   }
   const std::string real = realPath(here);
-  if (real.empty() || !(real == root_ || real.rfind(root_ + "/", 0) == 0) || !isFile(real)) return {};
+  if (real.empty() || !(real == root_ || real.rfind(root_ + "/", 0) == 0) || !os::isFile(real)) return {};
   return real;
 }
 
@@ -206,7 +198,7 @@ void UpdateRoutes::handle(HttpExchange& pExchange) {
   } else {
     source = belowRoot(path);
   }
-  if (source.empty() || !isFile(source)) {
+  if (source.empty() || !os::isFile(source)) {
     sendBody(404, "<html><body>Error 404 - not found</body></html>", true, false);
     return;
   }

@@ -1,4 +1,5 @@
 #include "examples/app/ExampleReport.h"
+#include "platform/os/ProgramPath.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(ExampleReport, FileIsReplacedWhole) {
 TEST(ExampleReport, DescribesThisProcess) {
   const char* argv[] = {"ignored", "eins", "zwei drei"};
   const Report report = describeProcess(3, argv, 42);
-  EXPECT_EQ(report.program, std::filesystem::read_symlink("/proc/self/exe").string());
+  EXPECT_EQ(report.program, vix::os::programPath());
   EXPECT_EQ(report.folder, std::filesystem::current_path().string());
   EXPECT_EQ(report.clockNs, 42);
   EXPECT_EQ(report.arguments, (std::vector<std::string>{"eins", "zwei drei"}));
