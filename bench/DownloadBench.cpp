@@ -12,7 +12,7 @@
 #include "platform/winpath/WinPath.h"
 #include "starter/flow/mdl_Startup.h"
 #include "starter/update/mdl_Download.h"
-#include "starter/tests/UpdateServerFixture.h"
+#include "testing/UpdateServerFixture.h"
 #include "testing/TestFiles.h"
 
 #include "platform/forms/Application.h"

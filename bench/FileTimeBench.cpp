@@ -3,7 +3,7 @@
 
 #include "files/PeVersion.h"
 #include "files/cls_TimeTDC.h"
-#include "files/tests/PeBuilder.h"
+#include "testing/PeBuilder.h"
 
 using namespace vix;
 

@@ -4,7 +4,7 @@
 #include "files/cls_FileNAB.h"
 #include "files/frm_ResourceFile.h"
 #include "files/tests/FileFixture.h"
-#include "platform/transfer/tests/LoopbackServer.h"
+#include "testing/LoopbackServers.h"
 #include "testing/http/LoopbackHttpServer.h"
 
 using namespace vix;

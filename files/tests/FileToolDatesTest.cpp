@@ -6,7 +6,7 @@
 #include "files/cls_TimeTDC.h"
 #include "files/mdl_FileTool.h"
 #include "files/tests/FileToolFixture.h"
-#include "files/tests/PeBuilder.h"
+#include "testing/PeBuilder.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files/tests/PeBuilder.h"
+#include "testing/PeBuilder.h"
 #include "platform/runtime/Error.h"
 #include "testing/TestFiles.h"
 

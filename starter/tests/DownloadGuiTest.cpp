@@ -10,7 +10,7 @@
 #include "platform/winpath/WinPath.h"
 #include "starter/update/frm_Download.h"
 #include "starter/update/mdl_Download.h"
-#include "starter/tests/UpdateServerFixture.h"
+#include "testing/UpdateServerFixture.h"
 
 #include "testing/GuiApp.h"
 

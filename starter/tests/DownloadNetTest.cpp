@@ -16,7 +16,7 @@
 #include "starter/update/frm_Download.h"
 #include "starter/update/mdl_Download.h"
 #include "starter/flow/mdl_Startup.h"
-#include "starter/tests/UpdateServerFixture.h"
+#include "testing/UpdateServerFixture.h"
 
 #include "testing/GuiApp.h"
 

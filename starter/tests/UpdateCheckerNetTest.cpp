@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "starter/tests/UpdateFixture.h"
-#include "starter/tests/UpdateServerFixture.h"
+#include "testing/UpdateServerFixture.h"
 #include "starter/update/WindowDownload.h"
 #include "starter/update/mdl_Download.h"
 #include "testing/TestFiles.h"

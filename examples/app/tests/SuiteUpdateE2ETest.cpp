@@ -13,7 +13,7 @@
 #include "corelib/cls_Registry.h"
 #include "examples/app/ExampleReport.h"
 #include "platform/registry/Registry.h"
-#include "starter/tests/UpdateServerFixture.h"
+#include "testing/UpdateServerFixture.h"
 #include "testing/SuiteRun.h"
 #include "testing/TestFiles.h"
 

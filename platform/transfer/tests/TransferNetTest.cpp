@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/runtime/Pump.h"
-#include "platform/transfer/tests/LoopbackServer.h"
+#include "testing/LoopbackServers.h"
 #include "platform/os/SafeFile.h"
 #include "testing/TestFiles.h"
 #include "testing/http/LoopbackHttpServer.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/transfer/tests/LoopbackServer.h"
+#include "testing/LoopbackServers.h"
 #include "testing/TestFiles.h"
 #include "testing/http/LoopbackHttpServer.h"
 #include "testing/http/UpdateRoutes.h"
