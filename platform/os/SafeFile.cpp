@@ -173,7 +173,8 @@ void ReplacingFile::closeFile() {
   if (::close(fd_.release()) != 0) fail(errno, temporary_);
 }
 
-void ReplacingFile::commit() {
+void ReplacingFile::prepare() {
+  if (prepared_) return;
   const std::string& self = anonymous_ ? target_ : temporary_;  // what errors of the file name
   if (options_.expectedSize) {
     struct stat written;
@@ -198,12 +199,17 @@ void ReplacingFile::commit() {
     }
   }
   if (options_.times) {
-    const struct timespec times[2] = {*options_.times, *options_.times};
+    const struct timespec times[2] = {options_.accessed.value_or(*options_.times), *options_.times};
     if ((fd_ ? ::futimens(fd_.get(), times) : ::utimensat(AT_FDCWD, temporary_.c_str(), times, 0)) != 0)
       fail(errno, self);
   }
   if (options_.finish && fd_) options_.finish(fd_.get());
   if (options_.sync != ReplaceOptions::Sync::none && fd_ && ::fsync(fd_.get()) != 0) fail(errno, self);
+  prepared_ = true;
+}
+
+void ReplacingFile::commit() {
+  prepare();
   if (anonymous_) {
     const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
     if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0)

@@ -68,6 +68,8 @@ struct ReplaceOptions {
   std::optional<mode_t> mode;
   // The commit sets the file's access and modification times.
   std::optional<timespec> times;
+  // With `times`: the access time instead of it.
+  std::optional<timespec> accessed;
   // Last touches of the open file at the commit (extended attributes, say), after its mode and
   // times are set and before it is flushed.
   std::function<void(int fd)> finish;
@@ -105,6 +107,10 @@ class ReplacingFile {
   // Lets the descriptor of a named temporary go, for a writer that opens the temporary by its
   // path; the commit then works on the path (and flushes nothing of the file itself).
   void closeFile();
+  // Finishes the file as the commit does (size check, mode, times, last touches, flush) without
+  // giving it the target's name yet, so that a later commit only names it. Called after the last
+  // write; the commit does it itself when nobody has.
+  void prepare();
   void commit();
 
  private:
@@ -116,6 +122,7 @@ class ReplacingFile {
   UniqueFd fd_;
   bool anonymous_ = false;
   bool committed_ = false;
+  bool prepared_ = false;
   off_t written_ = 0;  // bytes written through write()
   off_t started_ = 0;  // of these, the ones whose writing to the disk was started
 };

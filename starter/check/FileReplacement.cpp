@@ -1,61 +1,46 @@
 #include "starter/check/FileReplacement.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string_view>
 
+#include "platform/os/CopyFile.h"
+#include "platform/os/OwnProcess.h"
 #include "platform/runtime/Error.h"
-#include "platform/os/SafeFile.h"
 
 namespace vix {
 
-FileReplacement::FileReplacement(const std::string& pSource, const std::string& pTarget) : target_(pTarget) {
-  const os::UniqueFd source(::open(pSource.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!source) os::raiseFileError(errno, pSource);
-  struct stat status {};
-  if (::fstat(source.get(), &status) != 0) os::raiseFileError(errno, pSource);
-  if (!S_ISREG(status.st_mode)) os::raiseFileError(EISDIR, pSource);
+FileReplacement::FileReplacement(const std::string& pSource, const std::string& pTarget) {
+  const os::CopySource source = os::openCopySource(pSource, pSource);
 
-  os::UniqueFd target;
-  for (int attempt = 0; attempt < 100 && !target; ++attempt) {
-    temporary_ = pTarget + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    target = os::createExclusive(temporary_, 0600);
-  }
-  if (!target) os::raiseFileError(EEXIST, temporary_);
-
-  try {
-    char buffer[1 << 16];
-    for (;;) {
-      const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
-      if (got == 0) break;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        os::raiseFileError(errno, pSource);
-      }
-      os::writeAll(target.get(), std::string_view(buffer, static_cast<size_t>(got)), temporary_);
+  os::ReplaceOptions options;
+  options.newFileMode = 0600;
+  options.temporaryName = [attempt = 0](const std::string& pFile, uint64_t) mutable {
+    return pFile + ".~" + std::to_string(os::processId()) + "-" + std::to_string(attempt++);
+  };
+  options.mode = source.mode;
+  options.times = source.modified;
+  options.accessed = source.accessed;
+  options.sync = os::ReplaceOptions::Sync::file;
+  options.writebackSteps = false;
+  // A failure from here on takes the half-written copy with the object; the error goes on.
+  copy_ = std::make_unique<os::ReplacingFile>(pTarget, std::move(options));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = os::readSome(source.fd.get(), buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      os::raiseFileError(errno, pSource);
     }
-    const struct timespec times[2] = {status.st_atim, status.st_mtim};
-    if (::fchmod(target.get(), status.st_mode & 07777) != 0 || ::futimens(target.get(), times) != 0 ||
-        ::fsync(target.get()) != 0) {
-      os::raiseFileError(errno, temporary_);
-    }
-  } catch (...) {  // any failure: the half-written copy goes, the error goes on
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
-    throw;
+    copy_->write(std::string_view(buffer, static_cast<size_t>(got)));
   }
+  copy_->prepare();
 }
 
-FileReplacement::~FileReplacement() {
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
-}
+FileReplacement::~FileReplacement() = default;
 
 void FileReplacement::COMMIT() {
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) os::raiseFileError(errno, target_);
-  committed_ = true;
+  copy_->commit();
 }
 
 bool FileReplacement::COPY(const std::string& pSource, const std::string& pTarget) {

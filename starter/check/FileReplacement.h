@@ -4,7 +4,10 @@
 // half a file under the target's name.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/os/SafeFile.h"
 
 namespace vix {
 
@@ -25,9 +28,7 @@ class FileReplacement {
   static bool COPY(const std::string& pSource, const std::string& pTarget);
 
  private:
-  std::string target_;
-  std::string temporary_;
-  bool committed_ = false;
+  std::unique_ptr<os::ReplacingFile> copy_;
 };
 
 }  // namespace vix

@@ -1,12 +1,11 @@
 #include "starter/flow/BaseFolder.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "corelib/cls_Registry.h"
 #include "corelib/cls_StringURL.h"
 #include "files/cls_FileTool.h"
+#include "platform/os/OwnProcess.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
@@ -126,7 +125,7 @@ bool BaseFolder::GETBASEPATH(bool pShowErrors, bool pChangeDir) {
     // The path layer resolves the drive letter, so one change sets drive and folder. Its
     // outcome is not tested: the folder was found to exist a moment ago.
     trap("starter", [&] {
-      if (::chdir(winpath::toNative(gBasePath).c_str()) != 0) return;
+      if (!os::changeWorkingFolder(winpath::toNative(gBasePath))) return;
     });
   }
   return true;

@@ -1,35 +1,33 @@
 #include "starter/installer/InstallerFileIO.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 
 #include "files/DriveInfo.h"
+#include "platform/os/CopyFile.h"
+#include "platform/os/FileStatus.h"
 
 namespace vix {
 
 ssize_t InstallerFileIO::READ(int pFd, void* pcBuffer, size_t pCount) {
-  return ::read(pFd, pcBuffer, pCount);
+  return os::readSome(pFd, pcBuffer, pCount);
 }
 
 ssize_t InstallerFileIO::WRITE(int pFd, const void* pBuffer, size_t pCount) {
-  return ::write(pFd, pBuffer, pCount);
+  return os::writeSome(pFd, pBuffer, pCount);
 }
 
 ssize_t InstallerFileIO::COPYRANGE(int pInFd, int pOutFd, size_t pCount) {
-  return ::copy_file_range(pInFd, nullptr, pOutFd, nullptr, pCount, 0);
+  return os::copyRange(pInFd, pOutFd, pCount);
 }
 
 int InstallerFileIO::UNLINK(const std::string& pNativePath) {
-  return ::unlink(pNativePath.c_str());
+  return os::removeFile(pNativePath);
 }
 
 int64_t InstallerFileIO::TIMERESOLUTION(const std::string& pNativeFolder) {
   // A folder still to be made will lie on the file system of its nearest existing parent.
   std::string existing = pNativeFolder;
-  struct stat st;
-  while (existing.size() > 1 && !(::stat(existing.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+  while (existing.size() > 1 && !os::isFolder(existing)) {
     const size_t slash = existing.find_last_of('/');
     existing = slash == 0 || slash == std::string::npos ? std::string("/") : existing.substr(0, slash);
   }

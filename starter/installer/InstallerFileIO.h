@@ -1,16 +1,15 @@
 // The file-system steps of the installer's tree operations that can fail under a user's hands
 // (listing a folder, reading and writing bytes, deleting a file)
 // and the file system's time resolution: one seam, so that tests fail them on
-// purpose.
+// purpose. The real calls are those of platform/os.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/os/CopyFile.h"
 #include "platform/winpath/FolderListing.h"
 
 namespace vix {

@@ -1,22 +1,17 @@
 #include "starter/installer/RootTreeOperations.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <optional>
 #include <unordered_map>
 
 #include "files/DriveInfo.h"
 #include "files/FileWildcard.h"
 #include "files/mdl_FileTool.h"
+#include "platform/os/CopyFile.h"
 #include "platform/os/FileStatus.h"
 #include "platform/os/SafeFile.h"
+#include "platform/os/TreeCopy.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/WinPath.h"
@@ -71,37 +66,6 @@ std::string parentOf(const std::string& pNative) {
   return slash == 0 || slash == std::string::npos ? std::string("/") : pNative.substr(0, slash);
 }
 
-// Modification times of the files below one folder, read relative to an open handle of the
-// folder that holds each file: a tree of thousands of files is not walked from the root once
-// per file. The handle of the last folder asked for is kept.
-class FolderTimes {
- public:
-  explicit FolderTimes(std::string pBase) : base_(std::move(pBase)) {}
-
-  // pRelative: names below the base separated by "/".
-  std::optional<int64_t> modified(const std::string& pRelative) {
-    const size_t slash = pRelative.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : pRelative.substr(0, slash);
-    if (!open_ || folder != folder_) {
-      folder_ = folder;
-      open_ = true;
-      const std::string path = folder.empty() ? base_ : join(base_, folder);
-      fd_ = os::UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    }
-    if (!fd_) return std::nullopt;
-    struct stat st;
-    const char* name = pRelative.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-    if (::fstatat(fd_.get(), name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-    return static_cast<int64_t>(st.st_mtim.tv_sec);
-  }
-
- private:
-  std::string base_;
-  std::string folder_;
-  bool open_ = false;
-  os::UniqueFd fd_;
-};
-
 // A native name with a backslash would name another file as Windows path text.
 bool spellable(const std::string& pName) {
   return pName.find('\\') == std::string::npos;
@@ -113,35 +77,6 @@ bool droppedUpper(const Text& pUpper) {
   if (pUpper[0] == u'_' || pUpper.find(u"\\_") != Text::npos) return true;
   if (pUpper.size() >= 9 && pUpper.compare(pUpper.size() - 9, 9, u"THUMBS.DB") == 0) return true;
   return pUpper.find(u"PROJECTS\\") != Text::npos;
-}
-
-// A path with its real folder: the longest existing part resolved through its links, the
-// missing rest appended as written; and the device and inode of that part and its parents.
-struct RealPath {
-  std::string path;
-  bool exists = false;
-  std::vector<std::pair<dev_t, ino_t>> chain;  // the path itself first (when it exists), then its parents
-};
-
-RealPath realPathOf(const std::string& pNative) {
-  RealPath result;
-  std::string existing = pNative, rest;
-  struct stat st;
-  while (existing != "/" && ::stat(existing.c_str(), &st) != 0) {
-    const std::string parent = parentOf(existing);
-    rest = existing.substr(parent == "/" ? 1 : parent.size() + 1) + (rest.empty() ? "" : "/" + rest);
-    existing = parent;
-  }
-  result.exists = rest.empty();
-  char* real = ::realpath(existing.c_str(), nullptr);
-  std::string base = real ? std::string(real) : existing;
-  std::free(real);
-  result.path = rest.empty() ? base : join(base, rest);
-  for (std::string level = base;; level = parentOf(level)) {
-    if (::stat(level.c_str(), &st) == 0) result.chain.emplace_back(st.st_dev, st.st_ino);
-    if (level == "/") break;
-  }
-  return result;
 }
 
 bool within(const std::string& pInner, const std::string& pOuter) {
@@ -187,7 +122,7 @@ class TargetIndex {
       if (hit == index.end()) {
         if (!pCreate) return found;
         // Errors are left to the copy, which then cannot create its file and reports that.
-        ::mkdir(next.c_str(), 0777);
+        os::makeFolder(next);
         index.emplace(key, Entry{name, true});
         folders_.emplace(next, Index());
       }
@@ -389,7 +324,7 @@ int32_t RootTreeOperations::hCheckFiles(const Text& pPattern, bool pRecurse) {
     Text key = upper(target.files[i].name);
     if (!droppedUpper(key)) targetNames.emplace(std::move(key), i);
   }
-  FolderTimes sourceTimes(folders.source), targetTimes(folders.target);
+  os::FolderTimes sourceTimes(folders.source), targetTimes(folders.target);
   for (const Listed& file : source.files) {
     const Text key = upper(file.name);
     if (droppedUpper(key)) continue;
@@ -487,13 +422,8 @@ bool RootTreeOperations::hCopyNative(const std::string& pSource, const std::stri
 
 void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string& pTarget,
                                    const Text& pSourceText, const Text& pTargetText) {
-  const os::UniqueFd source(::open(pSource.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!source) raiseFileErrorAt(errno, pSourceText);
-  struct stat status;
-  if (::fstat(source.get(), &status) != 0) raiseFileErrorAt(errno, pSourceText);
-  if (!S_ISREG(status.st_mode)) raiseFileErrorAt(EISDIR, pSourceText);
-  struct stat old;
-  const bool replacing = ::lstat(pTarget.c_str(), &old) == 0;
+  const os::CopySource source = os::openCopySource(pSource, toUtf8(pSourceText));
+  const bool replacing = os::exists(pTarget);
 
   // The copy takes the target's name only once it is whole. A new file is written as an
   // anonymous file of the target's folder, which nothing can see and which vanishes with the
@@ -511,14 +441,14 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
   };
   options.anonymous = !replacing;
   options.lockTemporary = true;
-  options.mode = status.st_mode & 0777;
-  options.times = status.st_mtim;
-  options.expectedSize = static_cast<int64_t>(status.st_size);
+  options.mode = source.mode & 0777;
+  options.times = source.modified;
+  options.expectedSize = source.size;
   options.sync = replacing ? os::ReplaceOptions::Sync::file : os::ReplaceOptions::Sync::none;
   options.writebackSteps = false;
-  options.finish = [&status](int pFd) {
-    const std::string creation = std::to_string(static_cast<int64_t>(status.st_mtim.tv_sec));
-    ::fsetxattr(pFd, mdl_FileTool::kCreationAttribute, creation.data(), creation.size(), 0);
+  options.finish = [&source](int pFd) {
+    const std::string creation = std::to_string(static_cast<int64_t>(source.modified.tv_sec));
+    os::setExtendedAttribute(pFd, mdl_FileTool::kCreationAttribute, creation);
   };
   options.nameInErrors = toUtf8(pTargetText);
   os::ReplacingFile copy(pTarget, std::move(options));
@@ -528,7 +458,7 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
   bool inKernel = true;
   for (;;) {
     if (inKernel) {
-      const ssize_t moved = io_->COPYRANGE(source.get(), copy.fd(), kChunk);
+      const ssize_t moved = io_->COPYRANGE(source.fd.get(), copy.fd(), kChunk);
       if (moved > 0) {
         total += moved;
         hPump();
@@ -539,7 +469,7 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
       inKernel = false;
     }
     if (buffer_.size() < kChunk) buffer_.resize(kChunk);
-    const ssize_t got = io_->READ(source.get(), buffer_.data(), kChunk);
+    const ssize_t got = io_->READ(source.fd.get(), buffer_.data(), kChunk);
     if (got < 0) {
       if (errno == EINTR) continue;
       raiseFileErrorAt(errno, pSourceText);
@@ -557,11 +487,10 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
     total += got;
     hPump();
   }
-  if (total != status.st_size) {
-    struct stat written;
-    if (::fstat(copy.fd(), &written) != 0) raiseFileErrorAt(errno, pTargetText);
+  if (total != source.size) {
+    const int64_t written = os::openFileSize(copy.fd(), toUtf8(pTargetText));
     raise(err::kPathFileAccess, "FILE",
-          "The copy holds " + std::to_string(written.st_size) + " of " + std::to_string(status.st_size) +
+          "The copy holds " + std::to_string(written) + " of " + std::to_string(source.size) +
               " bytes: " + toUtf8(pTargetText));
   }
   copy.commit();
@@ -611,7 +540,7 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
   // Emptied folders go from the item's folder upward; the target root itself always stays.
   for (std::string level = folders.target; within(level, folders.targetRoot) && level != folders.targetRoot;
        level = parentOf(level)) {
-    if (driveinfo::isMountPoint(level) || ::rmdir(level.c_str()) != 0) break;
+    if (driveinfo::isMountPoint(level) || !os::removeEmptyFolder(level)) break;
   }
   return true;
 }
@@ -660,12 +589,7 @@ bool RootTreeOperations::ISTEMPORARY(std::string_view pName) {
 
 bool RootTreeOperations::hRemoveLeftover(const std::string& pNative) {
   // Not followed through a link, and only a plain file that no copy under way holds locked.
-  const os::UniqueFd fd(::open(pNative.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return false;
-  struct stat status;
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
-  return ::unlink(pNative.c_str()) == 0;
+  return os::removeUnlockedFile(pNative);
 }
 
 bool RootTreeOperations::ROOTSOVERLAP() {
@@ -682,7 +606,7 @@ bool RootTreeOperations::ROOTSOVERLAP(const Text& pSource, const Text& pTarget) 
   } catch (const VixError&) {
     return false;
   }
-  const RealPath a = realPathOf(source), b = realPathOf(target);
+  const os::RealPath a = os::realPathOf(source), b = os::realPathOf(target);
   if (within(a.path, b.path) || within(b.path, a.path)) return true;
   // One folder reached through a second mount has another path but the same device and inode.
   if (a.exists) {

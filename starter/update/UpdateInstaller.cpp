@@ -1,8 +1,5 @@
 #include "starter/update/UpdateInstaller.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -11,6 +8,7 @@
 #include "corelib/cls_StringURL.h"
 #include "files/cls_FileTool.h"
 #include "files/mdl_FileTool.h"
+#include "platform/os/CopyFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Trap.h"
@@ -78,7 +76,7 @@ int32_t wholeSize(const Text& pSize) {
 
 // One file by its exact name (the file tools' DELETE would take "*" and "?" as wildcards).
 void removeFile(const Text& pFile) {
-  trap("starter", [&] { ::unlink(winpath::toNative(pFile).c_str()); });
+  trap("starter", [&] { os::removeFile(winpath::toNative(pFile)); });
 }
 
 }  // namespace
@@ -167,15 +165,14 @@ bool UpdateInstaller::hCopy(const Text& pSource, const Text& pTarget, const Text
     if (const std::optional<double> date = parseDate(pStamp)) {
       trap("starter", [&] { mdl_FileTool::FILEDATESET(pSource, mdl_FileTool::kAllStamps, *date); });
     }
-    struct stat from {};
-    if (::stat(source.c_str(), &from) != 0 || !S_ISREG(from.st_mode)) return false;
-    struct stat to {};
-    const bool replaces = ::stat(target.c_str(), &to) == 0 && S_ISREG(to.st_mode);
-    mode_t mode = (replaces ? to.st_mode : from.st_mode) & 07777;
-    const bool executable = (replaces && (to.st_mode & 0111) != 0) || (from.st_mode & 0111) != 0 ||
-                            upper(right(pTarget, 4)) == u".EXE";
+    const std::optional<mode_t> from = os::plainFileMode(source);
+    if (!from) return false;
+    const std::optional<mode_t> to = os::plainFileMode(target);
+    mode_t mode = to ? *to : *from;
+    const bool executable =
+        (to && (*to & 0111) != 0) || (*from & 0111) != 0 || upper(right(pTarget, 4)) == u".EXE";
     if (executable) mode |= (mode & 0444) >> 2;
-    if (::chmod(source.c_str(), mode) != 0) return false;
+    if (!os::setFileMode(source, mode)) return false;
     return FileReplacement::COPY(source, target);
   } catch (const VixError&) {
     return false;

@@ -1,7 +1,5 @@
 #include "starter/update/mdl_Download.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "files/cls_FileTool.h"
 #include "files/cls_Time.h"
 #include "files/mdl_FileTool.h"
+#include "platform/os/CopyFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/Trap.h"
@@ -97,7 +96,7 @@ Variant DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t
     if (!FILETOOL().EXISTS(local)) return Variant(false);
     if (form.size > 0 && FILETOOL().size(local) < form.size) {
       // Removed by its own name: the file tools' delete would read wildcards in it.
-      ::unlink(winpath::toNative(local).c_str());
+      os::removeFile(winpath::toNative(local));
       continue;
     }
     if (pDate > 0) {

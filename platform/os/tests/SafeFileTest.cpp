@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/runtime/Error.h"
 #include "testing/TestFiles.h"
@@ -215,4 +216,58 @@ TEST_F(SafeFile, WithoutReplacingTheFileOnlyTakesAFreeName) {
   }
   EXPECT_EQ(readFile(target), "first");
   EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeFile, PreparedFileIsWholeBesideTheTargetAndNamedOnlyByTheCommit) {
+  const std::string target = dir_ + "/tool.exe";
+  std::ofstream(target) << "old";
+  const timespec accessed{1000000000, 0}, modified{1200000000, 500};
+  const auto prepared = [&](const std::string& pBytes) {
+    ReplaceOptions options;
+    options.newFileMode = 0600;
+    options.mode = 0751;
+    options.times = modified;
+    options.accessed = accessed;
+    options.sync = ReplaceOptions::Sync::file;
+    auto file = std::make_unique<ReplacingFile>(target, options);
+    file->write(pBytes);
+    file->prepare();
+    return file;
+  };
+
+  // Prepared: the copy stands whole, with its mode and both times, under its temporary name.
+  auto file = prepared("new");
+  const std::string temporary = file->temporaryPath();
+  struct stat st;  // asked before a read can move the access time
+  ASSERT_EQ(stat(temporary.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+  EXPECT_EQ(st.st_atim.tv_sec, accessed.tv_sec);
+  EXPECT_EQ(st.st_mtim.tv_sec, modified.tv_sec);
+  EXPECT_EQ(st.st_mtim.tv_nsec, modified.tv_nsec);
+  EXPECT_EQ(readFile(temporary), "new");
+  EXPECT_EQ(readFile(target), "old");
+  file->commit();
+  EXPECT_EQ(readFile(target), "new");
+  EXPECT_FALSE(fs::exists(temporary));
+  EXPECT_EQ(entries(), 1u);
+
+  // Prepared and never committed: nothing is left and the target stays.
+  file = prepared("newer");
+  const std::string second = file->temporaryPath();
+  EXPECT_TRUE(fs::exists(second));
+  file.reset();
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_EQ(readFile(target), "new");
+  EXPECT_EQ(entries(), 1u);
+
+  // A commit that cannot name the file reports the target; the copy goes with the object.
+  file = prepared("lost");
+  const std::string third = file->temporaryPath();
+  fs::remove(target);
+  fs::create_directory(target);
+  fs::create_directory(target + "/inside");
+  EXPECT_EQ(errorNumberOf([&] { file->commit(); }), err::kPathFileAccess);
+  file.reset();
+  EXPECT_FALSE(fs::exists(third));
+  EXPECT_TRUE(fs::is_directory(target + "/inside"));
 }

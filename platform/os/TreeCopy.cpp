@@ -1,0 +1,79 @@
+#include "platform/os/TreeCopy.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace vix::os {
+
+namespace {
+
+std::string join(const std::string& pFolder, const std::string& pName) {
+  return pFolder == "/" ? "/" + pName : pFolder + "/" + pName;
+}
+
+std::string parentOf(const std::string& pNative) {
+  const size_t slash = pNative.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? std::string("/") : pNative.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<int64_t> FolderTimes::modified(const std::string& pRelative) {
+  const size_t slash = pRelative.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : pRelative.substr(0, slash);
+  if (!open_ || folder != folder_) {
+    folder_ = folder;
+    open_ = true;
+    const std::string path = folder.empty() ? base_ : join(base_, folder);
+    fd_ = UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (!fd_) return std::nullopt;
+  struct stat st;
+  const char* name = pRelative.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+  if (::fstatat(fd_.get(), name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtim.tv_sec);
+}
+
+RealPath realPathOf(const std::string& pNative) {
+  RealPath result;
+  std::string existing = pNative, rest;
+  struct stat st;
+  while (existing != "/" && ::stat(existing.c_str(), &st) != 0) {
+    const std::string parent = parentOf(existing);
+    rest = existing.substr(parent == "/" ? 1 : parent.size() + 1) + (rest.empty() ? "" : "/" + rest);
+    existing = parent;
+  }
+  result.exists = rest.empty();
+  char* real = ::realpath(existing.c_str(), nullptr);
+  std::string base = real ? std::string(real) : existing;
+  std::free(real);
+  result.path = rest.empty() ? base : join(base, rest);
+  for (std::string level = base;; level = parentOf(level)) {
+    if (::stat(level.c_str(), &st) == 0) result.chain.emplace_back(st.st_dev, st.st_ino);
+    if (level == "/") break;
+  }
+  return result;
+}
+
+bool removeUnlockedFile(const std::string& pNative) {
+  const UniqueFd fd(::open(pNative.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return false;
+  struct stat status;
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  return ::unlink(pNative.c_str()) == 0;
+}
+
+bool makeFolder(const std::string& pNative, mode_t pMode) {
+  return ::mkdir(pNative.c_str(), pMode) == 0;
+}
+
+bool removeEmptyFolder(const std::string& pNative) {
+  return ::rmdir(pNative.c_str()) == 0;
+}
+
+}  // namespace vix::os
