@@ -6,7 +6,7 @@
 #include "corelib/cls_Property.h"
 #include "corelib/cls_PropertyList.h"
 #include "platform/runtime/Error.h"
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 
 namespace vix {
 

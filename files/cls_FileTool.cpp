@@ -22,10 +22,10 @@
 #include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
-#include "platform/runtime/SupportLibrary.h"
 #include "platform/runtime/Trap.h"
 #include "platform/winpath/DriveMap.h"
 #include "platform/winpath/FolderListing.h"
+#include "platform/winpath/SupportLibrary.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {

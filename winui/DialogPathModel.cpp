@@ -1,12 +1,9 @@
 #include "winui/DialogPathModel.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringCut.h"
 #include "corelib/cls_StringURL.h"
+#include "platform/os/PathChange.h"
 #include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Trap.h"
@@ -88,7 +85,7 @@ void DialogPathModel::hCreate() {
     raise(err::kBadFileName, "MKDIR");
   }
   const std::string native = winpath::toNative(base + name);
-  if (::mkdir(native.c_str(), 0777) != 0) os::raiseFileError(errno, native);
+  if (const int error = os::makeFolder(native, 0777)) os::raiseFileError(error, native);
   dir_.refresh();
   dir_.setPath(base + name);
   view_.ShowMessage(u"Verzeichnis wurde erstellt", 0, u"Info", u"OK");

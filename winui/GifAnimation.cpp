@@ -1,17 +1,14 @@
 #include "winui/GifAnimation.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
-#include "platform/runtime/Error.h"
+#include "platform/os/FileRead.h"
 #include "platform/os/SafeFile.h"
+#include "platform/runtime/Error.h"
 
 namespace vix {
 
@@ -172,23 +169,21 @@ GifAnimation GifAnimation::fromBytes(std::string_view pBytes) {
 }
 
 GifAnimation GifAnimation::fromFile(const std::string& pNativePath) {
-  os::UniqueFd fd(::open(pNativePath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) os::raiseFileError(errno, pNativePath);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) os::raiseFileError(errno, pNativePath);
-  if (!S_ISREG(st.st_mode)) refuse("not a file");
-  if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) refuse("larger than 256 MiB");
-  const size_t size = static_cast<size_t>(st.st_size);
-  const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd.get(), bytes.get() + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) os::raiseFileError(errno, pNativePath);
-    if (n == 0) break;  // shorter than it was a moment ago
-    got += static_cast<size_t>(n);
+  // A file that grew past the bound since its size was asked is refused by fromBytes.
+  const os::WholeFile file = os::readRegularFile(pNativePath, kMaxFileBytes);
+  switch (file.outcome) {
+    case os::WholeFile::Outcome::read:
+      break;
+    case os::WholeFile::Outcome::openFailed:
+    case os::WholeFile::Outcome::statFailed:
+    case os::WholeFile::Outcome::readFailed:
+      os::raiseFileError(file.error, pNativePath);
+    case os::WholeFile::Outcome::notRegular:
+      refuse("not a file");
+    case os::WholeFile::Outcome::tooLarge:
+      refuse("larger than 256 MiB");
   }
-  return fromBytes(std::string_view(bytes.get(), got));
+  return fromBytes(file.bytes);
 }
 
 void GifAnimation::hDispose(int pIndex) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "corelib/prut1/Prut1.h"
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 
 using namespace vix;
 

@@ -1,9 +1,8 @@
 #include "examples/app/ExampleReport.h"
 
-#include <time.h>
-
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,9 +65,10 @@ std::string currentFolder() {
 }  // namespace
 
 int64_t monotonicNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  // The steady clock is CLOCK_MONOTONIC, which every process of the machine shares.
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 Report describeProcess(int pArgc, const char* const* pArgv, int64_t pClockNs) {

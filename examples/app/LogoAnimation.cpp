@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "platform/os/SafeFile.h"
-#include "testing/TestGif.h"
+#include "winui/GifWriter.h"
 
 namespace vix::example {
 
@@ -79,7 +79,7 @@ QImage drawLogoFrame(int pFrame) {
 }
 
 std::string encodeLogo() {
-  testing::GifPlan plan;
+  GifPlan plan;
   plan.width = kLogoWidth;
   plan.height = kLogoHeight;
   plan.colors.clear();
@@ -106,7 +106,7 @@ std::string encodeLogo() {
       }
       if (right < 0) left = top = right = bottom = 0;  // nothing changed: one unchanged pixel
     }
-    testing::GifFrameSpec frame;
+    GifFrameSpec frame;
     frame.left = left;
     frame.top = top;
     frame.width = right - left + 1;
@@ -120,7 +120,7 @@ std::string encodeLogo() {
     plan.frames.push_back(std::move(frame));
     previous = image;
   }
-  return testing::writeGif(plan);
+  return writeGif(plan);
 }
 
 void writeLogo(const std::string& pNativePath) {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/runtime/Error.h"
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

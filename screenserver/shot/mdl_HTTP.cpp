@@ -10,7 +10,7 @@
 #include "corelib/cls_PropertyList.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 #include "suite/core/CoreFiles.h"
 #include "suite/core/CoreLists.h"
 #include "suite/core/CoreString.h"

@@ -9,7 +9,7 @@
 
 #include "corelib/cls_PropertyList.h"
 #include "platform/forms/Application.h"
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 #include "platform/winpath/WinPath.h"
 #include "screenserver/shot/mdl_HTTP.h"
 #include "screenserver/tests/UploadCapture.h"

@@ -1,7 +1,6 @@
 // The start-up benchmark's probe: VixStartCenter's own start, which writes the moment its grid
 // was first painted (CLOCK_MONOTONIC, nanoseconds, one line) to standard output and ends there.
-#include <time.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,9 +10,10 @@
 int main(int argc, char** argv) {
   return vix::MAIN(argc, argv, [](vix::frm_AppMain& pForm) {
     QObject::connect(pForm.ctl_Apps, &vix::ctl_VixAppScreen::PAINTED, [] {
-      timespec now{};
-      ::clock_gettime(CLOCK_MONOTONIC, &now);
-      std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+      // The steady clock is CLOCK_MONOTONIC, which the benchmark reads too.
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      std::printf("%lld\n",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
       std::fflush(stdout);
       std::_Exit(0);
     });

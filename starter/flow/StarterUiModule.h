@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 #include "starter/flow/StarterUi.h"
 
 namespace vix {

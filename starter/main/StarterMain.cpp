@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "platform/runtime/Error.h"
-#include "platform/runtime/SupportLibrary.h"
 #include "platform/winpath/CommandLine.h"
+#include "platform/winpath/SupportLibrary.h"
 #include "starter/flow/ProcessEnd.h"
 #include "starter/flow/StarterUiModule.h"
 #include "starter/flow/cls_Starter.h"

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 #include "starter/check/Elevation.h"
 #include "starter/tests/StarterFixture.h"
 #include "starter/windows/ProgramWindows.h"

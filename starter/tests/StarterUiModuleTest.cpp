@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 #include "starter/flow/cls_Starter.h"
 #include "starter/tests/StarterFixture.h"
 

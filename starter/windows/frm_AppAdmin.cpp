@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/os/ProgramPath.h"
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 #include "starter/check/Elevation.h"
 #include "starter/flow/ProcessEnd.h"
 #include "starter/flow/mdl_Startup.h"

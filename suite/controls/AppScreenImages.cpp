@@ -1,9 +1,8 @@
 #include "suite/controls/AppScreenImages.h"
 
-#include <sys/stat.h>
-
 #include <QImageReader>
 
+#include "platform/os/FileRead.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
 
@@ -16,12 +15,12 @@ bool AppScreenImages::LOADPNG(const Text& pFile, const Text& pKey) {
   } catch (const VixError&) {
     return false;
   }
-  struct stat info {};
-  if (native.empty() || ::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const int64_t modified = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  if (native.empty()) return false;
+  const std::optional<os::FileStamp> stamp = os::regularFileStamp(native);
+  if (!stamp) return false;
   if (auto found = images_.find(pKey); found != images_.end()) {
     const Stored& stored = found->second;
-    if (stored.native == native && stored.size == int64_t(info.st_size) && stored.modified == modified)
+    if (stored.native == native && stored.size == stamp->size && stored.modified == stamp->modifiedNs)
       return true;
   }
   QImageReader reader(QString::fromStdString(native), "png");
@@ -30,7 +29,7 @@ bool AppScreenImages::LOADPNG(const Text& pFile, const Text& pKey) {
   ++decodes_;
   const QImage image = reader.read();
   if (image.isNull()) return false;
-  images_[pKey] = Stored{QPixmap::fromImage(image), native, int64_t(info.st_size), modified};
+  images_[pKey] = Stored{QPixmap::fromImage(image), native, stamp->size, stamp->modifiedNs};
   return true;
 }
 

@@ -11,8 +11,8 @@
 #include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Error.h"
+#include "platform/x11/Monitors.h"
 #include "platform/x11/Windows.h"
-#include "suite/core/XRandrMonitors.h"
 
 namespace vix {
 
@@ -38,7 +38,7 @@ namespace {
 
 std::vector<MonitorRef> currentMonitors() {
   std::vector<MonitorRef> list;
-  for (const xrandr::Monitor& m : xrandr::monitors()) {
+  for (const x11::Monitor& m : x11::monitors()) {
     list.push_back(std::make_shared<CoreMonitor>(fromUtf8(m.name), m.x, m.y, m.width, m.height, m.primary));
   }
   if (list.empty() && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

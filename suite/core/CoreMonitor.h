@@ -2,7 +2,7 @@
 // and the list of them with the primary monitor and the lookups by window and by point.
 //
 // Chosen where the callers leave it open:
-// - The list is a snapshot of the X server's RandR monitors (XRandrMonitors.h) taken when it
+// - The list is a snapshot of the X server's RandR monitors (platform/x11/Monitors.h) taken when it
 //   is made; a monitor object keeps its rectangle and its unit. Without an X server the
 //   screens of the running Qt application stand in, and without those the list is empty.
 // - "Primary" is the monitor the server marks as primary; when it marks none, the first

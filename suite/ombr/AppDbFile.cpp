@@ -1,11 +1,9 @@
 #include "suite/ombr/AppDbFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "platform/os/FileRead.h"
 
 namespace vix::ombr {
 
@@ -183,36 +181,22 @@ bool AppDbFile::load(const std::string& pNativePath, FileKind pKind, const std::
   records_.clear();
   index_.clear();
   const auto fail = [&](const std::string& pReason) { return hFail(0, pDisplayName + ": " + pReason); };
-  const int fd = ::open(pNativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(errno == ENOENT ? "file not found" : std::strerror(errno));
-  struct stat info {};
-  std::string bytes;
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (!ok) {
-    ::close(fd);
-    return fail("not a regular file");
+  // One byte more than allowed is read, so a file that grew since its size was asked is caught.
+  const os::WholeFile file = os::readRegularFile(pNativePath, kMaxFileBytes);
+  switch (file.outcome) {
+    case os::WholeFile::Outcome::read:
+      break;
+    case os::WholeFile::Outcome::openFailed:
+      return fail(file.error == ENOENT ? "file not found" : std::strerror(file.error));
+    case os::WholeFile::Outcome::statFailed:
+    case os::WholeFile::Outcome::notRegular:
+      return fail("not a regular file");
+    case os::WholeFile::Outcome::tooLarge:
+      return fail("file larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    case os::WholeFile::Outcome::readFailed:
+      return fail(std::strerror(file.error));
   }
-  if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
-    ::close(fd);
-    return fail("file larger than " + std::to_string(kMaxFileBytes) + " bytes");
-  }
-  // Read one byte more than allowed, so a file that grew since fstat is still caught.
-  bytes.resize(kMaxFileBytes + 1);
-  size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const std::string why = std::strerror(errno);
-      ::close(fd);
-      return fail(why);
-    }
-    if (n == 0) break;
-    filled += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(filled);
-  if (parse(bytes, pKind)) return true;
+  if (parse(file.bytes, pKind)) return true;
   error_ = pDisplayName + ": " + error_;
   return false;
 }

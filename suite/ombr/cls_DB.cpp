@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/runtime/Error.h"
-#include "platform/runtime/SupportLibrary.h"
+#include "platform/winpath/SupportLibrary.h"
 #include "platform/winpath/WinPath.h"
 #include "suite/ombr/Ombr.h"
 

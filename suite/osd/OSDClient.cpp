@@ -1,14 +1,8 @@
 #include "suite/osd/OSDClient.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 
+#include "platform/os/LocalSocket.h"
 #include "suite/osd/OSDMessage.h"
 #include "suite/osd/OSDRuntime.h"
 
@@ -31,50 +25,17 @@ OSDClient::~OSDClient() {
 }
 
 void OSDClient::CLOSE() {
-  if (socket_ >= 0) ::close(socket_);
-  socket_ = -1;
+  socket_.reset();
 }
 
 bool OSDClient::hConnect() {
-  const std::string path = osdSocketPath();
-  sockaddr_un address{};
-  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (s < 0) return false;
-  // A Unix socket connects at once or not at all (EAGAIN: the engine's queue is full).
-  if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(s);
-    return false;
-  }
-  socket_ = s;
-  return true;
+  // A local socket connects at once or not at all (also when the engine's queue is full).
+  socket_ = os::connectLocalSocket(osdSocketPath());
+  return bool(socket_);
 }
 
 bool OSDClient::hWrite(const std::string& pFrame) {
-  const auto end = std::chrono::steady_clock::now() + kWriteBound;
-  size_t sent = 0;
-  while (sent < pFrame.size()) {
-    const ssize_t n =
-        ::send(socket_, pFrame.data() + sent, pFrame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      sent += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() > 0) {
-        pollfd wait{socket_, POLLOUT, 0};
-        ::poll(&wait, 1, static_cast<int>(left.count()));
-        continue;
-      }
-    }
-    break;
-  }
-  if (sent == pFrame.size()) return true;
+  if (os::sendWithin(socket_.get(), pFrame, kWriteBound)) return true;
   // Part of a frame on the connection would spoil the next one: the engine drops what an
   // ended connection left unfinished.
   CLOSE();
@@ -84,7 +45,7 @@ bool OSDClient::hWrite(const std::string& pFrame) {
 bool OSDClient::SEND(cls_PropertyList& pMessage) {
   const std::string frame = osdFrame(pMessage);
   if (frame.size() > osdmessage::kMaxFrame) return false;
-  const bool reused = socket_ >= 0;
+  const bool reused = bool(socket_);
   if (!reused && !hConnect()) return false;
   if (hWrite(frame)) return true;
   // The engine may have ended since the last message; a new engine gets one more try.

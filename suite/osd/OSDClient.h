@@ -11,6 +11,7 @@
 #include <string>
 
 #include "corelib/cls_PropertyList.h"
+#include "platform/os/SafeFile.h"
 
 namespace vix {
 
@@ -35,7 +36,7 @@ class OSDClient {
   // How much of the frame went out; the whole frame, or the connection is dropped.
   bool hWrite(const std::string& pFrame);
 
-  int socket_ = -1;
+  os::UniqueFd socket_;
 };
 
 // The global client, made on first use.

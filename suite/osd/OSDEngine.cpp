@@ -1,18 +1,12 @@
 #include "suite/osd/OSDEngine.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include <cerrno>
-#include <cstring>
-
 #include "corelib/cls_PropertyList.h"
 #include "platform/forms/QtText.h"
+#include "platform/os/LocalSocket.h"
+#include "platform/os/PathChange.h"
 #include "platform/runtime/Error.h"
 #include "suite/core/CoreApp.h"
 #include "suite/osd/OSDMessage.h"
@@ -24,20 +18,6 @@ namespace {
 
 // More connections than the suite's programs ever hold at once are refused.
 constexpr size_t kMaxConnections = 64;
-
-// True when something accepts connections on the socket file.
-bool hAnswers(const std::string& pPath) {
-  sockaddr_un address{};
-  if (pPath.size() >= sizeof address.sun_path) return false;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, pPath.c_str(), pPath.size() + 1);
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (s < 0) return false;
-  const int result = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  const bool busy = result != 0 && errno == EAGAIN;  // a full queue: an engine is there
-  ::close(s);
-  return result == 0 || busy;
-}
 
 }  // namespace
 
@@ -55,23 +35,21 @@ void OSDEngine::START() {
   if (RUNNING()) return;
   const std::string path = osdSocketPath();
   if (path.empty()) raise(err::kPathNotFound, "OSD.START", "No private runtime folder for the OSD socket");
-  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
+  if (path.size() > os::maxLocalSocketPath()) {
     raise(err::kPathNotFound, "OSD.START", "The OSD socket path is too long: " + path);
   }
-  if (hAnswers(path)) raise(err::kPermissionDenied, "OSD.START", "Another OSD engine is running");
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) {
-    // Only a socket that nobody answers on any more is ours to replace.
-    if (!S_ISSOCK(info.st_mode)) raise(err::kPathNotFound, "OSD.START", "Not a socket: " + path);
-    ::unlink(path.c_str());
-  }
+  // A full queue answers too: an engine is there.
+  if (os::localSocketAnswers(path))
+    raise(err::kPermissionDenied, "OSD.START", "Another OSD engine is running");
+  // Only a socket that nobody answers on any more is ours to replace.
+  if (!os::removeSocketFile(path)) raise(err::kPathNotFound, "OSD.START", "Not a socket: " + path);
   auto server = std::make_unique<QLocalServer>();
   server->setMaxPendingConnections(static_cast<int>(kMaxConnections));
   if (!server->listen(QString::fromStdString(path))) {
     raise(err::kPathNotFound, "OSD.START",
           "The OSD socket cannot be made: " + server->errorString().toStdString());
   }
-  if (::chmod(path.c_str(), 0600) != 0) {
+  if (!os::setMode(path, 0600)) {
     server->close();
     raise(err::kPermissionDenied, "OSD.START", "The OSD socket's mode cannot be set: " + path);
   }

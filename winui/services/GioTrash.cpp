@@ -1,9 +1,9 @@
 #include "winui/services/GioTrash.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include <mutex>
+
+#include "platform/os/DynamicLibrary.h"
+#include "platform/os/PathFacts.h"
 
 namespace vix {
 
@@ -29,8 +29,8 @@ struct GioFunctions {
 };
 
 template <typename Function>
-bool bind(void* pLibrary, const char* pName, Function& prFunction) {
-  prFunction = reinterpret_cast<Function>(dlsym(pLibrary, pName));
+bool bind(const os::DynamicLibrary& pLibrary, const char* pName, Function& prFunction) {
+  prFunction = reinterpret_cast<Function>(pLibrary.symbol(pName));
   return prFunction != nullptr;
 }
 
@@ -39,8 +39,10 @@ const GioFunctions& gio() {
   static GioFunctions functions;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return;
+    // Never unloaded: GIO's types and threads stay for the rest of the process.
+    static const os::DynamicLibrary* const gioLibrary = new os::DynamicLibrary("libgio-2.0.so.0");
+    const os::DynamicLibrary& library = *gioLibrary;
+    if (!library.loaded()) return;
     GioFunctions& f = functions;
     f.loaded = bind(library, "g_get_user_data_dir", f.userDataDir) &&
                bind(library, "g_get_home_dir", f.homeDir) &&
@@ -61,12 +63,11 @@ bool moveToGioTrash(const std::string& pNative) {
   const char* dataHome = g.userDataDir();
   if (dataHome == nullptr || !g.pathIsAbsolute(dataHome)) {
     // Only a file on another mount than the home folder, whose trash lies on that mount, may go.
-    struct stat file {
-    }, home{};
+    const std::optional<uint64_t> file = os::deviceOf(pNative, false);
     const char* homeFolder = g.homeDir();
-    if (::lstat(pNative.c_str(), &file) != 0 || homeFolder == nullptr || ::stat(homeFolder, &home) != 0 ||
-        file.st_dev == home.st_dev)
-      return false;
+    const std::optional<uint64_t> home =
+        homeFolder == nullptr ? std::nullopt : os::deviceOf(homeFolder, true);
+    if (!file || !home || *file == *home) return false;
   }
   GFile* file = g.vfsFileForPath(g.vfsLocal(), pNative.c_str());
   if (file == nullptr) return false;

@@ -1,6 +1,6 @@
 #include "winui/services/MemorySource.h"
 
-#include <sys/sysinfo.h>
+#include "platform/os/SystemInfo.h"
 
 namespace vix {
 
@@ -14,9 +14,7 @@ MemorySource& slot() {
 }  // namespace
 
 uint64_t systemPhysicalMemory() {
-  struct sysinfo info {};
-  if (::sysinfo(&info) != 0) return 0;
-  return static_cast<uint64_t>(info.totalram) * (info.mem_unit ? info.mem_unit : 1);
+  return os::physicalMemoryBytes();
 }
 
 uint64_t physicalMemory() {

@@ -1,8 +1,7 @@
 #include "winui/services/cls_APIFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/os/FileStatus.h"
+#include "platform/os/PathFacts.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"
@@ -57,9 +56,8 @@ void cls_APIFile::Execute(int32_t pHandle, const Text& pFilemame, const Text& pP
     const Text name =
         !pPath.empty() && isRelative(pFilemame) ? winpath::joinPath(pPath, pFilemame) : pFilemame;
     const std::string native = winpath::toNative(name);
-    struct stat st {};
-    if (::stat(native.c_str(), &st) != 0) return;
-    if (S_ISREG(st.st_mode) && ::access(native.c_str(), X_OK) == 0) {
+    if (!os::existsThroughLinks(native)) return;
+    if (os::isExecutableFile(native)) {
       try {
         releaseChild(startProgram(native, splitArguments(pArgs), folder));
         return;
@@ -83,8 +81,7 @@ bool cls_APIFile::RECYCLE(const Text& pFilename) {
   } catch (const VixError&) {
     return false;
   }
-  struct stat st {};
-  if (::lstat(native.c_str(), &st) != 0) return false;
+  if (!os::exists(native)) return false;
   return moveToGioTrash(native);
 }
 

@@ -1,16 +1,15 @@
 #include "winui/services/cls_APILink.h"
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
 #include "corelib/cls_Registry.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringURL.h"
+#include "platform/os/PathChange.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
-#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 #include "winui/services/PlatformFolders.h"
 #include "winui/services/cls_APIFolder.h"
@@ -125,7 +124,7 @@ bool cls_APILink::CREATE(const Text& pPath, const Text& pName, const Text& pTarg
   try {
     const std::string file = winpath::toNative(winpath::joinPath(pPath, pName + kLinkExtension));
     const std::string nativeFolder = file.substr(0, file.rfind('/'));
-    ::mkdir(nativeFolder.c_str(), 0755);  // one level; one that exists or cannot be made is passed over
+    os::makeFolder(nativeFolder, 0755);  // one level; one that exists or cannot be made is passed over
     std::vector<std::string> arguments;
     for (const Text& a : splitArguments(pArguments)) arguments.push_back(toUtf8(a));
     const std::string entry =
@@ -133,9 +132,9 @@ bool cls_APILink::CREATE(const Text& pPath, const Text& pName, const Text& pTarg
         "\nExec=" + desktopStringValue(desktopExecLine(winpath::toNative(pTarget), arguments)) + "\n";
     os::ReplacingFile out(file, 0755);
     out.write(entry);
-    ::fchmod(out.fd(), 0755);
+    os::setMode(out.fd(), 0755);
     out.commit();
-    ::chmod(file.c_str(), 0755);
+    os::setMode(file, 0755);
     return true;
   } catch (const VixError&) {
     return false;  // no shortcut and no half-written file is left

@@ -1,13 +1,11 @@
 #include "winui/services/cls_APISystem.h"
 
-#include <pwd.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "corelib/cls_Registry.h"
+#include "platform/os/SystemInfo.h"
 #include "winui/services/MemorySource.h"
 #include "winui/services/PowerControl.h"
 
@@ -40,17 +38,11 @@ cls_APISystem& cls_API::SYSTEM() {
 }
 
 Text cls_APISystem::USER() {
-  std::vector<char> buffer(16384);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
-  return fromUtf8(found->pw_name);
+  return fromUtf8(os::userName());
 }
 
 Text cls_APISystem::COMPUTER() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return {};
-  std::string host(name);
+  const std::string host = os::machineName();
   return fromUtf8(host.substr(0, host.find('.')));
 }
 
@@ -67,9 +59,9 @@ void cls_APISystem::LOGOFF(bool pForce) {
 }
 
 Text cls_APISystem::OS() {
-  struct utsname u {};
-  if (::uname(&u) != 0) return {};
-  const std::string release = u.release;
+  const std::optional<std::string> known = os::systemRelease();
+  if (!known) return {};
+  const std::string& release = *known;
   size_t pos = 0;
   const std::string major = digitsAt(release, pos);
   if (major.empty() || pos >= release.size() || release[pos] != '.') return {};
@@ -80,8 +72,7 @@ Text cls_APISystem::OS() {
 }
 
 bool cls_APISystem::NT() {
-  struct utsname u {};
-  return ::uname(&u) == 0;
+  return os::systemRelease().has_value();
 }
 
 int32_t cls_APISystem::MEMORY(bool pOnlyMegabytes) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/x11/Display.h"
+#include "platform/x11/Monitors.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/ScreenSaver.h"
@@ -322,6 +323,24 @@ TEST(RootBackgroundX11, PictureIsAnnouncedAndShown) {
   EXPECT_FALSE(setRootBackground(std::vector<uint32_t>(3), 2, 2));
 }
 
+// A server always reports at least one monitor, each inside the screen.
+TEST(MonitorsX11, EveryMonitorLiesOnTheScreen) {
+  const auto screen = screenSize();
+  ASSERT_TRUE(screen);
+  const std::vector<Monitor> list = monitors();
+  ASSERT_FALSE(list.empty());
+  for (const Monitor& m : list) {
+    SCOPED_TRACE(m.name);
+    EXPECT_FALSE(m.name.empty());
+    EXPECT_GT(m.width, 0);
+    EXPECT_GT(m.height, 0);
+    EXPECT_GE(m.x, 0);
+    EXPECT_GE(m.y, 0);
+    EXPECT_LE(m.x + m.width, screen->width);
+    EXPECT_LE(m.y + m.height, screen->height);
+  }
+}
+
 // Without a server every service answers its failure value.
 TEST(X11NoServer, EveryServiceFailsQuietly) {
   const char* old = getenv("DISPLAY");
@@ -365,6 +384,7 @@ TEST(X11NoServer, EveryServiceFailsQuietly) {
     Image image;
     EXPECT_FALSE(capture.grab(0, 0, 4, 4, image));
     EXPECT_FALSE(capture.grabScreen(image));
+    EXPECT_TRUE(monitors().empty());
   }
   if (old) {
     setenv("DISPLAY", saved.c_str(), 1);

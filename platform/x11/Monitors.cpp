@@ -1,11 +1,11 @@
-#include "suite/core/XRandrMonitors.h"
+#include "platform/x11/Monitors.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <memory>
 
-namespace vix::xrandr {
+namespace vix::x11 {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::vector<Monitor> monitors() {
   return list;
 }
 
-}  // namespace vix::xrandr
+}  // namespace vix::x11

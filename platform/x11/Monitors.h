@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vix::xrandr {
+namespace vix::x11 {
 
 struct Monitor {
   std::string name;
@@ -22,4 +22,4 @@ struct Monitor {
 
 std::vector<Monitor> monitors();
 
-}  // namespace vix::xrandr
+}  // namespace vix::x11
