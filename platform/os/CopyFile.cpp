@@ -55,8 +55,4 @@ std::optional<mode_t> plainFileMode(const std::string& pNative) {
   return status.st_mode & 07777;
 }
 
-bool setFileMode(const std::string& pNative, mode_t pMode) {
-  return ::chmod(pNative.c_str(), pMode) == 0;
-}
-
 }  // namespace vix::os

@@ -45,7 +45,5 @@ bool setExtendedAttribute(int pFd, const char* pName, std::string_view pValue);
 
 // The permission bits (07777) of a plain file through links; empty for anything else.
 std::optional<mode_t> plainFileMode(const std::string& pNative);
-// Gives a file (through links) the permission bits; false when it cannot.
-bool setFileMode(const std::string& pNative, mode_t pMode);
 
 }  // namespace vix::os

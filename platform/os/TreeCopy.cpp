@@ -68,10 +68,6 @@ bool removeUnlockedFile(const std::string& pNative) {
   return ::unlink(pNative.c_str()) == 0;
 }
 
-bool makeFolder(const std::string& pNative, mode_t pMode) {
-  return ::mkdir(pNative.c_str(), pMode) == 0;
-}
-
 bool removeEmptyFolder(const std::string& pNative) {
   return ::rmdir(pNative.c_str()) == 0;
 }

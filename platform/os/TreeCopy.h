@@ -45,8 +45,6 @@ RealPath realPathOf(const std::string& pNative);
 // copy under way holds its temporary; true when it went.
 bool removeUnlockedFile(const std::string& pNative);
 
-// One folder level made (mkdir); false when it could not be made.
-bool makeFolder(const std::string& pNative, mode_t pMode = 0777);
 // An empty folder removed (rmdir); false when it is not empty or cannot go.
 bool removeEmptyFolder(const std::string& pNative);
 

@@ -10,6 +10,7 @@
 #include "files/mdl_FileTool.h"
 #include "platform/os/CopyFile.h"
 #include "platform/os/FileStatus.h"
+#include "platform/os/PathChange.h"
 #include "platform/os/SafeFile.h"
 #include "platform/os/TreeCopy.h"
 #include "platform/runtime/Error.h"
@@ -122,7 +123,7 @@ class TargetIndex {
       if (hit == index.end()) {
         if (!pCreate) return found;
         // Errors are left to the copy, which then cannot create its file and reports that.
-        os::makeFolder(next);
+        os::makeFolder(next, 0777);
         index.emplace(key, Entry{name, true});
         folders_.emplace(next, Index());
       }

@@ -9,6 +9,7 @@
 #include "files/cls_FileTool.h"
 #include "files/mdl_FileTool.h"
 #include "platform/os/CopyFile.h"
+#include "platform/os/PathChange.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Trap.h"
@@ -172,7 +173,7 @@ bool UpdateInstaller::hCopy(const Text& pSource, const Text& pTarget, const Text
     const bool executable =
         (to && (*to & 0111) != 0) || (*from & 0111) != 0 || upper(right(pTarget, 4)) == u".EXE";
     if (executable) mode |= (mode & 0444) >> 2;
-    if (!os::setFileMode(source, mode)) return false;
+    if (!os::setMode(source, mode)) return false;
     return FileReplacement::COPY(source, target);
   } catch (const VixError&) {
     return false;

@@ -1,4 +1,5 @@
 #include "platform/os/CopyFile.h"
+#include "platform/os/PathChange.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -119,9 +120,9 @@ TEST_F(CopyFile, ModeOfPlainFilesOnlyAndSetThroughLinks) {
   EXPECT_FALSE(os::plainFileMode(at("folder")));
   EXPECT_FALSE(os::plainFileMode(at("missing")));
 
-  EXPECT_TRUE(os::setFileMode(at("toolLink"), 0755));
+  EXPECT_TRUE(os::setMode(at("toolLink"), 0755));
   EXPECT_EQ(os::plainFileMode(at("tool")), 0755u);
-  EXPECT_FALSE(os::setFileMode(at("missing"), 0755));
+  EXPECT_FALSE(os::setMode(at("missing"), 0755));
 }
 
 TEST_F(CopyFile, ExtendedAttributeIsSetOnTheOpenFileWhereTheFileSystemTakesIt) {

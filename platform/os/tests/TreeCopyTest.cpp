@@ -1,5 +1,7 @@
 #include "platform/os/TreeCopy.h"
 
+#include "platform/os/PathChange.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -98,10 +100,10 @@ TEST_F(TreeCopy, OnlyAnUnlockedPlainFileIsRemovedAndLinksAreNotFollowed) {
 }
 
 TEST_F(TreeCopy, FolderIsMadeOnceAndRemovedOnlyWhenEmpty) {
-  EXPECT_TRUE(os::makeFolder(at("made")));
+  EXPECT_EQ(os::makeFolder(at("made"), 0777), 0);
   EXPECT_TRUE(fs::is_directory(at("made")));
-  EXPECT_FALSE(os::makeFolder(at("made")));
-  EXPECT_FALSE(os::makeFolder(at("missing/level")));
+  EXPECT_NE(os::makeFolder(at("made"), 0777), 0);
+  EXPECT_NE(os::makeFolder(at("missing/level"), 0777), 0);
 
   std::ofstream(at("made/file")) << "x";
   EXPECT_FALSE(os::removeEmptyFolder(at("made")));
