@@ -13,7 +13,7 @@ using namespace vix;
 
 namespace {
 
-class File : public ::testing::Test {
+class OpenFile : public ::testing::Test {
  protected:
   std::string at(const std::string& pName) const { return scratch_.at(pName); }
   vix::testing::ScratchFolder scratch_{"osfile"};
@@ -21,7 +21,7 @@ class File : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(File, OpensOnlyWhatExistsUnlessAskedToCreate) {
+TEST_F(OpenFile, OpensOnlyWhatExistsUnlessAskedToCreate) {
   errno = 0;
   EXPECT_FALSE(os::openFile(at("missing"), os::FileAccess::read));
   EXPECT_EQ(errno, ENOENT);
@@ -37,7 +37,7 @@ TEST_F(File, OpensOnlyWhatExistsUnlessAskedToCreate) {
   EXPECT_EQ(os::closeFile(os::UniqueFd()), 0);  // nothing open, nothing to fail
 }
 
-TEST_F(File, ReadsAndWritesAtOffsetsWithoutMovingAnyPosition) {
+TEST_F(OpenFile, ReadsAndWritesAtOffsetsWithoutMovingAnyPosition) {
   os::UniqueFd fd = os::openFile(at("data"), os::FileAccess::readWrite, true);
   ASSERT_TRUE(fd);
   EXPECT_EQ(os::writeAt(fd.get(), "world", 5, 6), 5);
@@ -62,7 +62,7 @@ TEST_F(File, ReadsAndWritesAtOffsetsWithoutMovingAnyPosition) {
   EXPECT_EQ(errno, EBADF);
 }
 
-TEST_F(File, OpenWithoutWaitingTakesAFifoWithoutAWriterAndTellsItFromAFile) {
+TEST_F(OpenFile, OpenWithoutWaitingTakesAFifoWithoutAWriterAndTellsItFromAFile) {
   ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
   // A blocking open for reading would wait here until someone opened the FIFO for writing.
   const os::UniqueFd fifo = os::openWithoutWaiting(at("fifo"), os::FileAccess::read);
