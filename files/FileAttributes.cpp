@@ -1,36 +1,36 @@
 #include "files/FileAttributes.h"
 
-#include <sys/stat.h>
+#include "platform/os/FileAttributes.h"
 
 namespace vix::fileattr {
 
 std::optional<int32_t> get(const std::string& nativePath) {
-  struct stat st;
-  if (stat(nativePath.c_str(), &st) != 0) return std::nullopt;
-  if (S_ISDIR(st.st_mode)) return kDirectory | ((st.st_mode & S_IWUSR) ? 0 : kReadOnly);
-  return kArchive | ((st.st_mode & S_IWUSR) ? 0 : kReadOnly);
+  const std::optional<os::PathStatus> st = os::pathStatus(nativePath);
+  if (!st) return std::nullopt;
+  const int32_t readOnly = (st->permissions & os::kOwnerWrite) ? 0 : kReadOnly;
+  return (st->folder ? kDirectory : kArchive) | readOnly;
 }
 
 bool set(const std::string& nativePath, int32_t attributes) {
-  struct stat st;
-  if (stat(nativePath.c_str(), &st) != 0) return false;
-  mode_t mode = st.st_mode & 07777;
+  const std::optional<os::PathStatus> st = os::pathStatus(nativePath);
+  if (!st) return false;
+  uint32_t mode = st->permissions;
   if (attributes & kReadOnly) {
-    mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+    mode &= ~os::kAnyWrite;
   } else {
-    mode |= S_IWUSR;
+    mode |= os::kOwnerWrite;
   }
-  return mode == (st.st_mode & 07777) || chmod(nativePath.c_str(), mode) == 0;
+  return mode == st->permissions || os::setPermissions(nativePath, mode);
 }
 
-std::optional<mode_t> mode(const std::string& nativePath) {
-  struct stat st;
-  if (stat(nativePath.c_str(), &st) != 0) return std::nullopt;
-  return st.st_mode & 07777;
+std::optional<uint32_t> mode(const std::string& nativePath) {
+  const std::optional<os::PathStatus> st = os::pathStatus(nativePath);
+  if (!st) return std::nullopt;
+  return st->permissions;
 }
 
-bool restoreMode(const std::string& nativePath, mode_t mode) {
-  return chmod(nativePath.c_str(), mode) == 0;
+bool restoreMode(const std::string& nativePath, uint32_t mode) {
+  return os::setPermissions(nativePath, mode);
 }
 
 }  // namespace vix::fileattr

@@ -3,8 +3,6 @@
 // kept nor reported (archive is reported for every file, as Windows sets it on each write).
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,7 +22,7 @@ std::optional<int32_t> get(const std::string& nativePath);
 bool set(const std::string& nativePath, int32_t attributes);
 
 // The exact permission bits, to put a file back as it was after writing to it.
-std::optional<mode_t> mode(const std::string& nativePath);
-bool restoreMode(const std::string& nativePath, mode_t mode);
+std::optional<uint32_t> mode(const std::string& nativePath);
+bool restoreMode(const std::string& nativePath, uint32_t mode);
 
 }  // namespace vix::fileattr

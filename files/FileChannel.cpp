@@ -1,11 +1,11 @@
 #include "files/FileChannel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "platform/os/File.h"
+#include "platform/os/FileAttributes.h"
+#include "platform/os/FileTools.h"
 
 namespace vix {
 
@@ -13,40 +13,39 @@ namespace {
 
 constexpr size_t kBlock = 64 * 1024;
 
-int openFlags(FileChannel::Mode pMode) {
+os::FileAccess accessFor(FileChannel::Mode pMode) {
   switch (pMode) {
     case FileChannel::Mode::Input:
-      return O_RDONLY;
+      return os::FileAccess::read;
     case FileChannel::Mode::Append:
-      return O_WRONLY | O_CREAT;
+      return os::FileAccess::write;
     default:
-      return O_RDWR | O_CREAT;
+      return os::FileAccess::readWrite;
   }
 }
 
 }  // namespace
 
 FileChannel::FileChannel(const std::string& pNativePath, Mode pMode) : mode_(pMode), path_(pNativePath) {
-  struct stat st;
   if (mode_ == Mode::Output) {
     // The old file is replaced at close; one that could not be written now must fail now.
-    if (::stat(path_.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) os::raiseFileError(EISDIR, path_);
-      if (::access(path_.c_str(), W_OK) != 0) os::raiseFileError(errno, path_);
+    if (const std::optional<os::PathStatus> st = os::pathStatus(path_)) {
+      if (st->folder) os::raiseFileError(EISDIR, path_);
+      if (!os::mayAccess(path_, os::kMayWrite)) os::raiseFileError(errno, path_);
     }
     replacing_ = std::make_unique<os::ReplacingFile>(path_);
     return;
   }
-  int fd = ::open(path_.c_str(), openFlags(mode_) | O_CLOEXEC, 0666);
+  fd_ = os::openFile(path_, accessFor(mode_), mode_ != Mode::Input);
   // Records and bytes may still be read from a file that cannot be written.
-  if (fd < 0 && (errno == EACCES || errno == EROFS) && (mode_ == Mode::Random || mode_ == Mode::Binary)) {
-    fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!fd_ && (errno == EACCES || errno == EROFS) && (mode_ == Mode::Random || mode_ == Mode::Binary)) {
+    fd_ = os::openFile(path_, os::FileAccess::read);
   }
-  if (fd < 0) os::raiseFileError(errno == ENOENT && mode_ != Mode::Input ? ENOTDIR : errno, path_);
-  fd_.reset(fd);
-  if (::fstat(fd, &st) != 0) os::raiseFileError(errno, path_);
-  if (S_ISDIR(st.st_mode)) os::raiseFileError(EISDIR, path_);
-  size_ = st.st_size;
+  if (!fd_) os::raiseFileError(errno == ENOENT && mode_ != Mode::Input ? ENOTDIR : errno, path_);
+  const std::optional<os::PathStatus> st = os::openFileStatus(fd_.get());
+  if (!st) os::raiseFileError(errno, path_);
+  if (st->folder) os::raiseFileError(EISDIR, path_);
+  size_ = st->size;
   if (mode_ == Mode::Append) pos_ = size_;
 }
 
@@ -62,10 +61,7 @@ bool FileChannel::hFill() {
   hFlush();
   readBuffer_.resize(kBlock);
   const int fd = replacing_ ? replacing_->fd() : fd_.get();
-  ssize_t n;
-  do {
-    n = ::pread(fd, readBuffer_.data(), kBlock, pos_);
-  } while (n < 0 && errno == EINTR);
+  const int64_t n = os::readAt(fd, readBuffer_.data(), kBlock, pos_);
   if (n < 0) {
     const int e = errno;
     readBuffer_.clear();
@@ -144,9 +140,8 @@ void FileChannel::hFlush() {
   std::string_view rest(writeBuffer_);
   int64_t at = writeStart_;
   while (!rest.empty()) {
-    const ssize_t n = ::pwrite(fd, rest.data(), rest.size(), at);
+    const int64_t n = os::writeAt(fd, rest.data(), rest.size(), at);
     if (n < 0) {
-      if (errno == EINTR) continue;
       const int e = errno;
       writeBuffer_.clear();
       os::raiseFileError(e, path_);
@@ -169,7 +164,9 @@ void FileChannel::close() {
   }
   replacing_.reset();
   // A descriptor that only read has nothing to lose at close.
-  if (fd_ && ::close(fd_.release()) != 0 && mode_ != Mode::Input) os::raiseFileError(errno, path_);
+  if (!fd_) return;
+  const int closeError = os::closeFile(std::move(fd_));
+  if (closeError != 0 && mode_ != Mode::Input) os::raiseFileError(closeError, path_);
 }
 
 }  // namespace vix

@@ -1,15 +1,12 @@
 #include "files/PeVersion.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "platform/os/File.h"
+#include "platform/os/FileAttributes.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Text.h"
@@ -63,8 +60,7 @@ class FileSource final : public ByteSource {
     if (!inside(offset, length)) return false;
     auto* p = static_cast<char*>(out);
     while (length > 0) {
-      const ssize_t n = ::pread(fd_, p, length, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
+      const int64_t n = os::readAt(fd_, p, length, static_cast<int64_t>(offset));
       if (n <= 0) return false;  // the file shrank under us
       p += n;
       offset += static_cast<uint64_t>(n);
@@ -274,16 +270,11 @@ std::optional<std::string> versionBlock(std::span<const uint8_t> image) {
 }
 
 std::optional<std::string> versionBlockOfFile(const std::string& nativePath) {
-  int fd;
-  do {
-    fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> block;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) block = blockOf(FileSource(fd, uint64_t(st.st_size)));
-  ::close(fd);
-  return block;
+  const os::UniqueFd fd = os::openWithoutWaiting(nativePath, os::FileAccess::read);
+  if (!fd) return std::nullopt;
+  const std::optional<os::PathStatus> st = os::openFileStatus(fd.get());
+  if (!st || !st->regular) return std::nullopt;
+  return blockOf(FileSource(fd.get(), uint64_t(st->size)));
 }
 
 int32_t versionNumber(std::span<const uint8_t> image) {

@@ -1,7 +1,5 @@
 #include "files/cls_File.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bitset>
 #include <cstring>
@@ -11,6 +9,8 @@
 #include "files/FileChannel.h"
 #include "files/TempFolder.h"
 #include "files/frm_ResourceFile.h"
+#include "platform/os/File.h"
+#include "platform/os/FileTools.h"
 #include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
@@ -113,9 +113,9 @@ Text cls_File::hFetchUrl(const Text& pName, bool& pcFetched) {
   form.INET_ERROR = false;
   form.INET_FILE = name;
   const bool ok = form.GET(pName, fd.get());
-  const bool closed = ::close(fd.release()) == 0;
+  const bool closed = os::closeFile(std::move(fd)) == 0;
   if (!ok || !closed) {
-    ::unlink(native.c_str());
+    os::removeFile(native);
     raiseLibrary("FILE_OPEN_xxx", "Can't get internet file");
   }
   pcFetched = true;
@@ -166,7 +166,7 @@ void cls_File::hClose(bool pReport) {
   fileNumber_ = 0;
   if (downloaded_) {
     try {
-      ::unlink(winpath::toNative(filename_).c_str());
+      os::removeFile(winpath::toNative(filename_));
     } catch (...) {
       // Also on the destructor's path, which throws nothing: a copy that cannot be named any
       // more cannot be deleted either; closing goes on.

@@ -1,9 +1,5 @@
 #include "files/cls_FileTool.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -18,8 +14,12 @@
 #include "files/LocalClock.h"
 #include "files/TempFolder.h"
 #include "files/cls_File.h"
+#include "platform/os/File.h"
+#include "platform/os/FileAttributes.h"
 #include "platform/os/FileStatus.h"
+#include "platform/os/FileTools.h"
 #include "platform/os/SafeFile.h"
+#include "platform/os/User.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/Trap.h"
@@ -133,9 +133,9 @@ bool hDeleteTree(const std::string& native) {
   }
   for (const winpath::FolderEntry& entry : entries) {
     const std::string path = joinNative(native, entry.name);
-    if (!isRealFolder(native, entry) && ::unlink(path.c_str()) != 0) return false;
+    if (!isRealFolder(native, entry) && !os::removeFile(path)) return false;
   }
-  return ::rmdir(native.c_str()) == 0;
+  return os::removeFolder(native);
 }
 
 // The files (anything but folders) that a name with wildcards in its last part matches.
@@ -186,7 +186,7 @@ Text cls_FileTool::TEMPDIR() {
 Text cls_FileTool::hTempName(const Text& pPrefix) {
   // One generator for the process, seeded from the timer: two names asked for within the
   // same hundredth of a second still get different random numbers.
-  static std::minstd_rand generator(static_cast<uint32_t>(timerHundredths() ^ (int64_t(getpid()) << 16)));
+  static std::minstd_rand generator(static_cast<uint32_t>(timerHundredths() ^ (os::processId() << 16)));
   const Text folder = TEMPDIR();
   for (;;) {
     const int64_t random = std::uniform_int_distribution<int64_t>(0, 9999)(generator);
@@ -219,9 +219,9 @@ bool cls_FileTool::DELETE(const Text& pFilename, bool pRaiseErrors) {
   }
   trap("files", [&] {
     if (FileWildcard::hasWildcards(url().FILE(pFilename))) {
-      for (const std::string& native : matchingFiles(pFilename)) ::unlink(native.c_str());
+      for (const std::string& native : matchingFiles(pFilename)) os::removeFile(native);
     } else {
-      ::unlink(winpath::toNative(pFilename).c_str());
+      os::removeFile(winpath::toNative(pFilename));
     }
   });
   if (!EXISTS(pFilename)) return true;
@@ -253,8 +253,8 @@ bool cls_FileTool::DELTREE(const Text& pDirectory, bool /*pRaiseErrors*/) {
 bool cls_FileTool::EXISTS(const Text& pFilename) {
   try {
     if (FileWildcard::hasWildcards(url().FILE(pFilename)) && !matchingFiles(pFilename).empty()) return true;
-    struct stat st;
-    return ::stat(winpath::toNative(pFilename).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const std::optional<os::PathStatus> st = os::pathStatus(winpath::toNative(pFilename));
+    return st && !st->folder;
   } catch (const VixError&) {
     return false;
   }
@@ -264,8 +264,8 @@ bool cls_FileTool::ISPATH(const Text& pExpression) {
   // The folder must be one that could be made current: a folder that may be entered.
   try {
     const std::string native = winpath::toNative(url().PATHNORM(pExpression));
-    struct stat st;
-    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(native.c_str(), X_OK) == 0;
+    const std::optional<os::PathStatus> st = os::pathStatus(native);
+    return st && st->folder && os::mayAccess(native, os::kMayEnter);
   } catch (const VixError&) {
     return false;
   }
@@ -274,10 +274,10 @@ bool cls_FileTool::ISPATH(const Text& pExpression) {
 int32_t cls_FileTool::size(const Text& pFilename) {
   if (!EXISTS(pFilename)) raiseLibrary("FILE_GET_SIZE", "File " + quoted(pFilename) + " does not exist");
   const std::string native = winpath::toNative(pFilename);
-  struct stat st;
-  if (::stat(native.c_str(), &st) != 0) os::raiseFileError(errno, native);
+  const std::optional<os::PathStatus> st = os::pathStatus(native);
+  if (!st) os::raiseFileError(errno, native);
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::min<int64_t>(st.st_size, kMax));
+  return static_cast<int32_t>(std::min<int64_t>(st->size, kMax));
 }
 
 void cls_FileTool::size(const Text& pFilename, int32_t pNewLength) {
@@ -311,7 +311,7 @@ bool cls_FileTool::MAKEDIR(const Text& pPath, bool pRaiseErrors) {
     bool existed = false;
     trap("files", [&] {
       existed = ISPATH(level);
-      if (!existed) ::mkdir(winpath::toNative(level).c_str(), 0777);
+      if (!existed) os::makeFolder(winpath::toNative(level));
     });
     if (pRaiseErrors && !existed && !ISPATH(level))
       raiseLibrary("FILE.MAKEDIR", "Directory could not be created!");
@@ -396,17 +396,18 @@ bool cls_FileTool::ACCESS(const Text& FILE) {
     if (!attributes || (*attributes & fileattr::kReadOnly)) return false;
     // Opening for writing and closing at once changes nothing; a running program refuses
     // it as busy (ETXTBSY), a file without write permission as denied.
-    os::UniqueFd fd(::open(native.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    os::UniqueFd fd = os::openWithoutWaiting(native, os::FileAccess::write);
     if (!fd) return false;
     fd.reset();
     // Renaming needs a folder that may be written and entered; in a sticky folder the file
     // or the folder must be this user's own.
     const std::string folder = native.substr(0, std::max<size_t>(native.rfind('/'), 1));
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
-    struct stat dir, file;
-    if (::stat(folder.c_str(), &dir) != 0 || ::stat(native.c_str(), &file) != 0) return false;
-    const uid_t me = geteuid();
-    return !(dir.st_mode & S_ISVTX) || me == 0 || dir.st_uid == me || file.st_uid == me;
+    if (!os::mayAccess(folder, os::kMayWrite | os::kMayEnter)) return false;
+    const std::optional<os::PathStatus> dir = os::pathStatus(folder);
+    const std::optional<os::PathStatus> file = dir ? os::pathStatus(native) : std::nullopt;
+    if (!dir || !file) return false;
+    const uint32_t me = os::userId();
+    return !(dir->permissions & os::kSticky) || me == 0 || dir->owner == me || file->owner == me;
   } catch (const VixError&) {
     return false;
   }
@@ -422,7 +423,7 @@ void cls_FileTool::REMOVEDIR(const Text& pDir) {
     trap("files", [&] {
       const std::string native = nativeFolder(level);
       mountPoint = driveinfo::isMountPoint(native);
-      if (!mountPoint) ::rmdir(native.c_str());
+      if (!mountPoint) os::removeFolder(native);
     });
     if (mountPoint) return;
   }

@@ -1,17 +1,16 @@
 // The members of the file tools that read modification times and versions and compare
 // files by them.
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "files/FileLocalTime.h"
 #include "files/PeVersion.h"
 #include "files/cls_FileTool.h"
 #include "files/cls_TimeTDC.h"
+#include "platform/os/FileAttributes.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Variant.h"
-#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {
@@ -28,9 +27,9 @@ std::string missing(const Text& name) {
 // The modification time of an existing file, in local time to the second.
 double modificationTime(const Text& pFilename) {
   const std::string native = winpath::toNative(pFilename);
-  struct stat st;
-  if (::stat(native.c_str(), &st) != 0) os::raiseFileError(errno, native);
-  return localDateFromUtc(st.st_mtim.tv_sec);
+  const std::optional<os::PathStatus> st = os::pathStatus(native);
+  if (!st) os::raiseFileError(errno, native);
+  return localDateFromUtc(st->modifiedSeconds);
 }
 
 pe::VersionFields versionFields(const Text& pFilename) {

@@ -1,19 +1,17 @@
 #include "files/mdl_FileTool.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <optional>
 
 #include "files/FileAttributes.h"
 #include "files/FileLocalTime.h"
+#include "platform/os/File.h"
+#include "platform/os/FileAttributes.h"
+#include "platform/os/FileTimes.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Variant.h"
-#include "platform/os/SafeFile.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix::mdl_FileTool {
@@ -26,32 +24,23 @@ namespace {
 // other mode, or when opening fails.
 os::UniqueFd hOpenFile(const std::string& nativePath, int mode) {
   if (mode != 0 && mode != 1) return {};
-  const int flags = (mode == 1 ? O_WRONLY : O_RDONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  os::UniqueFd fd;
-  do {
-    fd.reset(::open(nativePath.c_str(), flags));
-  } while (!fd && errno == EINTR);
-  struct stat st;
-  if (fd && (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))) fd.reset();
+  os::UniqueFd fd =
+      os::openWithoutWaiting(nativePath, mode == 1 ? os::FileAccess::write : os::FileAccess::read);
+  if (fd) {
+    const std::optional<os::PathStatus> st = os::openFileStatus(fd.get());
+    if (!st || st->folder) fd.reset();
+  }
   return fd;
 }
 
 std::optional<int64_t> creationAttribute(int fd) {
-  char buf[32];
-  const ssize_t n = fgetxattr(fd, kCreationAttribute, buf, sizeof buf);
-  if (n <= 0) return std::nullopt;
+  const std::optional<std::string> text = os::attributeOf(fd, kCreationAttribute, 32);
+  if (!text) return std::nullopt;
+  const char* const last = text->data() + text->size();
   int64_t value = 0;
-  const auto [end, ec] = std::from_chars(buf, buf + n, value);
-  if (ec != std::errc() || end != buf + n) return std::nullopt;
+  const auto [end, ec] = std::from_chars(text->data(), last, value);
+  if (ec != std::errc() || end != last) return std::nullopt;
   return value;
-}
-
-std::optional<int64_t> birthTime(int fd) {
-  struct statx sx;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
-    return sx.stx_btime.tv_sec;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -59,29 +48,27 @@ std::optional<int64_t> birthTime(int fd) {
 Stamps hGetFileTimes(const std::string& nativePath) {
   Stamps stamps;
   const os::UniqueFd fd = hOpenFile(nativePath, 0);
-  struct stat st;
-  if (!fd || fstat(fd.get(), &st) != 0) return stamps;
+  if (!fd) return stamps;
+  const std::optional<os::PathStatus> st = os::openFileStatus(fd.get());
+  if (!st) return stamps;
   stamps.read = true;
   std::optional<int64_t> creation = creationAttribute(fd.get());
-  if (!creation) creation = birthTime(fd.get());
+  if (!creation) creation = os::birthSeconds(fd.get());
   stamps.creationKept = creation.has_value();
-  stamps.creation = localDateFromUtc(creation.value_or(st.st_mtim.tv_sec));
-  stamps.access = localDateFromUtc(st.st_atim.tv_sec);
-  stamps.modification = localDateFromUtc(st.st_mtim.tv_sec);
+  stamps.creation = localDateFromUtc(creation.value_or(st->modifiedSeconds));
+  stamps.access = localDateFromUtc(st->accessSeconds);
+  stamps.modification = localDateFromUtc(st->modifiedSeconds);
   return stamps;
 }
 
 void hSetFileTimes(const std::string& nativePath, const Stamps& stamps, bool pSetCreation) {
-  const std::optional<mode_t> remembered = fileattr::mode(nativePath);
+  const std::optional<uint32_t> remembered = fileattr::mode(nativePath);
   if (!remembered) os::raiseFileError(errno, nativePath);
   fileattr::set(nativePath, 0);
   if (const os::UniqueFd fd = hOpenFile(nativePath, 1)) {
-    const struct timespec times[2] = {{static_cast<time_t>(utcFromLocalDate(stamps.access)), 0},
-                                      {static_cast<time_t>(utcFromLocalDate(stamps.modification)), 0}};
-    futimens(fd.get(), times);
+    os::setTimes(fd.get(), utcFromLocalDate(stamps.access), utcFromLocalDate(stamps.modification));
     if (pSetCreation || !stamps.creationKept) {
-      const std::string value = std::to_string(utcFromLocalDate(stamps.creation));
-      fsetxattr(fd.get(), kCreationAttribute, value.data(), value.size(), 0);
+      os::setAttribute(fd.get(), kCreationAttribute, std::to_string(utcFromLocalDate(stamps.creation)));
     }
   }
   fileattr::restoreMode(nativePath, *remembered);

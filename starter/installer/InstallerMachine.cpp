@@ -1,16 +1,12 @@
 #include "starter/installer/InstallerMachine.h"
 
-#include <mntent.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "files/DriveInfo.h"
+#include "platform/os/Mounts.h"
 #include "platform/runtime/Trap.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
@@ -50,13 +46,9 @@ Text withBackslash(Text pFolder) {
 
 std::vector<Text> InstallerMachine::REMOVABLES() {
   std::vector<std::string> points;
-  std::unique_ptr<FILE, int (*)(FILE*)> table(setmntent("/proc/self/mounts", "r"), endmntent);
-  if (!table) return {};
-  std::array<char, 4096> buf;
-  struct mntent entry;
-  while (getmntent_r(table.get(), &entry, buf.data(), static_cast<int>(buf.size()))) {
-    if (isPseudo(entry.mnt_type)) continue;
-    const std::string point = entry.mnt_dir;
+  for (const os::MountEntry& entry : os::mountTable()) {
+    if (isPseudo(entry.type)) continue;
+    const std::string& point = entry.point;
     if (std::find(points.begin(), points.end(), point) != points.end()) continue;
     if (driveinfo::driveType(point) == driveinfo::kRemovable) points.push_back(point);
   }
