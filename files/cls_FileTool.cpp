@@ -18,6 +18,8 @@
 #include "platform/os/FileAttributes.h"
 #include "platform/os/FileStatus.h"
 #include "platform/os/FileTools.h"
+#include "platform/os/OwnProcess.h"
+#include "platform/os/PathChange.h"
 #include "platform/os/SafeFile.h"
 #include "platform/os/User.h"
 #include "platform/runtime/Error.h"
@@ -311,7 +313,7 @@ bool cls_FileTool::MAKEDIR(const Text& pPath, bool pRaiseErrors) {
     bool existed = false;
     trap("files", [&] {
       existed = ISPATH(level);
-      if (!existed) os::makeFolder(winpath::toNative(level));
+      if (!existed) os::makeFolder(winpath::toNative(level), 0777);
     });
     if (pRaiseErrors && !existed && !ISPATH(level))
       raiseLibrary("FILE.MAKEDIR", "Directory could not be created!");

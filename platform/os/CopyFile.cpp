@@ -35,10 +35,6 @@ ssize_t copyRange(int pInFd, int pOutFd, size_t pCount) {
   return ::copy_file_range(pInFd, nullptr, pOutFd, nullptr, pCount, 0);
 }
 
-int removeFile(const std::string& pNative) {
-  return ::unlink(pNative.c_str());
-}
-
 int64_t openFileSize(int pFd, const std::string& pNameInErrors) {
   struct stat status {};
   if (::fstat(pFd, &status) != 0) raiseFileError(errno, pNameInErrors);

@@ -34,9 +34,6 @@ ssize_t readSome(int pFd, void* pcBuffer, size_t pCount);
 ssize_t writeSome(int pFd, const void* pBuffer, size_t pCount);
 ssize_t copyRange(int pInFd, int pOutFd, size_t pCount);
 
-// As unlink(2): 0, or -1 with errno set. One file by its exact name.
-int removeFile(const std::string& pNative);
-
 // The size of an open file; raises the file error naming `pNameInErrors`.
 int64_t openFileSize(int pFd, const std::string& pNameInErrors);
 

@@ -13,18 +13,10 @@ bool removeFolder(const std::string& pNative) {
   return ::rmdir(pNative.c_str()) == 0;
 }
 
-bool makeFolder(const std::string& pNative, uint32_t pMode) {
-  return ::mkdir(pNative.c_str(), static_cast<mode_t>(pMode)) == 0;
-}
-
 bool mayAccess(const std::string& pNative, unsigned pRights) {
   const int mode = ((pRights & kMayRead) ? R_OK : 0) | ((pRights & kMayWrite) ? W_OK : 0) |
                    ((pRights & kMayEnter) ? X_OK : 0);
   return ::access(pNative.c_str(), mode == 0 ? F_OK : mode) == 0;
-}
-
-int64_t processId() {
-  return static_cast<int64_t>(::getpid());
 }
 
 }  // namespace vix::os

@@ -1,8 +1,7 @@
-// The file tools' single calls on names: remove a file or an empty folder, make a folder,
-// test the caller's rights, and the process number that temporary names mix in.
+// The file tools' single calls on names: remove a file or an empty folder and test the
+// caller's rights.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace vix::os {
@@ -10,7 +9,6 @@ namespace vix::os {
 // Each false with errno on failure.
 bool removeFile(const std::string& pNative);    // unlink: a link goes as a link
 bool removeFolder(const std::string& pNative);  // rmdir: an empty folder only
-bool makeFolder(const std::string& pNative, uint32_t pMode = 0777);
 
 // Rights to test with mayAccess, combined with |.
 inline constexpr unsigned kMayRead = 1;
@@ -18,7 +16,5 @@ inline constexpr unsigned kMayWrite = 2;
 inline constexpr unsigned kMayEnter = 4;  // a folder that may be entered, a file that may run
 // This process's real user has every right asked for (access()); false with errno otherwise.
 bool mayAccess(const std::string& pNative, unsigned pRights);
-
-int64_t processId();
 
 }  // namespace vix::os

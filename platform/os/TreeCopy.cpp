@@ -68,8 +68,4 @@ bool removeUnlockedFile(const std::string& pNative) {
   return ::unlink(pNative.c_str()) == 0;
 }
 
-bool removeEmptyFolder(const std::string& pNative) {
-  return ::rmdir(pNative.c_str()) == 0;
-}
-
 }  // namespace vix::os

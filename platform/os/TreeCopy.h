@@ -45,7 +45,4 @@ RealPath realPathOf(const std::string& pNative);
 // copy under way holds its temporary; true when it went.
 bool removeUnlockedFile(const std::string& pNative);
 
-// An empty folder removed (rmdir); false when it is not empty or cannot go.
-bool removeEmptyFolder(const std::string& pNative);
-
 }  // namespace vix::os

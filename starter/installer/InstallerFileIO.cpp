@@ -5,6 +5,7 @@
 #include "files/DriveInfo.h"
 #include "platform/os/CopyFile.h"
 #include "platform/os/FileStatus.h"
+#include "platform/os/FileTools.h"
 
 namespace vix {
 
@@ -21,7 +22,7 @@ ssize_t InstallerFileIO::COPYRANGE(int pInFd, int pOutFd, size_t pCount) {
 }
 
 int InstallerFileIO::UNLINK(const std::string& pNativePath) {
-  return os::removeFile(pNativePath);
+  return os::removeFile(pNativePath) ? 0 : -1;
 }
 
 int64_t InstallerFileIO::TIMERESOLUTION(const std::string& pNativeFolder) {

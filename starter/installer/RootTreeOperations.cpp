@@ -10,6 +10,7 @@
 #include "files/mdl_FileTool.h"
 #include "platform/os/CopyFile.h"
 #include "platform/os/FileStatus.h"
+#include "platform/os/FileTools.h"
 #include "platform/os/PathChange.h"
 #include "platform/os/SafeFile.h"
 #include "platform/os/TreeCopy.h"
@@ -541,7 +542,7 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
   // Emptied folders go from the item's folder upward; the target root itself always stays.
   for (std::string level = folders.target; within(level, folders.targetRoot) && level != folders.targetRoot;
        level = parentOf(level)) {
-    if (driveinfo::isMountPoint(level) || !os::removeEmptyFolder(level)) break;
+    if (driveinfo::isMountPoint(level) || !os::removeFolder(level)) break;
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "files/cls_FileTool.h"
 #include "files/mdl_FileTool.h"
 #include "platform/os/CopyFile.h"
+#include "platform/os/FileTools.h"
 #include "platform/os/PathChange.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"

@@ -8,6 +8,7 @@
 #include "files/cls_Time.h"
 #include "files/mdl_FileTool.h"
 #include "platform/os/CopyFile.h"
+#include "platform/os/FileTools.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/runtime/Trap.h"

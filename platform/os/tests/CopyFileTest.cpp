@@ -1,4 +1,5 @@
 #include "platform/os/CopyFile.h"
+#include "platform/os/FileTools.h"
 #include "platform/os/PathChange.h"
 
 #include <fcntl.h>
@@ -105,8 +106,8 @@ TEST_F(CopyFile, StepsMoveBytesAndReportFailuresThroughErrno) {
   EXPECT_EQ(raised([] { os::openFileSize(-1, "E:\\gone"); }).second,
             standardDescription(err::kPathFileAccess) + ": E:\\gone");
 
-  EXPECT_EQ(os::removeFile(at("out")), 0);
-  EXPECT_EQ(os::removeFile(at("out")), -1);
+  EXPECT_TRUE(os::removeFile(at("out")));
+  EXPECT_FALSE(os::removeFile(at("out")));
   EXPECT_EQ(errno, ENOENT);
 }
 

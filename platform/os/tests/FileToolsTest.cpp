@@ -1,4 +1,5 @@
 #include "platform/os/FileTools.h"
+#include "platform/os/PathChange.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,12 +24,12 @@ class FileTools : public ::testing::Test {
 }  // namespace
 
 TEST_F(FileTools, FoldersAreMadeOnceAndRemovedOnlyWhenEmpty) {
-  EXPECT_TRUE(os::makeFolder(at("folder")));
+  EXPECT_EQ(os::makeFolder(at("folder"), 0777), 0);
   EXPECT_TRUE(os::isFolder(at("folder")));
   errno = 0;
-  EXPECT_FALSE(os::makeFolder(at("folder")));
+  EXPECT_EQ(os::makeFolder(at("folder"), 0777), EEXIST);
   EXPECT_EQ(errno, EEXIST);
-  EXPECT_FALSE(os::makeFolder(at("missing/folder")));
+  EXPECT_EQ(os::makeFolder(at("missing/folder"), 0777), ENOENT);
   EXPECT_EQ(errno, ENOENT);
 
   std::ofstream(at("folder/file")) << "x";
@@ -69,8 +70,4 @@ TEST_F(FileTools, AccessRightsAreThoseOfTheMode) {
     EXPECT_FALSE(os::mayAccess(at("file"), os::kMayRead | os::kMayWrite));
     EXPECT_EQ(errno, EACCES);
   }
-}
-
-TEST(FileToolsProcess, ProcessIdIsThisProcess) {
-  EXPECT_EQ(os::processId(), static_cast<int64_t>(::getpid()));
 }

@@ -1,5 +1,6 @@
 #include "platform/os/TreeCopy.h"
 
+#include "platform/os/FileTools.h"
 #include "platform/os/PathChange.h"
 
 #include <fcntl.h>
@@ -106,8 +107,8 @@ TEST_F(TreeCopy, FolderIsMadeOnceAndRemovedOnlyWhenEmpty) {
   EXPECT_NE(os::makeFolder(at("missing/level"), 0777), 0);
 
   std::ofstream(at("made/file")) << "x";
-  EXPECT_FALSE(os::removeEmptyFolder(at("made")));
+  EXPECT_FALSE(os::removeFolder(at("made")));
   fs::remove(at("made/file"));
-  EXPECT_TRUE(os::removeEmptyFolder(at("made")));
+  EXPECT_TRUE(os::removeFolder(at("made")));
   EXPECT_FALSE(fs::exists(at("made")));
 }
