@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/os/SpawnSetup.h"
 #include "platform/runtime/Pump.h"
 
 extern char** environ;
@@ -26,26 +27,12 @@ void closeFd(int& pFd) {
   pFd = -1;
 }
 
-// The file actions and attributes of one start: pipes and /dev/null put in place, every signal
-// at its default and none blocked in the child.
+// The file actions and attributes of one start (the product's own set-up), with the pipes and
+// /dev/null put in place.
 class SpawnSetup {
  public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
+  SpawnSetup() = default;
   ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     for (int& fd : childEnds) closeFd(fd);
   }
   SpawnSetup(const SpawnSetup&) = delete;
@@ -54,7 +41,8 @@ class SpawnSetup {
   // Puts stream pTarget (0, 1, 2) of the child in place; the parent's end of a pipe, or -1.
   int stream(ChildProcess::Stream pHow, int pTarget) {
     if (pHow == ChildProcess::Stream::Null) {
-      posix_spawn_file_actions_addopen(&actions, pTarget, "/dev/null", pTarget == 0 ? O_RDONLY : O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&spawn.actions, pTarget, "/dev/null",
+                                       pTarget == 0 ? O_RDONLY : O_WRONLY, 0);
       return -1;
     }
     if (pHow == ChildProcess::Stream::Inherit) return -1;
@@ -62,19 +50,28 @@ class SpawnSetup {
     if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     const int childEnd = pTarget == 0 ? ends[0] : ends[1];
     childEnds.push_back(childEnd);
-    posix_spawn_file_actions_adddup2(&actions, childEnd, pTarget);
+    posix_spawn_file_actions_adddup2(&spawn.actions, childEnd, pTarget);
     return pTarget == 0 ? ends[1] : ends[0];
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
+  os::SpawnSetup spawn;
   std::vector<int> childEnds;
 };
 
 }  // namespace
 
+namespace {
+
+ChildProcess::Options withArguments(const std::vector<std::string>& pArguments) {
+  ChildProcess::Options options;
+  options.arguments = pArguments;
+  return options;
+}
+
+}  // namespace
+
 ChildProcess::ChildProcess(const std::string& pProgram, const std::vector<std::string>& pArguments)
-    : ChildProcess(pProgram, Options{pArguments}) {}
+    : ChildProcess(pProgram, withArguments(pArguments)) {}
 
 ChildProcess::ChildProcess(const std::string& pProgram, const Options& pOptions) {
   std::vector<std::string> environment;
@@ -105,9 +102,10 @@ ChildProcess::ChildProcess(const std::string& pProgram, const Options& pOptions)
     closeFd(errors_fd_);
     throw;
   }
-  if (!pOptions.folder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, pOptions.folder.c_str());
-  const int rc =
-      ::posix_spawn(&pid_, pProgram.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+  if (!pOptions.folder.empty())
+    posix_spawn_file_actions_addchdir_np(&setup.spawn.actions, pOptions.folder.c_str());
+  const int rc = ::posix_spawn(&pid_, pProgram.c_str(), &setup.spawn.actions, &setup.spawn.attributes,
+                               argv.data(), envp.data());
   if (rc != 0) {
     pid_ = -1;
     closeFd(input_);

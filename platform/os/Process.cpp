@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/os/SafeFile.h"
+#include "platform/os/SpawnSetup.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 
@@ -81,32 +82,6 @@ void childEnded(int pPidfd) {
   children.erase(it);
 }
 
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attr_);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    posix_spawnattr_setsigmask(&attr_, &none);
-    posix_spawnattr_setsigdefault(&attr_, &all);
-    posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attr_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attr_;
-};
-
 }  // namespace
 
 pid_t startProgram(const std::string& pNativeProgram, const std::vector<Text>& pArguments,
@@ -127,11 +102,11 @@ pid_t startProgram(const std::string& pNativeProgram, const std::vector<Text>& p
     if (::stat(pWorkingFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       raise(err::kPathNotFound, kSource, "Working folder not found: " + pWorkingFolder);
     }
-    posix_spawn_file_actions_addchdir_np(&setup.actions_, pWorkingFolder.c_str());
+    posix_spawn_file_actions_addchdir_np(&setup.actions, pWorkingFolder.c_str());
   }
   pid_t pid = 0;
   const int rc =
-      ::posix_spawn(&pid, pNativeProgram.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ);
+      ::posix_spawn(&pid, pNativeProgram.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   if (rc != 0) raiseStartError(rc, pNativeProgram);
   return pid;
 }
