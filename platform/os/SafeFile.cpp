@@ -116,8 +116,18 @@ std::string hiddenTemporaryName(const std::string& target, uint64_t random) {
 
 }  // namespace
 
+namespace {
+
+ReplaceOptions withNewFileMode(mode_t pMode) {
+  ReplaceOptions options;
+  options.newFileMode = pMode;
+  return options;
+}
+
+}  // namespace
+
 ReplacingFile::ReplacingFile(std::string target, mode_t newFileMode)
-    : ReplacingFile(std::move(target), ReplaceOptions{.newFileMode = newFileMode}) {}
+    : ReplacingFile(std::move(target), withNewFileMode(newFileMode)) {}
 
 ReplacingFile::ReplacingFile(std::string target, ReplaceOptions options)
     : target_(std::move(target)), options_(std::move(options)) {

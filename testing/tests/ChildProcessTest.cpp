@@ -12,6 +12,9 @@ using vix::testing::ChildProcess;
 
 namespace {
 
+// The tests' own child program (testing/tests/helper), which takes its steps as arguments.
+const std::string kHelper = std::string(VIX_BIN_DIR) + "/vix_child_helper";
+
 ChildProcess::Options piped(std::vector<std::string> pArguments) {
   ChildProcess::Options o;
   o.arguments = std::move(pArguments);
@@ -37,8 +40,7 @@ TEST(ChildProcess, ExitCodesAreKeptAndNothingWaitsWhileItRuns) {
 }
 
 TEST(ChildProcess, OneThatIgnoresTerminationIsKilledAfterTheBound) {
-  // An ignored signal stays ignored across exec.
-  ChildProcess stubborn("/bin/sh", piped({"-c", "trap '' TERM; echo ready; exec sleep 30"}));
+  ChildProcess stubborn(kHelper, piped({"ignore-term", "out", "ready", "sleep", "30"}));
   ASSERT_EQ(stubborn.line(10s), "ready");
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(stubborn.stop(300ms), 124);
@@ -47,7 +49,7 @@ TEST(ChildProcess, OneThatIgnoresTerminationIsKilledAfterTheBound) {
 }
 
 TEST(ChildProcess, OutputAndErrorsAreCollectedApart) {
-  ChildProcess child("/bin/sh", piped({"-c", "echo out; echo err >&2; exit 3"}));
+  ChildProcess child(kHelper, piped({"out", "out", "err", "err", "exit", "3"}));
   EXPECT_TRUE(child.collect(10s));
   EXPECT_EQ(child.output(), "out\n");
   EXPECT_EQ(child.errors(), "err\n");
@@ -55,7 +57,7 @@ TEST(ChildProcess, OutputAndErrorsAreCollectedApart) {
 }
 
 TEST(ChildProcess, CollectKillsAChildThatOverstaysTheBound) {
-  ChildProcess child("/bin/sh", piped({"-c", "echo early; exec sleep 30"}));
+  ChildProcess child(kHelper, piped({"out", "early", "sleep", "30"}));
   EXPECT_FALSE(child.collect(300ms));
   EXPECT_TRUE(child.ended());
   EXPECT_EQ(child.output(), "early\n");
@@ -63,15 +65,15 @@ TEST(ChildProcess, CollectKillsAChildThatOverstaysTheBound) {
 
 TEST(ChildProcess, EnvironmentIsChangedForTheChildAlone) {
   ::setenv("VIX_CHILD_TEST_KEPT", "kept", 1);
-  ChildProcess::Options o = piped({"-c", "echo \"$VIX_CHILD_TEST_SET/$VIX_CHILD_TEST_KEPT\""});
+  ChildProcess::Options o = piped({"env", "VIX_CHILD_TEST_SET", "VIX_CHILD_TEST_KEPT"});
   o.environment = {{"VIX_CHILD_TEST_SET", "set"}};
-  ChildProcess overlaid("/bin/sh", o);
+  ChildProcess overlaid(kHelper, o);
   ASSERT_TRUE(overlaid.collect(10s));
   EXPECT_EQ(overlaid.output(), "set/kept\n");
   EXPECT_EQ(std::getenv("VIX_CHILD_TEST_SET"), nullptr);
 
   o.ownEnvironmentOnly = true;
-  ChildProcess alone("/bin/sh", o);
+  ChildProcess alone(kHelper, o);
   ASSERT_TRUE(alone.collect(10s));
   EXPECT_EQ(alone.output(), "set/\n");
   ::unsetenv("VIX_CHILD_TEST_KEPT");
@@ -79,10 +81,10 @@ TEST(ChildProcess, EnvironmentIsChangedForTheChildAlone) {
 
 TEST(ChildProcess, LinesComeOneByOneAndAQuietChildGivesNone) {
   ChildProcess::Options o;
-  o.arguments = {"-c", "echo first; echo second; read line; echo \"got $line\""};
+  o.arguments = {"out", "first", "out", "second", "read"};
   o.input = ChildProcess::Stream::Pipe;
   o.output = ChildProcess::Stream::Pipe;
-  ChildProcess child("/bin/sh", o);
+  ChildProcess child(kHelper, o);
   EXPECT_EQ(child.line(10s), "first");
   EXPECT_EQ(child.line(10s), "second");
   // It waits for its input now: no line within the bound.

@@ -1,6 +1,6 @@
 // The starter's window module as the suite meets it: a silent start with nothing pending
-// never loads the window system (each starter process leaves the map of its address space
-// under the test setting VIX_STARTER_MAPS), a start that shows a window loads the module of
+// never loads the window system: each starter process leaves the map of its address space
+// under the test setting VIX_STARTER_MAPS; a start that shows a window loads the module of
 // its own build, and a module of another build is refused without a crash.
 #include <gtest/gtest.h>
 
