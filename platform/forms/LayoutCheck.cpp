@@ -346,8 +346,11 @@ void checkBoxPicture(const QWidget& root, PictureBox& box, std::vector<LayoutFau
 
 void walk(QWidget& root, QWidget& w, std::vector<LayoutFault>& out) {
   if (!isVisibleIn(root, w)) return;
-  const auto* drawn = dynamic_cast<const SelfDrawn*>(&w);
-  if (drawn) checkSelfDrawn(root, w, *drawn, out);
+  auto* drawn = dynamic_cast<SelfDrawn*>(&w);
+  if (drawn) {
+    checkSelfDrawn(root, w, *drawn, out);
+    checkDrawnIcons(root, w, *drawn, out);
+  }
   if (auto* b = qobject_cast<QAbstractButton*>(&w)) {
     if (!drawn) checkButtonText(root, *b, out);
     checkButtonIcon(root, *b, out);

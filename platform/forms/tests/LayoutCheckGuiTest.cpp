@@ -53,6 +53,28 @@ QPixmap glyph(const QColor& pColour, double pPen) {
   return p;
 }
 
+// A control that draws one icon itself on a dark ground and can leave it out.
+class DrawnIcon : public QWidget, public SelfDrawn {
+ public:
+  DrawnIcon(const QColor& pColour, QWidget* pParent) : QWidget(pParent), icon_(glyph(pColour, 3)) {}
+  std::vector<Piece> drawnTexts() const override { return {}; }
+  bool hideDrawnIcons(bool pHidden) override {
+    hidden_ = pHidden;
+    return true;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(64, 64, 64));
+    if (!hidden_) painter.drawPixmap(0, 0, icon_);
+  }
+
+ private:
+  QPixmap icon_;
+  bool hidden_ = false;
+};
+
 }  // namespace
 
 TEST(LayoutCheckGui, ContrastRatioFollowsRelativeLuminance) {
@@ -160,7 +182,7 @@ TEST(LayoutCheckGui, OverlapsTouchingButtonsAndCutControlsAreFoundUnlessStacked)
   EXPECT_TRUE(ofKind(f.check(), LayoutFault::Kind::Overlap).empty());
 }
 
-TEST(LayoutCheckGui, FaintIconsAreFoundOnButtonsAndPictures) {
+TEST(LayoutCheckGui, FaintIconsAreFoundOnButtonsPicturesAndSelfDrawnControls) {
   SmallForm f;
   const QColor dark(64, 64, 64);
   struct Case {
@@ -195,10 +217,18 @@ TEST(LayoutCheckGui, FaintIconsAreFoundOnButtonsAndPictures) {
   clear->setIcon(QIcon(glyph(Qt::black, 3)));
   clear->setIconSize(QSize(24, 24));
 
+  auto* drawnFaint = new DrawnIcon(QColor(100, 100, 100), f.form.get());
+  drawnFaint->setObjectName(QStringLiteral("ctl_DrawnFaint"));
+  drawnFaint->setGeometry(240, 4, 24, 24);
+  auto* drawnClear = new DrawnIcon(Qt::white, f.form.get());
+  drawnClear->setObjectName(QStringLiteral("ctl_DrawnClear"));
+  drawnClear->setGeometry(240, 44, 24, 24);
+
   const auto faults = ofKind(f.check(), LayoutFault::Kind::Icon);
   std::vector<std::string> names;
   for (const LayoutFault& fault : faults) names.push_back(fault.control.toStdString());
-  EXPECT_EQ(names, (std::vector<std::string>{"frm_Test/pic_Grey", "frm_Test/pic_Red", "frm_Test/but_Faint"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"frm_Test/pic_Grey", "frm_Test/pic_Red", "frm_Test/but_Faint",
+                                             "frm_Test/ctl_DrawnFaint"}));
   // The check puts every picture and icon back as it was.
   EXPECT_FALSE(faint->icon().isNull());
   EXPECT_FALSE(clear->icon().isNull());
