@@ -7,7 +7,9 @@
 // ends, and LeakSanitizer now and then still finds the data of such a thread (allocated in the
 // QThread constructor) unreferenced. testing/qt-thread-leaks.supp names that constructor.
 // Qt Core is built without frame pointers, so only the slow unwinder records a stack that
-// reaches it: the child gets that unwinder, which costs it time on each allocation.
+// reaches it: the child gets that unwinder, which costs it time on each allocation. What every
+// sanitized Qt program ignores by itself (fontconfig's caches, Qt's D-Bus thread) is listed in
+// platform/forms/Application.cpp.
 #pragma once
 
 #include <cstdlib>

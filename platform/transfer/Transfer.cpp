@@ -91,8 +91,8 @@ struct Job {
   Clock::time_point lastData = Clock::now();
   Progress last{State::Connecting, 0, -1};
   // What the address and the redirects may use, and whether the landing was checked.
-  std::string addressSchemes;
-  std::string redirectSchemes;
+  std::string addressSchemes{};
+  std::string redirectSchemes{};
   long maxRedirects = 0;
   bool landingChecked = false;
   bool refused = false;

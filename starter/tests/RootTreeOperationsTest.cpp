@@ -355,7 +355,9 @@ TEST_F(InstallerTree, CopyInsideTheKernelAndItsFallBackMoveTheSameBytes) {
     EXPECT_GE(pumps_, 3) << failAt;
     EXPECT_TRUE(boxes_.empty()) << failAt;
     // After the failed in-kernel chunk the rest goes through the buffer.
-    if (failAt) EXPECT_GE(io_.reads, 2) << failAt;
+    if (failAt) {
+      EXPECT_GE(io_.reads, 2) << failAt;
+    }
   }
 }
 

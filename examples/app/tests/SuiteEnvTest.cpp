@@ -61,7 +61,9 @@ TEST_F(SuiteEnv, SetsEveryFolderBelowTheBuildsRunFolder) {
   for (const auto& [name, value] : expected) {
     SCOPED_TRACE(name);
     EXPECT_EQ(env[name], value);
-    if (name != "PATH" && name != "MORVANE") EXPECT_TRUE(fs::is_directory(value));
+    if (name != "PATH" && name != "MORVANE") {
+      EXPECT_TRUE(fs::is_directory(value));
+    }
   }
   EXPECT_TRUE(fs::is_directory(run_ + "/windows/System32"));
   struct stat runtime {};

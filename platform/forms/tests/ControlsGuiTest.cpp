@@ -40,8 +40,9 @@ TEST(FontsGui, NamedFamiliesMapToInstalledOnesInPoints) {
   for (const auto& [named, installed] : table) {
     EXPECT_EQ(mappedFamily(named), installed) << named;
     // The family is really installed: the font system does not fall back to another one.
-    if (std::string(named) != "DejaVu Serif")
+    if (std::string(named) != "DejaVu Serif") {
       EXPECT_EQ(QFontInfo(font(named, 10)).family(), installed) << named;
+    }
   }
   const QFont f = font("Tahoma", 8.25, true);
   EXPECT_DOUBLE_EQ(f.pointSizeF(), 8.25);

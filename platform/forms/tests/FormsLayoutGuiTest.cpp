@@ -64,7 +64,9 @@ void expectNoFaults(const std::string& pKind) {
     // Any other failure (a picture not written, a fault of another kind) shows in the exit code.
     bool otherFaults = false;
     for (const std::string& fault : run.faults) otherFaults |= fault.rfind(prefix, 0) != 0;
-    if (!otherFaults) EXPECT_EQ(run.exitCode, 0) << program << ":\n" << run.output;
+    if (!otherFaults) {
+      EXPECT_EQ(run.exitCode, 0) << program << ":\n" << run.output;
+    }
   }
 }
 

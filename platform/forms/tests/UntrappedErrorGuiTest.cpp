@@ -59,7 +59,9 @@ TEST(UntrappedErrorGui, EveryKindOfHandlerEndsTheProgramWithTheBox) {
     const std::string shown = readAll(log);
     EXPECT_EQ(shown.rfind(box, 0), 0u) << shown;
     EXPECT_EQ(shown.find('\n'), shown.size() - 1) << "one window only: " << shown;
-    if (*c.script) EXPECT_NE(shown.find("click OK"), std::string::npos) << shown;
+    if (*c.script) {
+      EXPECT_NE(shown.find("click OK"), std::string::npos) << shown;
+    }
   }
 }
 
