@@ -17,11 +17,15 @@ namespace {
 
 int leakHelperEnd(const std::string& pWhat, bool pIgnoreQtThreads) {
   EnvironmentScope env;
-  // Leak checks at the end whatever the surrounding run set, with the report on our stderr.
+  // Leak checks at the end whatever the surrounding run set; the expected reports stay out of
+  // the test's output.
   env.set("ASAN_OPTIONS", "detect_leaks=1");
   env.unset("LSAN_OPTIONS");
   if (pIgnoreQtThreads) ignoreQtThreadRemains(env);
-  ChildProcess child(std::string(VIX_BIN_DIR) + "/vix_leak_helper", {pWhat});
+  ChildProcess::Options options;
+  options.arguments = {pWhat};
+  options.errors = ChildProcess::Stream::Null;
+  ChildProcess child(std::string(VIX_BIN_DIR) + "/vix_leak_helper", options);
   if (!child.reap(std::chrono::seconds(30))) return -1;
   return child.exitCode();
 }
