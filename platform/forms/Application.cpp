@@ -155,10 +155,21 @@ QApplication& startOffscreen() {
 }  // namespace vix::forms
 
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps its caches until the process ends, and Qt's D-Bus thread (which the xcb
-// platform starts) may still hold its messages when the process exits; LeakSanitizer would
-// count both.
+// What LeakSanitizer would count in every Qt program, none of it ours:
+// - fontconfig keeps its caches until the process ends;
+// - Qt's D-Bus thread (which the xcb platform starts) may still hold its messages at the exit;
+// - Qt's own worker threads (the X event reader, the gui thread pool, the accessibility bus)
+//   now and then leave the data made in their QThread constructor behind when Qt has joined
+//   them at the end. Our code makes no QThread.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libQt6DBus.so\n";
+  return "leak:libfontconfig.so\nleak:libQt6DBus.so\nleak:QThread::QThread\n";
+}
+
+// Qt Core is built without frame pointers, so the fast unwinder stops at the first Qt frame
+// and the QThread constructor above the thread data's allocation is never seen. The slow
+// unwinder finds it, and it also names the callers of every other leak reported from inside
+// Qt's event loop. An ASAN_OPTIONS of the environment that sets fast_unwind_on_malloc wins.
+extern "C" const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
 }
 #endif

@@ -26,7 +26,6 @@
 #include "screenclient/tests/RunningScreenServer.h"
 #include "testing/ChildProcess.h"
 #include "testing/HelperProcess.h"
-#include "testing/QtProgramLeaks.h"
 #include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
@@ -88,7 +87,6 @@ TEST(ScreenClientX11, TheProgramStaysOnTopAtTheTopCentreAndSendsTheScreen) {
   env.set("VIX_DIALOG_SCRIPT", server.at("dialogs.txt"));
   env.set("VIX_DIALOG_LOG", server.at("client-dialogs.log"));
   env.unset("QT_QPA_PLATFORM");
-  testing::ignoreQtThreadRemains(env);
   testing::ChildProcess client(std::string(VIX_BIN_DIR) + "/LumScreenClient",
                                {"http://" + address + "/send"});
 

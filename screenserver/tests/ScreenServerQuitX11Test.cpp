@@ -17,7 +17,6 @@
 #include "platform/x11/Display.h"
 #include "suite/core/CoreDisplay.h"
 #include "testing/HelperProcess.h"
-#include "testing/QtProgramLeaks.h"
 #include "testing/ScreenServerRun.h"
 #include "testing/ServerShotSupport.h"
 #include "testing/TestFiles.h"
@@ -57,7 +56,6 @@ class ScreenServerQuitX11 : public ::testing::Test {
     env_.set("XDG_RUNTIME_DIR", folder_.at("runtime"));
     env_.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     env_.unset("QT_QPA_PLATFORM");
-    ignoreQtThreadRemains(env_);
     env_.unset("VIX_DIALOG_SCRIPT");
     env_.set("VIX_SCREENSERVER_ADDRESS", "127.0.0.1");
     env_.set("VIX_SCREENSERVER_UDP_PORT", "0");
