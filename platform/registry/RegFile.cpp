@@ -84,18 +84,19 @@ Text decodeFile(std::string_view bytes) {
   return fromAnsi(bytes);
 }
 
+// Lines end in CR LF, LF or a CR alone.
 std::vector<Text> splitLines(const Text& text) {
   std::vector<Text> lines;
   size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(u'\n', start);
-    if (end == Text::npos) end = text.size();
-    Text line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == u'\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
+  while (true) {
+    const size_t end = text.find_first_of(u"\r\n", start);
+    if (end == Text::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
   }
-  return lines;
 }
 
 // After a value or key: nothing but blanks or a comment.
@@ -104,23 +105,26 @@ bool onlyTrailer(TextView rest) {
   return rest.empty() || rest.front() == u';';
 }
 
-// A quoted text at the start of `t` ("..." with \\ and \" escapes); `t` moves past it.
-std::optional<Text> readQuoted(TextView& t) {
-  if (t.empty() || t.front() != u'"') return std::nullopt;
-  Text out;
-  size_t i = 1;
-  for (; i < t.size(); ++i) {
+enum class Quoted { kOk, kUnterminated, kNulEscape };
+
+// A quoted text at the start of `t` ("..." with \\ and \" escapes); `t` moves past it. "\0" is
+// refused, as regedit refuses it; any other backslash stands for itself.
+Quoted readQuoted(TextView& t, Text* out) {
+  out->clear();
+  for (size_t i = 1; i < t.size(); ++i) {
     const char16_t c = t[i];
     if (c == u'\\' && i + 1 < t.size() && (t[i + 1] == u'\\' || t[i + 1] == u'"')) {
-      out.push_back(t[++i]);
+      out->push_back(t[++i]);
+    } else if (c == u'\\' && i + 1 < t.size() && t[i + 1] == u'0') {
+      return Quoted::kNulEscape;
     } else if (c == u'"') {
       t.remove_prefix(i + 1);
-      return out;
+      return Quoted::kOk;
     } else {
-      out.push_back(c);
+      out->push_back(c);
     }
   }
-  return std::nullopt;
+  return Quoted::kUnterminated;
 }
 
 std::optional<uint32_t> readHexNumber(TextView t, size_t maxDigits) {
@@ -134,10 +138,10 @@ std::optional<uint32_t> readHexNumber(TextView t, size_t maxDigits) {
   return v;
 }
 
+// "11,22,33" with an optional comma at the end; nothing at all is no bytes.
 bool readHexBytes(TextView t, std::string* out) {
-  t = trimRight(t);
   if (t.empty()) return true;
-  if (t.back() == u',') t.remove_suffix(1);  // regedit's last line may keep its comma
+  if (t.back() == u',') t.remove_suffix(1);
   size_t start = 0;
   while (true) {
     const size_t end = t.find(u',', start);
@@ -161,119 +165,128 @@ class Importer {
   ~Importer() { closeCurrent(); }
 
   ImportResult run(std::string_view bytes) {
-    const std::vector<Text> lines = splitLines(decodeFile(bytes));
-    size_t i = 0;
-    while (i < lines.size() && trimRight(trimLeft(lines[i])).empty()) ++i;
-    if (i == lines.size()) return error(0, "The file is empty.");
-    const TextView header = trimRight(trimLeft(lines[i]));
-    if (header == kVersion5Header)
+    lines_ = splitLines(decodeFile(bytes));
+    if (lines_.size() == 1 && lines_[0].empty()) return refuse(0, "The file is empty.");
+    // The header must be the first line; blanks before it are allowed, an empty line is not.
+    const TextView header = trimRight(trimLeft(lines_[0]));
+    if (header == kVersion5Header) {
       version5_ = true;
-    else if (header != kRegedit4Header)
-      return error(static_cast<int>(i + 1), "The file is not a registry file.");
-    for (++i; i < lines.size(); ++i) {
-      const int lineNumber = static_cast<int>(i + 1);
-      TextView line = trimLeft(lines[i]);
-      if (line.empty() || line.front() == u';') continue;
-      std::string message;
-      if (line.front() == u'[') {
-        message = keyLine(line);
-      } else if (line.front() == u'"' || line.front() == u'@') {
-        // Hex data may continue on the following lines.
-        Text joined(trimRight(line));
-        while (!joined.empty() && joined.back() == u'\\' && isHexValue(joined) && i + 1 < lines.size()) {
-          joined.pop_back();
-          joined += trimRight(trimLeft(lines[++i]));
-        }
-        message = valueLine(joined);
-      } else {
-        message = "The line is neither a key nor a value.";
-      }
-      if (!message.empty()) return error(lineNumber, message);
+    } else if (header == kRegedit4Header) {
+    } else if (header == u"REGEDIT") {
+      return refuse(1, "The file is in the Windows 3.1 format (\"REGEDIT\"), which is not read.");
+    } else if (header.substr(0, 7) == u"REGEDIT") {
+      // regedit accepts such a header and imports nothing from the file.
+      skip(1, "The header \"" + toUtf8(header) + "\" names no format that is read; nothing is imported.");
+      return std::move(result_);
+    } else {
+      return refuse(1, "The file is not a registry file.");
     }
-    return {};
+    for (line_ = 1; line_ < lines_.size(); ++line_) {
+      const TextView line = trimLeft(lines_[line_]);
+      if (line.empty() || line.front() == u';') continue;
+      if (line.front() == u'[')
+        keyLine(line);
+      else if (line.front() == u'"' || line.front() == u'@')
+        valueLine(line);
+      else
+        skip(lineNumber(), "The line is neither a key nor a value.");
+    }
+    return std::move(result_);
   }
 
  private:
-  static ImportResult error(int line, std::string message) { return {false, line, std::move(message)}; }
+  // Where the key lines leave the value lines that follow them.
+  enum class KeyState { kNone, kOpen, kDeleted, kFailed };
+
+  int lineNumber() const { return static_cast<int>(line_ + 1); }
+
+  ImportResult refuse(int line, std::string message) {
+    result_.ok = false;
+    result_.issues.push_back({line, false, std::move(message)});
+    return std::move(result_);
+  }
+  void skip(int line, std::string message) { result_.issues.push_back({line, true, std::move(message)}); }
+  void fail(int line, std::string message) {
+    result_.ok = false;
+    result_.issues.push_back({line, false, std::move(message)});
+  }
 
   void closeCurrent() {
     if (current_) registry_.closeKey(current_);
     current_ = 0;
   }
 
-  static bool isHexValue(TextView line) {
-    // The data part after the name: hex: or hex(N):
-    TextView t = line;
-    if (t.front() == u'@') {
-      t.remove_prefix(1);
-    } else if (!readQuoted(t)) {
-      return false;
-    }
-    t = trimLeft(t);
-    if (t.empty() || t.front() != u'=') return false;
-    t = trimLeft(t.substr(1));
-    return startsWithNoCase(t, u"hex");
-  }
-
-  std::string keyLine(TextView line) {
+  void keyLine(TextView line) {
     closeCurrent();
-    deleting_ = false;
-    inKey_ = false;
+    state_ = KeyState::kFailed;
+    keyLine_ = lineNumber();
     const size_t close = line.rfind(u']');
     if (close == TextView::npos || !onlyTrailer(line.substr(close + 1)))
-      return "The key line lacks its closing bracket.";
+      return skip(lineNumber(), "The key line lacks its closing bracket.");
     TextView path = line.substr(1, close - 1);
     const bool remove = !path.empty() && path.front() == u'-';
     if (remove) path.remove_prefix(1);
+    if (!path.empty() && isBlank(path.front()))
+      return skip(lineNumber(), "The key name begins with a blank.");
+    // Any number of backslashes at the end still name the key itself.
+    while (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
     HKEY hive = 0;
     Text subKey;
-    if (!parseKeyText(path, &hive, &subKey)) return "The key does not begin with a known hive name.";
+    if (!parseKeyText(path, &hive, &subKey))
+      return skip(lineNumber(), "The key does not begin with a known hive name.");
     if (remove) {
-      deleting_ = true;
+      if (subKey.empty()) return skip(lineNumber(), "A hive root cannot be deleted.");
       const int32_t rc = registry_.deleteTree(hive, subKey);
-      if (rc == kSuccess || rc == kFileNotFound) return {};
-      return "The key cannot be deleted: " + resultMessage(rc);
+      if (rc == kBadPathname || rc == kInvalidParameter)
+        return skip(lineNumber(), "The key path holds an empty or overlong name.");
+      state_ = KeyState::kDeleted;
+      if (rc != kSuccess && rc != kFileNotFound)
+        fail(lineNumber(), "The key cannot be deleted: " + resultMessage(rc));
+      return;
     }
     const int32_t rc = registry_.createKey(hive, subKey, &current_);
     if (rc != kSuccess) {
       current_ = 0;
-      return "The key cannot be created: " + resultMessage(rc);
+      if (rc == kBadPathname || rc == kInvalidParameter)
+        return skip(lineNumber(), "The key path holds an empty or overlong name.");
+      return fail(lineNumber(), "The key cannot be created: " + resultMessage(rc));
     }
-    inKey_ = true;
-    return {};
+    state_ = KeyState::kOpen;
   }
 
-  std::string valueLine(TextView t) {
+  void valueLine(TextView t) {
+    const int first = lineNumber();
     Text name;
     if (t.front() == u'@') {
       t.remove_prefix(1);
     } else {
-      auto quoted = readQuoted(t);
-      if (!quoted) return "The value name lacks its closing quote.";
-      name = std::move(*quoted);
+      const Quoted q = readQuoted(t, &name);
+      if (q == Quoted::kNulEscape) return skip(first, "The value name holds the escape \"\\0\".");
+      if (q != Quoted::kOk) return skip(first, "The value name lacks its closing quote.");
     }
     t = trimLeft(t);
-    if (t.empty() || t.front() != u'=') return "The value name is not followed by \"=\".";
+    if (t.empty() || t.front() != u'=') return skip(first, "The value name is not followed by \"=\".");
     t = trimLeft(t.substr(1));
-    if (!inKey_ && !deleting_) return "The value stands before any key.";
 
     uint32_t type = 0;
     std::string data;
     bool remove = false;
+    std::string problem;
     if (!t.empty() && t.front() == u'-') {
-      if (!onlyTrailer(t.substr(1))) return "Unexpected text after \"-\".";
+      if (!onlyTrailer(t.substr(1))) return skip(first, "Unexpected text after \"-\".");
       remove = true;
     } else if (!t.empty() && t.front() == u'"') {
-      auto text = readQuoted(t);
-      if (!text) return "The text lacks its closing quote.";
-      if (!onlyTrailer(t)) return "Unexpected text after the closing quote.";
+      Text text;
+      const Quoted q = readQuoted(t, &text);
+      if (q == Quoted::kNulEscape) return skip(first, "The text holds the escape \"\\0\".");
+      if (q != Quoted::kOk) return skip(first, "The text lacks its closing quote.");
+      if (!onlyTrailer(t)) return skip(first, "Unexpected text after the closing quote.");
       type = kRegSz;
-      data = stringData(*text);
+      data = stringData(text);
     } else if (startsWithNoCase(t, u"dword:")) {
-      t.remove_prefix(6);
-      const size_t end = t.find(u';');
-      const auto v = readHexNumber(trimRight(t.substr(0, end)), 8);
-      if (!v) return "The dword data is not a hexadecimal number of at most 8 digits.";
+      t = trimLeft(t.substr(6));
+      const auto v = readHexNumber(trimRight(t.substr(0, t.find(u';'))), 8);
+      if (!v) return skip(first, "The dword data is not a hexadecimal number of 1 to 8 digits.");
       type = kRegDword;
       data = dwordData(*v);
     } else if (startsWithNoCase(t, u"hex")) {
@@ -281,38 +294,94 @@ class Importer {
       type = kRegBinary;
       if (!t.empty() && t.front() == u'(') {
         const size_t close = t.find(u')');
-        if (close == TextView::npos) return "The type of the hex data lacks its closing parenthesis.";
+        if (close == TextView::npos)
+          return skip(first, "The type of the hex data lacks its closing parenthesis.");
         const auto n = readHexNumber(t.substr(1, close - 1), 8);
-        if (!n) return "The type of the hex data is not a hexadecimal number.";
+        if (!n) return skip(first, "The type of the hex data is not a hexadecimal number of 1 to 8 digits.");
         type = *n;
         t.remove_prefix(close + 1);
       }
-      if (t.empty() || t.front() != u':') return "The hex data lacks its colon.";
-      t.remove_prefix(1);
-      if (!readHexBytes(t.substr(0, t.find(u';')), &data))
-        return "The hex data holds something other than bytes.";
+      if (t.empty() || t.front() != u':') return skip(first, "The hex data lacks its colon.");
+      if (!readHexData(t.substr(1), &data)) return;
       if (version5_ && isUtf16StringType(type)) {
-        if (data.size() % 2) return "The UTF-16 text data has an odd number of bytes.";
+        if (data.size() % 2) return skip(lineNumber(), "The UTF-16 text data has an odd number of bytes.");
         Text text;
         for (size_t k = 0; k < data.size(); k += 2)
           text.push_back(static_cast<char16_t>(static_cast<unsigned char>(data[k]) |
                                                (static_cast<unsigned char>(data[k + 1]) << 8)));
         data = toAnsi(text);
       }
+      // Text data is stored with its terminating NUL, added where the file leaves it out.
+      if (isUtf16StringType(type) && !data.empty() && data.back() != '\0') data.push_back('\0');
     } else {
-      return "The value data has an unknown form.";
+      return skip(first, "The value data has an unknown form.");
     }
-    if (deleting_) return {};  // values of a deleted key are ignored
+    switch (state_) {
+      case KeyState::kNone:
+        return skip(first, "The value stands before any key.");
+      case KeyState::kFailed:
+        return skip(first, "The value belongs to the key on line " + std::to_string(keyLine_) +
+                               ", which was not opened.");
+      case KeyState::kDeleted:
+        return;  // values of a deleted key are passed over, as regedit does
+      case KeyState::kOpen:
+        break;
+    }
     const int32_t rc =
         remove ? registry_.deleteValue(current_, name) : registry_.setValue(current_, name, type, data);
-    if (rc == kSuccess || (remove && rc == kFileNotFound)) return {};
-    return (remove ? "The value cannot be deleted: " : "The value cannot be written: ") + resultMessage(rc);
+    if (rc == kSuccess || (remove && rc == kFileNotFound)) return;
+    if (rc == kInvalidParameter) return skip(first, "The value cannot be written: " + resultMessage(rc));
+    fail(first,
+         (remove ? "The value cannot be deleted: " : "The value cannot be written: ") + resultMessage(rc));
+  }
+
+  // The bytes after "hex:" or "hex(N):", continued over the next lines while a line ends in a
+  // comma and a backslash (a comment may follow it). Blank lines and comment lines inside are
+  // passed over; any other line is data, and a bad one costs the value and itself. A file that
+  // ends inside the continuation keeps the bytes read so far. False when the value is skipped.
+  bool readHexData(TextView segment, std::string* data) {
+    const size_t first = line_;
+    while (true) {
+      segment = trimRight(trimLeft(segment.substr(0, segment.find(u';'))));
+      const bool continued = !segment.empty() && segment.back() == u'\\';
+      if (continued) {
+        segment = trimRight(segment.substr(0, segment.size() - 1));
+        const bool emptyStart = segment.empty() && line_ == first;
+        if (!emptyStart && (segment.empty() || segment.back() != u','))
+          return skipHex(first, "The continued hex data lacks a comma before the backslash.");
+      }
+      if (!readHexBytes(segment, data))
+        return skipHex(first, "The hex data holds something other than bytes.");
+      if (!continued) return true;
+      size_t next = line_ + 1;
+      while (next < lines_.size()) {
+        const TextView l = trimLeft(lines_[next]);
+        if (!l.empty() && l.front() != u';') break;
+        ++next;
+      }
+      if (next == lines_.size()) {
+        line_ = next - 1;
+        return true;
+      }
+      line_ = next;
+      segment = lines_[line_];
+    }
+  }
+
+  bool skipHex(size_t first, const std::string& message) {
+    skip(lineNumber(),
+         line_ == first ? message
+                        : message + " (in the value that begins on line " + std::to_string(first + 1) + ")");
+    return false;
   }
 
   Registry& registry_;
+  std::vector<Text> lines_;
+  size_t line_ = 0;  // index of the line being read
+  ImportResult result_;
   bool version5_ = false;
-  bool deleting_ = false;
-  bool inKey_ = false;
+  KeyState state_ = KeyState::kNone;
+  int keyLine_ = 0;
   HKEY current_ = 0;
 };
 
@@ -408,6 +477,13 @@ int32_t exportKey(Registry& registry, HKEY key, const Text& path, RegFormat form
   return kSuccess;
 }
 
+ImportResult refused(std::string message) {
+  ImportResult r;
+  r.ok = false;
+  r.issues.push_back({0, false, std::move(message)});
+  return r;
+}
+
 }  // namespace
 
 bool parseKeyText(TextView keyText, HKEY* hive, Text* subKey) {
@@ -444,17 +520,23 @@ ImportResult importReg(Registry& registry, std::string_view bytes) {
   return Importer(registry).run(bytes);
 }
 
+std::string issueText(const std::string& file, const ImportIssue& issue) {
+  if (issue.line == 0) return file + ": " + issue.message;
+  return file + ", line " + std::to_string(issue.line) + (issue.skipped ? " skipped: " : ": ") +
+         issue.message;
+}
+
 ImportResult importRegFile(Registry& registry, const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {false, 0, "The file cannot be opened: " + std::string(std::strerror(errno))};
+  if (fd < 0) return refused("The file cannot be opened: " + std::string(std::strerror(errno)));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return {false, 0, "The file is not a regular file."};
+    return refused("The file is not a regular file.");
   }
   if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
     ::close(fd);
-    return {false, 0, "The file is larger than 64 MiB."};
+    return refused("The file is larger than 64 MiB.");
   }
   std::string bytes(static_cast<size_t>(st.st_size), '\0');
   size_t got = 0;

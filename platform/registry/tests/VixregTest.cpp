@@ -196,14 +196,34 @@ TEST_F(Vixreg, ExportAndImportFiles) {
             "HKEY_CURRENT_USER\\Software\\E\n    s    REG_SZ    Grüße \"x\"\n\n"
             "HKEY_CURRENT_USER\\Software\\E\\Sub\n    n    REG_DWORD    0x5\n\n");
 
+  // As `reg import` does, a malformed line costs only itself and the exit code stays 0; the
+  // skipped lines are named on standard error.
   writeFile("bad.reg",
-            "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Bad]\n\"a\"=\"1\"\n\"b\"=dword:xyz\n\"c\"=\"3\"\n");
+            "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Bad]\n\"a\"=\"1\"\n\"b\"=dword:xyz\n\"c\"=\"3\"\n"
+            "#comment\n\"d\"=\"4\"\n");
   r = run({"import", store.path("bad.reg")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ERROR: " + store.path("bad.reg") +
-                       ", line 4: The dword data is not a hexadecimal number of at most 8 digits.\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kDone);
+  EXPECT_EQ(r.err, "WARNING: " + store.path("bad.reg") +
+                       ", line 4 skipped: The dword data is not a hexadecimal number of 1 to 8 digits.\n"
+                       "WARNING: " +
+                       store.path("bad.reg") + ", line 6 skipped: The line is neither a key nor a value.\n");
   r = run({"query", "HKCU\\Software\\Bad"});
-  EXPECT_EQ(r.out, "HKEY_CURRENT_USER\\Software\\Bad\n    a    REG_SZ    1\n\n");
+  EXPECT_EQ(r.out,
+            "HKEY_CURRENT_USER\\Software\\Bad\n    a    REG_SZ    1\n    c    REG_SZ    3\n    d    REG_SZ   "
+            " 4\n\n");
+  // A header that names another version imports nothing and is no failure either.
+  writeFile("v5.reg", "REGEDIT5\n[HKEY_CURRENT_USER\\Software\\Five]\n");
+  r = run({"import", store.path("v5.reg")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("line 1 skipped"), std::string::npos);
+  EXPECT_EQ(run({"query", "HKCU\\Software\\Five"}).status, 1);
+  // A blank line before the header makes it no registry file.
+  writeFile("blank.reg", "\nREGEDIT4\n[HKEY_CURRENT_USER\\Software\\Blank]\n");
+  r = run({"import", store.path("blank.reg")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: " + store.path("blank.reg") + ", line 1: The file is not a registry file.\n");
+  EXPECT_EQ(r.out, "");
 }
 
 TEST_F(Vixreg, ReadOnlyMachineStoreRefusesWrites) {

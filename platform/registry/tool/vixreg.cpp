@@ -364,11 +364,13 @@ int cmdDelete(Registry& reg, const std::vector<std::string>& args) {
   return done();
 }
 
+// Like `reg import`: skipped lines are warnings and leave the exit status 0.
 int cmdImport(Registry& reg, const std::vector<std::string>& args) {
   const Options o = parseCommand(args, " ", 1, nullptr);
   const ImportResult r = importRegFile(reg, o.positional[0]);
-  if (!r.ok)
-    fail(o.positional[0] + (r.line ? ", line " + std::to_string(r.line) : std::string()) + ": " + r.message);
+  for (const ImportIssue& issue : r.issues)
+    std::cerr << (issue.skipped ? "WARNING: " : "ERROR: ") << issueText(o.positional[0], issue) << "\n";
+  if (!r.ok) return 1;
   return done();
 }
 

@@ -1,8 +1,9 @@
 // regedit.exe: imports a registry file into the registry store, as "regedit.exe /s FILE" does
 // on Windows. The file may be a ".reg" or ".vbl" file in either .reg format ("REGEDIT4",
 // "Windows Registry Editor Version 5.00") and any of their encodings; the content decides, not
-// the name. Exit status 0 when every line was imported, else 1 with the reason (and the number
-// of the line that failed) on standard error; the lines before it stay imported, as on Windows.
+// the name. As on Windows a malformed line costs only itself: it is passed over, the rest is
+// imported and the exit status stays 0; its number and the reason go to standard error. Exit
+// status 1 when the file is refused or the store refuses a change, with the reason there too.
 // Without /s the success is reported on standard output, where Windows shows a message box.
 
 #include <iostream>
@@ -34,9 +35,9 @@ int main(int argc, char** argv) {
   if (!tools::nativeFile(file, native, error)) return fail(file + ": " + error);
   try {
     const registry::ImportResult result = registry::importRegFile(registry::Registry::instance(), native);
-    if (!result.ok)
-      return fail(file + (result.line ? ", line " + std::to_string(result.line) : std::string()) + ": " +
-                  result.message);
+    for (const registry::ImportIssue& issue : result.issues)
+      std::cerr << "regedit: " << registry::issueText(file, issue) << "\n";
+    if (!result.ok) return 1;
   } catch (const std::exception& e) {
     return fail(file + ": " + e.what());
   }

@@ -153,16 +153,43 @@ TEST_F(Tools, RegeditTakesTheOptionAndTheFileInEveryForm) {
   EXPECT_EQ(value(kLocalMachine, "Software\\X", "a"), "1");
 }
 
-TEST_F(Tools, RegeditFailsWithTheLineOnStandardError) {
+// As regedit /s on Windows: a malformed line costs only itself, the rest is imported and the
+// exit code stays 0; we name each skipped line and its reason on standard error.
+TEST_F(Tools, RegeditSkipsMalformedLinesAndNamesThem) {
   const std::string bad = write("bad.reg",
                                 "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"a\"=\"1\"\r\nkaputt\r\n"
-                                "\"b\"=\"2\"\r\n");
-  ProcessResult r = run("regedit", {"/s", bad});
+                                "\"b\"=\"2\"\r\n[ HKEY_CURRENT_USER\\Software\\B]\r\n\"c\"=\"3\"\r\n");
+  for (const bool silent : {true, false}) {
+    ProcessResult r =
+        run("regedit", silent ? std::vector<std::string>{"/s", bad} : std::vector<std::string>{bad});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "regedit: " + bad +
+                         ", line 4 skipped: The line is neither a key nor a value.\n"
+                         "regedit: " +
+                         bad +
+                         ", line 6 skipped: The key name begins with a blank.\n"
+                         "regedit: " +
+                         bad +
+                         ", line 7 skipped: The value belongs to the key on line 6, which was not opened.\n");
+    EXPECT_EQ(r.out, silent ? ""
+                            : "The keys and values contained in " + bad +
+                                  " have been successfully added to the registry.\n");
+    EXPECT_EQ(value(kCurrentUser, "Software\\A", "a"), "1");
+    EXPECT_EQ(value(kCurrentUser, "Software\\A", "b"), "2");
+    EXPECT_EQ(value(kCurrentUser, "Software\\B", "c"), "-");
+  }
+  // A change the store refuses is a failure: exit code 1, and the rest is still imported.
+  ASSERT_EQ(run("regedit", {"/s", write("m.reg", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\M]\n")}).status,
+            0);
+  ASSERT_EQ(::chmod(store_.path("machine.db").c_str(), 0444), 0);
+  const std::string denied = write("denied.reg",
+                                   "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\M]\n\"m\"=\"1\"\n"
+                                   "[HKEY_CURRENT_USER\\Software\\U]\n\"u\"=\"1\"\n");
+  ProcessResult r = run("regedit", {"/s", denied});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "regedit: " + bad + ", line 4: The line is neither a key nor a value.\n");
-  // The lines before it stay imported, the ones after it are not.
-  EXPECT_EQ(value(kCurrentUser, "Software\\A", "a"), "1");
-  EXPECT_EQ(value(kCurrentUser, "Software\\A", "b"), "-");
+  EXPECT_EQ(r.err, "regedit: " + denied + ", line 3: The value cannot be written: Access is denied.\n");
+  EXPECT_EQ(value(kLocalMachine, "Software\\M", "m"), "-");
+  EXPECT_EQ(value(kCurrentUser, "Software\\U", "u"), "1");
 
   struct Case {
     std::vector<std::string> args;
@@ -187,6 +214,13 @@ TEST_F(Tools, RegeditFailsWithTheLineOnStandardError) {
   }
   EXPECT_NE(run("regedit", {"/s", text}).err.find(", line 1: The file is not a registry file."),
             std::string::npos);
+  // So is a blank line before the header; another version in it imports nothing, without failing.
+  EXPECT_EQ(run("regedit", {"/s", write("blank.reg", "\r\nREGEDIT4\r\n")}).status, 1);
+  const ProcessResult other =
+      run("regedit", {"/s", write("five.reg", "REGEDIT5\r\n[HKEY_CURRENT_USER\\Software\\Five]\r\n")});
+  EXPECT_EQ(other.status, 0);
+  EXPECT_NE(other.err.find(", line 1 skipped: "), std::string::npos);
+  EXPECT_EQ(value(kCurrentUser, "Software\\Five", ""), "-");
 }
 
 TEST_F(Tools, Regsvr32RecordsAndRemovesTheRegistration) {
