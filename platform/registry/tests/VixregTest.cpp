@@ -16,6 +16,8 @@ using namespace vix::testing;
 namespace {
 
 constexpr const char* kDone = "The operation completed successfully.\n";
+constexpr const char* kSyntax = "ERROR: Invalid syntax. Type \"vixreg /?\" for usage.\n";
+constexpr const char* kEmptyString = "ERROR: REG_MULTI_SZ data cannot hold an empty string.\n";
 constexpr const char* kNotFound =
     "ERROR: The system was unable to find the specified registry key or value.\n";
 
@@ -75,10 +77,10 @@ TEST_F(Vixreg, AddThenQueryShowsEveryTypeAsTheWindowsCommandDoes) {
             "    Umlaut    REG_SZ    Köln\n"
             "\n"
             "HKEY_CURRENT_USER\\software\\morvane\\config\\Sub\n");
+  // With /s the key asked for is shown only when it has values, every key below it always.
   r = run({"query", "HKEY_CURRENT_USER\\Software\\Morvane", "/s"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.substr(0, r.out.find("    (Standard)")),
-            "HKEY_CURRENT_USER\\Software\\Morvane\n\nHKEY_CURRENT_USER\\Software\\Morvane\\Config\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find("    (Standard)")), "HKEY_CURRENT_USER\\Software\\Morvane\\Config\n");
   EXPECT_NE(r.out.find("\nHKEY_CURRENT_USER\\Software\\Morvane\\Config\\Sub\n    x    REG_SZ    1\n\n"),
             std::string::npos);
 
@@ -127,12 +129,63 @@ TEST_F(Vixreg, FailuresExitWithOneAndSayWhy) {
        "ERROR: The data is not a number of type REG_DWORD.\n"},
       {{"add", "HKCU\\Software\\X", "/v", "d", "/t", "REG_DWORD", "/d", "12ab"},
        "ERROR: The data is not a number of type REG_DWORD.\n"},
-      {{"add", "HKCU\\Software\\X", "/v", "b", "/t", "REG_BINARY", "/d", "abc"},
-       "ERROR: Binary data needs an even number of hexadecimal digits.\n"},
       {{"add", "HKCU\\Software\\X", "/v", "b", "/t", "REG_BINARY", "/d", "zz"},
        "ERROR: Binary data holds something other than hexadecimal digits.\n"},
       {{"add", "HKCU\\Software\\X", "/v", "b", "/t", "REG_FOO"}, "ERROR: Unknown type: REG_FOO\n"},
       {{"add", "HKCU\\Software\\\\X"}, "ERROR: The specified path is invalid.\n"},
+      // Windows refuses each of these, too.
+      {{"add", "HKCU\\Software\\X", "/v", "d", "/t", "REG_DWORD"},
+       "ERROR: A value of type REG_DWORD needs its data (/d).\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "d", "/t", "REG_DWORD_BIG_ENDIAN", "/f"},
+       "ERROR: A value of type REG_DWORD_BIG_ENDIAN needs its data (/d).\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "d", "/t", "REG_DWORD", "/d", "-1"},
+       "ERROR: The data is not a number of type REG_DWORD.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "d", "/t", "REG_DWORD", "/d", "00x123"},
+       "ERROR: The data is not a number of type REG_DWORD.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "q", "/t", "REG_QWORD", "/d", "-0x1"},
+       "ERROR: The data is not a number of type REG_QWORD.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "q", "/t", "REG_QWORD", "/d", "18446744073709551616"},
+       "ERROR: The data is not a number of type REG_QWORD.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "b", "/t", "REG_BINARY", "/d", "0xDeAdBeEf"},
+       "ERROR: Binary data holds something other than hexadecimal digits.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "b", "/t", "REG_BINARY", "/d", "01x"},
+       "ERROR: Binary data holds something other than hexadecimal digits.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "m", "/t", "REG_MULTI_SZ", "/s", "#x", "/d", "a#b"},
+       "ERROR: The separator of /s must be one character.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "m", "/t", "REG_MULTI_SZ", "/s", "", "/d", "a#b"},
+       "ERROR: The separator of /s must be one character.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "m", "/t", "REG_MULTI_SZ", "/s", "\\0", "/d", "a\\0b"},
+       "ERROR: The separator of /s must be one character.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "a", "/s"}, kSyntax},
+      {{"add", "HKCU\\Software\\X", "/v", "m", "/t", "REG_SZ", "/s", "#", "/d", "a"},
+       "ERROR: The separator /s is for REG_MULTI_SZ data only.\n"},
+      {{"add", "HKCU\\Software\\X", "/v", "m", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "##"}, kEmptyString},
+      {{"add", "HKCU\\Software\\X", "/v", "m", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "two##strings"},
+       kEmptyString},
+      {{"add", "HKCU\\Software\\X", "/v", "m", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "#a"}, kEmptyString},
+      {{"add", "HKCU\\Software\\X", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "\\0a"}, kEmptyString},
+      {{"add", "HKCU\\Software\\X", "/v", "m", "/t", "REG_MULTI_SZ", "/d", "two\\0\\0strings"}, kEmptyString},
+      {{"add", "HKCU\\Software\\X", "/v", "e", "/t", "", "/d", "x"}, "ERROR: Unknown type: \n"},
+      {{"add", "HKCU\\Software\\X", "/v", "a", "/v", "b", "/f"}, kSyntax},  // a switch twice
+      {{"add", "HKCU\\Software\\X", "/f", "/f"}, kSyntax},
+      {{"add", "HKCU\\Software\\X", "/ve", "/f", "/ve"}, kSyntax},
+      {{"add", "HKCU\\Software\\X", "/v", "a", "/t", "REG_DWORD", "/d", "1", "/f", "/t", "REG_SZ"}, kSyntax},
+      {{"add", "HKCU\\Software\\X", "/v", "a", "/d", "1", "/f", "/d", "2"}, kSyntax},
+      {{"add", "HKCU\\Software\\X", "/v", "a", "/ae"}, kSyntax},
+      {{"add", "HKCU\\Software\\X", "/v", "a", "/"}, kSyntax},
+      {{"add", "HKCU\\Software\\X", "/d", "1", "/f", "/v"}, kSyntax},
+      {{"add", "HKCU\\", "/v", "a", "/d", "1", "/f"},
+       "ERROR: Invalid key name: HKCU\\\n"},  // the hive root itself
+      {{"add", "HKEY_CURRENT_USER\\", "/v", "a", "/f"}, "ERROR: Invalid key name: HKEY_CURRENT_USER\\\n"},
+      {{"add", "HKCU\\Software\\X\\\\", "/f"}, "ERROR: Invalid key name: HKCU\\Software\\X\\\\\n"},
+      {{"add", "\\HKCU\\Software\\X", "/f"}, "ERROR: Invalid key name: \\HKCU\\Software\\X\n"},
+      {{"query", "HKCU\\Software\\X", "/s", "/s"}, kSyntax},
+      {{"query", "HKCU\\Software\\X", "/v", "a", "/v", "b"}, kSyntax},
+      {{"export", "HKCU\\Software\\X", "/y", store.path("y.reg")}, kSyntax},  // /y must come last
+      {{"export", "/y", "HKCU\\Software\\X", store.path("y.reg")}, kSyntax},
+      {{"export", "HKCU\\Software\\X", store.path("y.reg"), "/y", "/y"}, kSyntax},
+      {{"import", store.path("a.reg"), store.path("b.reg")}, kSyntax},
+      {{"add", "/?", "HKCU\\Software\\X"}, kSyntax},
       {{"delete", "HKCU", "/f"}, "ERROR: A hive root cannot be deleted.\n"},
       {{"delete", "HKLM\\Software", "/f"},
        "ERROR: The system was unable to find the specified registry key or value.\n"},
@@ -151,10 +204,207 @@ TEST_F(Vixreg, FailuresExitWithOneAndSayWhy) {
     EXPECT_EQ(r.err, c.err) << what;
     EXPECT_EQ(r.out, "") << what;
   }
-  // Nothing of it changed the value.
-  const ProcessResult r = run({"query", "HKCU\\Software\\X", "/v", "v"});
+  // Nothing of it changed the value, nor added another one or a key.
+  const ProcessResult r = run({"query", "HKCU\\Software", "/s"});
   EXPECT_EQ(r.out, "HKEY_CURRENT_USER\\Software\\X\n    v    REG_SZ    1\n\n");
   EXPECT_EQ(run({"/?"}).status, 0);
+}
+
+// What each form of `reg add` stores, as the bytes a program reads with the ANSI calls.
+TEST_F(Vixreg, AddStoresWhatTheWindowsCommandStores) {
+  struct Case {
+    const char* windows;
+    std::vector<std::string> args;  // after "add KEY"
+    Text name;
+    uint32_t type;
+    std::string data;
+  };
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      {"without /v the default value is set to empty text", {"/f"}, u"", kRegSz, nul},
+      {"or to /d", {"/d", "Standardwert", "/f"}, u"", kRegSz, stringData(u"Standardwert")},
+      {"with the type of /t", {"/t", "REG_DWORD", "/d", "0x5", "/f"}, u"", kRegDword, dwordData(5)},
+      {"/ve is the same", {"/ve", "/d", "x", "/f"}, u"", kRegSz, stringData(u"x")},
+      {"/v without /d sets empty text", {"/v", "s", "/f"}, u"s", kRegSz, nul},
+      {"\\0 in REG_SZ is text", {"/v", "s", "/d", "foo\\0bar", "/f"}, u"s", kRegSz, stringData(u"foo\\0bar")},
+      {"REG_NONE takes /d as UTF-16 text",
+       {"/v", "n", "/t", "REG_NONE", "/d", "Test", "/f"},
+       u"n",
+       0,
+       std::string("T\0e\0s\0t\0\0\0", 10)},
+      {"REG_NONE without /d is a UTF-16 NUL",
+       {"/v", "n", "/t", "REG_NONE", "/f"},
+       u"n",
+       0,
+       std::string(2, '\0')},
+      {"REG_BINARY with an odd number of digits",
+       {"/v", "b", "/t", "REG_BINARY", "/d", "ABC", "/f"},
+       u"b",
+       kRegBinary,
+       "\x0A\xBC"},
+      {"longer",
+       {"/v", "b", "/t", "REG_BINARY", "/d", "DeAdBeEf0DD", "/f"},
+       u"b",
+       kRegBinary,
+       "\x0D\xEA\xDB\xEE\xF0\xDD"},
+      {"REG_BINARY without data", {"/v", "b", "/t", "REG_BINARY", "/d", "", "/f"}, u"b", kRegBinary, ""},
+      {"REG_DWORD decimal with a leading 0",
+       {"/v", "d", "/t", "REG_DWORD", "/d", "0123", "/f"},
+       u"d",
+       kRegDword,
+       dwordData(123)},
+      {"0X", {"/v", "d", "/t", "REG_DWORD", "/d", "0X123", "/f"}, u"d", kRegDword, dwordData(0x123)},
+      {"REG_DWORD_LITTLE_ENDIAN is REG_DWORD",
+       {"/v", "d", "/t", "REG_DWORD_LITTLE_ENDIAN", "/d", "456", "/f"},
+       u"d",
+       kRegDword,
+       dwordData(456)},
+      {"REG_DWORD_BIG_ENDIAN keeps the byte order of REG_DWORD",
+       {"/v", "d", "/t", "REG_DWORD_BIG_ENDIAN", "/d", "0x456", "/f"},
+       u"d",
+       5,
+       dwordData(0x456)},
+      {"REG_QWORD -1 is all bits set",
+       {"/v", "q", "/t", "REG_QWORD", "/d", "-1", "/f"},
+       u"q",
+       kRegQword,
+       qwordData(~0ull)},
+      {"REG_QWORD without /d is 0", {"/v", "q", "/t", "REG_QWORD", "/f"}, u"q", kRegQword, qwordData(0)},
+      {"the largest",
+       {"/v", "q", "/t", "reg_qword", "/d", "0xffffffffffffffff", "/f"},
+       u"q",
+       kRegQword,
+       qwordData(~0ull)},
+      {"REG_MULTI_SZ with /s",
+       {"/v", "m", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "three#little#strings", "/f"},
+       u"m",
+       kRegMultiSz,
+       std::string("three\0little\0strings\0\0", 22)},
+      {"a separator at the end closes the last string",
+       {"/v", "m", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "a#", "/f"},
+       u"m",
+       kRegMultiSz,
+       std::string("a\0\0", 3)},
+      {"a separator alone is one empty string",
+       {"/v", "m", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "#", "/f"},
+       u"m",
+       kRegMultiSz,
+       std::string(2, '\0')},
+      {"\\0 alone, too",
+       {"/v", "m", "/t", "REG_MULTI_SZ", "/d", "\\0", "/f"},
+       u"m",
+       kRegMultiSz,
+       std::string(2, '\0')},
+      {"\\0 at the end",
+       {"/v", "m", "/t", "REG_MULTI_SZ", "/d", "a\\0", "/f"},
+       u"m",
+       kRegMultiSz,
+       std::string("a\0\0", 3)},
+      {"with /s, \\0 is text",
+       {"/v", "m", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "two\\0#strings", "/f"},
+       u"m",
+       kRegMultiSz,
+       std::string("two\\0\0strings\0\0", 15)},
+      {"no data is a single NUL", {"/v", "m", "/t", "REG_MULTI_SZ", "/d", "", "/f"}, u"m", kRegMultiSz, nul},
+      {"REG_EXPAND_SZ without /d", {"/v", "e", "/t", "REG_EXPAND_SZ", "/f"}, u"e", kRegExpandSz, nul},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windows);
+    std::vector<std::string> args = {"add", "HKCU\\Software\\Add"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ok(args);
+    Registry reg(store.options());
+    HKEY k = 0;
+    ASSERT_EQ(reg.openKey(kCurrentUser, u"Software\\Add", &k), kSuccess);
+    std::string data;
+    uint32_t type = 0;
+    ASSERT_EQ(reg.queryValue(k, c.name, &type, &data), kSuccess);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(data, c.data);
+    // Nothing else was set beside it.
+    std::vector<ValueEntry> values;
+    ASSERT_EQ(reg.listValues(k, &values), kSuccess);
+    EXPECT_EQ(values.size(), 1u);
+    reg.closeKey(k);
+    ASSERT_EQ(reg.deleteTree(kCurrentUser, u"Software\\Add"), kSuccess);
+  }
+  // The default value that exists is overwritten only with /f, as any other.
+  ok({"add", "HKCU\\Software\\Add", "/d", "1"});
+  const ProcessResult r = run({"add", "HKCU\\Software\\Add", "/d", "2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: The value exists; give /f to overwrite it.\n");
+  EXPECT_EQ(run({"query", "HKCU\\Software\\Add", "/ve"}).out,
+            "HKEY_CURRENT_USER\\Software\\Add\n    (Standard)    REG_SZ    1\n\n");
+  // A trailing backslash names the key.
+  ok({"add", "HKCU\\Software\\Add\\Sub\\", "/v", "x", "/d", "1"});
+  EXPECT_EQ(run({"query", "HKCU\\Software\\Add\\Sub", "/v", "x"}).status, 0);
+}
+
+TEST_F(Vixreg, EveryCommandShowsItsHelp) {
+  const char* const commands[] = {"query", "add", "delete", "import", "export"};
+  for (const char* command : commands) {
+    for (const char* help : {"/?", "/h", "-H", "-?"}) {
+      SCOPED_TRACE(std::string(command) + " " + help);
+      const ProcessResult r = run({command, help});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out.rfind(std::string("vixreg ") + command + " ", 0), 0u) << r.out;
+      EXPECT_EQ(r.out.find("vixreg ", 1), std::string::npos);  // that command's help alone
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  const ProcessResult all = run({"/?"});
+  EXPECT_EQ(all.status, 0);
+  for (const char* command : commands)
+    EXPECT_NE(all.out.find(std::string("vixreg ") + command), std::string::npos);
+}
+
+TEST_F(Vixreg, QueryPrintsWhatTheWindowsCommandPrints) {
+  ok({"add", "HKCU\\Software\\Q\\One", "/v", "a", "/d", "1"});
+  ok({"add", "HKCU\\Software\\Q\\Two", "/v", "b", "/d", "2"});
+  ok({"add", "HKCU\\Software\\Q\\Two\\Three", "/v", "c", "/d", "3"});
+  ok({"delete", "HKCU\\Software\\Q\\Two\\Three", "/v", "c", "/f"});
+  struct Case {
+    const char* windows;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a key with only sub-keys: their lines alone",
+       {"HKCU\\Software\\Q"},
+       "HKEY_CURRENT_USER\\Software\\Q\\One\nHKEY_CURRENT_USER\\Software\\Q\\Two\n"},
+      {"with /s the key without values is left out, every key below is shown",
+       {"HKCU\\Software\\Q", "/s"},
+       "HKEY_CURRENT_USER\\Software\\Q\\One\n    a    REG_SZ    1\n\n"
+       "HKEY_CURRENT_USER\\Software\\Q\\Two\n    b    REG_SZ    2\n\n"
+       "HKEY_CURRENT_USER\\Software\\Q\\Two\\Three\n\n"},
+      {"a trailing backslash names the key",
+       {"HKCU\\Software\\Q\\", "/s"},
+       "HKEY_CURRENT_USER\\Software\\Q\\One\n    a    REG_SZ    1\n\n"
+       "HKEY_CURRENT_USER\\Software\\Q\\Two\n    b    REG_SZ    2\n\n"
+       "HKEY_CURRENT_USER\\Software\\Q\\Two\\Three\n\n"},
+      {"values, then the sub-keys",
+       {"HKCU\\Software\\Q\\Two"},
+       "HKEY_CURRENT_USER\\Software\\Q\\Two\n    b    REG_SZ    "
+       "2\n\nHKEY_CURRENT_USER\\Software\\Q\\Two\\Three\n"},
+      {"/ve of a key without a default value",
+       {"HKCU\\Software\\Q\\One", "/ve"},
+       "HKEY_CURRENT_USER\\Software\\Q\\One\n    (Standard)    REG_SZ    (Wert nicht festgelegt)\n\n"},
+      {"/ve with /s shows the keys that have one, here none", {"HKCU\\Software\\Q", "/ve", "/s"}, ""},
+      {"/v with /s",
+       {"HKCU\\Software\\Q", "/v", "B", "/s"},
+       "HKEY_CURRENT_USER\\Software\\Q\\Two\n    b    REG_SZ    2\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.windows);
+    std::vector<std::string> args = {"query"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.out);
+  }
+  // A value that is not there is still an error.
+  EXPECT_EQ(run({"query", "HKCU\\Software\\Q", "/v", "nothing", "/s"}).status, 1);
 }
 
 TEST_F(Vixreg, DeleteValuesAndTrees) {
@@ -169,11 +419,14 @@ TEST_F(Vixreg, DeleteValuesAndTrees) {
             "HKEY_CURRENT_USER\\Software\\D\n    two    REG_SZ    2\n\nHKEY_CURRENT_USER\\Software\\D\\A\n");
   ok({"add", "HKCU\\Software\\D", "/v", "three", "/d", "3"});
   ok({"delete", "HKCU\\Software\\D", "/va", "/f"});
+  // A key without values shows its sub-keys' lines alone, as `reg` does.
   r = run({"query", "HKCU\\Software\\D"});
-  EXPECT_EQ(r.out, "HKEY_CURRENT_USER\\Software\\D\n\nHKEY_CURRENT_USER\\Software\\D\\A\n");
+  EXPECT_EQ(r.out, "HKEY_CURRENT_USER\\Software\\D\\A\n");
   ok({"delete", "HKCU\\Software\\D", "/f"});
   EXPECT_EQ(run({"query", "HKCU\\Software\\D\\A\\B"}).status, 1);
-  EXPECT_EQ(run({"query", "HKCU\\Software"}).out, "HKEY_CURRENT_USER\\Software\n\n");
+  r = run({"query", "HKCU\\Software"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
 }
 
 TEST_F(Vixreg, ExportAndImportFiles) {

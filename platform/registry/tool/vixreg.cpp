@@ -19,15 +19,33 @@ using namespace vix::registry;
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr uint32_t kRegDwordBigEndian = 5;
+
+constexpr const char* kKeyHelp =
+    "KEY begins with HKCU, HKLM, HKCR or HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT.\n";
+constexpr const char* kQueryUsage =
     "vixreg query KEY [/v NAME | /ve] [/s]\n"
-    "vixreg add KEY [/v NAME | /ve] [/t TYPE] [/d DATA] [/f]\n"
+    "  Shows the values of KEY and lists its sub-keys; /s shows the whole tree below it instead.\n"
+    "  /v NAME and /ve (the default value) show that value alone.\n";
+constexpr const char* kAddUsage =
+    "vixreg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f]\n"
+    "  Creates KEY and sets a value: NAME, or without /v the default value (/ve the same).\n"
+    "  TYPE is REG_SZ (default), REG_EXPAND_SZ, REG_MULTI_SZ (strings separated by \\0 or by the\n"
+    "  one character given with /s), REG_DWORD (alias REG_DWORD_LITTLE_ENDIAN), REG_DWORD_BIG_ENDIAN,\n"
+    "  REG_QWORD (numbers decimal or 0x hexadecimal; a REG_DWORD needs /d), REG_BINARY\n"
+    "  (hexadecimal digits) or REG_NONE (text). /f overwrites an existing value without asking.\n";
+constexpr const char* kDeleteUsage =
     "vixreg delete KEY [/v NAME | /ve | /va] [/f]\n"
+    "  Deletes KEY with everything below it, or the value NAME, the default value (/ve) or all\n"
+    "  values of KEY (/va). /f deletes without asking.\n";
+constexpr const char* kImportUsage =
     "vixreg import FILE\n"
+    "  Imports a .reg file (\"REGEDIT4\" or \"Windows Registry Editor Version 5.00\"). A malformed\n"
+    "  line is skipped with a warning and the rest is imported.\n";
+constexpr const char* kExportUsage =
     "vixreg export KEY FILE [/y]\n"
-    "KEY begins with HKCU, HKLM, HKCR or HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT.\n"
-    "TYPE is REG_SZ (default), REG_EXPAND_SZ, REG_MULTI_SZ (strings separated by \\0), REG_DWORD,\n"
-    "REG_QWORD, REG_BINARY or REG_NONE (hexadecimal digits).\n";
+    "  Writes KEY and everything below it to FILE (version 5.00, UTF-16). /y, last, overwrites FILE\n"
+    "  without asking.\n";
 
 struct Failure {
   std::string message;
@@ -48,57 +66,80 @@ std::string out(TextView text) {
   return toUtf8(text);
 }
 
-struct Options {
-  std::vector<std::string> positional;
-  bool hasName = false;  // /v or /ve
-  Text name;
-  bool allValues = false;  // /va
-  bool recurse = false;    // /s
-  bool force = false;      // /f or /y
-  std::string type = "REG_SZ";
-  bool hasData = false;
-  std::string data;
-};
-
 std::string lowerAscii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
 
-Options parse(const std::vector<std::string>& args, const std::string& allowed) {
+// A native path ("/tmp/x.reg") is no switch: switches are short and have one slash.
+bool isSwitch(const std::string& a) {
+  return a.size() >= 2 && a.size() <= 4 && (a[0] == '/' || a[0] == '-') &&
+         a.find('/', 1) == std::string::npos;
+}
+
+bool isHelp(const std::string& a) {
+  const std::string l = lowerAscii(a);
+  return l == "/?" || l == "-?" || l == "/h" || l == "-h";
+}
+
+struct Options {
+  std::vector<std::string> positional;
+  std::vector<std::string> order;  // the switches as given, lower case, without the slash
+  bool hasName = false;            // /v or /ve
+  Text name;
+  bool allValues = false;  // /va
+  bool recurse = false;    // query /s
+  bool force = false;      // /f or /y
+  bool hasType = false;
+  std::string type = "REG_SZ";
+  bool hasData = false;
+  std::string data;
+  bool hasSeparator = false;  // add /s
+  std::string separator;
+};
+
+// `allowed` lists the command's switches, `withArgument` those of them that take the next
+// argument; each may be given once, as `reg` wants it.
+Options parse(const std::vector<std::string>& args, const std::string& allowed,
+              const std::string& withArgument) {
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    // A native path ("/tmp/x.reg") is no option: options are short and have one slash.
-    const bool option =
-        a.size() >= 2 && a.size() <= 4 && (a[0] == '/' || a[0] == '-') && a.find('/', 1) == std::string::npos;
-    if (!option) {
+    if (!isSwitch(a)) {
       o.positional.push_back(a);
       continue;
     }
     const std::string opt = lowerAscii(a.substr(1));
     if (allowed.find(" " + opt + " ") == std::string::npos) syntax();
-    auto next = [&]() -> const std::string& {
+    for (const std::string& seen : o.order)
+      if (seen == opt) syntax();
+    o.order.push_back(opt);
+    std::string argument;
+    if (withArgument.find(" " + opt + " ") != std::string::npos) {
       if (i + 1 >= args.size()) syntax();
-      return args[++i];
-    };
+      argument = args[++i];
+    }
     if (opt == "v" || opt == "ve") {
       if (o.hasName || o.allValues) syntax();
       o.hasName = true;
-      if (opt == "v") o.name = fromUtf8(next());
+      o.name = fromUtf8(argument);
     } else if (opt == "va") {
       if (o.hasName) syntax();
       o.allValues = true;
+    } else if (opt == "s" && withArgument.find(" s ") != std::string::npos) {
+      o.hasSeparator = true;
+      o.separator = argument;
     } else if (opt == "s") {
       o.recurse = true;
     } else if (opt == "f" || opt == "y") {
       o.force = true;
     } else if (opt == "t") {
-      o.type = next();
+      o.hasType = true;
+      o.type = argument;
     } else if (opt == "d") {
       o.hasData = true;
-      o.data = next();
+      o.data = argument;
     }
   }
   return o;
@@ -118,13 +159,22 @@ struct Target {
   Text subKey;
 };
 
+// "HKCU\Software\X" or "HKCU\Software\X\"; like `reg`, a hive name followed by a backslash and
+// nothing else, and a path ending in two backslashes, are refused.
+void parseKey(const std::string& keyText, Target* target) {
+  const Text text = fromUtf8(keyText);
+  const bool doubled = text.size() >= 2 && text.substr(text.size() - 2) == u"\\\\";
+  if (doubled || !parseKeyText(text, &target->hive, &target->subKey) ||
+      (target->subKey.empty() && !text.empty() && text.back() == u'\\'))
+    fail("Invalid key name: " + keyText);
+}
+
 // The command's options, with exactly `positionals` plain arguments, the first one a key.
-Options parseCommand(const std::vector<std::string>& args, const std::string& allowed, size_t positionals,
-                     Target* target) {
-  Options o = parse(args, allowed);
+Options parseCommand(const std::vector<std::string>& args, const std::string& allowed,
+                     const std::string& withArgument, size_t positionals, Target* target) {
+  Options o = parse(args, allowed, withArgument);
   if (o.positional.size() != positionals) syntax();
-  if (target && !parseKeyText(fromUtf8(o.positional[0]), &target->hive, &target->subKey))
-    fail("Invalid key name: " + o.positional[0]);
+  if (target) parseKey(o.positional[0], target);
   return o;
 }
 
@@ -189,8 +239,9 @@ std::string shownData(uint32_t type, const std::string& data) {
       return s;
     }
     case kRegDword:
+    case kRegDwordBigEndian:
     case kRegQword:
-      if (data.size() == (type == kRegDword ? 4u : 8u)) {
+      if (data.size() == (type == kRegQword ? 8u : 4u)) {
         uint64_t v = 0;
         for (size_t i = data.size(); i-- > 0;) v = v << 8 | static_cast<unsigned char>(data[i]);
         char buf[32];
@@ -203,111 +254,154 @@ std::string shownData(uint32_t type, const std::string& data) {
   }
 }
 
+const char* const kDefaultName = "(Standard)";
+
 void printValue(const ValueEntry& v) {
-  std::cout << "    " << (v.name.empty() ? std::string("(Standard)") : out(v.name)) << "    "
+  std::cout << "    " << (v.name.empty() ? std::string(kDefaultName) : out(v.name)) << "    "
             << typeName(v.type) << "    " << shownData(v.type, v.data) << "\n";
 }
 
-// Prints one key (and with /s every key below it); true when something matched.
-bool queryKey(Registry& reg, HKEY key, const Text& path, const Options& o) {
+// Prints one key (and with /s every key below it) as `reg` does: the key's name with its values
+// when it has values or is reached through /s, then without /s its sub-keys' names. With /v or
+// /ve only keys holding that value are shown. True when something matched.
+bool queryKey(Registry& reg, HKEY key, const Text& path, const Options& o, bool below) {
   std::vector<ValueEntry> values;
   check(reg.listValues(key, &values));
   std::vector<Text> children;
   check(reg.listKeys(key, &children));
-  bool matched = false;
   std::vector<const ValueEntry*> shown;
   for (const ValueEntry& v : values)
     if (!o.hasName || upper(v.name) == upper(o.name)) shown.push_back(&v);
-  if (!o.hasName || !shown.empty()) {
-    matched = true;
+  const bool unsetDefault = o.hasName && o.name.empty() && shown.empty() && !o.recurse;
+  const bool matched = !shown.empty() || unsetDefault;
+  if (matched || (below && !o.hasName)) {
     std::cout << out(path) << "\n";
     for (const ValueEntry* v : shown) printValue(*v);
+    if (unsetDefault) std::cout << "    " << kDefaultName << "    REG_SZ    (Wert nicht festgelegt)\n";
     std::cout << "\n";
-    if (!o.recurse && !o.hasName) {
+  }
+  if (!o.recurse) {
+    if (!o.hasName)
       for (const Text& child : children) std::cout << out(path) << "\\" << out(child) << "\n";
-    }
+    return matched || !o.hasName;
   }
-  if (o.recurse) {
-    for (const Text& child : children) {
-      HKEY sub = 0;
-      if (reg.openKey(key, child, &sub) != kSuccess) continue;  // gone meanwhile
-      const OpenKey open(reg, sub);
-      matched = queryKey(reg, open, path + u"\\" + child, o) || matched;
-    }
+  bool any = matched;
+  for (const Text& child : children) {
+    HKEY sub = 0;
+    if (reg.openKey(key, child, &sub) != kSuccess) continue;  // gone meanwhile
+    const OpenKey open(reg, sub);
+    any = queryKey(reg, open, path + u"\\" + child, o, true) || any;
   }
-  return matched;
+  return any || !o.hasName || o.name.empty();
 }
 
 int cmdQuery(Registry& reg, const std::vector<std::string>& args) {
   Target t;
-  const Options o = parseCommand(args, " v ve s ", 1, &t);
+  const Options o = parseCommand(args, " v ve s ", " v ", 1, &t);
   const OpenKey key(reg, t.hive, t.subKey, false);
-  if (!queryKey(reg, key, keyPath(t.hive, t.subKey), o)) fail(resultMessage(kFileNotFound));
+  if (!queryKey(reg, key, keyPath(t.hive, t.subKey), o, false)) fail(resultMessage(kFileNotFound));
   return 0;
 }
 
-bool parseNumber(const std::string& s, uint64_t max, uint64_t* value) {
-  if (s.empty()) return false;
+bool digitValue(char c, int base, int* d) {
+  if (c >= '0' && c <= '9')
+    *d = c - '0';
+  else if (base == 16 && c >= 'a' && c <= 'f')
+    *d = c - 'a' + 10;
+  else if (base == 16 && c >= 'A' && c <= 'F')
+    *d = c - 'A' + 10;
+  else
+    return false;
+  return true;
+}
+
+// Decimal, or hexadecimal after "0x"; `negative` allows a "-" before a decimal number, which
+// then wraps around as `reg` does for REG_QWORD ("-1" is all bits set).
+bool parseNumber(const std::string& s, uint64_t max, bool negative, uint64_t* value) {
   size_t i = 0;
   int base = 10;
-  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+  const bool minus = negative && !s.empty() && s[0] == '-';
+  if (minus) i = 1;
+  if (!minus && s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
     base = 16;
     i = 2;
   }
+  if (i >= s.size()) return false;
   uint64_t v = 0;
   for (; i < s.size(); ++i) {
-    int d;
-    const char c = s[i];
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f')
-      d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else
-      return false;
+    int d = 0;
+    if (!digitValue(s[i], base, &d)) return false;
     if (v > (max - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return false;
     v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
   }
-  *value = v;
+  *value = minus ? 0 - v : v;
   return true;
+}
+
+// REG_MULTI_SZ data: the strings between separators. A separator at the very end closes the
+// last string; any other empty string is refused, as `reg` refuses it.
+std::string multiStringArgument(const Options& o) {
+  if (o.hasSeparator && o.separator.size() != 1) fail("The separator of /s must be one character.");
+  const std::string separator = o.hasSeparator ? o.separator : "\\0";
+  std::string data;
+  if (o.data.empty()) return std::string(1, '\0');
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t end = o.data.find(separator, start);
+    parts.push_back(o.data.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + separator.size();
+  }
+  if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+  for (const std::string& part : parts) {
+    if (part.empty() && parts.size() > 1) fail("REG_MULTI_SZ data cannot hold an empty string.");
+    data += stringData(fromUtf8(part));
+  }
+  data.push_back('\0');
+  return data;
 }
 
 void typedData(const Options& o, uint32_t* type, std::string* data) {
   const std::string t = lowerAscii(o.type);
+  if (o.hasSeparator && t != "reg_multi_sz") fail("The separator /s is for REG_MULTI_SZ data only.");
   if (t == "reg_sz" || t == "reg_expand_sz") {
     *type = t == "reg_sz" ? kRegSz : kRegExpandSz;
     *data = stringData(fromUtf8(o.data));
   } else if (t == "reg_multi_sz") {
     *type = kRegMultiSz;
-    std::vector<Text> parts;
-    size_t start = 0;
-    while (o.hasData && !o.data.empty()) {
-      const size_t end = o.data.find("\\0", start);
-      const std::string part =
-          o.data.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      if (part.empty()) fail("REG_MULTI_SZ data cannot hold an empty string.");
-      parts.push_back(fromUtf8(part));
-      if (end == std::string::npos) break;
-      start = end + 2;
-    }
-    *data = multiStringData(parts);
-  } else if (t == "reg_dword" || t == "reg_qword") {
-    const bool dword = t == "reg_dword";
+    *data = multiStringArgument(o);
+  } else if (t == "reg_dword" || t == "reg_dword_little_endian" || t == "reg_dword_big_endian") {
+    // Like `reg`, the big-endian type stores the number in the byte order of REG_DWORD.
     uint64_t v = 0;
-    if (!parseNumber(o.hasData ? o.data : "0", dword ? 0xFFFFFFFFull : ~0ull, &v))
+    if (!o.hasData) fail("A value of type " + o.type + " needs its data (/d).");
+    if (!parseNumber(o.data, 0xFFFFFFFFull, false, &v))
       fail("The data is not a number of type " + o.type + ".");
-    *type = dword ? kRegDword : kRegQword;
-    *data = dword ? dwordData(static_cast<uint32_t>(v)) : qwordData(v);
-  } else if (t == "reg_binary" || t == "reg_none") {
-    *type = t == "reg_binary" ? kRegBinary : kRegNone;
-    if (o.data.size() % 2) fail("Binary data needs an even number of hexadecimal digits.");
+    *type = t == "reg_dword_big_endian" ? kRegDwordBigEndian : kRegDword;
+    *data = dwordData(static_cast<uint32_t>(v));
+  } else if (t == "reg_qword") {
+    uint64_t v = 0;
+    if (o.hasData && !parseNumber(o.data, ~0ull, true, &v))
+      fail("The data is not a number of type " + o.type + ".");
+    *type = kRegQword;
+    *data = qwordData(v);
+  } else if (t == "reg_binary") {
+    // An odd number of digits reads as if a 0 stood before them ("ABC" is 0A BC), as in `reg`.
+    *type = kRegBinary;
+    const std::string digits = (o.data.size() % 2 ? "0" : "") + o.data;
     data->clear();
-    for (size_t i = 0; i < o.data.size(); i += 2) {
-      uint64_t v = 0;
-      if (!parseNumber("0x" + o.data.substr(i, 2), 0xFF, &v))
+    for (size_t i = 0; i < digits.size(); i += 2) {
+      int high = 0, low = 0;
+      if (!digitValue(digits[i], 16, &high) || !digitValue(digits[i + 1], 16, &low))
         fail("Binary data holds something other than hexadecimal digits.");
-      data->push_back(static_cast<char>(v));
+      data->push_back(static_cast<char>(high << 4 | low));
+    }
+  } else if (t == "reg_none") {
+    // `reg` stores the text of /d in UTF-16 with its NUL, and that is what a program reads.
+    *type = kRegNone;
+    data->clear();
+    for (char16_t c : fromUtf8(o.data) + u'\0') {
+      data->push_back(static_cast<char>(c & 0xFF));
+      data->push_back(static_cast<char>(c >> 8));
     }
   } else {
     fail("Unknown type: " + o.type);
@@ -321,24 +415,23 @@ int done() {
 
 int cmdAdd(Registry& reg, const std::vector<std::string>& args) {
   Target t;
-  const Options o = parseCommand(args, " v ve t d f ", 1, &t);
+  const Options o = parseCommand(args, " v ve t s d f ", " v t s d ", 1, &t);
+  // Without /v the value set is the key's default value, as with /ve.
   uint32_t type = 0;
   std::string data;
-  if (o.hasName) typedData(o, &type, &data);
+  typedData(o, &type, &data);
   const OpenKey key(reg, t.hive, t.subKey, true);
-  if (o.hasName) {
-    const bool exists = reg.queryValue(key, o.name, nullptr, static_cast<std::string*>(nullptr)) == kSuccess;
-    const std::string shown = o.name.empty() ? std::string("(Standard)") : out(o.name);
-    if (exists && !o.force && !confirm("Value " + shown + " exists, overwrite"))
-      fail("The value exists; give /f to overwrite it.");
-    check(reg.setValue(key, o.name, type, data));
-  }
+  const bool exists = reg.queryValue(key, o.name, nullptr, static_cast<std::string*>(nullptr)) == kSuccess;
+  const std::string shown = o.name.empty() ? std::string(kDefaultName) : out(o.name);
+  if (exists && !o.force && !confirm("Value " + shown + " exists, overwrite"))
+    fail("The value exists; give /f to overwrite it.");
+  check(reg.setValue(key, o.name, type, data));
   return done();
 }
 
 int cmdDelete(Registry& reg, const std::vector<std::string>& args) {
   Target t;
-  const Options o = parseCommand(args, " v ve va f ", 1, &t);
+  const Options o = parseCommand(args, " v ve va f ", " v ", 1, &t);
   const Text path = keyPath(t.hive, t.subKey);
   if (!o.hasName && !o.allValues) {
     if (t.subKey.empty()) fail("A hive root cannot be deleted.");
@@ -366,7 +459,7 @@ int cmdDelete(Registry& reg, const std::vector<std::string>& args) {
 
 // Like `reg import`: skipped lines are warnings and leave the exit status 0.
 int cmdImport(Registry& reg, const std::vector<std::string>& args) {
-  const Options o = parseCommand(args, " ", 1, nullptr);
+  const Options o = parseCommand(args, " ", " ", 1, nullptr);
   const ImportResult r = importRegFile(reg, o.positional[0]);
   for (const ImportIssue& issue : r.issues)
     std::cerr << (issue.skipped ? "WARNING: " : "ERROR: ") << issueText(o.positional[0], issue) << "\n";
@@ -376,7 +469,8 @@ int cmdImport(Registry& reg, const std::vector<std::string>& args) {
 
 int cmdExport(Registry& reg, const std::vector<std::string>& args) {
   Target t;
-  const Options o = parseCommand(args, " y ", 2, &t);
+  const Options o = parseCommand(args, " y ", " ", 2, &t);
+  if (o.force && (args.size() != 3 || !isSwitch(args.back()))) syntax();  // /y comes last
   const std::string& file = o.positional[1];
   if (!o.force && ::access(file.c_str(), F_OK) == 0 &&
       !confirm("File " + file + " already exists. Overwrite"))
@@ -386,6 +480,18 @@ int cmdExport(Registry& reg, const std::vector<std::string>& args) {
   return done();
 }
 
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(Registry&, const std::vector<std::string>&);
+};
+
+constexpr Command kCommands[] = {
+    {"query", kQueryUsage, cmdQuery},    {"add", kAddUsage, cmdAdd},
+    {"delete", kDeleteUsage, cmdDelete}, {"import", kImportUsage, cmdImport},
+    {"export", kExportUsage, cmdExport},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -393,17 +499,20 @@ int main(int argc, char** argv) {
   try {
     if (args.empty()) syntax();
     const std::string command = lowerAscii(args[0]);
-    if (command == "/?" || command == "-?" || command == "/h" || command == "--help") {
-      std::cout << kUsage;
+    if (args.size() == 1 && (isHelp(command) || command == "--help")) {
+      for (const Command& c : kCommands) std::cout << c.usage;
+      std::cout << kKeyHelp;
       return 0;
     }
-    args.erase(args.begin());
-    Registry& reg = Registry::instance();
-    if (command == "query") return cmdQuery(reg, args);
-    if (command == "add") return cmdAdd(reg, args);
-    if (command == "delete") return cmdDelete(reg, args);
-    if (command == "import") return cmdImport(reg, args);
-    if (command == "export") return cmdExport(reg, args);
+    for (const Command& c : kCommands) {
+      if (command != c.name) continue;
+      args.erase(args.begin());
+      if (args.size() == 1 && isHelp(args[0])) {
+        std::cout << c.usage << (c.run == cmdImport ? "" : kKeyHelp);
+        return 0;
+      }
+      return c.run(Registry::instance(), args);
+    }
     fail("Unknown command: " + command);
   } catch (const Failure& f) {
     std::cerr << "ERROR: " << f.message << "\n";
