@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "corelib/cls_Registry.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "suite/core/CoreRegistry.h"
 #include "testing/RawClient.h"
 #include "testing/ScreenServerRun.h"
+#include "testing/TermSignal.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;
@@ -155,6 +157,24 @@ TEST_F(ScreenServerProcessNet, ClientModeRunsUntilSigterm) {
   program->terminate();
   ASSERT_TRUE(program->waitForEnd());
   EXPECT_EQ(program->exitCode(), 0);
+}
+
+// A service manager or a logout may send SIGTERM at any moment: from the program's first line
+// on, it ends the program in order, as it does once the program runs.
+TEST_F(ScreenServerProcessNet, SigtermAtAnyMomentOfTheStartEndsInOrder) {
+  for (const char16_t* mode : {u"SERVER", u"CLIENT"}) {
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE(toUtf8(mode) + " round " + std::to_string(round));
+      auto program = start({mode});
+      ASSERT_TRUE(waitFor(kBound, [&] { return program->ended() || takesChargeOfTerm(program->pid()); }));
+      pauseForRound(round);
+      program->terminate();
+      ASSERT_TRUE(program->waitForEnd());
+      EXPECT_EQ(program->exitCode(), 0);
+      os::InstanceLock lock;
+      EXPECT_TRUE(lock.acquire(folder_.at("runtime"), "LumScreenServer")) << "the instance lock is free";
+    }
+  }
 }
 
 }  // namespace
