@@ -397,7 +397,7 @@ namespace {
 // view when its trash backend is installed (it comes with a desktop, not with our build tools).
 struct TrashViews {
   std::string trashCli;            // trash-list's output and errors
-  std::optional<std::string> gio;  // `gio trash --list` on a private session bus
+  std::optional<std::string> gio;  // `gio trash --list` on a private session bus: "URI\tPATH" lines
 };
 
 TrashViews trashViews(const std::string& dataHome, const std::string& home) {
@@ -408,7 +408,8 @@ TrashViews trashViews(const std::string& dataHome, const std::string& home) {
   if (fs::exists("/usr/libexec/gvfsd-trash") && fs::exists("/usr/bin/dbus-run-session")) {
     const vix::testing::ProcessResult gio =
         vix::testing::runProcess("/usr/bin/dbus-run-session", {"--", "gio", "trash", "--list"}, env);
-    views.gio = gio.out + gio.err;
+    // Its output only: the private bus and GIO's daemons talk on the errors.
+    views.gio = gio.status == 0 ? gio.out : "gio failed: " + gio.err;
   }
   return views;
 }
@@ -461,7 +462,7 @@ TEST_F(APIFile, RecycleReportsSuccessOnlyForWhatTheTrashCanRestore) {
       EXPECT_NE(views.trashCli.find(" " + original + "\n"), std::string::npos) << views.trashCli;
       EXPECT_EQ(views.trashCli.find("Error"), std::string::npos) << views.trashCli;
       if (views.gio) {
-        EXPECT_NE(views.gio->find(original), std::string::npos) << *views.gio;
+        EXPECT_NE(views.gio->find("\t" + original + "\n"), std::string::npos) << *views.gio;
         EXPECT_EQ(views.gio->find("(null)"), std::string::npos) << *views.gio;
       }
     } else {
