@@ -83,6 +83,23 @@ class ScreenServerProcessNet : public ::testing::Test {
     return client.reply();
   }
 
+  // A service manager or a logout may send SIGTERM at any moment: from the program's first
+  // line on, it ends the program in order, as it does once the program runs. One test per
+  // mode, so that each stays well inside its time on a busy machine.
+  void sigtermDuringTheStart(const char16_t* pMode) {
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      auto program = start({pMode});
+      ASSERT_TRUE(waitFor(kBound, [&] { return program->ended() || takesChargeOfTerm(program->pid()); }));
+      pauseForRound(round);
+      program->terminate();
+      ASSERT_TRUE(program->waitForEnd());
+      EXPECT_EQ(program->exitCode(), 0);
+      os::InstanceLock lock;
+      EXPECT_TRUE(lock.acquire(folder_.at("runtime"), "LumScreenServer")) << "the instance lock is free";
+    }
+  }
+
   ScratchFolder folder_{"vix-lumprocess"};
   EnvironmentScope env_;
   uint16_t port_ = 0;
@@ -159,22 +176,12 @@ TEST_F(ScreenServerProcessNet, ClientModeRunsUntilSigterm) {
   EXPECT_EQ(program->exitCode(), 0);
 }
 
-// A service manager or a logout may send SIGTERM at any moment: from the program's first line
-// on, it ends the program in order, as it does once the program runs.
-TEST_F(ScreenServerProcessNet, SigtermAtAnyMomentOfTheStartEndsInOrder) {
-  for (const char16_t* mode : {u"SERVER", u"CLIENT"}) {
-    for (int round = 0; round < 8; ++round) {
-      SCOPED_TRACE(toUtf8(mode) + " round " + std::to_string(round));
-      auto program = start({mode});
-      ASSERT_TRUE(waitFor(kBound, [&] { return program->ended() || takesChargeOfTerm(program->pid()); }));
-      pauseForRound(round);
-      program->terminate();
-      ASSERT_TRUE(program->waitForEnd());
-      EXPECT_EQ(program->exitCode(), 0);
-      os::InstanceLock lock;
-      EXPECT_TRUE(lock.acquire(folder_.at("runtime"), "LumScreenServer")) << "the instance lock is free";
-    }
-  }
+TEST_F(ScreenServerProcessNet, SigtermAtAnyMomentOfTheServerStartEndsInOrder) {
+  sigtermDuringTheStart(u"SERVER");
+}
+
+TEST_F(ScreenServerProcessNet, SigtermAtAnyMomentOfTheClientStartEndsInOrder) {
+  sigtermDuringTheStart(u"CLIENT");
 }
 
 }  // namespace
