@@ -13,6 +13,8 @@
 
 int main(int argc, char** argv) {
   using namespace vix;
+  // Before Qt or anything else starts a thread: a SIGTERM from here on waits for the watch.
+  os::holdTermUntilWatched();
   forms::Application application(argc, argv);
   // Only the hidden window may be left once the test sender closes: the rules end the program.
   application.qt().setQuitOnLastWindowClosed(false);

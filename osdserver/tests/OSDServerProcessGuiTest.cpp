@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
+#include "platform/os/InstanceLock.h"
 #include "testing/OSDServerRun.h"
+#include "testing/TermSignal.h"
 
 using namespace vix;
 using namespace vix::testing;
@@ -123,4 +127,20 @@ TEST(OSDServerInstanceGui, SecondInstanceEndsAtOnceFirstKeepsRunning) {
   ServerProcess third;
   waitForTicks(run, third, 1);
   stopRunningServer(run, third);
+}
+
+// A service manager or a logout may send SIGTERM at any moment: from the program's first line
+// on, it ends the program in order, as it does once the program runs.
+TEST(OSDServerProcessGui, SigtermAtAnyMomentOfTheStartEndsInOrder) {
+  ServerEnvironment run;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ServerProcess server;
+    ASSERT_TRUE(waitFor(kServerBound, [&] { return server.ended() || takesChargeOfTerm(server.pid()); }));
+    pauseForRound(round);
+    server.terminate();
+    expectEndedInOrder(run, server);
+    os::InstanceLock lock;
+    EXPECT_TRUE(lock.acquire(std::getenv("XDG_RUNTIME_DIR"), "VixOSDServer")) << "the instance lock is free";
+  }
 }

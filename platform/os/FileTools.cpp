@@ -1,5 +1,7 @@
 #include "platform/os/FileTools.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,10 @@ bool removeFile(const std::string& pNative) {
 
 bool removeFolder(const std::string& pNative) {
   return ::rmdir(pNative.c_str()) == 0;
+}
+
+bool renameWithoutReplacing(const std::string& pFrom, const std::string& pTo) {
+  return ::renameat2(AT_FDCWD, pFrom.c_str(), AT_FDCWD, pTo.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 bool mayAccess(const std::string& pNative, unsigned pRights) {

@@ -1,5 +1,5 @@
-// The file tools' single calls on names: remove a file or an empty folder and test the
-// caller's rights.
+// The file tools' single calls on names: remove a file or an empty folder, move a name
+// without replacing anything, and test the caller's rights.
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@ namespace vix::os {
 // Each false with errno on failure.
 bool removeFile(const std::string& pNative);    // unlink: a link goes as a link
 bool removeFolder(const std::string& pNative);  // rmdir: an empty folder only
+// Renames within one file system; fails (EEXIST) rather than replace anything at the target.
+bool renameWithoutReplacing(const std::string& pFrom, const std::string& pTo);
 
 // Rights to test with mayAccess, combined with |.
 inline constexpr unsigned kMayRead = 1;

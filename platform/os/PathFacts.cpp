@@ -16,10 +16,16 @@ bool isExecutableFile(const std::string& pNative) {
 }
 
 std::optional<uint64_t> deviceOf(const std::string& pNative, bool pThroughLinks) {
+  const std::optional<FileIdentity> identity = identityOf(pNative, pThroughLinks);
+  if (!identity) return std::nullopt;
+  return identity->device;
+}
+
+std::optional<FileIdentity> identityOf(const std::string& pNative, bool pThroughLinks) {
   struct stat st {};
   const int result = pThroughLinks ? ::stat(pNative.c_str(), &st) : ::lstat(pNative.c_str(), &st);
   if (result != 0) return std::nullopt;
-  return static_cast<uint64_t>(st.st_dev);
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 }  // namespace vix::os

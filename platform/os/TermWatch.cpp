@@ -1,6 +1,7 @@
 #include "platform/os/TermWatch.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +15,14 @@ namespace {
 
 int gPipe[2] = {-1, -1};
 struct sigaction gPrevious {};
+bool gHeld = false;
+
+void setTermBlocked(bool pBlocked) {
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ::pthread_sigmask(pBlocked ? SIG_BLOCK : SIG_UNBLOCK, &term, nullptr);
+}
 
 void hOnSignal(int) {
   const int saved = errno;
@@ -23,6 +32,11 @@ void hOnSignal(int) {
 }
 
 }  // namespace
+
+void holdTermUntilWatched() {
+  gHeld = true;
+  setTermBlocked(true);
+}
 
 TermWatch::TermWatch(std::function<void()> pOnTerm) : onTerm_(std::move(pOnTerm)) {
   if (gPipe[0] >= 0) raise(err::kInvalidCall, "TERMWATCH", "A SIGTERM watch is already installed");
@@ -35,9 +49,12 @@ TermWatch::TermWatch(std::function<void()> pOnTerm) : onTerm_(std::move(pOnTerm)
   ::sigaction(SIGTERM, &action, &gPrevious);
   notifier_ = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, &TermWatch::hWake);
+  // A signal held back since the start is delivered here, into the pipe.
+  setTermBlocked(false);
 }
 
 TermWatch::~TermWatch() {
+  if (gHeld) setTermBlocked(true);
   ::sigaction(SIGTERM, &gPrevious, nullptr);
   notifier_.reset();
   ::close(gPipe[0]);

@@ -6,6 +6,8 @@
 //
 // Exit code 0 for every orderly end, 1 when the start failed with an error (on stderr).
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <vector>
@@ -19,16 +21,40 @@
 
 int main(int argc, char** argv) {
   using namespace vix;
+  // Before Qt or anything else starts a thread: a SIGTERM from here on waits for the watch.
+  os::holdTermUntilWatched();
   forms::Application application(argc, argv);
   // A tool window never counts as the last window: the window's unload ends the program.
   application.qt().setQuitOnLastWindowClosed(false);
   try {
     screenclient::frm_AppClient form(processCommandLine(argc, argv), {});
-    if (!form.START()) {
+    // Watched before the start, which may wait on the address question: a SIGTERM then
+    // answers it as Cancel does (and the start's own end follows), later it closes the window.
+    bool started = false;
+    bool terminated = false;
+    QTimer cancelQuestion;
+    cancelQuestion.setInterval(20);
+    QObject::connect(&cancelQuestion, &QTimer::timeout, [] {
+      if (QWidget* question = QApplication::activeModalWidget()) question->close();
+    });
+    os::TermWatch term([&] {
+      if (started) {
+        form.unload();
+        return;
+      }
+      terminated = true;
+      cancelQuestion.start();
+    });
+    started = form.START();
+    cancelQuestion.stop();
+    if (!started) {
       CORE().APP().SHUTDOWN();
       return 0;
     }
-    os::TermWatch term([&form] { form.unload(); });
+    if (terminated) {
+      form.unload();  // its unload shuts the core down
+      return 0;
+    }
     return application.exec();
   } catch (const VixError& e) {
     std::fprintf(stderr, "LumScreenClient: %s\n", e.what());

@@ -56,6 +56,8 @@ uint16_t portSetting(const char* pName, uint16_t pDefault) {
 
 int main(int argc, char** argv) {
   using namespace vix;
+  // Before Qt or anything else starts a thread: a SIGTERM from here on waits for the watch.
+  os::holdTermUntilWatched();
   forms::Application application(argc, argv);
   // Hidden windows (the toolbar during a capture) never end the program by themselves.
   application.qt().setQuitOnLastWindowClosed(false);

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "corelib/cls_Registry.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "suite/core/CoreRegistry.h"
 #include "testing/RawClient.h"
 #include "testing/ScreenServerRun.h"
+#include "testing/TermSignal.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;
@@ -79,6 +81,23 @@ class ScreenServerProcessNet : public ::testing::Test {
     vix::testing::RawClient client(port_);
     if (!client.send("GET " + pPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) return std::nullopt;
     return client.reply();
+  }
+
+  // A service manager or a logout may send SIGTERM at any moment: from the program's first
+  // line on, it ends the program in order, as it does once the program runs. One test per
+  // mode, so that each stays well inside its time on a busy machine.
+  void sigtermDuringTheStart(const char16_t* pMode) {
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      auto program = start({pMode});
+      ASSERT_TRUE(waitFor(kBound, [&] { return program->ended() || takesChargeOfTerm(program->pid()); }));
+      pauseForRound(round);
+      program->terminate();
+      ASSERT_TRUE(program->waitForEnd());
+      EXPECT_EQ(program->exitCode(), 0);
+      os::InstanceLock lock;
+      EXPECT_TRUE(lock.acquire(folder_.at("runtime"), "LumScreenServer")) << "the instance lock is free";
+    }
   }
 
   ScratchFolder folder_{"vix-lumprocess"};
@@ -155,6 +174,14 @@ TEST_F(ScreenServerProcessNet, ClientModeRunsUntilSigterm) {
   program->terminate();
   ASSERT_TRUE(program->waitForEnd());
   EXPECT_EQ(program->exitCode(), 0);
+}
+
+TEST_F(ScreenServerProcessNet, SigtermAtAnyMomentOfTheServerStartEndsInOrder) {
+  sigtermDuringTheStart(u"SERVER");
+}
+
+TEST_F(ScreenServerProcessNet, SigtermAtAnyMomentOfTheClientStartEndsInOrder) {
+  sigtermDuringTheStart(u"CLIENT");
 }
 
 }  // namespace

@@ -250,8 +250,8 @@ TEST_F(Launch, AShortcutInsteadOfAStart) {
   const std::string entry = readFile(folder_.at("desktop/Notizen.desktop"));
   EXPECT_NE(entry.find("Name=Notizen\n"), std::string::npos) << entry;
   const std::string root = folder_.at("suite/VixStarter.exe");
-  EXPECT_NE(entry.find("Exec=\"" + root + "\" \"Notizen\" \"-a\" \"b c\"\n"), std::string::npos)
-      << entry << root;
+  // A program path that needs no quotes has none (xdg-utils reads the word as it stands).
+  EXPECT_NE(entry.find("Exec=" + root + " \"Notizen\" \"-a\" \"b c\"\n"), std::string::npos) << entry << root;
   EXPECT_NE(std::find(splash_.actions.begin(), splash_.actions.end(), "Erstelle Desktop-Verknüpfung"),
             splash_.actions.end());
 

@@ -13,9 +13,9 @@
 #include "files/mdl_FileTool.h"
 #include "platform/runtime/Variant.h"
 #include "platform/winpath/WinPath.h"
+#include "starter/flow/mdl_Startup.h"
 #include "starter/update/frm_Download.h"
 #include "starter/update/mdl_Download.h"
-#include "starter/flow/mdl_Startup.h"
 #include "testing/UpdateServerFixture.h"
 
 #include "testing/GuiApp.h"
@@ -305,9 +305,13 @@ TEST_F(DownloadNet, AStalledReplyEndsTheAttemptAfterTheStallTime) {
 }
 
 TEST_F(DownloadNet, HttpsTrustsOnlyTheGivenAuthority) {
+  // Another authority beside the system's: the client reads that small file, not the whole
+  // system bundle, which a sanitized build (whole stacks on every allocation) takes seconds
+  // to parse on each attempt.
+  UpdateServer elsewhere(root_.path(), UpdateServer::Scheme::https);
   UpdateServer server(root_.path(), UpdateServer::Scheme::https);
   const std::string ca = getenv("VIX_CA_FILE");
-  unsetenv("VIX_CA_FILE");
+  setenv("VIX_CA_FILE", elsewhere.caFile().c_str(), 1);
   EXPECT_TRUE(fetchFile(server, "/update/hello.txt", 0).isEmpty());
   EXPECT_TRUE(fetchDirect(server, "/update/hello.txt").isEmpty());
   EXPECT_TRUE(server.requests().empty());  // no request got past the handshake

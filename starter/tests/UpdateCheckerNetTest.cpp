@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "starter/tests/UpdateFixture.h"
-#include "testing/UpdateServerFixture.h"
 #include "starter/update/WindowDownload.h"
 #include "starter/update/mdl_Download.h"
 #include "testing/TestFiles.h"
+#include "testing/UpdateServerFixture.h"
 
 #include "testing/GuiApp.h"
 
@@ -152,6 +152,10 @@ TEST_F(UpdateCheckNet, NoAnswerLeavesTheUpdateFolderAlone) {
 
 // An HTTP-only server: the query reaches it only as the fallback the machine value allows.
 TEST_F(UpdateCheckNet, FallsBackToHttpOnlyWithTheMachineValue) {
+  // The HTTPS attempts trust an authority of their own beside the system's: the client reads
+  // that small file, not the whole system bundle, which a sanitized build (whole stacks on
+  // every allocation) takes seconds to parse on each attempt.
+  UpdateServer authority(root_.path(), UpdateServer::Scheme::https);
   UpdateServer server(root_.path(), UpdateServer::Scheme::http);
   serveAnswer(server, answer({"URL=" + server.url("/files/"), kStamp,
                               fileLine("Apps\\Notizen\\Bin\\Notizen.exe", "16")}));

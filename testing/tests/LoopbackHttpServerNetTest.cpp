@@ -10,7 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <vector>
 
+#include "testing/RunProcess.h"
+#include "testing/UpdateServerFixture.h"
 #include "testing/http/UpdateRoutes.h"
 
 using namespace vix::testing;
@@ -180,3 +184,41 @@ TEST_F(LoopbackHttpServerNet, StopsWithOpenConnectionsWithoutWaiting) {
 }
 
 }  // namespace
+
+namespace {
+
+// curl over HTTPS trusting pCa; its output, or "curl failed: ..." (bounded).
+std::string secureFetch(const std::string& pUrl, const std::string& pCa) {
+  const ProcessResult fetched = runProcess(
+      "/usr/bin/curl", {"-sS", "--max-time", "60", "--cacert", pCa, pUrl}, {}, std::chrono::seconds(90));
+  return fetched.status == 0 ? fetched.out : "curl failed: " + fetched.err;
+}
+
+}  // namespace
+
+// Every connection is served on its own: clients that stop in the middle of their TLS
+// handshake, or never begin it, hold up no one else's.
+TEST_F(LoopbackHttpServerNet, AStalledOrAbortedHandshakeHoldsUpNoOtherConnection) {
+  fs::create_directories(folder_ / "root/update");
+  std::ofstream(folder_ / "root/update/hello.txt", std::ios::binary) << "hello";
+  UpdateServer server((folder_ / "root").string(), UpdateServer::Scheme::https);
+  // The start of a ClientHello record that announces more than it sends.
+  const std::string partialHello("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11);
+  std::vector<std::unique_ptr<SocketClient>> stalled;
+  for (int i = 0; i < 3; ++i) {
+    stalled.push_back(std::make_unique<SocketClient>(server.port()));  // says nothing
+    stalled.push_back(std::make_unique<SocketClient>(server.port()));
+    stalled.back()->send(partialHello);
+    // Gives up in the middle of its hello.
+    SocketClient aborted(server.port());
+    aborted.send(partialHello);
+  }
+  for (const auto& client : stalled) ASSERT_TRUE(client->connected());
+  // A client that refuses the certificate, as one without the authority does.
+  EXPECT_EQ(runProcess("/usr/bin/curl", {"-sS", "--max-time", "60", server.url("/update/hello.txt")}, {},
+                       std::chrono::seconds(90))
+                .status,
+            60);
+  EXPECT_EQ(secureFetch(server.url("/update/hello.txt"), server.caFile()), "hello");
+  EXPECT_EQ(secureFetch(server.url("/update/hello.txt"), server.caFile()), "hello");
+}

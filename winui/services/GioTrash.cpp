@@ -3,7 +3,10 @@
 #include <mutex>
 
 #include "platform/os/DynamicLibrary.h"
+#include "platform/os/FileRead.h"
+#include "platform/os/FileTools.h"
 #include "platform/os/PathFacts.h"
+#include "winui/services/TrashedFile.h"
 
 namespace vix {
 
@@ -55,6 +58,21 @@ const GioFunctions& gio() {
   return functions;
 }
 
+// GIO does not act on a failed write of the info file (it writes it under a temporary name
+// longer than the file's own, which a name near the length limit overruns): a trashed file
+// whose info file is not whole goes back where it was.
+bool restorable(const std::string& pNative, const os::FileIdentity& pIdentity, const std::string& pDataHome) {
+  const std::optional<TrashedFile> trashed = findTrashedFile(pNative, pIdentity, pDataHome);
+  if (!trashed) return false;  // moved where no trash of ours lies: nothing would bring it back
+  const os::WholeFile info = os::readRegularFile(trashed->info, 64 * 1024);
+  if (info.outcome == os::WholeFile::Outcome::read && info.bytes.size() <= 64 * 1024 &&
+      trashInfoRestores(info.bytes, pNative, trashed->topdir)) {
+    return true;
+  }
+  if (os::renameWithoutReplacing(trashed->file, pNative)) os::removeFile(trashed->info);
+  return false;
+}
+
 }  // namespace
 
 bool moveToGioTrash(const std::string& pNative) {
@@ -69,13 +87,16 @@ bool moveToGioTrash(const std::string& pNative) {
         homeFolder == nullptr ? std::nullopt : os::deviceOf(homeFolder, true);
     if (!file || !home || *file == *home) return false;
   }
+  const std::optional<os::FileIdentity> identity = os::identityOf(pNative, false);
+  if (!identity) return false;
   GFile* file = g.vfsFileForPath(g.vfsLocal(), pNative.c_str());
   if (file == nullptr) return false;
   GError* error = nullptr;
   const bool moved = g.fileTrash(file, nullptr, &error) != 0;
   if (error != nullptr) g.errorFree(error);
   g.objectUnref(file);
-  return moved;
+  if (!moved) return false;
+  return restorable(pNative, *identity, dataHome != nullptr && g.pathIsAbsolute(dataHome) ? dataHome : "");
 }
 
 }  // namespace vix

@@ -10,7 +10,8 @@ namespace vix {
 // with mode 0700 when missing), or on another mount that mount's "$topdir/.Trash/$uid" (a
 // real folder with the sticky bit) or "$topdir/.Trash-$uid", each checked to be a folder of
 // this user; the info file holds the original path percent-encoded. False, with the file where
-// it was, when no trash can take it or GIO cannot be loaded.
+// it was, when no trash can take it or GIO cannot be loaded, and also when the trash took it
+// without an info file that would restore it (the file is then put back).
 //
 // GIO takes a relative data home as it stands, which would put the home trash below the
 // current folder; such a setting, which the XDG rules say to ignore, makes a file that belongs

@@ -1,11 +1,14 @@
 #include "winui/services/cls_APILink.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corelib/cls_Registry.h"
 #include "corelib/cls_String.h"
 #include "corelib/cls_StringURL.h"
+#include "platform/os/FileStatus.h"
 #include "platform/os/PathChange.h"
 #include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
@@ -78,7 +81,29 @@ std::string desktopExecLine(const std::string& pProgram, const std::vector<std::
     }
     line += '"';
   };
-  addQuoted(pProgram);
+  // The program goes unquoted where no character of it needs the quotes: xdg-utils takes the
+  // first word of Exec as it stands, quotes and all.
+  auto addProgram = [&line, &addQuoted](const std::string& program) {
+    const bool plain = !program.empty() && std::none_of(program.begin(), program.end(), [](char c) {
+      return static_cast<unsigned char>(c) <= ' ' || c == 0x7F ||
+             std::string_view("\"'\\><~|&;$*?#()`").find(c) != std::string_view::npos;
+    });
+    if (!plain) {
+      addQuoted(program);
+      return;
+    }
+    for (char c : program) {
+      if (c == '%') line += '%';
+      line += c;
+    }
+  };
+  // GIO looks the program up before it turns %% back into %, and refuses an entry whose
+  // program it cannot find: such a program is started through env, which GIO finds. env would
+  // take a word with "=" for a variable, so a path holding both stays as it is.
+  if (pProgram.find('%') != std::string::npos && pProgram.find('=') == std::string::npos) {
+    line += "env ";
+  }
+  addProgram(pProgram);
   for (const std::string& a : pArguments) {
     line += ' ';
     addQuoted(a);
@@ -155,6 +180,13 @@ bool cls_APILink::CREATEMENU(const Text& pName, const Text& pTarget, const Text&
   if (absolute || pGroup.find(u"..") != Text::npos) return false;
   for (char16_t c : pGroup) {
     if (c < 0x20 || c == 0x7F) return false;
+  }
+  // Windows always has its programs folder; a fresh account may lack it (and the data home
+  // above it, made private as the XDG rules ask), and CREATE makes only one level.
+  try {
+    os::makeFolders(winpath::toNative(programs), 0700);
+  } catch (const VixError&) {
+    return false;
   }
   return CREATE(winpath::joinPath(programs, pGroup), pName, pTarget, pArguments);
 }

@@ -4,8 +4,10 @@
 // A shortcut is the file pName + ".desktop" (kLinkExtension) with Type=Application, the name,
 // and an Exec line that starts pTarget (as a native path) with pArguments split by the
 // Windows rules, every argument quoted and escaped by the Desktop Entry rules, so no text of
-// an argument can become a field code, a second argument or a command. It is written to a
-// temporary name beside it and renamed, with mode 0755.
+// an argument can become a field code, a second argument or a command. The program is quoted
+// only when its path needs it, and one whose path holds "%" is started through env (GIO would
+// look for it under its escaped name). It is written to a temporary name beside it and
+// renamed, with mode 0755.
 //
 // The folders are the registry values first; without them STARTMENU and PROGRAMS are
 // $XDG_DATA_HOME/applications/ and STARTUP is $XDG_CONFIG_HOME/autostart/, DESKTOP is the
@@ -16,7 +18,8 @@
 // it was not. A name that is not one plain name (empty, or holding "\", "/", ".." or a control
 // character) is refused whatever folder comes with it: nothing is written, so no name can
 // place a shortcut in another folder, such as the autostart folder. CREATEMENU's group is a
-// folder below the programs folder: one that is absolute or holds ".." is refused too.
+// folder below the programs folder: one that is absolute or holds ".." is refused too. The
+// programs folder is made first when it is missing, as on a fresh account.
 // Shortcuts are written straight into their folder: no shared temporary link is used, so two
 // programs making shortcuts at once cannot take each other's.
 #pragma once

@@ -39,8 +39,11 @@ class RemoveDrive : public ::testing::Test {
                     std::map<std::string, std::string> pEnvironment = {}, bool pWithUdisks = true) {
     pEnvironment.emplace("VIX_MOUNT_TABLE", folder_.at("mounts"));
     pEnvironment.emplace("VIX_UDISKS_LOG", folder_.at("udisks.log"));
-    pEnvironment.emplace("PATH",
-                         pWithUdisks ? std::string(VIX_TEST_UDISKS_DIR) + ":/usr/bin:/bin" : "/usr/bin:/bin");
+    // Without the stand-in the search path is a folder of the test's own: the machine's
+    // udisksctl (every desktop has udisks2) is never found.
+    std::filesystem::create_directories(folder_.at("no-programs"));
+    pEnvironment.emplace("PATH", pWithUdisks ? std::string(VIX_TEST_UDISKS_DIR) + ":/usr/bin:/bin"
+                                             : folder_.at("no-programs"));
     return runProcess(VIX_TOOL_REMOVEDRIVE, pArguments, pEnvironment, std::chrono::seconds(30));
   }
 

@@ -17,12 +17,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/CommandLine.h"
+#include "testing/RunProcess.h"
 #include "winui/services/tests/SystemFixture.h"
 
 using namespace vix;
@@ -386,5 +388,94 @@ TEST_F(APIFile, RecycleOnAnotherMountUsesThatMountsTrash) {
     if (*c.result == '1') expected += "|sub/Mein%20Brief%20%25.txt";
     EXPECT_EQ(report, expected);
     EXPECT_EQ(listing(at("home/share")), "-");  // never the home trash
+  }
+}
+
+namespace {
+
+// What the desktop's own trash tools read from a private data home: trash-cli always, GIO's
+// view when its trash backend is installed (it comes with a desktop, not with our build tools).
+struct TrashViews {
+  std::string trashCli;            // trash-list's output and errors
+  std::optional<std::string> gio;  // `gio trash --list` on a private session bus: "URI\tPATH" lines
+};
+
+TrashViews trashViews(const std::string& dataHome, const std::string& home) {
+  const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", dataHome}, {"HOME", home}};
+  TrashViews views;
+  const vix::testing::ProcessResult list = vix::testing::runProcess("/usr/bin/trash-list", {}, env);
+  views.trashCli = list.out + list.err;
+  if (fs::exists("/usr/libexec/gvfsd-trash") && fs::exists("/usr/bin/dbus-run-session")) {
+    const vix::testing::ProcessResult gio =
+        vix::testing::runProcess("/usr/bin/dbus-run-session", {"--", "gio", "trash", "--list"}, env);
+    // Its output only: the private bus and GIO's daemons talk on the errors.
+    views.gio = gio.status == 0 ? gio.out : "gio failed: " + gio.err;
+  }
+  return views;
+}
+
+}  // namespace
+
+TEST_F(APIFile, RecycleReportsSuccessOnlyForWhatTheTrashCanRestore) {
+  // Names up to the length limit: the info file's name is ten bytes longer than the file's, and
+  // some GIO versions write it under a temporary name longer still and keep an empty one when
+  // that fails. Whatever RECYCLE answers must hold: true, and the desktop's tools find the
+  // file's original path; false, and the file is where it was with nothing left in the trash.
+  struct Case {
+    std::string name;
+    const char* result;  // "1", "0", or "?" where it depends on the GIO version
+  };
+  const std::vector<Case> cases = {
+      {std::string(200, 'a'), "1"},
+      {std::string(238, 'b'), "1"},
+      {std::string(239, 'c'), "?"},
+      {std::string(242, 'd'), "?"},
+      {std::string(245, 'e'), "?"},
+      {std::string(235, 'f') + ".txt", "?"},
+      {[] {
+         std::string umlauts;
+         for (int i = 0; i < 120; ++i) umlauts += "\xC3\xA4";
+         return umlauts;
+       }(),
+       "?"},
+      {std::string(246, 'g'), "0"},  // no room for the info file at all
+      {std::string(255, 'h'), "0"},
+  };
+  setenv("HOME", folder("home").c_str(), 1);
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.name.size()) + " bytes");
+    const std::string dataHome = folder("data" + std::to_string(++round));
+    const std::string docs = folder("docs" + std::to_string(round));
+    const std::string original = docs + "/" + c.name;
+    std::ofstream(original) << "content " << round;
+    const std::string result = inChild([&] {
+      setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+      return API().FILE().RECYCLE(winpath::toWindows(original)) ? "1" : "0";
+    });
+    if (*c.result != '?') {
+      EXPECT_EQ(result, c.result);
+    }
+    const TrashViews views = trashViews(dataHome, at("home"));
+    if (result == "1") {
+      EXPECT_FALSE(fs::exists(original));
+      EXPECT_NE(views.trashCli.find(" " + original + "\n"), std::string::npos) << views.trashCli;
+      EXPECT_EQ(views.trashCli.find("Error"), std::string::npos) << views.trashCli;
+      if (views.gio) {
+        EXPECT_NE(views.gio->find("\t" + original + "\n"), std::string::npos) << *views.gio;
+        EXPECT_EQ(views.gio->find("(null)"), std::string::npos) << *views.gio;
+      }
+    } else {
+      EXPECT_EQ(result, "0");
+      EXPECT_EQ(readFile(original), "content " + std::to_string(round));
+      EXPECT_EQ(listing(docs), "644 " + c.name + "\n");
+      for (const char* part : {"/Trash/files", "/Trash/info"}) {
+        EXPECT_TRUE(listing(dataHome + part) == "-" || listing(dataHome + part).empty()) << part;
+      }
+      EXPECT_EQ(views.trashCli, "");
+      if (views.gio) {
+        EXPECT_EQ(*views.gio, "");
+      }
+    }
   }
 }

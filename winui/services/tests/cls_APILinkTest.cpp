@@ -4,14 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "corelib/cls_Registry.h"
+#include "platform/runtime/Pump.h"
 #include "platform/winpath/WinPath.h"
 #include "testing/RunProcess.h"
+#include "testing/TestFiles.h"
 #include "testing/WinuiTestSupport.h"
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APIFolder.h"
@@ -184,6 +187,68 @@ TEST_F(APILink, FoldersAreMadeOneLevelDeep) {
   EXPECT_FALSE(fs::exists(root / "eins" / "Leer.desktop"));
 }
 
+// Programs whose paths hold what the Desktop Entry rules quote or escape, started as the
+// desktops start their entries: GIO (gio launch; gtk-launch uses the same code) and xdg-utils.
+TEST_F(APILink, TheDesktopsToolsStartTheShortcuts) {
+  const char* folders[] = {"plain",           "mit Blanks",          "100%",       "100% sicher", "a%20b%%c",
+                           "Preis $5 & mehr", "\xC3\xBCmlaut (x86)", "semi;colon", "it's",        "tilde~#"};
+  const std::map<std::string, std::string> env = {{"HOME", (root / "home").string()},
+                                                  {"XDG_DATA_HOME", (root / "data").string()},
+                                                  {"XDG_CONFIG_HOME", (root / "config").string()}};
+  int n = 0;
+  for (const char* folder : folders) {
+    SCOPED_TRACE(folder);
+    const std::string tag = std::to_string(++n);
+    const fs::path program = root / "programs" / folder / "Show";
+    const fs::path record = root / ("started" + tag);
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" << record.string()
+                           << ".part\"\nmv \"" << record.string() << ".part\" \"" << record.string()
+                           << "\"\n";
+    fs::permissions(program, fs::perms(0755));
+    ASSERT_TRUE(
+        link.CREATE(win(root / "links"), u"Start" + fromUtf8(tag), win(program), u"\"eins zwei\" 50%"));
+    const fs::path entry = root / "links" / ("Start" + tag + ".desktop");
+    EXPECT_TRUE(validates(entry));
+    const auto launched = vix::testing::runProcess("/usr/bin/gio", {"launch", entry.string()}, env);
+    EXPECT_EQ(launched.status, 0) << launched.err;
+    EXPECT_TRUE(vix::waitFor(std::chrono::seconds(30), [&] { return fs::exists(record); }));
+    EXPECT_EQ(vix::testing::readFile(record.string()), program.string() + "\neins zwei\n50%\n");
+  }
+  // xdg-mime takes Exec's first word as it stands: a program that needs no quotes is found.
+  fs::create_directories(root / "config");
+  std::ofstream(root / "config" / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/vixplain=Plain.desktop\n"
+      << "x-scheme-handler/vixpercent=Percent.desktop\n";
+  ASSERT_TRUE(link.CREATEMENU(u"Plain", win(root / "programs" / "plain" / "Show")));
+  ASSERT_TRUE(link.CREATEMENU(u"Percent", win(root / "programs" / "100%" / "Show")));
+  std::map<std::string, std::string> generic = env;
+  generic["XDG_CURRENT_DESKTOP"] = "";
+  for (const char* kind : {"plain", "percent"}) {
+    const auto query = vix::testing::runProcess(
+        "/usr/bin/xdg-mime", {"query", "default", std::string("x-scheme-handler/vix") + kind}, generic);
+    std::string expected = kind;
+    expected[0] = char(std::toupper(expected[0]));
+    EXPECT_EQ(query.out, expected + ".desktop\n") << kind << ": " << query.err;
+  }
+}
+
+TEST_F(APILink, AMenuShortcutOnAFreshAccountMakesTheProgramsFolder) {
+  // No data home at all yet: the programs folder is made (private, as the XDG rules ask), the
+  // group below it one level.
+  ASSERT_FALSE(fs::exists(root / "data"));
+  EXPECT_TRUE(link.CREATEMENU(u"Editor", u"Z:\\usr\\bin\\editor", u"-n", u"Tools"));
+  EXPECT_TRUE(fs::exists(root / "data" / "applications" / "Tools" / "Editor.desktop"));
+  EXPECT_EQ(fs::status(root / "data").permissions(), fs::perms(0700));
+  EXPECT_EQ(fs::status(root / "data" / "applications").permissions(), fs::perms(0700));
+  fs::remove_all(root / "data");
+  EXPECT_TRUE(link.CREATEMENU(u"Direkt", u"Z:\\usr\\bin\\editor"));
+  EXPECT_TRUE(fs::exists(root / "data" / "applications" / "Direkt.desktop"));
+  // A group nested deeper than one level below the programs folder is still not made.
+  EXPECT_FALSE(link.CREATEMENU(u"Editor", u"Z:\\usr\\bin\\editor", u"", u"Eins\\Zwei"));
+  EXPECT_FALSE(fs::exists(root / "data" / "applications" / "Eins"));
+}
+
 TEST_F(APILink, MenuAndDesktopShortcuts) {
   fs::create_directories(root / "data" / "applications");
   link.CREATEMENU(u"Editor", u"Z:\\usr\\bin\\editor", u"-n", u"Tools");
@@ -290,5 +355,35 @@ TEST_F(APILink, AMissingDesktopIsNamedAndMadeByItsFirstShortcut) {
 
 TEST(APILinkValues, StringValueEscapes) {
   EXPECT_EQ(desktopStringValue(" a\\b\nc\td\r"), "\\sa\\\\b\\nc\\td\\r");
-  EXPECT_EQ(desktopExecLine("/bin/x y", {"a\"b", "%", "\\"}), "\"/bin/x y\" \"a\\\"b\" \"%%\" \"\\\\\"");
+}
+
+TEST(APILinkValues, TheProgramIsQuotedOnlyWhenItsPathNeedsIt) {
+  struct Case {
+    const char* program;
+    const char* exec;  // with the arguments "a\"b", "%" and "\"
+  } cases[] = {
+      {"/usr/bin/editor", R"e(/usr/bin/editor "a\"b" "%%" "\\")e"},
+      {"/opt/\xC3\xBC-1.0/x+y,z=w@",
+       "/opt/\xC3\xBC"
+       R"e(-1.0/x+y,z=w@ "a\"b" "%%" "\\")e"},
+      {"/bin/x y", R"e("/bin/x y" "a\"b" "%%" "\\")e"},
+      {"/bin/x\ty", "\"/bin/x\ty\" \"a\\\"b\" \"%%\" \"\\\\\""},
+      {"/opt/$x`y`", R"e("/opt/\$x\`y\`" "a\"b" "%%" "\\")e"},
+      {"/opt/a\\b", R"e("/opt/a\\b" "a\"b" "%%" "\\")e"},
+      {"/opt/it's", R"e("/opt/it's" "a\"b" "%%" "\\")e"},
+      {"/opt/a;b", R"e("/opt/a;b" "a\"b" "%%" "\\")e"},
+      {"/opt/(x86)", R"e("/opt/(x86)" "a\"b" "%%" "\\")e"},
+      {"/opt/~a", R"e("/opt/~a" "a\"b" "%%" "\\")e"},
+      {"/opt/#1", R"e("/opt/#1" "a\"b" "%%" "\\")e"},
+      {"/opt/a*?", R"e("/opt/a*?" "a\"b" "%%" "\\")e"},
+      {"/opt/<a>|&", R"e("/opt/<a>|&" "a\"b" "%%" "\\")e"},
+      // GIO finds env, where it would look for the program under its escaped name.
+      {"/opt/100%/x", R"e(env /opt/100%%/x "a\"b" "%%" "\\")e"},
+      {"/opt/100% sicher/x", R"e(env "/opt/100%% sicher/x" "a\"b" "%%" "\\")e"},
+      // env would take the word for a variable.
+      {"/opt/a=100%/x", R"e(/opt/a=100%%/x "a\"b" "%%" "\\")e"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(desktopExecLine(c.program, {"a\"b", "%", "\\"}), c.exec) << c.program;
+  }
 }

@@ -1,0 +1,140 @@
+#include "winui/services/TrashedFile.h"
+
+#include <vector>
+
+#include "platform/os/User.h"
+#include "platform/runtime/Error.h"
+#include "platform/winpath/FolderListing.h"
+
+namespace vix {
+
+namespace {
+
+std::string parentOf(const std::string& pPath) {
+  const size_t slash = pPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : pPath.substr(0, slash);
+}
+
+std::string nameOf(const std::string& pPath) {
+  const size_t slash = pPath.find_last_of('/');
+  return slash == std::string::npos ? pPath : pPath.substr(slash + 1);
+}
+
+// The highest folder above `pFolder` that still lies on `pDevice`: where a mount's trash is.
+std::string mountTopOf(const std::string& pFolder, uint64_t pDevice) {
+  std::string top = pFolder;
+  while (top != "/") {
+    const std::string parent = parentOf(top);
+    if (os::deviceOf(parent, true) != pDevice) break;
+    top = parent;
+  }
+  return top;
+}
+
+// The entry of "pTrash/files" with this identity; the trash usually keeps the original name
+// and otherwise adds a number, so the name is tried before the folder is read.
+std::optional<std::string> entryWithIdentity(const std::string& pTrash, const std::string& pName,
+                                             const os::FileIdentity& pIdentity) {
+  const std::string files = pTrash + "/files/";
+  if (os::identityOf(files + pName, false) == pIdentity) return pName;
+  try {
+    for (const winpath::FolderEntry& entry : winpath::listFolder(files)) {
+      if (os::identityOf(files + entry.name, false) == pIdentity) return entry.name;
+    }
+  } catch (const VixError&) {
+    // No such trash.
+  }
+  return std::nullopt;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> percentDecoded(std::string_view pText) {
+  std::string out;
+  for (size_t i = 0; i < pText.size(); ++i) {
+    if (pText[i] != '%') {
+      out += pText[i];
+      continue;
+    }
+    if (i + 2 >= pText.size()) return std::nullopt;
+    const int high = hexValue(pText[i + 1]);
+    const int low = hexValue(pText[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+bool namesOriginal(const std::string& pPath, const std::string& pOriginal) {
+  if (pPath == pOriginal) return true;
+  // The same name in the same folder, reached another way (through a link to the folder).
+  if (nameOf(pPath) != nameOf(pOriginal)) return false;
+  const std::optional<os::FileIdentity> folder = os::identityOf(parentOf(pPath), true);
+  return folder && folder == os::identityOf(parentOf(pOriginal), true);
+}
+
+}  // namespace
+
+std::optional<TrashedFile> findTrashedFile(const std::string& pOriginal, const os::FileIdentity& pIdentity,
+                                           const std::string& pDataHome) {
+  const std::string name = nameOf(pOriginal);
+  struct Candidate {
+    std::string trash;
+    std::string topdir;
+  };
+  std::vector<Candidate> candidates;
+  if (!pDataHome.empty()) candidates.push_back({pDataHome + "/Trash", ""});
+  const std::string top = mountTopOf(parentOf(pOriginal), pIdentity.device);
+  const std::string uid = std::to_string(os::userId());
+  const std::string base = top == "/" ? "" : top;
+  candidates.push_back({base + "/.Trash/" + uid, top});
+  candidates.push_back({base + "/.Trash-" + uid, top});
+  for (const Candidate& c : candidates) {
+    if (const std::optional<std::string> entry = entryWithIdentity(c.trash, name, pIdentity)) {
+      return TrashedFile{c.trash + "/files/" + *entry, c.trash + "/info/" + *entry + ".trashinfo", c.topdir};
+    }
+  }
+  return std::nullopt;
+}
+
+bool trashInfoRestores(std::string_view pBytes, const std::string& pOriginal, const std::string& pTopdir) {
+  std::optional<std::string> path;
+  bool dated = false;
+  bool first = true;
+  bool inGroup = false;
+  size_t start = 0;
+  while (start < pBytes.size()) {
+    size_t end = pBytes.find('\n', start);
+    if (end == std::string_view::npos) end = pBytes.size();
+    const std::string_view line = pBytes.substr(start, end - start);
+    start = end + 1;
+    if (first) {
+      // The group comes first; every reader insists on it.
+      if (line != "[Trash Info]") return false;
+      first = false;
+      inGroup = true;
+      continue;
+    }
+    if (!line.empty() && line.front() == '[') inGroup = false;
+    if (!inGroup) continue;
+    if (line.substr(0, 5) == "Path=" && !path) {
+      path = percentDecoded(line.substr(5));
+      if (!path || path->empty()) return false;
+    } else if (line.substr(0, 13) == "DeletionDate=") {
+      dated = line.size() > 13;
+    }
+  }
+  if (!path || !dated) return false;
+  const std::string absolute =
+      path->front() == '/' || pTopdir.empty() ? *path : (pTopdir == "/" ? "" : pTopdir) + "/" + *path;
+  return absolute.front() == '/' && namesOriginal(absolute, pOriginal);
+}
+
+}  // namespace vix
