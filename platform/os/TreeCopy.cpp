@@ -24,11 +24,12 @@ std::string parentOf(const std::string& pNative) {
 
 std::optional<int64_t> FolderTimes::modified(const std::string& pRelative) {
   const size_t slash = pRelative.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string() : pRelative.substr(0, slash);
+  const std::string_view folder =
+      slash == std::string::npos ? std::string_view() : std::string_view(pRelative).substr(0, slash);
   if (!open_ || folder != folder_) {
     folder_ = folder;
     open_ = true;
-    const std::string path = folder.empty() ? base_ : join(base_, folder);
+    const std::string path = folder.empty() ? base_ : join(base_, folder_);
     fd_ = UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   if (!fd_) return std::nullopt;
