@@ -1,24 +1,26 @@
 #include "platform/winpath/FolderListing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/os/FileStatus.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 
 namespace vix::winpath {
 
 namespace {
 
-bool isFolder(const std::string& folder, const dirent& entry) {
+bool isFolder(const std::string& folder, const dirent64& entry) {
   if (entry.d_type == DT_DIR) return true;
   if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
   return os::isFolder(folder + "/" + entry.d_name);
 }
 
-bool isLink(const std::string& folder, const dirent& entry) {
+bool isLink(const std::string& folder, const dirent64& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
   return os::isLink(folder + "/" + entry.d_name);
 }
@@ -58,6 +60,16 @@ Keyed keyedOf(std::string_view name, bool folder, bool link) {
 
 int compareKeys(const Keyed& a, const Keyed& b) {
   const size_t la = a.length(), lb = b.length();
+  if (a.ascii && b.ascii) {
+    const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const char* pa = a.entry.name.data();
+    const char* pb = b.entry.name.data();
+    for (size_t i = 0, n = std::min(la, lb); i < n; ++i) {
+      const char ua = up(pa[i]), ub = up(pb[i]);
+      if (ua != ub) return ua < ub ? -1 : 1;
+    }
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+  }
   for (size_t i = 0, n = std::min(la, lb); i < n; ++i) {
     const char16_t ua = a.unit(i), ub = b.unit(i);
     if (ua != ub) return ua < ub ? -1 : 1;
@@ -80,13 +92,21 @@ bool lessNoCase(TextView a, TextView b) {
 }
 
 std::vector<FolderEntry> listFolder(const std::string& nativeFolder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(nativeFolder.c_str()), closedir);
-  if (!dir) raise(err::kPathNotFound, "WINPATH", "Can't list folder " + nativeFolder);
+  // The entries straight from the kernel: opendir() would ask for the folder's status first,
+  // one call more per folder of a walk.
+  const os::UniqueFd fd(::open(nativeFolder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) raise(err::kPathNotFound, "WINPATH", "Can't list folder " + nativeFolder);
+  alignas(dirent64) static thread_local char buffer[65536];
   std::vector<Keyed> keyed;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    keyed.push_back(keyedOf(name, isFolder(nativeFolder, *entry), isLink(nativeFolder, *entry)));
+  // A read error ends the listing with what was read, as readdir() does.
+  for (ssize_t got; (got = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      keyed.push_back(keyedOf(name, isFolder(nativeFolder, *entry), isLink(nativeFolder, *entry)));
+    }
   }
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     const int c = compareKeys(a, b);
