@@ -1,15 +1,20 @@
-// The registry store on 10,000 keys: reads the way the class library's registry root reads
-// (create-open, query into a 1000-byte buffer, close) and committed writes (synchronous=FULL),
-// directly and through the registry root REGISTRY.
+// The registry store on 10,000 keys (and 500 keys of 20 settings each): reads the way the class library's
+// registry root reads (create-open, query into a 1000-byte buffer, close) and committed writes
+// (synchronous=FULL), directly and through the registry root REGISTRY; and a fresh process that reads values
+// from the same store, beside the bare start of the same program (nothing read) in the same run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchFolder.h"
 #include "corelib/cls_Registry.h"
+#include "platform/os/Process.h"
 #include "platform/registry/Registry.h"
 
 using namespace vix;
@@ -18,6 +23,9 @@ using namespace vix::registry;
 namespace {
 
 constexpr int kKeys = 10000;
+// Keys of settings beside them, each with its values "Setting0" and on.
+constexpr int kGroups = 500;
+constexpr int kGroupValues = 20;
 
 Text keyPath(int i) {
   return fromUtf8("Software\\Morvane\\Bench\\Key" + std::to_string(i));
@@ -37,6 +45,14 @@ class BenchStore {
         HKEY key = 0;
         reg.createKey(kCurrentUser, keyPath(i), &key);
         reg.setValue(key, u"Value", kRegSz, stringData(u"text of key " + fromUtf8(std::to_string(i))));
+        reg.closeKey(key);
+      }
+      for (int g = 0; g < kGroups; ++g) {
+        HKEY key = 0;
+        reg.createKey(kCurrentUser, fromUtf8("Software\\Morvane\\Settings\\Group" + std::to_string(g)), &key);
+        for (int v = 0; v < kGroupValues; ++v)
+          reg.setValue(key, fromUtf8("Setting" + std::to_string(v)), kRegSz,
+                       stringData(u"C:\\Morvane\\Apps\\"));
         reg.closeKey(key);
       }
     }
@@ -132,5 +148,68 @@ void BM_RegistryRootStringWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RegistryRootStringWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A fresh process of the probe program reading pCount values of pPattern: its time from start
+// to end in seconds, negative when it failed.
+double probeRun(const char16_t* pPattern, long pCount) {
+  store();
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid =
+      os::startProgram(VIX_BIN_DIR "/vix_registry_probe", {pPattern, fromUtf8(std::to_string(pCount))});
+  const int exit = pid > 0 ? os::waitForExit(pid) : -1;
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return exit == 0 ? took : -1;
+}
+
+double median(std::vector<double> pValues) {
+  if (pValues.empty()) return 0;
+  std::sort(pValues.begin(), pValues.end());
+  const size_t middle = pValues.size() / 2;
+  return pValues.size() % 2 ? pValues[middle] : (pValues[middle - 1] + pValues[middle]) / 2;
+}
+
+// A fresh process reading state.range(0) values, each iteration next to a bare start of the
+// same program. Counters (medians): "start_ms" the bare start, "beyond_ms" what the reads add
+// to it, "reads_per_s" the reads over that added time.
+void freshProcessRead(benchmark::State& state, const char16_t* pPattern) {
+  const long count = state.range(0);
+  std::vector<double> bare, reading;
+  for (auto _ : state) {
+    const double start = probeRun(pPattern, 0), took = probeRun(pPattern, count);
+    if (start < 0 || took < 0) {
+      state.SkipWithError("the probe failed");
+      break;
+    }
+    state.SetIterationTime(took);
+    bare.push_back(start);
+    reading.push_back(took);
+  }
+  const double beyond = median(reading) - median(bare);
+  state.counters["start_ms"] = median(bare) * 1e3;
+  state.counters["beyond_ms"] = beyond * 1e3;
+  state.counters["reads_per_s"] = beyond > 0 ? static_cast<double>(count) / beyond : 0;
+}
+
+// Ten values of one key after another, as a program reads its settings.
+void BM_RegistryFreshProcessGrouped(benchmark::State& state) {
+  freshProcessRead(state, u"grouped");
+}
+BENCHMARK(BM_RegistryFreshProcessGrouped)
+    ->Arg(50)
+    ->Arg(5000)
+    ->Iterations(21)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Every value in a key of its own: each read opens a key not read before.
+void BM_RegistryFreshProcessSpread(benchmark::State& state) {
+  freshProcessRead(state, u"spread");
+}
+BENCHMARK(BM_RegistryFreshProcessSpread)
+    ->Arg(50)
+    ->Arg(5000)
+    ->Iterations(21)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

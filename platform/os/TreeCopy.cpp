@@ -24,17 +24,25 @@ std::string parentOf(const std::string& pNative) {
 
 std::optional<int64_t> FolderTimes::modified(const std::string& pRelative) {
   const size_t slash = pRelative.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string() : pRelative.substr(0, slash);
+  const std::string_view folder =
+      slash == std::string::npos ? std::string_view() : std::string_view(pRelative).substr(0, slash);
   if (!open_ || folder != folder_) {
     folder_ = folder;
     open_ = true;
-    const std::string path = folder.empty() ? base_ : join(base_, folder);
-    fd_ = UniqueFd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // Folders below the base are reached from it, without walking the base's path again.
+    if (!baseOpen_) {
+      baseOpen_ = true;
+      baseFd_ = UniqueFd(::open(base_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    fd_.reset();
+    if (baseFd_ && !folder.empty())
+      fd_ = UniqueFd(::openat(baseFd_.get(), folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
-  if (!fd_) return std::nullopt;
+  const int at = folder.empty() ? baseFd_.get() : fd_.get();
+  if (at < 0) return std::nullopt;
   struct stat st;
   const char* name = pRelative.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-  if (::fstatat(fd_.get(), name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  if (::fstatat(at, name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
   return static_cast<int64_t>(st.st_mtim.tv_sec);
 }
 

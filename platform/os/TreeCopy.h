@@ -30,6 +30,8 @@ class FolderTimes {
   std::string folder_;
   bool open_ = false;
   UniqueFd fd_;
+  bool baseOpen_ = false;
+  UniqueFd baseFd_;
 };
 
 // A path with its real folder: the longest existing part resolved through its links, the

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,13 @@ constexpr size_t kMaxKeptBytes = 16u << 20;
 // Where the header's change counter starts; SQLite compares these 16 bytes before it trusts
 // its own page cache.
 constexpr int kStampOffset = 24;
+// What the first read of a key keeps of its values at most.
+constexpr int kMaxPrefetchedValues = 64;
+constexpr size_t kMaxPrefetchedBytes = 64u << 10;
+// Pages are read through a memory map rather than a read call each; only address space is
+// reserved, up to this size of store.
+constexpr const char* kMapSize = "PRAGMA mmap_size=268435456";
+constexpr size_t kHeaderBytes = 100;
 
 bool hasWriteBits(const struct stat& st) {
   return (st.st_mode & 0222) != 0;
@@ -122,13 +130,15 @@ Database::~Database() {
   for (auto& [sql, st] : statements_) sqlite3_finalize(st);
   if (db_) sqlite3_close(db_);
   if (waitFd_ >= 0) ::close(waitFd_);
+  if (header_) ::munmap(const_cast<unsigned char*>(header_), kHeaderBytes);
 }
 
 void Database::abandon() {
   statements_.clear();
   db_ = nullptr;
   file_ = nullptr;
-  waitFd_ = -1;  // the descriptor is shared with the parent; closing it here would drop nothing of ours
+  header_ = nullptr;  // the mapping is the parent's too
+  waitFd_ = -1;       // the descriptor is shared with the parent; closing it here would drop nothing of ours
 }
 
 int32_t Database::fail(int rc) {
@@ -238,6 +248,7 @@ int32_t Database::ensureOpen(bool write) {
     sqlite3_exec(db_, durable_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF", nullptr, nullptr,
                  nullptr);
     sqlite3_exec(db_, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+    if (!inMemory_) sqlite3_exec(db_, kMapSize, nullptr, nullptr, nullptr);
     if (cacheOn_ && (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK ||
                      !file_ || !file_->pMethods))
       file_ = nullptr;
@@ -245,8 +256,25 @@ int32_t Database::ensureOpen(bool write) {
   const int32_t rc = createSchema(write);
   endWaiting();
   // An empty hive is looked at again by the next call: a writer may fill it meanwhile.
-  if (rc == kSuccess && !missing_) opened_ = true;
+  if (rc == kSuccess && !missing_) {
+    opened_ = true;
+    mapHeader();
+  }
   return rc;
+}
+
+void Database::mapHeader() {
+  if (header_ || !file_) return;
+  // The store's own file (the name is never followed through a link), mapped once its header
+  // is written: SQLite never makes a store shorter than its first page.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(kHeaderBytes)) {
+    void* map = ::mmap(nullptr, kHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) header_ = static_cast<const unsigned char*>(map);
+  }
+  ::close(fd);
 }
 
 int32_t Database::createSchema(bool write) {
@@ -302,6 +330,11 @@ bool Database::writable() {
 }
 
 bool Database::readStamp(Stamp* stamp) {
+  if (header_) {
+    // A commit of another process lands in the same page cache that this mapping shows.
+    std::memcpy(stamp->data(), header_ + kStampOffset, stamp->size());
+    return true;
+  }
   if (!file_) return false;
   return file_->pMethods->xRead(file_, stamp->data(), static_cast<int>(stamp->size()), kStampOffset) ==
          SQLITE_OK;
@@ -336,8 +369,10 @@ void Database::dropCache() {
   keptKeys_.clear();
   keptChildren_.clear();
   keptValues_.clear();
+  completeKeys_.clear();
   cacheBytes_ = 0;
   stamped_ = false;
+  ++cacheGeneration_;
 }
 
 void Database::makeRoom(size_t bytes) {
@@ -371,7 +406,7 @@ int32_t Database::begin(bool write) {
     // What this connection kept is checked again after its own commit.
     dropCache();
   }
-  const int rc = sqlite3_exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+  const int rc = run(write ? "BEGIN IMMEDIATE" : "BEGIN");
   endWaiting();
   if (rc != SQLITE_OK) return fail(rc);
   filling_ = !write && cacheOn_;
@@ -381,7 +416,7 @@ int32_t Database::begin(bool write) {
 
 int32_t Database::commit() {
   filling_ = false;
-  const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  const int rc = run("COMMIT");
   endWaiting();
   if (rc != SQLITE_OK) {
     rollback();
@@ -392,8 +427,49 @@ int32_t Database::commit() {
 
 void Database::rollback() {
   filling_ = false;
-  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!sqlite3_get_autocommit(db_)) run("ROLLBACK");
   endWaiting();
+}
+
+int Database::run(const char* sql) {
+  sqlite3_stmt* st = prepare(sql);
+  if (!st) return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  const int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+bool Database::keepValuesOf(int64_t key) {
+  if (!cacheWritable()) return false;
+  if (completeKeys_.count(key)) return true;
+  sqlite3_stmt* st = prepare("SELECT folded, type, data FROM vals WHERE key = ?1 LIMIT ?2");
+  if (!st) return false;
+  Use use{st};
+  sqlite3_bind_int64(st, 1, key);
+  sqlite3_bind_int(st, 2, kMaxPrefetchedValues + 1);
+  std::vector<std::pair<std::string, CachedValue>> rows;
+  size_t bytes = 0;
+  int step;
+  while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+    if (rows.size() == kMaxPrefetchedValues) return false;
+    std::string name = keptName(key, columnBlob(st, 0));
+    CachedValue value{kSuccess, static_cast<uint32_t>(sqlite3_column_int64(st, 1)), columnBlob(st, 2)};
+    bytes += name.size() + value.data.size();
+    if (bytes > kMaxPrefetchedBytes) return false;
+    rows.emplace_back(std::move(name), std::move(value));
+  }
+  if (step != SQLITE_DONE) return false;
+  const uint64_t generation = cacheGeneration_;
+  for (auto& [name, value] : rows) {
+    makeRoom(name.size() + value.data.size());
+    keptValues_[std::move(name)] = std::move(value);
+  }
+  // A drop to make room may have lost some of them again.
+  if (generation != cacheGeneration_) return false;
+  makeRoom(sizeof key);
+  if (generation != cacheGeneration_) return false;
+  completeKeys_.insert(key);
+  return true;
 }
 
 int32_t Database::keyExists(int64_t id, bool* exists) {
@@ -482,6 +558,10 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
   for (const Text& c : components) folded.push_back(foldedKey(c));
 
   // Every level known from earlier reads of the same committed state: no lock, no statement.
+  // Otherwise the levels known before the first unknown one need not be looked up again.
+  int64_t knownAt = 0;
+  size_t knownLevels = 0;
+  const uint64_t generation = cacheGeneration_;
   if (cacheCurrent() && (from == kRootId || keptKeys_.count(from))) {
     int64_t at = from;
     bool known = true;
@@ -493,20 +573,18 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
       }
       at = it->second;
       if (at == 0) break;
+      knownAt = at;
+      ++knownLevels;
     }
     if (known && at != 0) {
       *id = at;
       return kSuccess;
     }
     if (known && !create) return kFileNotFound;
+    if (known) knownLevels = 0;  // a level that was missing: the create looks at all again
   }
 
-  auto lookup = [&](size_t* found, int64_t* at) -> int32_t {
-    bool exists = false;
-    if (int32_t rc = keyExists(from, &exists)) return rc;
-    if (!exists) return kKeyDeleted;
-    *at = from;
-    *found = 0;
+  auto descend = [&](size_t* found, int64_t* at) -> int32_t {
     for (; *found < folded.size(); ++*found) {
       int64_t child = 0;
       const int32_t rc = findChild(*at, folded[*found], &child);
@@ -516,12 +594,36 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
     }
     return kSuccess;
   };
+  auto lookup = [&](size_t* found, int64_t* at) -> int32_t {
+    bool exists = false;
+    if (int32_t rc = keyExists(from, &exists)) return rc;
+    if (!exists) return kKeyDeleted;
+    *at = from;
+    *found = 0;
+    return descend(found, at);
+  };
 
   // Reading first, under a shared lock only: opening an existing key takes no write lock.
   size_t found = 0;
   int64_t at = 0;
   if (int32_t rc = begin(false)) return rc;
-  int32_t rc = lookup(&found, &at);
+  int32_t rc = kSuccess;
+  bool resumed = false;
+  if (knownLevels > 0) {
+    // The first statement takes the lock and compares the stamp: when what was kept still
+    // holds, the walk goes on below the deepest level it knows.
+    bool exists = false;
+    rc = keyExists(knownAt, &exists);
+    if (rc == kSuccess && exists && generation == cacheGeneration_ && stamped_) {
+      found = knownLevels;
+      at = knownAt;
+      rc = descend(&found, &at);
+      resumed = true;
+    }
+  }
+  if (rc == kSuccess && !resumed) rc = lookup(&found, &at);
+  // A key is opened to read its values: they come along in the same transaction.
+  if (rc == kSuccess && found == folded.size()) keepValuesOf(at);
   rollback();
   if (rc) return rc;
   if (found == folded.size()) {
@@ -560,11 +662,20 @@ int32_t Database::getValue(int64_t key, TextView name, uint32_t* type, std::stri
       }
       return it->second.result;
     }
+    if (completeKeys_.count(key)) return kFileNotFound;
   }
   CachedValue found{kFileNotFound, 0, {}};
+  bool allKept = false;
   const int32_t rc = readKey(
       key, kFileNotFound,
       [&]() -> int32_t {
+        if (keepValuesOf(key)) {
+          allKept = true;
+          const auto it = keptValues_.find(kept);
+          if (it == keptValues_.end()) return kFileNotFound;
+          found = it->second;
+          return kSuccess;
+        }
         sqlite3_stmt* st = prepare("SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2");
         if (!st) return kRegistryIoFailed;
         Use use{st};
@@ -579,6 +690,11 @@ int32_t Database::getValue(int64_t key, TextView name, uint32_t* type, std::stri
       },
       [&](int32_t result) {
         // Still inside the read transaction: kept only with the stamp it was read under.
+        if (allKept) {
+          // Values of a key that turned out to be gone are no longer what it holds.
+          if (result == kKeyDeleted) completeKeys_.erase(key);
+          return;
+        }
         if ((result == kSuccess || result == kFileNotFound || result == kKeyDeleted) && cacheWritable()) {
           found.result = result;
           makeRoom(kept.size() + found.data.size());

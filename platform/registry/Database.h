@@ -6,7 +6,9 @@
 // found (key ids, child lookups, values) is kept per connection together with the header's
 // change stamp (change counter, size and free list, the bytes SQLite itself checks to keep its
 // page cache, raised by every commit of any process). A later read whose stamp is unchanged
-// answers from there with one read of 16 bytes and no lock; any other stamp drops it all.
+// answers from there without a lock or a system call (the header is mapped into memory); any
+// other stamp drops it all. The first read of a key keeps all its values at once (up to a
+// bound), so that the next values of the same key need no transaction either.
 #pragma once
 
 #include <sqlite3.h>
@@ -79,6 +81,12 @@ class Database {
   bool cacheWritable();
   void dropCache();
   void makeRoom(size_t bytes);
+  // Inside a read transaction: keeps every value of `key` when they are few and small; true
+  // when all of them are kept now.
+  bool keepValuesOf(int64_t key);
+  void mapHeader();
+  // One statement without rows through the statement cache (BEGIN, COMMIT, ROLLBACK).
+  int run(const char* sql);
   void openWaitFile(bool create);
   int32_t begin(bool write);
   int32_t commit();
@@ -117,6 +125,7 @@ class Database {
   bool opened_ = false;
   bool missing_ = false;  // no file and none can be made: an empty hive
   sqlite3_file* file_ = nullptr;
+  const unsigned char* header_ = nullptr;  // the file's first page, mapped read-only
   int waitFd_ = -1;
   bool waiting_ = false;
   std::chrono::steady_clock::time_point busySince_;
@@ -131,6 +140,8 @@ class Database {
   std::unordered_set<int64_t> keptKeys_;                     // ids of keys that exist
   std::unordered_map<std::string, int64_t> keptChildren_;    // parent id + folded name: child id, 0 none
   std::unordered_map<std::string, CachedValue> keptValues_;  // key id + folded name
+  std::unordered_set<int64_t> completeKeys_;                 // keys whose every value is kept
+  uint64_t cacheGeneration_ = 0;                             // raised by every drop
 };
 
 // A name as the store keeps it (lone surrogates become U+FFFD).

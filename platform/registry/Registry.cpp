@@ -1,6 +1,9 @@
 #include "platform/registry/Registry.h"
 
+#include <pthread.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +41,16 @@ bool isPredefined(HKEY key) {
 std::unique_ptr<Registry>& processRegistry() {
   static std::unique_ptr<Registry> registry;
   return registry;
+}
+
+// Counts the forks this process went through, raised in the child of each.
+std::atomic<uint64_t>& forks() {
+  static std::atomic<uint64_t>* count = [] {
+    auto* c = new std::atomic<uint64_t>(0);
+    ::pthread_atfork(nullptr, nullptr, [] { forks().fetch_add(1); });
+    return c;
+  }();
+  return *count;
 }
 
 std::mutex& processMutex() {
@@ -83,7 +96,9 @@ StoreOptions StoreOptions::fromEnvironment() {
   return options;
 }
 
-Registry::Registry(StoreOptions options) : options_(std::move(options)), pid_(::getpid()) {}
+Registry::Registry(StoreOptions options) : options_(std::move(options)), pid_(::getpid()) {
+  forks_ = forks().load();
+}
 
 Registry::~Registry() = default;
 
@@ -100,6 +115,9 @@ void Registry::resetInstance() {
 }
 
 void Registry::checkProcess() {
+  // getpid() is a system call; a fork is known from the child's handler at no cost.
+  if (forks().load(std::memory_order_relaxed) == forks_) return;
+  forks_ = forks().load(std::memory_order_relaxed);
   const long pid = ::getpid();
   if (pid == pid_) return;
   for (auto& db : databases_) {

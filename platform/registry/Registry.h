@@ -160,6 +160,7 @@ class Registry {
   StoreOptions options_;
   std::unique_ptr<Database> databases_[2];
   long pid_;
+  uint64_t forks_ = 0;  // the process's fork count when pid_ was taken
   std::mutex mutex_;
   std::map<HKEY, Handle> handles_;
   HKEY nextHandle_ = 0x100;

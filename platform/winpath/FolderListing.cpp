@@ -1,31 +1,29 @@
 #include "platform/winpath/FolderListing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/os/FileStatus.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 
 namespace vix::winpath {
 
 namespace {
 
-bool isFolder(const std::string& folder, const dirent& entry) {
+bool isFolder(const std::string& folder, const dirent64& entry) {
   if (entry.d_type == DT_DIR) return true;
   if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
   return os::isFolder(folder + "/" + entry.d_name);
 }
 
-// A name with its upper-cased key. Most names are plain ASCII: their key is made straight
-// from the bytes, and their UTF-8 bytes already order like their UTF-16 code units, so
-// only other names keep a UTF-16 copy for the tie-break.
-struct Keyed {
-  Text key;
-  Text name;  // empty for an ASCII name
-  FolderEntry entry;
-};
+bool isLink(const std::string& folder, const dirent64& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
+  return os::isLink(folder + "/" + entry.d_name);
+}
 
 bool isAscii(std::string_view s) {
   for (const char c : s) {
@@ -34,25 +32,55 @@ bool isAscii(std::string_view s) {
   return true;
 }
 
-Keyed keyedOf(std::string_view name, bool folder) {
-  Keyed k{Text(), Text(), {std::string(name), folder}};
-  if (isAscii(name)) {
-    k.key.resize(name.size());
-    for (size_t i = 0; i < name.size(); ++i) {
-      const char c = name[i];
-      k.key[i] = static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    }
-  } else {
+// A name with its upper-cased key. Most names are plain ASCII: their key is read straight from
+// the bytes while sorting, and their UTF-8 bytes already order like their UTF-16 code units,
+// so only other names keep an upper-cased UTF-16 key and a UTF-16 copy for the tie-break.
+struct Keyed {
+  Text key;   // empty for an ASCII name
+  Text name;  // empty for an ASCII name
+  bool ascii;
+  FolderEntry entry;
+
+  size_t length() const { return ascii ? entry.name.size() : key.size(); }
+  char16_t unit(size_t i) const {
+    if (!ascii) return key[i];
+    const char c = entry.name[i];
+    return static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+};
+
+Keyed keyedOf(std::string_view name, bool folder, bool link) {
+  Keyed k{Text(), Text(), isAscii(name), {std::string(name), folder, link}};
+  if (!k.ascii) {
     k.name = fromUtf8(name);
     k.key = upper(k.name);
   }
   return k;
 }
 
+int compareKeys(const Keyed& a, const Keyed& b) {
+  const size_t la = a.length(), lb = b.length();
+  if (a.ascii && b.ascii) {
+    const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const char* pa = a.entry.name.data();
+    const char* pb = b.entry.name.data();
+    for (size_t i = 0, n = std::min(la, lb); i < n; ++i) {
+      const char ua = up(pa[i]), ub = up(pb[i]);
+      if (ua != ub) return ua < ub ? -1 : 1;
+    }
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+  }
+  for (size_t i = 0, n = std::min(la, lb); i < n; ++i) {
+    const char16_t ua = a.unit(i), ub = b.unit(i);
+    if (ua != ub) return ua < ub ? -1 : 1;
+  }
+  return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
 bool tieLess(const Keyed& a, const Keyed& b) {
-  if (a.name.empty() && b.name.empty()) return a.entry.name < b.entry.name;
-  const Text na = a.name.empty() ? fromUtf8(a.entry.name) : a.name;
-  const Text nb = b.name.empty() ? fromUtf8(b.entry.name) : b.name;
+  if (a.ascii && b.ascii) return a.entry.name < b.entry.name;
+  const Text na = a.ascii ? fromUtf8(a.entry.name) : a.name;
+  const Text nb = b.ascii ? fromUtf8(b.entry.name) : b.name;
   return na < nb;
 }
 
@@ -64,16 +92,24 @@ bool lessNoCase(TextView a, TextView b) {
 }
 
 std::vector<FolderEntry> listFolder(const std::string& nativeFolder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(nativeFolder.c_str()), closedir);
-  if (!dir) raise(err::kPathNotFound, "WINPATH", "Can't list folder " + nativeFolder);
+  // The entries straight from the kernel: opendir() would ask for the folder's status first,
+  // one call more per folder of a walk.
+  const os::UniqueFd fd(::open(nativeFolder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) raise(err::kPathNotFound, "WINPATH", "Can't list folder " + nativeFolder);
+  alignas(dirent64) static thread_local char buffer[65536];
   std::vector<Keyed> keyed;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    keyed.push_back(keyedOf(name, isFolder(nativeFolder, *entry)));
+  // A read error ends the listing with what was read, as readdir() does.
+  for (ssize_t got; (got = ::getdents64(fd.get(), buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      keyed.push_back(keyedOf(name, isFolder(nativeFolder, *entry), isLink(nativeFolder, *entry)));
+    }
   }
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    const int c = a.key.compare(b.key);
+    const int c = compareKeys(a, b);
     return c != 0 ? c < 0 : tieLess(a, b);
   });
   std::vector<FolderEntry> entries;

@@ -10,8 +10,9 @@
 namespace vix::winpath {
 
 struct FolderEntry {
-  std::string name;  // native name (UTF-8)
-  bool folder;       // a folder, or a symbolic link to one
+  std::string name;   // native name (UTF-8)
+  bool folder;        // a folder, or a symbolic link to one
+  bool link = false;  // a symbolic link
 };
 
 // The suite's order of two names.

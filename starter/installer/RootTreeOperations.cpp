@@ -292,7 +292,7 @@ void RootTreeOperations::hWalk(const std::string& pBase, const std::string& pNat
   }
   if (!pRecurse) return;
   for (const winpath::FolderEntry& entry : entries) {
-    if (!entry.folder || !spellable(entry.name) || os::isLink(join(folder, entry.name))) continue;
+    if (!entry.folder || !spellable(entry.name) || entry.link) continue;
     hWalk(pBase, pNative.empty() ? entry.name : pNative + "/" + entry.name,
           pName + fromUtf8(entry.name) + u"\\", pPattern, true, prListing);
   }

@@ -238,3 +238,80 @@ TEST(StoreReads, WhatAReaderKeptNeverHidesACommitOfAnotherConnection) {
   EXPECT_EQ(readText(*reader, kCurrentUser, u"Software\\Morvane\\Config", u"QuitNow"), "four");
   EXPECT_EQ(readText(*writer, kCurrentUser, u"Software\\Morvane\\Config", u"QuitNow"), "four");
 }
+
+// The first read of a key keeps all its values when they are few and small, so that a value it
+// lacks is answered from there: a commit of another connection must still show, whatever the
+// key held, and whether the key was opened with create or plain open.
+TEST(StoreReads, ValuesKeptWithTheirKeyNeverHideACommitOfAnotherConnection) {
+  struct Case {
+    const char* what;
+    int values;    // values of the key before the reads
+    size_t bytes;  // bytes of each value's text
+  } const cases[] = {
+      {"a key without values", 0, 4},
+      {"a key of one value", 1, 4},
+      {"a key of as many values as are kept with it", 64, 4},
+      {"a key of more values than are kept with it", 65, 4},
+      {"a key of more bytes than are kept with it", 3, 40000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempStore store;
+    auto reader = store.open();
+    auto writer = store.open();
+    const Text path = u"Software\\Morvane\\Kept";
+    HKEY wkey = 0;
+    ASSERT_EQ(writer->createKey(kCurrentUser, path, &wkey), kSuccess);
+    const std::string text(c.bytes, 'x');
+    for (int i = 0; i < c.values; ++i)
+      ASSERT_EQ(writer->setValue(wkey, fromUtf8("V" + std::to_string(i)), kRegSz, stringData(fromUtf8(text))),
+                kSuccess);
+
+    for (bool create : {false, true}) {
+      SCOPED_TRACE(create ? "create-open" : "open");
+      auto read = [&](TextView name) {
+        HKEY key = 0;
+        const int32_t opened =
+            create ? reader->createKey(kCurrentUser, path, &key) : reader->openKey(kCurrentUser, path, &key);
+        if (opened) return "open " + std::to_string(opened);
+        std::string data;
+        const int32_t rc = reader->queryValue(key, name, nullptr, &data);
+        reader->closeKey(key);
+        return rc == kSuccess ? toUtf8(dataText(data)) : "query " + std::to_string(rc);
+      };
+      // A handle opened before the commits, read without opening the key again.
+      HKEY held = 0;
+      ASSERT_EQ(reader->openKey(kCurrentUser, path, &held), kSuccess);
+      auto readHeld = [&](TextView name) {
+        std::string data;
+        const int32_t rc = reader->queryValue(held, name, nullptr, &data);
+        return rc == kSuccess ? toUtf8(dataText(data)) : "query " + std::to_string(rc);
+      };
+      // Twice, so that the second round answers from what the first one kept.
+      for (int round = 0; round < 2; ++round) {
+        if (c.values > 0) {
+          EXPECT_EQ(read(fromUtf8("v" + std::to_string(c.values - 1))), text);
+        }
+        EXPECT_EQ(read(u"Later"), "query 2");
+      }
+      ASSERT_EQ(writer->setValue(wkey, u"Later", kRegSz, stringData(u"made")), kSuccess);
+      EXPECT_EQ(readHeld(u"LATER"), "made");
+      EXPECT_EQ(read(u"LATER"), "made");
+      if (c.values > 0) {
+        ASSERT_EQ(writer->setValue(wkey, u"V0", kRegSz, stringData(u"changed")), kSuccess);
+        EXPECT_EQ(readHeld(u"V0"), "changed");
+        EXPECT_EQ(read(u"V0"), "changed");
+      }
+      ASSERT_EQ(writer->deleteValue(wkey, u"Later"), kSuccess);
+      EXPECT_EQ(readHeld(u"Later"), "query 2");
+      EXPECT_EQ(read(u"Later"), "query 2");
+      reader->closeKey(held);
+      if (c.values > 0) {
+        ASSERT_EQ(writer->setValue(wkey, u"V0", kRegSz, stringData(fromUtf8(text))), kSuccess);
+      }
+    }
+    // The key deleted elsewhere: it can no longer be opened, and its values are gone with it.
+    ASSERT_EQ(writer->deleteTree(kCurrentUser, path), kSuccess);
+    EXPECT_EQ(readText(*reader, kCurrentUser, path, u"V0"), "open 2");
+  }
+}

@@ -176,18 +176,29 @@ TEST(WinPath, DriveSettingComesFromTheEnvironment) {
 }
 
 TEST_F(WinPathTree, ListingIsSortedWithoutRegardToCase) {
-  for (const char* name : {"b.txt", "A.txt", "a.txt", "C", "ärger", "Zeta"}) touch(name);
+  // Prefixes, names equal but for case (ASCII and not), "_" after the letters, umlauts last.
+  for (const char* name :
+       {"b.txt", "A.txt", "a.txt", "C", "ärger", "Zeta", "abc", "ab", "AB", "_x", "école", "École"})
+    touch(name);
   fs::create_directory(at("Folder"));
   fs::create_directory_symlink(at("Folder"), at("link"));
+  fs::create_symlink(at("b.txt"), at("linked.txt"));
   std::vector<std::string> names;
-  std::vector<bool> folders;
+  std::vector<bool> folders, links;
   for (const FolderEntry& e : listFolder(root_)) {
     names.push_back(e.name);
     folders.push_back(e.folder);
+    links.push_back(e.link);
   }
-  const std::vector<std::string> expected{"A.txt", "a.txt", "b.txt", "C", "Folder", "link", "Zeta", "ärger"};
+  const std::vector<std::string> expected{"A.txt", "a.txt", "AB",     "ab",    "abc",
+                                          "b.txt", "C",     "Folder", "link",  "linked.txt",
+                                          "Zeta",  "_x",    "ärger",  "École", "école"};
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(folders, (std::vector<bool>{false, false, false, false, true, true, false, false}));
+  std::vector<bool> expectedFolders(expected.size(), false), expectedLinks(expected.size(), false);
+  expectedFolders[7] = expectedFolders[8] = true;
+  expectedLinks[8] = expectedLinks[9] = true;
+  EXPECT_EQ(folders, expectedFolders);
+  EXPECT_EQ(links, expectedLinks);
   EXPECT_TRUE(lessNoCase(u"apple", u"Banana"));
   EXPECT_TRUE(lessNoCase(u"A", u"a"));
   EXPECT_FALSE(lessNoCase(u"a", u"a"));
