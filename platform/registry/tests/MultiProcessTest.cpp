@@ -16,6 +16,15 @@ namespace {
 
 constexpr auto kChildTimeout = std::chrono::seconds(100);
 
+// The contention tests ask whether writers lose anything while they wait for each other, not
+// whether the store answers within its interactive bound: on a machine whose disk is busy
+// flushing, one synced commit can take longer than the default two seconds.
+StoreOptions patientOptions(const TempStore& store) {
+  StoreOptions options = store.options();
+  options.busyTimeoutMs = 60000;
+  return options;
+}
+
 // Forks children that wait at a common start line and then run `body(index)`; its result is
 // the child's exit status. Returns every child's status (-1 for one that was killed).
 std::vector<int> runChildren(int count, const std::function<int(int)>& body) {
@@ -86,7 +95,7 @@ TEST(RegistryProcesses, ChildWritesQuitNowAndTheParentsNextReadSeesIt) {
 TEST(RegistryProcesses, TwoWritersOfAThousandValuesEachLoseNone) {
   TempStore store;
   constexpr int kValues = 1000;
-  const StoreOptions options = store.options();
+  const StoreOptions options = patientOptions(store);
   const auto statuses = runChildren(2, [&](int child) {
     Registry reg(options);
     HKEY key = 0;
@@ -117,7 +126,7 @@ TEST(RegistryProcesses, TwoWritersOfAThousandValuesEachLoseNone) {
 
 TEST(RegistryProcesses, ProcessesStartingAtOnceMakeTheSchemaOnce) {
   TempStore store;
-  const StoreOptions options = store.options();
+  const StoreOptions options = patientOptions(store);
   constexpr int kChildren = 6;
   const auto statuses = runChildren(kChildren, [&](int child) {
     Registry reg(options);
