@@ -362,7 +362,7 @@ void Connection::dispatch() {
   http_parser_url parts;
   http_parser_url_init(&parts);
   if (http_parser_parse_url(url_.data(), url_.size(), parser_.method == HTTP_CONNECT, &parts) != 0) {
-    answer = Answer{400, "text/plain", {}, "400 Bad Request\n"};
+    answer = Answer{400, kOwnTextType, {}, "400 Bad Request\n"};
     keepAlive = false;
   } else {
     const auto piece = [&](int field) {
@@ -408,7 +408,7 @@ void Connection::fail(int status) {
   messageDone_ = false;
   closeAfterWrite_ = true;
   headerTimer_.stop();
-  queueAnswer(Answer{status, "text/plain", {}, std::to_string(status) + " " + reasonPhrase(status) + "\n"},
+  queueAnswer(Answer{status, kOwnTextType, {}, std::to_string(status) + " " + reasonPhrase(status) + "\n"},
               false, false);
   writeOut();
 }

@@ -16,6 +16,10 @@ namespace vix::httpserver {
 
 class Connection;
 
+// The type of the short texts the component answers itself (errors and refusals), which are
+// plain ASCII and so UTF-8.
+inline constexpr const char* kOwnTextType = "text/plain; charset=utf-8";
+
 // The dotted address of the socket's peer (IPv4, also when mapped into IPv6); empty when
 // unknown.
 std::string peerAddress(int socket);

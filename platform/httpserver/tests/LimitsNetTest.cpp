@@ -70,6 +70,7 @@ TEST_F(HttpServerLimitsNet, HeaderOf16KilobytesAtMost) {
     EXPECT_EQ(r->status, c.status);
     EXPECT_EQ(requests_.size(), c.status == 200 ? 1u : 0u);
     if (c.status != 200) {
+      EXPECT_EQ(r->header("Content-Type"), "text/plain; charset=utf-8");
       EXPECT_TRUE(raw->closedByServer());
     }
   }
@@ -246,6 +247,7 @@ TEST_F(HttpServerLimitsNet, ConnectionsBeingServedAreNeverClosedToMakeRoom) {
   EXPECT_EQ(r->body, "hello /hold");
   ASSERT_TRUE(refusedReply);
   EXPECT_EQ(refusedReply->status, 503);
+  EXPECT_EQ(refusedReply->header("Content-Type"), "text/plain; charset=utf-8");
   EXPECT_TRUE(refusedClosed);
   ASSERT_EQ(waiting.size(), 2u);
   for (const auto& c : waiting) {
