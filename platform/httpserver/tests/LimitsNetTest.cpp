@@ -1,19 +1,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <cerrno>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/httpserver/HttpServer.h"
+#include "testing/ConnectionBurst.h"
 #include "testing/RawClient.h"
 
 namespace vix::httpserver {
@@ -21,37 +18,6 @@ namespace {
 
 using testing::RawClient;
 using namespace std::chrono_literals;
-
-// This process's resident size in kilobytes (VmRSS), 0 when it cannot be read.
-long residentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == "VmRSS:") {
-      long kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes;
-    }
-  }
-  return 0;
-}
-
-// A non-blocking connection to the port of 127.0.0.1, on its way or (prMade) made at once;
-// -1 when none.
-int connectWithoutWaiting(uint16_t port, bool& prMade) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  prMade = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  if (!prMade && errno != EINPROGRESS) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 class HttpServerLimitsNet : public ::testing::Test {
  protected:
@@ -418,19 +384,13 @@ TEST_F(HttpServerLimitsNet, HeaderTimeOutShortensWhileHalfTheSlotsAreUnfinished)
 }
 
 // 2,000 connections opened at once and dropped without a request: the server still answers,
-// and once the burst is gone its resident size is back within 50 MB of where it was, because
-// a connection holds no read buffer before its client sends and what the burst took is given
-// back.
+// and once the burst is gone its resident size is within 50 MB of where it was, because a
+// connection holds no read buffer before its client sends (with a 64 KB buffer each, the
+// burst left this process some 250 MB larger under the sanitizers).
 TEST_F(HttpServerLimitsNet, ABurstOfDroppedConnectionsLeavesTheMemoryAsItWas) {
-  constexpr int kBurst = 2000;
+  constexpr size_t kBurst = 2000;
   constexpr long kAllowedGrowthKilobytes = 50 * 1024;
-  rlimit files{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
-  if (files.rlim_cur < kBurst + 512) {
-    files.rlim_cur = std::min<rlim_t>(files.rlim_max, kBurst + 512);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
-  }
-  ASSERT_GE(files.rlim_cur, static_cast<rlim_t>(kBurst + 512)) << "too few descriptors for the burst";
+  ASSERT_TRUE(testing::allowDescriptors(kBurst + 512)) << "too few descriptors for the burst";
   start();
   {
     auto first = client();
@@ -438,28 +398,12 @@ TEST_F(HttpServerLimitsNet, ABurstOfDroppedConnectionsLeavesTheMemoryAsItWas) {
     ASSERT_TRUE(first->reply());
   }
   ASSERT_TRUE(testing::pumpUntil([&] { return server_->connectionCount() == 0; }));
-  const long before = residentKilobytes();
+  const long before = testing::residentKilobytes();
   ASSERT_GT(before, 0);
 
-  // The server runs only when the kernel's queue is full, so that it takes the connections in
-  // rounds as large as the queue, as from clients that do not share its thread.
-  std::vector<int> burst;
-  for (int i = 0; i < kBurst; ++i) {
-    bool made = false;
-    const int fd = connectWithoutWaiting(server_->port(), made);
-    ASSERT_GE(fd, 0) << i;
-    burst.push_back(fd);
-    if (!made) {
-      ASSERT_TRUE(testing::pumpUntil(
-          [fd] {
-            pollfd p{fd, POLLOUT, 0};
-            return ::poll(&p, 1, 0) == 1;
-          },
-          30s))
-          << i;
-    }
-  }
-  for (const int fd : burst) ::close(fd);
+  std::vector<int> burst = testing::openConnections(server_->port(), kBurst);
+  ASSERT_EQ(burst.size(), kBurst);
+  testing::dropConnections(burst);
 
   // The kernel hands connections over in order: once this one is answered, every connection
   // of the burst has been taken and seen closed.
@@ -473,7 +417,7 @@ TEST_F(HttpServerLimitsNet, ABurstOfDroppedConnectionsLeavesTheMemoryAsItWas) {
   long now = 0;
   EXPECT_TRUE(testing::pumpUntil(
       [&] {
-        now = residentKilobytes();
+        now = testing::residentKilobytes();
         return now - before < kAllowedGrowthKilobytes;
       },
       10s))
