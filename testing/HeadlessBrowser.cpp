@@ -192,7 +192,7 @@ void HeadlessBrowser::take(const std::string& pMessage) {
   if (message.contains("id")) {
     answers_[message["id"].toInt()] = message;
   } else if (message.contains("method")) {
-    events_.push_back({std::chrono::steady_clock::now(), message["sessionId"].toString().toStdString(),
+    events_.push_back({message["sessionId"].toString().toStdString(),
                        message["method"].toString().toStdString(), message["params"].toObject()});
   }
 }

@@ -27,7 +27,6 @@ namespace vix::testing {
 class HeadlessBrowser {
  public:
   struct Event {
-    std::chrono::steady_clock::time_point arrived;
     std::string session;  // empty for the browser's own events
     std::string method;   // e.g. "Network.requestWillBeSent"
     QJsonObject params;
