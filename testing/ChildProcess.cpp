@@ -102,6 +102,19 @@ ChildProcess::ChildProcess(const std::string& pProgram, const Options& pOptions)
     closeFd(errors_fd_);
     throw;
   }
+  // Each descriptor is copied above every target number first: a dup2 onto its own number
+  // would leave its close-on-exec flag set, and one target may be another's source.
+  for (const auto& [ours, theirs] : pOptions.descriptors) {
+    const int copy = ::fcntl(ours, F_DUPFD_CLOEXEC, 64);
+    if (copy < 0) {
+      closeFd(input_);
+      closeFd(output_fd_);
+      closeFd(errors_fd_);
+      throw std::runtime_error(std::string("descriptor for the child: ") + std::strerror(errno));
+    }
+    setup.childEnds.push_back(copy);  // closed here once the child has its own
+    posix_spawn_file_actions_adddup2(&setup.spawn.actions, copy, theirs);
+  }
   if (!pOptions.folder.empty())
     posix_spawn_file_actions_addchdir_np(&setup.spawn.actions, pOptions.folder.c_str());
   const int rc = ::posix_spawn(&pid_, pProgram.c_str(), &setup.spawn.actions, &setup.spawn.attributes,

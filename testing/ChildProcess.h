@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vix::testing {
@@ -26,6 +27,9 @@ class ChildProcess {
     Stream input = Stream::Inherit;
     Stream output = Stream::Inherit;
     Stream errors = Stream::Inherit;
+    // Further descriptors of ours that the child gets under the given numbers (3 and up),
+    // e.g. {{socket, 3}}; ours stay open.
+    std::vector<std::pair<int, int>> descriptors;
   };
 
   static constexpr auto kGrace = std::chrono::seconds(5);

@@ -67,6 +67,7 @@ class ScreenServerProcess {
                       const std::string& pFolder)
       : child_(pProgram, options(pArguments, pFolder)) {}
 
+  pid_t pid() const { return child_.pid(); }
   bool ended() { return child_.ended(); }
   pid_t pid() const { return child_.pid(); }
   // True when the program ended within the bound.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace vix::httpserver {
 
@@ -17,10 +18,21 @@ namespace {
 // Read in pieces of this size, and only while the bytes can be taken: a client that sends
 // faster than its requests are answered is held back by TCP instead of filling memory.
 constexpr size_t kReadChunk = 64 * 1024;
+// The most a connection keeps of its input buffer once the bytes in it are parsed; a larger
+// one, grown by a large request, is given back, so that a connection waiting for its client
+// holds a few kilobytes, however many of them a burst opens.
+constexpr size_t kKeptInbox = 4 * 1024;
 // Handed to the kernel in pieces of at most this size.
 constexpr size_t kWriteChunk = 256 * 1024;
 // How long the rest of a closed request is read and dropped after the last answer.
 constexpr std::chrono::milliseconds kLinger{2000};
+
+// The piece every connection of this thread reads into; a connection keeps only the bytes
+// that came, so one that has sent nothing holds no read buffer at all.
+char* readBuffer() {
+  thread_local const std::unique_ptr<char[]> buffer(new char[kReadChunk]);
+  return buffer.get();
+}
 
 Connection& of(http_parser* parser) {
   return *static_cast<Connection*>(parser->data);
@@ -181,10 +193,13 @@ bool Connection::outputPending() const {
 
 // Reads what the kernel holds, up to one piece, into the inbox; false when nothing came.
 bool Connection::readSome() {
-  inbox_.resize(kReadChunk);
-  const ssize_t n = ::recv(fd_, inbox_.data(), kReadChunk, 0);
-  inbox_.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  if (n > 0) return true;
+  char* piece = readBuffer();
+  const ssize_t n = ::recv(fd_, piece, kReadChunk, 0);
+  if (n > 0) {
+    inbox_.assign(piece, static_cast<size_t>(n));
+    return true;
+  }
+  inbox_.clear();
   if (n == 0) {
     peerClosed_ = true;
   } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -215,6 +230,7 @@ void Connection::process() {
   if (draining_) {
     // What the client still sends after the last answer is read and dropped.
     while (!closed_ && readSome()) inbox_.clear();
+    emptyInbox();
     processing_ = false;
     if (!closed_ && peerClosed_) close();
     wantInput();
@@ -232,8 +248,7 @@ void Connection::process() {
       continue;
     }
     if (inboxPos_ == inbox_.size()) {
-      inbox_.clear();
-      inboxPos_ = 0;
+      emptyInbox();
       if (peerClosed_ || !readSome()) {
         // A client that has shut its side gets the answers already asked for, then the end.
         if (peerClosed_ && !closed_) {
@@ -251,6 +266,14 @@ void Connection::process() {
   }
   processing_ = false;
   wantInput();
+}
+
+void Connection::emptyInbox() {
+  inboxPos_ = 0;
+  if (inbox_.capacity() > kKeptInbox)
+    std::string().swap(inbox_);
+  else
+    inbox_.clear();
 }
 
 void Connection::feed() {
@@ -362,7 +385,7 @@ void Connection::dispatch() {
   http_parser_url parts;
   http_parser_url_init(&parts);
   if (http_parser_parse_url(url_.data(), url_.size(), parser_.method == HTTP_CONNECT, &parts) != 0) {
-    answer = Answer{400, "text/plain", {}, "400 Bad Request\n"};
+    answer = Answer{400, kOwnTextType, {}, "400 Bad Request\n"};
     keepAlive = false;
   } else {
     const auto piece = [&](int field) {
@@ -408,7 +431,7 @@ void Connection::fail(int status) {
   messageDone_ = false;
   closeAfterWrite_ = true;
   headerTimer_.stop();
-  queueAnswer(Answer{status, "text/plain", {}, std::to_string(status) + " " + reasonPhrase(status) + "\n"},
+  queueAnswer(Answer{status, kOwnTextType, {}, std::to_string(status) + " " + reasonPhrase(status) + "\n"},
               false, false);
   writeOut();
 }

@@ -16,6 +16,10 @@ namespace vix::httpserver {
 
 class Connection;
 
+// The type of the short texts the component answers itself (errors and refusals), which are
+// plain ASCII and so UTF-8.
+inline constexpr const char* kOwnTextType = "text/plain; charset=utf-8";
+
 // The dotted address of the socket's peer (IPv4, also when mapped into IPv6); empty when
 // unknown.
 std::string peerAddress(int socket);
@@ -79,6 +83,8 @@ class Connection {
   void fail(int status);
   void writeOut();
   bool readSome();
+  // Forgets the parsed input, giving a large buffer back.
+  void emptyInbox();
   void onReadable();
   void onWritable();
   void wantInput();
@@ -100,7 +106,8 @@ class Connection {
   std::chrono::steady_clock::time_point headerStarted_;
   std::chrono::steady_clock::time_point waitingSince_ = std::chrono::steady_clock::now();
 
-  // Input not yet parsed; bytes are read from the socket only once this is used up.
+  // Input not yet parsed; bytes are read from the socket only once this is used up. It holds
+  // only what came, never a whole read piece.
   std::string inbox_;
   size_t inboxPos_ = 0;
   size_t headerBytes_ = 0;

@@ -105,10 +105,10 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
       if (handler_) handler_(request, answer);
     } catch (const std::exception& e) {
       std::cerr << "HTTP request handler failed for " << request.path << ": " << e.what() << '\n';
-      answer = Answer{500, "text/plain", {}, "500 Internal Server Error\n"};
+      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n"};
     } catch (...) {  // nothing a handler throws may leave the event loop: the client gets a 500
       std::cerr << "HTTP request handler failed for " << request.path << '\n';
-      answer = Answer{500, "text/plain", {}, "500 Internal Server Error\n"};
+      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n"};
     }
     busy_ = false;
     if (!waiting_.empty() || !graveyard_.empty()) scheduleHousekeeping();
@@ -182,7 +182,8 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
   // becoming a connection object; what it sent already is read first so no reset hides it.
   static void refuse(int fd) {
     static constexpr char kBusy[] =
-        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 24\r\n"
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Content-Length: 24\r\n"
         "Connection: close\r\n\r\n503 Service Unavailable\n";
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     char scratch[4096];

@@ -35,6 +35,8 @@
 //   sends is read and dropped for a short while, so the answer is not lost to a reset.
 // - The answer's MIME type is preset to Settings::defaultMimeType ("image/jpeg", the type of
 //   the live image, which the handler leaves as it is). A handler that throws is answered 500.
+//   The component's own answers (400, 408, 413, 431, 500, 503) are short texts of type
+//   "text/plain; charset=utf-8".
 // - A port that cannot be bound makes start() return false with lastError() saying why, in
 //   English, for the status line and standard error.
 #pragma once

@@ -44,8 +44,15 @@ std::optional<std::string> fileBelow(const Text& pFile, const Text& pRoot);
 // HTM/HTML, else "text/" and the extension in lower case).
 std::string mimeTypeOf(const Text& pFile);
 
-// "<html><body>File " path " not found</body></html>" with the path written for HTML.
+// "<html><body>File " path " not found</body></html>" with the path written for HTML, as
+// UTF-8; it goes out as kOwnPageType.
 std::string notFoundPage(const Text& pPath);
+
+// The types of the answers the server writes itself, all UTF-8 (a file of the web folder is
+// sent as its bytes came, with the bare type of mimeTypeOf): a browser would otherwise guess
+// the encoding and garble every name with an umlaut.
+inline constexpr const char* kOwnPageType = "text/html; charset=utf-8";
+inline constexpr const char* kOwnTextType = "text/plain; charset=utf-8";
 
 // The text with &, <, >, " and ' written as HTML entities, as UTF-8.
 std::string htmlEscape(const Text& pText);

@@ -26,7 +26,7 @@ bool readWhole(const std::string& pNative, std::string& prBytes) {
 
 void refuse(httpserver::Answer& prAnswer, int pStatus, const char* pText) {
   prAnswer.status = pStatus;
-  prAnswer.mimeType = "text/plain";
+  prAnswer.mimeType = screenserver::kOwnTextType;
   prAnswer.body = pText;
 }
 
@@ -98,7 +98,7 @@ void cServer::hServeFile(const Text& pPath, httpserver::Answer& prAnswer) {
     return;
   }
   prAnswer.status = 404;
-  prAnswer.mimeType = "text/html";
+  prAnswer.mimeType = screenserver::kOwnPageType;
   prAnswer.body = screenserver::notFoundPage(local);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "suite/core/CoreRegistry.h"
+#include "testing/ConnectionBurst.h"
 #include "testing/RawClient.h"
 #include "testing/ScreenServerRun.h"
 #include "testing/TermSignal.h"
@@ -119,6 +120,34 @@ TEST_F(ScreenServerProcessNet, ServerModeServesOnLoopbackAndEndsOnSigterm) {
   EXPECT_EQ(program->exitCode(), 0);
   vix::testing::RawClient after(port_);
   EXPECT_FALSE(after.connected());
+}
+
+// 2,000 connections opened at once and dropped without a request: the program answers the
+// next request, and its resident size comes back within 50 MB of where it was.
+TEST_F(ScreenServerProcessNet, ABurstOfDroppedConnectionsLeavesTheServerAsLargeAsItWas) {
+  constexpr size_t kBurst = 2000;
+  constexpr long kAllowedGrowthKilobytes = 50 * 1024;
+  ASSERT_TRUE(allowDescriptors(kBurst + 512)) << "too few descriptors for the burst";
+  auto program = start({u"SERVER"});
+  ASSERT_TRUE(serving(*program));
+  ASSERT_TRUE(get("/screenserver/screenshot.jpg"));
+  const long before = residentKilobytes(program->pid());
+  ASSERT_GT(before, 0);
+
+  std::vector<int> burst = openConnections(port_, kBurst);
+  ASSERT_EQ(burst.size(), kBurst);
+  dropConnections(burst);
+  const auto reply = get("/screenserver/screenshot.jpg");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+  long now = 0;
+  EXPECT_TRUE(waitFor(std::chrono::seconds(10),
+                      [&] {
+                        now = residentKilobytes(program->pid());
+                        return now - before < kAllowedGrowthKilobytes;
+                      }))
+      << "resident " << before << " kB before the burst, " << now << " kB after it";
+  EXPECT_EQ(program->stop(), 0);
 }
 
 TEST_F(ScreenServerProcessNet, ASecondStartAsksAndNoEndsItAtOnce) {

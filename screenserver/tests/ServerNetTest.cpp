@@ -86,6 +86,14 @@ TEST_F(ServerNet, CurlGetsPagesAndTheLiveImage) {
   const CurlResult missing = curl("/%3Cscript%3E.htm");
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.body.find("<script>"), std::string::npos);
+  // The not-found page names the path in UTF-8 and says so, or a browser shows "Ãœbersicht".
+  const CurlResult umlaut = curl("/%C3%9Cbersicht.htm");
+  EXPECT_EQ(umlaut.status, 404);
+  EXPECT_NE(umlaut.head.find("Content-Type: text/html; charset=utf-8\r\n"), std::string::npos) << umlaut.head;
+  EXPECT_NE(umlaut.body.find("\xC3\x9C"
+                             "bersicht.htm not found"),
+            std::string::npos)
+      << umlaut.body;
   const CurlResult outside = curl("/%2e%2e/gfx/logo.jpg");
   EXPECT_EQ(outside.status, 404);
   EXPECT_EQ(probe().clientList().Count(), 1);
@@ -111,6 +119,7 @@ TEST_F(ServerNet, LiveImageBeforeTheFirstCaptureIsNeverEmpty) {
       EXPECT_TRUE(server.vLogoJPEG.empty());
       EXPECT_EQ(live.status, 503);
       EXPECT_NE(live.head.find("Retry-After: 1\r\n"), std::string::npos) << live.head;
+      EXPECT_NE(live.head.find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos);
       EXPECT_NE(live.head.find("Cache-Control: no-store"), std::string::npos);
       EXPECT_EQ(probe().imageCount(), images);
     }

@@ -133,22 +133,23 @@ TEST_F(ServerWebGui, PathTable) {
       {"/screenserver/screenshot.jpg", 200, "image/jpeg", "live image bytes"},
       {"/ScreenServer/Screenshot.JPG", 200, "image/jpeg", "live image bytes"},
       {"screenserver/screenshot.jpg", 200, "image/jpeg", "live image bytes"},
-      {"/missing.htm", 404, "text/html", ""},
-      {"/pictures", 404, "text/html", ""},  // the index rule holds outside the virtual folders only
-      {"/picturesX/a.jpg", 404, "text/html", ""},
-      {"/pictures.dir", 404, "text/html", ""},
-      {"/../outside.txt", 404, "text/html", ""},
-      {"/%2e%2e/outside.txt", 404, "text/html", ""},
-      {"/..%5coutside.txt", 404, "text/html", ""},
-      {"/%252e%252e/outside.txt", 404, "text/html", ""},
-      {"/pictures/..%2f..%2foutside.txt", 404, "text/html", ""},
-      {"/a.htm%00.jpg", 404, "text/html", ""},
-      {"//a.htm", 404, "text/html", ""},
-      {"/sub//index.htm", 404, "text/html", ""},
-      {"/Z:/etc/passwd", 404, "text/html", ""},
-      {"/evil.txt", 404, "text/html", ""},
-      {"/linked/x.png", 404, "text/html", ""},
-      {"/SEND", 404, "text/html", ""},
+      {"/missing.htm", 404, "text/html; charset=utf-8", ""},
+      {"/pictures", 404, "text/html; charset=utf-8",
+       ""},  // the index rule holds outside the virtual folders only
+      {"/picturesX/a.jpg", 404, "text/html; charset=utf-8", ""},
+      {"/pictures.dir", 404, "text/html; charset=utf-8", ""},
+      {"/../outside.txt", 404, "text/html; charset=utf-8", ""},
+      {"/%2e%2e/outside.txt", 404, "text/html; charset=utf-8", ""},
+      {"/..%5coutside.txt", 404, "text/html; charset=utf-8", ""},
+      {"/%252e%252e/outside.txt", 404, "text/html; charset=utf-8", ""},
+      {"/pictures/..%2f..%2foutside.txt", 404, "text/html; charset=utf-8", ""},
+      {"/a.htm%00.jpg", 404, "text/html; charset=utf-8", ""},
+      {"//a.htm", 404, "text/html; charset=utf-8", ""},
+      {"/sub//index.htm", 404, "text/html; charset=utf-8", ""},
+      {"/Z:/etc/passwd", 404, "text/html; charset=utf-8", ""},
+      {"/evil.txt", 404, "text/html; charset=utf-8", ""},
+      {"/linked/x.png", 404, "text/html; charset=utf-8", ""},
+      {"/SEND", 404, "text/html; charset=utf-8", ""},
   };
   for (const auto& c : cases) {
     const httpserver::Answer a = ask(c.path);
@@ -228,6 +229,7 @@ TEST_F(ServerWebGui, UploadsAreStoredPerAddressOnlyWhenTheyHoldAnImage) {
     const httpserver::Answer a = ask("/send", r.method, r.fields, "192.168.1.20");
     EXPECT_NE(a.body, "OK") << r.method;
     EXPECT_EQ(a.body.rfind("ERR:", 0), 0u);
+    EXPECT_EQ(a.mimeType, "text/plain; charset=utf-8");
     EXPECT_GE(a.status, 400);
     EXPECT_EQ(readFile(stored), "second") << r.method;
   }

@@ -2,7 +2,9 @@
 // output, and that every wait ends within its bound.
 #include "testing/ChildProcess.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -54,6 +56,31 @@ TEST(ChildProcess, OutputAndErrorsAreCollectedApart) {
   EXPECT_EQ(child.output(), "out\n");
   EXPECT_EQ(child.errors(), "err\n");
   EXPECT_EQ(child.exitCode(), 3);
+}
+
+// Further descriptors reach the child under their numbers, whatever numbers ours have.
+TEST(ChildProcess, DescriptorsAreHandedOverUnderTheirNumbers) {
+  int first[2], second[2];
+  ASSERT_EQ(::pipe2(first, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(second, O_CLOEXEC), 0);
+  ChildProcess::Options o = piped({"fd", "3", "to three", "fd", "4", "to four"});
+  o.descriptors = {{first[1], 3}, {second[1], 4}};
+  {
+    ChildProcess child(kHelper, o);
+    EXPECT_TRUE(child.collect(10s));
+    EXPECT_EQ(child.exitCode(), 0) << child.errors();
+  }
+  ::close(first[1]);
+  ::close(second[1]);
+  const auto all = [](int fd) {
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+  };
+  EXPECT_EQ(all(first[0]), "to three\n");
+  EXPECT_EQ(all(second[0]), "to four\n");
 }
 
 TEST(ChildProcess, CollectKillsAChildThatOverstaysTheBound) {

@@ -127,6 +127,7 @@ TEST_F(HttpServerNet, AnswerStatusTypeAndDefaults) {
   const auto failed = ask(*c, "GET /throws HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 500);
+  EXPECT_EQ(failed->header("Content-Type"), "text/plain; charset=utf-8");
   // The server goes on after a handler fault.
   const auto after = ask(*c, "GET /plain HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(after);

@@ -4,11 +4,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/httpserver/HttpServer.h"
+#include "testing/ConnectionBurst.h"
 #include "testing/RawClient.h"
 
 namespace vix::httpserver {
@@ -70,6 +72,7 @@ TEST_F(HttpServerLimitsNet, HeaderOf16KilobytesAtMost) {
     EXPECT_EQ(r->status, c.status);
     EXPECT_EQ(requests_.size(), c.status == 200 ? 1u : 0u);
     if (c.status != 200) {
+      EXPECT_EQ(r->header("Content-Type"), "text/plain; charset=utf-8");
       EXPECT_TRUE(raw->closedByServer());
     }
   }
@@ -246,6 +249,7 @@ TEST_F(HttpServerLimitsNet, ConnectionsBeingServedAreNeverClosedToMakeRoom) {
   EXPECT_EQ(r->body, "hello /hold");
   ASSERT_TRUE(refusedReply);
   EXPECT_EQ(refusedReply->status, 503);
+  EXPECT_EQ(refusedReply->header("Content-Type"), "text/plain; charset=utf-8");
   EXPECT_TRUE(refusedClosed);
   ASSERT_EQ(waiting.size(), 2u);
   for (const auto& c : waiting) {
@@ -377,6 +381,47 @@ TEST_F(HttpServerLimitsNet, HeaderTimeOutShortensWhileHalfTheSlotsAreUnfinished)
   const auto ok = calm->reply();
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->body, "hello /calm");
+}
+
+// 2,000 connections opened at once and dropped without a request: the server still answers,
+// and once the burst is gone its resident size is within 50 MB of where it was, because a
+// connection holds no read buffer before its client sends (with a 64 KB buffer each, the
+// burst left this process some 250 MB larger under the sanitizers).
+TEST_F(HttpServerLimitsNet, ABurstOfDroppedConnectionsLeavesTheMemoryAsItWas) {
+  constexpr size_t kBurst = 2000;
+  constexpr long kAllowedGrowthKilobytes = 50 * 1024;
+  ASSERT_TRUE(testing::allowDescriptors(kBurst + 512)) << "too few descriptors for the burst";
+  start();
+  {
+    auto first = client();
+    ASSERT_TRUE(first->send("GET /first HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    ASSERT_TRUE(first->reply());
+  }
+  ASSERT_TRUE(testing::pumpUntil([&] { return server_->connectionCount() == 0; }));
+  const long before = testing::residentKilobytes();
+  ASSERT_GT(before, 0);
+
+  std::vector<int> burst = testing::openConnections(server_->port(), kBurst);
+  ASSERT_EQ(burst.size(), kBurst);
+  testing::dropConnections(burst);
+
+  // The kernel hands connections over in order: once this one is answered, every connection
+  // of the burst has been taken and seen closed.
+  auto after = client();
+  ASSERT_TRUE(after->send("GET /after HTTP/1.1\r\nConnection: close\r\n\r\n"));
+  const auto r = after->reply(30s);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "hello /after");
+  after.reset();
+  ASSERT_TRUE(testing::pumpUntil([&] { return server_->connectionCount() == 0; }, 30s));
+  long now = 0;
+  EXPECT_TRUE(testing::pumpUntil(
+      [&] {
+        now = testing::residentKilobytes();
+        return now - before < kAllowedGrowthKilobytes;
+      },
+      10s))
+      << "resident " << before << " kB before the burst, " << now << " kB after it";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //   err TEXT     the same on standard error
 //   env A B ...  the values of the variables A, B, ... joined by "/" (an unset one is empty)
 //   read         reads a line from standard input and writes "got LINE"
+//   fd N TEXT    TEXT and a line end on descriptor N
 //   ignore-term  SIGTERM is ignored from here on
 //   sleep N      sleeps N seconds
 //   exit N       ends with exit code N (the end of the steps ends with 0)
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
       std::string line;
       std::getline(std::cin, line);
       std::cout << "got " << line << std::endl;
+    } else if (step == "fd") {
+      const int fd = std::atoi(next().c_str());
+      const std::string line = next() + "\n";
+      if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 3;
     } else if (step == "ignore-term") {
       ::signal(SIGTERM, SIG_IGN);
     } else if (step == "sleep") {
