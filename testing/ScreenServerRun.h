@@ -69,7 +69,6 @@ class ScreenServerProcess {
 
   pid_t pid() const { return child_.pid(); }
   bool ended() { return child_.ended(); }
-  pid_t pid() const { return child_.pid(); }
   // True when the program ended within the bound.
   bool waitForEnd(std::chrono::milliseconds pBound = kBound) { return child_.waitForEnd(pBound); }
   // The exit code, 128 + n for signal n; -1 while it runs.
