@@ -93,7 +93,7 @@ cTools::cTools(std::unique_ptr<screenserver::ShotScreen> pScreen) : screen_(std:
 cTools::~cTools() = default;
 
 std::optional<QImage> cTools::SCREENSHOT(bool pShowCursor) {
-  if (!screen_) screen_ = std::make_unique<screenserver::X11ShotScreen>();
+  if (!screen_) screen_ = std::make_unique<screenserver::DesktopShotScreen>();
   QPointer<QWidget> toolbar = TOOLBARWINDOW;
   const bool shown = toolbar && toolbar->isVisible();
   if (toolbar) toolbar->hide();

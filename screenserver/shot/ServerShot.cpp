@@ -42,7 +42,7 @@ class BusyGuard {
 }  // namespace
 
 ServerShot::ServerShot(std::unique_ptr<ShotScreen> pScreen)
-    : screen_(pScreen ? std::move(pScreen) : std::make_unique<X11ShotScreen>()) {}
+    : screen_(pScreen ? std::move(pScreen) : std::make_unique<DesktopShotScreen>()) {}
 
 ServerShot::~ServerShot() = default;
 
