@@ -107,8 +107,10 @@ std::optional<QImage> cTools::SCREENSHOT(bool pShowCursor) {
     if (monitor) {
       monitor->UNIT(kUnitPixels);
       QImage surface;
-      if (screen_->CAPTURE(monitor->pixelLeft(), monitor->pixelTop(), monitor->pixelWidth(),
-                           monitor->pixelHeight(), surface)) {
+      const bool seen = screen_->CAPTURE(monitor->pixelLeft(), monitor->pixelTop(), monitor->pixelWidth(),
+                                         monitor->pixelHeight(), surface);
+      failure_ = seen ? Text() : screen_->FAILURE();
+      if (seen) {
         if (pShowCursor) {
           if (const std::optional<QPoint> at =
                   screenserver::ServerShot::markerPosition(*monitor, screen_->MOUSEX(), screen_->MOUSEY()))

@@ -139,7 +139,11 @@ std::optional<std::string> ServerShot::hCapture(const ServerSettings& pSettings)
   if (!image_) image_ = VIXDRAW().FACTORY().IMAGE();
   // The image object shares the last surface; let go of it so the copy reuses the memory.
   image_->TAKE(QImage());
-  if (!screen_->CAPTURE(left, top, width, height, surface_)) return std::nullopt;
+  if (!screen_->CAPTURE(left, top, width, height, surface_)) {
+    captureFailure_ = screen_->FAILURE();
+    return std::nullopt;
+  }
+  captureFailure_.clear();
 
   if (pSettings.vCursor) {
     const int32_t mouseX = screen_->MOUSEX();

@@ -56,12 +56,12 @@ Text DesktopShotScreen::FAILURE() const {
 bool DesktopShotScreen::CAPTURE(int pLeft, int pTop, int pWidth, int pHeight, QImage& prSurface) {
   if (pWidth <= 0 || pHeight <= 0) return false;
   if (source().picture(capture::Area{pLeft, pTop, pWidth, pHeight}, prSurface)) {
-    told_.clear();
+    told_ = false;
     return true;
   }
   const Text why = source().failure();
-  if (!why.empty() && why != told_) {
-    told_ = why;
+  if (!why.empty() && !told_) {
+    told_ = true;
     const QString program = QCoreApplication::applicationName();
     std::fprintf(stderr, "%s: Bildschirmaufnahme fehlgeschlagen: %s\n",
                  program.isEmpty() ? "LumScreen" : program.toLocal8Bit().constData(), toUtf8(why).c_str());
