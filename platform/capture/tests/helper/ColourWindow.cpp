@@ -2,10 +2,13 @@
 // environment names (wayland for a native Wayland window, xcb for an X11 one on Xwayland).
 //
 //   vix_colour_window TITLE RRGGBB WIDTH HEIGHT
+//   vix_colour_window TITLE /path/picture.png WIDTH HEIGHT    (the picture in place of a colour)
 //
 // Prints "ready" once the window has been drawn, and lives until standard input closes (at
-// most two minutes).
+// most two minutes). VIX_REPAINT_MS draws it again at that interval, as a live desktop
+// changes (a screen cast sends frames for changes only).
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QSocketNotifier>
@@ -18,11 +21,15 @@ namespace {
 
 class ColourWindow : public QRasterWindow {
  public:
-  explicit ColourWindow(QColor pColour) : colour_(pColour) {}
+  ColourWindow(QColor pColour, QImage pPicture) : colour_(pColour), picture_(std::move(pPicture)) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(QRect(QPoint(0, 0), size()), colour_);
+    QPainter painter(this);
+    if (picture_.isNull())
+      painter.fillRect(QRect(QPoint(0, 0), size()), colour_);
+    else
+      painter.drawImage(0, 0, picture_);
     if (!told_) {
       told_ = true;
       // Drawn now; the compositor shows it with its next frame.
@@ -35,6 +42,7 @@ class ColourWindow : public QRasterWindow {
 
  private:
   QColor colour_;
+  QImage picture_;
   bool told_ = false;
 };
 
@@ -46,7 +54,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s TITLE RRGGBB WIDTH HEIGHT\n", argv[0]);
     return 2;
   }
-  ColourWindow window(QColor(QStringLiteral("#") + QString::fromUtf8(argv[2])));
+  const QString look = QString::fromUtf8(argv[2]);
+  ColourWindow window(QColor(QStringLiteral("#") + look),
+                      look.startsWith(QLatin1Char('/')) ? QImage(look) : QImage());
   window.setTitle(QString::fromUtf8(argv[1]));
   // A fixed size: the compositor floats such a window at that size instead of tiling it.
   const QSize size(std::atoi(argv[3]), std::atoi(argv[4]));
@@ -60,5 +70,10 @@ int main(int argc, char** argv) {
     if (::read(STDIN_FILENO, buffer, sizeof(buffer)) <= 0) app.quit();
   });
   QTimer::singleShot(120000, &app, &QCoreApplication::quit);
+  QTimer repaint;
+  if (const int every = qEnvironmentVariableIntValue("VIX_REPAINT_MS"); every > 0) {
+    QObject::connect(&repaint, &QTimer::timeout, &window, [&window] { window.update(); });
+    repaint.start(every);
+  }
   return app.exec();
 }
