@@ -14,12 +14,14 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/x11/Pointer.h"
+#include "platform/x11/Windows.h"
 #include "testing/ChildProcess.h"
 #include "testing/RunProcess.h"
 
@@ -63,6 +65,25 @@ inline bool sway(const std::string& pCommand) {
 inline bool movePointer(int pX, int pY) {
   const bool cursor = sway("seat seat0 cursor set " + std::to_string(pX) + " " + std::to_string(pY));
   return x11::warpPointer(pX, pY) && cursor;
+}
+
+// Where an X11 window stands once the compositor has placed it: the rectangle that held for
+// a whole second (a window first stands where it asked to, until the compositor moves it);
+// nullopt when it did not settle within ten seconds.
+inline std::optional<x11::Rect> settledRect(x11::WindowId pWindow) {
+  std::optional<x11::Rect> last;
+  auto since = std::chrono::steady_clock::now();
+  const bool settled = waitUntil([&] {
+    const std::optional<x11::Rect> now = x11::windowRect(pWindow);
+    if (!now || now->right <= now->left) return false;
+    if (now != last) {
+      last = now;
+      since = std::chrono::steady_clock::now();
+      return false;
+    }
+    return std::chrono::steady_clock::now() - since >= std::chrono::seconds(1);
+  });
+  return settled ? last : std::nullopt;
 }
 
 // A window of one colour with a title of its own, floating where the test places it.

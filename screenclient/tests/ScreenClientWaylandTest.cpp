@@ -76,7 +76,8 @@ std::optional<Sent> sendOnce(testing::RunningScreenServer& prServer, testing::Re
     return std::nullopt;
   }
   const std::optional<x11::Size> screen = x11::screenSize();
-  // Where the compositor let the window stand (the README reports it).
+  // Where the compositor put the window (the README reports it).
+  if (const std::optional<x11::Rect> settled = testing::settledRect(window)) outer = settled;
   std::printf("LumScreenClient's window under sway: %d,%d %dx%d on a %dx%d output\n", outer->left, outer->top,
               outer->right - outer->left, outer->bottom - outer->top, screen ? screen->width : 0,
               screen ? screen->height : 0);

@@ -1,6 +1,6 @@
 // LumScreenServer's toolbar on a Wayland desktop (scripts/wayland-session): the program's
-// windows go to Xwayland, where the compositor lets the toolbar stand where it places itself,
-// at the top of the primary monitor in its middle.
+// windows go to Xwayland, and the toolbar stands whole on the primary monitor, in its middle
+// (sway centres floating X11 windows; on an X server it stands at the top).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -38,7 +38,7 @@ x11::WindowId findWindow(x11::WindowId pBelow, const std::string& pName, int pDe
   return 0;
 }
 
-TEST(ToolbarWayland, TheToolbarStandsAtTheTopInTheMiddle) {
+TEST(ToolbarWayland, TheToolbarStandsOnXwaylandOnThePrimaryMonitor) {
   VIX_REQUIRE_WAYLAND();
   ScratchFolder folder("vix-lumtoolbar");
   fs::create_directories(folder.at("registry"));
@@ -61,14 +61,22 @@ TEST(ToolbarWayland, TheToolbarStandsAtTheTopInTheMiddle) {
   ASSERT_FALSE(monitors.empty());
 
   ScreenServerProcess program(VIX_BIN_DIR "/LumScreenServer", {u"SERVER"}, folder.at("root"));
-  std::optional<x11::Rect> rect;
+  x11::WindowId toolbar = 0;
   ASSERT_TRUE(waitFor(ScreenServerProcess::kBound, [&] {
-    const x11::WindowId toolbar = findWindow(x11::rootWindow(), "Lum ScreenServer");
-    rect = toolbar ? x11::windowRect(toolbar) : std::nullopt;
-    return rect && rect->right - rect->left == 305 && rect->top == 0;
-  })) << (rect ? std::to_string(rect->left) + "," + std::to_string(rect->top) : std::string("no toolbar"));
+    toolbar = findWindow(x11::rootWindow(), "Lum ScreenServer");
+    return toolbar != 0;
+  })) << "no toolbar on Xwayland";
+  const std::optional<x11::Rect> rect = settledRect(toolbar);
+  ASSERT_TRUE(rect);
+  // sway centres every floating X11 window, whatever place it asks for (the README says what
+  // remains): the toolbar is whole on the output, in its middle.
   std::printf("The toolbar under sway: %d,%d %dx%d on a %dx%d output\n", rect->left, rect->top,
               rect->right - rect->left, rect->bottom - rect->top, monitors[0].width, monitors[0].height);
+  EXPECT_EQ(rect->right - rect->left, 305);
+  EXPECT_GE(rect->left, monitors[0].x);
+  EXPECT_GE(rect->top, monitors[0].y);
+  EXPECT_LE(rect->right, monitors[0].x + monitors[0].width);
+  EXPECT_LE(rect->bottom, monitors[0].y + monitors[0].height);
   EXPECT_NEAR(rect->left, monitors[0].x + (monitors[0].width - 305) / 2.0, 1);
   EXPECT_EQ(program.stop(), 0);
   registry::Registry::resetInstance();
