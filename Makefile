@@ -42,6 +42,11 @@ bench:
 	cmake -S . -B $(BUILD)/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_BENCH=ON -DVIX_TESTS=OFF
 	cmake --build $(BUILD)/bench -j $(JOBS) --target vix_bench
 	$(BUILD)/bench/bin/vix_bench $(BENCH_ARGS)
+	# The portal's capture tick next to the X11 tick: a Wayland session inside an X session.
+	VIX_X11_SCREEN=1920x1080x24 VIX_WAYLAND_SCREEN=1920x1080 \
+	  VIX_WAYLAND_PORTAL_PRELOAD=$(abspath $(BUILD))/bench/bin/vix_screencopy_shm_shim.so \
+	  bash scripts/x11-session sh -c 'VIX_BENCH_X11_DISPLAY=$$DISPLAY exec bash scripts/wayland-session \
+	  $(abspath $(BUILD))/bench/bin/vix_bench --benchmark_filter=PortalCapture'
 
 # Each dialog and the starter's windows rendered offscreen from the real forms to $(BUILD)/screenshots/*.png.
 screenshots: deps

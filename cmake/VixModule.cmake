@@ -50,6 +50,23 @@ function(vix_module_tests name)
       PROPERTIES LABELS ${lower} TIMEOUT 120 ${lock})
     string(APPEND other ":*${label}.*")
   endforeach()
+  # Tests of suites named *Wayland each run in a Wayland session of their own
+  # (scripts/wayland-session); they are read from the sources, since discovering them would
+  # need a session too. They share the screenshot portal's one file: one at a time.
+  string(APPEND other ":*Wayland.*")
+  foreach(test_source IN LISTS tests)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${test_source})
+    file(STRINGS ${test_source} cases REGEX "^TEST(_F)?\\([A-Za-z0-9_]+Wayland, [A-Za-z0-9_]+\\)")
+    foreach(case IN LISTS cases)
+      string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), ([A-Za-z0-9_]+)\\).*" "\\2.\\3" case "${case}")
+      add_test(NAME ${case} COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/wayland-session $<TARGET_FILE:${name}_tests>
+               --gtest_filter=${case})
+      # The wlr portal on machines without a GPU needs the fixture of testing/wayland/.
+      set_tests_properties(${case} PROPERTIES ENVIRONMENT
+        VIX_WAYLAND_PORTAL_PRELOAD=$<TARGET_FILE:vix_screencopy_shm_shim>)
+      set_tests_properties(${case} PROPERTIES LABELS wayland TIMEOUT 180 RESOURCE_LOCK wayland_screenshot)
+    endforeach()
+  endforeach()
   string(SUBSTRING "${other}" 1 -1 other)
   gtest_discover_tests(${name}_tests TEST_FILTER "-${other}"
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

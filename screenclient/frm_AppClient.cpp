@@ -57,7 +57,10 @@ CoreMonitors frm_AppClient::hMonitors() const {
 }
 
 screenserver::ShotScreen& frm_AppClient::hScreen() {
-  if (!context_.SCREEN) context_.SCREEN = std::make_shared<screenserver::X11ShotScreen>();
+  // The client keeps its screen cast's restore token under a key of its own.
+  if (!context_.SCREEN)
+    context_.SCREEN = std::make_shared<screenserver::DesktopShotScreen>(
+        u"Software\\Lum Fenwold\\ScreenShotClient\\Config\\");
   return *context_.SCREEN;
 }
 

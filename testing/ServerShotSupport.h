@@ -63,6 +63,7 @@ class FakeScreen : public screenserver::ShotScreen {
     int captures = 0;
     QRect lastRect;
     std::function<void()> duringCapture;
+    Text failure = u"Xwayland liefert nur ein schwarzes Bild";  // the reason of a failed copy
   };
   explicit FakeScreen(State& prState) : s_(prState) {}
 
@@ -78,6 +79,7 @@ class FakeScreen : public screenserver::ShotScreen {
   }
   int32_t MOUSEX() override { return s_.mouseX; }
   int32_t MOUSEY() override { return s_.mouseY; }
+  Text FAILURE() const override { return s_.captureWorks ? Text() : s_.failure; }
 
  private:
   State& s_;

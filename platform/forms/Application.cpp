@@ -26,6 +26,10 @@ bool isSet(const char* name) {
 // A scripted run answers its windows without a person and may have no screen at all.
 void chooseScriptedPlatform() {
   if (isSet("VIX_DIALOG_SCRIPT")) paintInMemoryWithoutScreen();
+  // On a Wayland desktop our windows go to Xwayland: there a window may still place itself
+  // and stay on top where the compositor lets it, which a Wayland window never may.
+  if (!isSet("QT_QPA_PLATFORM") && isSet("WAYLAND_DISPLAY") && isSet("DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
 // Every event of the program passes here: an error that its handler did not trap ends the

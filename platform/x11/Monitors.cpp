@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cstring>
 #include <memory>
 
 namespace vix::x11 {
@@ -48,6 +49,26 @@ std::vector<Monitor> monitors() {
     list.push_back(Monitor{"SCREEN", 0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen), true});
   }
   return list;
+}
+
+bool isXwayland() {
+  std::unique_ptr<::Display, CloseDisplay> display(XOpenDisplay(nullptr));
+  if (!display) return false;
+  ::Display* d = display.get();
+  int opcode = 0, event = 0, error = 0;
+  if (XQueryExtension(d, "XWAYLAND", &opcode, &event, &error)) return true;
+  if (!XRRQueryExtension(d, &event, &error)) return false;
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+  if (!resources) return false;
+  bool guest = false;
+  for (int i = 0; i < resources->noutput && !guest; ++i) {
+    if (XRROutputInfo* output = XRRGetOutputInfo(d, resources, resources->outputs[i])) {
+      guest = output->name && std::strncmp(output->name, "XWAYLAND", 8) == 0;
+      XRRFreeOutputInfo(output);
+    }
+  }
+  XRRFreeScreenResources(resources);
+  return guest;
 }
 
 }  // namespace vix::x11

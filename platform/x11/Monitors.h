@@ -22,4 +22,9 @@ struct Monitor {
 
 std::vector<Monitor> monitors();
 
+// True when the X server is Xwayland, a guest of a Wayland compositor that owns the screen:
+// it offers the XWAYLAND extension (from Xwayland 23.1) or names its RandR outputs
+// "XWAYLAND<n>" (every version). False without a server.
+bool isXwayland();
+
 }  // namespace vix::x11

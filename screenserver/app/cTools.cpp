@@ -93,7 +93,7 @@ cTools::cTools(std::unique_ptr<screenserver::ShotScreen> pScreen) : screen_(std:
 cTools::~cTools() = default;
 
 std::optional<QImage> cTools::SCREENSHOT(bool pShowCursor) {
-  if (!screen_) screen_ = std::make_unique<screenserver::X11ShotScreen>();
+  if (!screen_) screen_ = std::make_unique<screenserver::DesktopShotScreen>();
   QPointer<QWidget> toolbar = TOOLBARWINDOW;
   const bool shown = toolbar && toolbar->isVisible();
   if (toolbar) toolbar->hide();
@@ -107,8 +107,10 @@ std::optional<QImage> cTools::SCREENSHOT(bool pShowCursor) {
     if (monitor) {
       monitor->UNIT(kUnitPixels);
       QImage surface;
-      if (screen_->CAPTURE(monitor->pixelLeft(), monitor->pixelTop(), monitor->pixelWidth(),
-                           monitor->pixelHeight(), surface)) {
+      const bool seen = screen_->CAPTURE(monitor->pixelLeft(), monitor->pixelTop(), monitor->pixelWidth(),
+                                         monitor->pixelHeight(), surface);
+      failure_ = seen ? Text() : screen_->FAILURE();
+      if (seen) {
         if (pShowCursor) {
           if (const std::optional<QPoint> at =
                   screenserver::ServerShot::markerPosition(*monitor, screen_->MOUSEX(), screen_->MOUSEY()))

@@ -54,6 +54,8 @@ class cTools {
   // The monitor at its full pixel size, with the marker when pShowCursor; none when the
   // desktop cannot be read.
   std::optional<QImage> SCREENSHOT(bool pShowCursor);
+  // Why the last SCREENSHOT could not see the screen, in German; empty after a good one.
+  const Text& FAILURE() const { return failure_; }
 
   // pPic as a JPEG of quality 90 in pFile, or with pFile empty under the next free number in
   // today's day folder. True when the file was written.
@@ -84,6 +86,7 @@ class cTools {
   bool hWrite(const std::string& pBytes, const Text& pFile, bool& pcTaken);
 
   std::unique_ptr<screenserver::ShotScreen> screen_;
+  Text failure_;
   int32_t counter_ = 0;
   Text lastFile_;
 };

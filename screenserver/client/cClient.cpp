@@ -219,10 +219,13 @@ void cClient::MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const Text& 
     if (!SERVERIP().empty()) {
       const std::optional<QImage> shot = hTools().SCREENSHOT(true);
       SEND(shot ? *shot : QImage());
+      // A screen that could not be seen says so in the status line.
+      INFOUPDATE();
     }
   } else if (pCmd == u"SAVE") {
     const std::optional<QImage> shot = hTools().SCREENSHOT(true);
     if (shot) hTools().SAVE(*shot, {});
+    INFOUPDATE();
   } else if (pCmd == u"SOURCE") {
     if (ACTIVE) {
       if (vLive) vLive->unload();
@@ -250,7 +253,8 @@ void cClient::INFOUPDATE() {
   }
   const Text first = vServerIP.empty() ? Text(u"Nicht verbunden") : u"Verbunden mit " + vServerIP;
   const Text second = ACTIVE ? Text(u"Live-Bild") : Text(u"Keine Übertragung");
-  const Text line = first + u" | " + second;
+  Text line = first + u" | " + second;
+  if (!hTools().FAILURE().empty()) line += u" | Bildschirmaufnahme fehlgeschlagen: " + hTools().FAILURE();
   if (line == vInfo) return;
   vInfo = line;
   if (onInfo) onInfo(vInfo);

@@ -48,6 +48,7 @@ Text statusLine(const StatusParts& pParts) {
             CORE().FILES().SIZEFORMAT(pParts.bytes / pParts.periodLength) + u" kb/s";
   }
   if (!pParts.serverError.empty()) line += u" | Kein Webserver: " + pParts.serverError;
+  if (!pParts.captureError.empty()) line += u" | Bildschirmaufnahme fehlgeschlagen: " + pParts.captureError;
   return line;
 }
 

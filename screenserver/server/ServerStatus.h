@@ -31,10 +31,12 @@ struct StatusParts {
   double bytes = 0;         // bytes answered in the counting period
   double periodLength = 0;  // seconds; 0 leaves the rate part out
   Text serverError;         // why the web server is not running; empty when it runs or is off by choice
+  Text captureError;        // why the screen could not be captured; empty when it could
 };
 
 // "address | mode | 0 aktiv / 0 gesamt" and, once a period was measured,
-// " | 1,00 1/s - 2 KB kb/s"; a web server that could not start adds " | Kein Webserver: ...".
+// " | 1,00 1/s - 2 KB kb/s"; a web server that could not start adds " | Kein Webserver: ...",
+// a capture that could not see the screen " | Bildschirmaufnahme fehlgeschlagen: ...".
 Text statusLine(const StatusParts& pParts);
 
 }  // namespace vix::screenserver

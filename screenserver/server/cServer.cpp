@@ -245,6 +245,7 @@ void cServer::INFOUPDATE() {
   parts.bytes = vByteCount;
   parts.periodLength = vPeriodLength;
   parts.serverError = vServerError;
+  if (vShot) parts.captureError = vShot->captureFailure();
   const Text line = screenserver::statusLine(parts);
   if (line == vInfo) return;
   vInfo = line;

@@ -42,7 +42,7 @@ class BusyGuard {
 }  // namespace
 
 ServerShot::ServerShot(std::unique_ptr<ShotScreen> pScreen)
-    : screen_(pScreen ? std::move(pScreen) : std::make_unique<X11ShotScreen>()) {}
+    : screen_(pScreen ? std::move(pScreen) : std::make_unique<DesktopShotScreen>()) {}
 
 ServerShot::~ServerShot() = default;
 
@@ -139,7 +139,11 @@ std::optional<std::string> ServerShot::hCapture(const ServerSettings& pSettings)
   if (!image_) image_ = VIXDRAW().FACTORY().IMAGE();
   // The image object shares the last surface; let go of it so the copy reuses the memory.
   image_->TAKE(QImage());
-  if (!screen_->CAPTURE(left, top, width, height, surface_)) return std::nullopt;
+  if (!screen_->CAPTURE(left, top, width, height, surface_)) {
+    captureFailure_ = screen_->FAILURE();
+    return std::nullopt;
+  }
+  captureFailure_.clear();
 
   if (pSettings.vCursor) {
     const int32_t mouseX = screen_->MOUSEX();

@@ -12,7 +12,8 @@
 //   again only when the monitor's size changes; the screen is copied into it in one block.
 // - "Gfx\24bit.bmp" is painted into the surface once, as the first picture it holds; a
 //   missing file changes nothing, as the surface always has 32 bits a pixel.
-// - A capture, encoding or read that fails keeps the previous image.
+// - A capture, encoding or read that fails keeps the previous image; a capture that could not
+//   see the screen also keeps the reason (captureFailure) for the status line.
 // - The client image is read again when its path or its file time (to the second) differs
 //   from the one read last; a file that could not be read is tried again next tick.
 // - A width that scaling and the cut to a multiple of 8 would bring below 8 pixels is not
@@ -72,6 +73,10 @@ class ServerShot {
   // The client image's file for a MODECLIENT.
   static Text clientFile(const Text& pWebRoot, const Text& pClient);
 
+  // Why the last capture of the screen failed, in German; empty after a good one and
+  // before any. Output modes that capture nothing leave it as it stands.
+  const Text& captureFailure() const { return captureFailure_; }
+
   // The surface of the last capture (capture plus marker), for the tests.
   const QImage& surface() const { return surface_; }
 
@@ -86,6 +91,7 @@ class ServerShot {
   bool once_ = false;
   std::unique_ptr<DrawImage> image_;
   QImage surface_;
+  Text captureFailure_;
   Text clientPath_;
   double clientTime_ = 0;
 };

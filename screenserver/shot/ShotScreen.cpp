@@ -1,38 +1,72 @@
 #include "screenserver/shot/ShotScreen.h"
 
-#include <cstring>
+#include <QCoreApplication>
 
+#include <cstdio>
+
+#include "corelib/cls_Registry.h"
+#include "platform/capture/CaptureWay.h"
 #include "suite/core/Core.h"
 #include "suite/core/CoreDisplay.h"
+#include "suite/core/CoreRegistry.h"
 
 namespace vix::screenserver {
 
-int32_t X11ShotScreen::DESKTOP() {
-  return CORE().DISPLAY().DESKTOP();
+const Text DesktopShotScreen::kServerKey = u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\";
+
+DesktopShotScreen::DesktopShotScreen(Text pTokenKey, std::unique_ptr<capture::ScreenSource> pSource)
+    : tokenKey_(std::move(pTokenKey)), source_(std::move(pSource)) {}
+
+DesktopShotScreen::~DesktopShotScreen() = default;
+
+capture::ScreenSource& DesktopShotScreen::source() {
+  if (!source_) {
+    const Text value = tokenKey_ + u"ScreenCastToken";
+    capture::TokenStore tokens;
+    tokens.load = [value] { return toUtf8(CORE().REGISTRY().READSTRING(HKEY_CURRENT_USER, value)); };
+    tokens.save = [value](const std::string& pToken) {
+      CORE().REGISTRY().STORESTRING(HKEY_CURRENT_USER, value, fromUtf8(pToken));
+    };
+    source_ = capture::openScreenSource(std::move(tokens));
+  }
+  return *source_;
 }
 
-int32_t X11ShotScreen::MOUSEX() {
-  return CORE().DISPLAY().MOUSEX();
+int32_t DesktopShotScreen::DESKTOP() {
+  const int32_t desktop = CORE().DISPLAY().DESKTOP();
+  // A Wayland session without Xwayland still has a screen, which only the portal shows.
+  if (desktop == 0 && source().way() != capture::Way::X11) return 1;
+  return desktop;
 }
 
-int32_t X11ShotScreen::MOUSEY() {
-  return CORE().DISPLAY().MOUSEY();
+int32_t DesktopShotScreen::MOUSEX() {
+  const std::optional<QPoint> at = source().pointer();
+  return at ? at->x() : 0;
 }
 
-bool X11ShotScreen::CAPTURE(int pLeft, int pTop, int pWidth, int pHeight, QImage& prSurface) {
+int32_t DesktopShotScreen::MOUSEY() {
+  const std::optional<QPoint> at = source().pointer();
+  return at ? at->y() : 0;
+}
+
+Text DesktopShotScreen::FAILURE() const {
+  return source_ ? source_->failure() : Text();
+}
+
+bool DesktopShotScreen::CAPTURE(int pLeft, int pTop, int pWidth, int pHeight, QImage& prSurface) {
   if (pWidth <= 0 || pHeight <= 0) return false;
-  if (!capture_.grab(pLeft, pTop, pWidth, pHeight, grabbed_)) return false;
-  if (prSurface.width() != grabbed_.width || prSurface.height() != grabbed_.height ||
-      prSurface.format() != QImage::Format_RGB32) {
-    prSurface = QImage(grabbed_.width, grabbed_.height, QImage::Format_RGB32);
-    if (prSurface.isNull()) return false;
+  if (source().picture(capture::Area{pLeft, pTop, pWidth, pHeight}, prSurface)) {
+    told_ = false;
+    return true;
   }
-  // 0xFFRRGGBB words are QImage's 32-bit pixels as they stand.
-  const size_t rowBytes = size_t(grabbed_.width) * sizeof(uint32_t);
-  for (int y = 0; y < grabbed_.height; ++y) {
-    std::memcpy(prSurface.scanLine(y), grabbed_.pixels.data() + size_t(y) * size_t(grabbed_.width), rowBytes);
+  const Text why = source().failure();
+  if (!why.empty() && !told_) {
+    told_ = true;
+    const QString program = QCoreApplication::applicationName();
+    std::fprintf(stderr, "%s: Bildschirmaufnahme fehlgeschlagen: %s\n",
+                 program.isEmpty() ? "LumScreen" : program.toLocal8Bit().constData(), toUtf8(why).c_str());
   }
-  return true;
+  return false;
 }
 
 }  // namespace vix::screenserver

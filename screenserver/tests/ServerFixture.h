@@ -44,6 +44,7 @@ struct ServerProbe {
   screenserver::ClientList& clientList() { return s.vClientList; }
   CoreEntryList& virtualDirs() { return s.vVirtualDirs; }
   forms::Timer& timer() { return *s.vTimer; }
+  std::unique_ptr<screenserver::ServerShot>& shot() { return s.vShot; }
 };
 }  // namespace vix
 

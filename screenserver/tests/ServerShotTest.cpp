@@ -301,10 +301,16 @@ TEST_F(ServerShot, FailedCaptureKeepsTheImage) {
   screen_.captureWorks = false;
   EXPECT_EQ(tick(2), current_);
   EXPECT_EQ(screen_.captures, 1);
-  fields_.vMon = nullptr;
+  EXPECT_EQ(shot_.captureFailure(), u"Xwayland liefert nur ein schwarzes Bild");
+  // Modes that capture nothing leave the reason; the next good capture clears it.
+  EXPECT_EQ(tick(0), fields_.vLogoJPEG);
+  EXPECT_EQ(shot_.captureFailure(), u"Xwayland liefert nur ein schwarzes Bild");
   screen_.captureWorks = true;
+  EXPECT_NE(tick(2), current_);
+  EXPECT_TRUE(shot_.captureFailure().empty());
+  fields_.vMon = nullptr;
   EXPECT_EQ(tick(2), current_);
-  EXPECT_EQ(screen_.captures, 1);
+  EXPECT_EQ(screen_.captures, 2);
 }
 
 TEST_F(ServerShot, WithoutWebServerTheCaptureGoesToTheWebFolder) {

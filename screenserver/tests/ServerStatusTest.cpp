@@ -68,4 +68,10 @@ TEST(ServerStatusText, Line) {
   EXPECT_EQ(
       statusLine(parts),
       u"192.168.1.10 |  | 3 aktiv / 12 gesamt | Kein Webserver: Cannot listen on port 80: permission denied");
+  parts.serverError.clear();
+  parts.captureError = u"Kein Desktop-Portal für Bildschirmaufnahmen";
+  EXPECT_EQ(
+      statusLine(parts),
+      u"192.168.1.10 |  | 3 aktiv / 12 gesamt | Bildschirmaufnahme fehlgeschlagen: Kein Desktop-Portal für "
+      u"Bildschirmaufnahmen");
 }

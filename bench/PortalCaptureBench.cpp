@@ -1,0 +1,190 @@
+// The server's capture tick of a 1920 x 1080 monitor through the desktop portal's screen cast
+// (the newest frame, the marker, the JPEG of quality 90 at output quality 2) next to the same
+// tick through the X server, its yardstick, in the same run; and one capture through the
+// screenshot portal. Each reports the median of its ticks; the screen-cast tick also its
+// ratio to the X11 tick. Both screens show the same desktop-like picture.
+//
+// Needs a Wayland session and, for the yardstick, an X server of that size (make bench runs it so):
+//   VIX_X11_SCREEN=1920x1080x24 scripts/x11-session sh -c 'VIX_BENCH_X11_DISPLAY=$DISPLAY
+//     VIX_WAYLAND_SCREEN=1920x1080 scripts/wayland-session build/bench/bin/vix_bench
+//     --benchmark_filter=PortalCapture'
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchPicture.h"
+#include "platform/capture/PortalScreenCast.h"
+#include "platform/capture/PortalScreenshot.h"
+#include "platform/capture/X11Source.h"
+#include "platform/forms/Application.h"
+#include "platform/runtime/Pump.h"
+#include "platform/x11/Display.h"
+#include "platform/x11/Pointer.h"
+#include "screenserver/shot/ServerShot.h"
+#include "screenserver/shot/ShotScreen.h"
+#include "testing/ChildProcess.h"
+#include "testing/RunProcess.h"
+
+using namespace vix;
+
+namespace {
+
+constexpr int kWidth = bench::kDesktopWidth;
+constexpr int kHeight = bench::kDesktopHeight;
+const capture::Area kMonitor{0, 0, kWidth, kHeight};
+
+double x11TickMs = 0;
+
+// The X server of the yardstick: the one VIX_BENCH_X11_DISPLAY names (the Wayland session's
+// own DISPLAY is its Xwayland), with the picture over its whole screen.
+bool x11Ready() {
+  static const bool ready = [] {
+    if (const char* outer = std::getenv("VIX_BENCH_X11_DISPLAY")) {
+      ::setenv("DISPLAY", outer, 1);
+      x11::disconnect();
+    }
+    const auto size = x11::screenSize();
+    if (!size || size->width < kWidth || size->height < kHeight) return false;
+    forms::ensureApplication();
+    auto* label = new QLabel;
+    label->setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    label->setPixmap(QPixmap::fromImage(bench::desktopPicture()));
+    label->setGeometry(0, 0, kWidth, kHeight);
+    label->show();
+    waitFor(std::chrono::seconds(5), [label] { return label->isVisible() && label->internalWinId(); });
+    waitFor(std::chrono::milliseconds(300));
+    return true;
+  }();
+  return ready;
+}
+
+// The same picture as a native Wayland window over the session's output, for as long as the
+// benchmarks run.
+bool waylandReady() {
+  static const bool ready = [] {
+    if (!std::getenv("WAYLAND_DISPLAY") || !std::getenv("SWAYSOCK")) return false;
+    const QString file = QDir::tempPath() +
+                         QStringLiteral("/vix-bench-desktop-%1.png").arg(QCoreApplication::applicationPid());
+    if (!bench::desktopPicture().save(file)) return false;
+    testing::ChildProcess::Options options;
+    options.arguments = {"vix-desktop", file.toStdString(), std::to_string(kWidth), std::to_string(kHeight)};
+    options.environment["QT_QPA_PLATFORM"] = "wayland";
+    options.environment["DISPLAY"] = "";
+    // Drawn again now and then, as a live desktop changes: the cast sends frames for changes.
+    options.environment["VIX_REPAINT_MS"] = "250";
+    options.input = testing::ChildProcess::Stream::Pipe;
+    options.output = testing::ChildProcess::Stream::Pipe;
+    static auto* window = new testing::ChildProcess(std::string(VIX_BIN_DIR) + "/vix_colour_window", options);
+    if (window->line(std::chrono::seconds(20)) != "ready") return false;
+    const auto placed = testing::runProcess(
+        "/usr/bin/swaymsg",
+        {"[title=\"^vix-desktop$\"] floating enable, border none, move absolute position 0 0"}, {},
+        std::chrono::seconds(10));
+    if (placed.status != 0) return false;
+    // On the screen once the portal's picture shows it.
+    capture::PortalScreenshot shot;
+    QImage picture;
+    const QRgb want = bench::desktopPicture().pixel(kWidth / 2, kHeight / 2);
+    return waitFor(std::chrono::seconds(10), [&] {
+      return shot.picture(kMonitor, picture) && picture.pixel(kWidth / 2, kHeight / 2) == want;
+    });
+  }();
+  return ready;
+}
+
+void reportMedian(benchmark::State& state, std::vector<double>& milliseconds, double* prMedian = nullptr) {
+  if (milliseconds.empty()) return;
+  std::sort(milliseconds.begin(), milliseconds.end());
+  const double median = milliseconds[milliseconds.size() / 2];
+  state.counters["median_ms"] = median;
+  if (prMedian) *prMedian = median;
+}
+
+// Ticks of output mode 2 at quality 2 with the mouse on the monitor.
+void tick(benchmark::State& state, std::unique_ptr<capture::ScreenSource> pSource, double* prMedian) {
+  screenserver::ServerSettings fields;
+  fields.MODE = 2;
+  fields.vQuality = 2;
+  fields.vCursor = true;
+  fields.vMon = std::make_shared<CoreMonitor>(u"BENCH", 0, 0, kWidth, kHeight, true);
+  x11::warpPointer(kWidth / 2, kHeight / 2);
+  screenserver::ServerShot shot(std::make_unique<screenserver::DesktopShotScreen>(
+      screenserver::DesktopShotScreen::kServerKey, std::move(pSource)));
+  // The first tick opens the session; the ticks measured take its newest frame.
+  fields.vShotJPEG = shot.SCREENSHOT(fields);
+  std::string jpeg;
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    jpeg = shot.SCREENSHOT(fields);
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    fields.vShotJPEG = jpeg;
+  }
+  if (!shot.captureFailure().empty()) state.SkipWithError(toUtf8(shot.captureFailure()).c_str());
+  reportMedian(state, times, prMedian);
+  state.counters["jpeg_kb"] = double(jpeg.size()) / 1024;
+}
+
+void BM_PortalCaptureTickX11(benchmark::State& state) {
+  if (!x11Ready()) {
+    state.SkipWithError("no 1920x1080 X server: set VIX_BENCH_X11_DISPLAY (see the file's head)");
+    return;
+  }
+  tick(state, std::make_unique<capture::X11Source>(false), &x11TickMs);
+  state.SetLabel("yardstick");
+}
+BENCHMARK(BM_PortalCaptureTickX11)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PortalCaptureTickScreenCast(benchmark::State& state) {
+  if (!waylandReady()) {
+    state.SkipWithError(
+        "no Wayland session of 1920x1080: run under scripts/wayland-session (see the file's head)");
+    return;
+  }
+  double median = 0;
+  tick(state, std::make_unique<capture::PortalScreenCast>(capture::TokenStore{}), &median);
+  if (x11TickMs > 0) {
+    state.counters["x_x11_tick"] = median / x11TickMs;
+    state.SetLabel(median <= 1.2 * x11TickMs ? "goal 1.2x X11 tick: met" : "goal 1.2x X11 tick: MISSED");
+  }
+}
+BENCHMARK(BM_PortalCaptureTickScreenCast)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PortalCaptureScreenshot(benchmark::State& state) {
+  if (!waylandReady()) {
+    state.SkipWithError(
+        "no Wayland session of 1920x1080: run under scripts/wayland-session (see the file's head)");
+    return;
+  }
+  capture::PortalScreenshot source;
+  QImage picture;
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool seen = source.picture(kMonitor, picture);
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (!seen) {
+      state.SkipWithError(toUtf8(source.failure()).c_str());
+      break;
+    }
+  }
+  double median = 0;
+  reportMedian(state, times, &median);
+  state.SetLabel(median <= 150 ? "goal 150 ms: met" : "goal 150 ms: MISSED");
+}
+BENCHMARK(BM_PortalCaptureScreenshot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "platform/capture/PortalRequest.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+
+namespace vix::capture {
+
+PortalRequest::PortalRequest(QDBusConnection pBus) : bus_(std::move(pBus)) {}
+
+QString PortalRequest::token() {
+  static std::atomic<unsigned> counter{0};
+  return QStringLiteral("vix%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+void PortalRequest::onResponse(uint pCode, const QVariantMap& pResults) {
+  code_ = pCode;
+  results_ = pResults;
+}
+
+PortalAnswer PortalRequest::call(const QString& pInterface, const QString& pMethod, QVariantList pArguments,
+                                 QVariantMap pOptions, int pTimeoutMs) {
+  PortalAnswer answer;
+  if (!bus_.isConnected()) {
+    answer.error = QStringLiteral("no session bus");
+    return answer;
+  }
+  const QString handle = token();
+  pOptions.insert(QStringLiteral("handle_token"), handle);
+  // The request's path is the caller's unique name without its colon, dots as underscores.
+  QString sender = bus_.baseService().mid(1);
+  sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+  const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, handle);
+  code_.reset();
+  results_.clear();
+  bus_.connect(QString::fromLatin1(kPortalService), path, QStringLiteral("org.freedesktop.portal.Request"),
+               QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
+
+  QDBusMessage message = QDBusMessage::createMethodCall(
+      QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath), pInterface, pMethod);
+  pArguments.append(pOptions);
+  message.setArguments(pArguments);
+  const QDBusMessage reply = bus_.call(message, QDBus::Block, pTimeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage) {
+    answer.error = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+  } else {
+    // The answer comes as a signal, which only a running event loop delivers.
+    const QDeadlineTimer deadline(pTimeoutMs);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (code_ || deadline.hasExpired()) loop.quit();
+    });
+    poll.start();
+    if (!code_) loop.exec();
+    answer.code = code_;
+    answer.results = results_;
+    if (!code_) answer.error = QStringLiteral("no answer in time");
+  }
+  bus_.disconnect(QString::fromLatin1(kPortalService), path, QStringLiteral("org.freedesktop.portal.Request"),
+                  QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
+  return answer;
+}
+
+uint portalProperty(QDBusConnection& prBus, const QString& pInterface, const QString& pName) {
+  if (!prBus.isConnected()) return 0;
+  QDBusMessage message = QDBusMessage::createMethodCall(
+      QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  message.setArguments({pInterface, pName});
+  const QDBusMessage reply = prBus.call(message, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return 0;
+  return reply.arguments().first().value<QDBusVariant>().variant().toUInt();
+}
+
+uint portalVersion(QDBusConnection& prBus, const QString& pInterface) {
+  return portalProperty(prBus, pInterface, QStringLiteral("version"));
+}
+
+}  // namespace vix::capture

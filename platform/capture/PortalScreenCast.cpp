@@ -1,0 +1,246 @@
+#include "platform/capture/PortalScreenCast.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QPainter>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/capture/PortalRequest.h"
+#include "platform/capture/PortalScreenshot.h"
+#include "platform/runtime/Text.h"
+#include "platform/x11/Display.h"
+#include "platform/x11/Pointer.h"
+
+namespace vix::capture {
+
+namespace {
+
+const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
+constexpr uint kSourceMonitor = 1;
+constexpr uint kCursorHidden = 1;
+constexpr uint kCursorMetadata = 4;
+constexpr uint kPersistUntilRevoked = 2;
+// The desktop may ask its user at the first start: room for an answer.
+constexpr int kConsentMs = 60000;
+constexpr int kCallMs = 10000;
+// Short: until the first frame the portal's screenshot stands in.
+constexpr int kFirstFrameMs = 1000;
+constexpr int kRetryMs = 5000;
+
+bool readPair(const QVariant& pValue, int& prA, int& prB) {
+  if (!pValue.canConvert<QDBusArgument>()) return false;
+  const QDBusArgument argument = pValue.value<QDBusArgument>();
+  argument.beginStructure();
+  argument >> prA >> prB;
+  argument.endStructure();
+  return true;
+}
+
+std::vector<CastStream> readStreams(const QVariant& pValue) {
+  std::vector<CastStream> streams;
+  if (!pValue.canConvert<QDBusArgument>()) return streams;
+  const QDBusArgument argument = pValue.value<QDBusArgument>();
+  argument.beginArray();
+  while (!argument.atEnd()) {
+    uint node = 0;
+    QVariantMap properties;
+    argument.beginStructure();
+    argument >> node >> properties;
+    argument.endStructure();
+    CastStream stream;
+    stream.node = node;
+    stream.placed = readPair(properties.value(QStringLiteral("position")), stream.area.x, stream.area.y);
+    readPair(properties.value(QStringLiteral("size")), stream.area.width, stream.area.height);
+    streams.push_back(stream);
+  }
+  argument.endArray();
+  return streams;
+}
+
+}  // namespace
+
+PortalScreenCast::PortalScreenCast(TokenStore pTokens)
+    : tokens_(std::move(pTokens)), bus_(QDBusConnection::sessionBus()) {}
+
+PortalScreenCast::~PortalScreenCast() {
+  hStop();
+}
+
+bool PortalScreenCast::offered() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  return portalVersion(bus, kScreenCast) >= 4;
+}
+
+std::optional<size_t> PortalScreenCast::streamFor(const std::vector<CastStream>& pStreams,
+                                                  const Area& pArea) {
+  for (size_t i = 0; i < pStreams.size(); ++i) {
+    if (pStreams[i].placed && pStreams[i].area == pArea) return i;
+  }
+  std::optional<size_t> sized;
+  int count = 0;
+  for (size_t i = 0; i < pStreams.size(); ++i) {
+    if (pStreams[i].area.width == pArea.width && pStreams[i].area.height == pArea.height) {
+      sized = i;
+      ++count;
+    }
+  }
+  if (count == 1) return sized;
+  if (pStreams.size() == 1) return 0;
+  return std::nullopt;
+}
+
+void PortalScreenCast::hStop() {
+  readers_.clear();
+  streams_.clear();
+  last_.reset();
+  if (!session_.isEmpty() && bus_.isConnected()) {
+    QDBusMessage close = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), session_,
+                                                        QStringLiteral("org.freedesktop.portal.Session"),
+                                                        QStringLiteral("Close"));
+    bus_.call(close, QDBus::Block, 2000);
+  }
+  session_.clear();
+  started_ = false;
+}
+
+bool PortalScreenCast::hStart() {
+  hStop();
+  retry_.setRemainingTime(kRetryMs);
+  if (!bus_.isConnected() || portalVersion(bus_, kScreenCast) == 0) {
+    failure_ = failure::kNoPortal;
+    return false;
+  }
+  const uint cursorModes = portalProperty(bus_, kScreenCast, QStringLiteral("AvailableCursorModes"));
+  cursorMetadata_ = (cursorModes & kCursorMetadata) != 0;
+
+  PortalRequest request(bus_);
+  PortalAnswer created =
+      request.call(kScreenCast, QStringLiteral("CreateSession"), {},
+                   {{QStringLiteral("session_handle_token"), PortalRequest::token()}}, kCallMs);
+  if (!created.code || *created.code != 0) {
+    failure_ = created.code ? failure::kRefused : failure::kNoPortal;
+    return false;
+  }
+  session_ = created.results.value(QStringLiteral("session_handle")).toString();
+  if (session_.isEmpty()) {
+    failure_ = failure::kRefused;
+    return false;
+  }
+  const QDBusObjectPath session(session_);
+
+  QVariantMap select{{QStringLiteral("types"), kSourceMonitor},
+                     {QStringLiteral("multiple"), true},
+                     {QStringLiteral("cursor_mode"), cursorMetadata_ ? kCursorMetadata : kCursorHidden},
+                     {QStringLiteral("persist_mode"), kPersistUntilRevoked}};
+  const std::string saved = tokens_.load ? tokens_.load() : std::string();
+  if (!saved.empty()) select.insert(QStringLiteral("restore_token"), QString::fromStdString(saved));
+  PortalAnswer selected = request.call(kScreenCast, QStringLiteral("SelectSources"),
+                                       {QVariant::fromValue(session)}, select, kCallMs);
+  if (!selected.code || *selected.code != 0) {
+    failure_ = selected.code ? failure::kRefused : failure::kNoPortal;
+    hStop();
+    return false;
+  }
+
+  PortalAnswer started = request.call(kScreenCast, QStringLiteral("Start"),
+                                      {QVariant::fromValue(session), QString()}, {}, kConsentMs);
+  if (!started.code || *started.code != 0) {
+    failure_ = started.code ? failure::kRefused : failure::kNoPortal;
+    hStop();
+    return false;
+  }
+  // A token is good for one start: each start hands out the next one.
+  const QString token = started.results.value(QStringLiteral("restore_token")).toString();
+  if (!token.isEmpty() && tokens_.save) tokens_.save(token.toStdString());
+  streams_ = readStreams(started.results.value(QStringLiteral("streams")));
+  if (streams_.empty()) {
+    failure_ = failure::kRefused;
+    hStop();
+    return false;
+  }
+
+  QDBusMessage open =
+      QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
+                                     kScreenCast, QStringLiteral("OpenPipeWireRemote"));
+  open.setArguments({QVariant::fromValue(session), QVariantMap()});
+  const QDBusMessage remote = bus_.call(open, QDBus::Block, kCallMs);
+  if (remote.type() != QDBusMessage::ReplyMessage || remote.arguments().isEmpty()) {
+    failure_ = failure::kNoPortal;
+    hStop();
+    return false;
+  }
+  const QDBusUnixFileDescriptor fd = remote.arguments().first().value<QDBusUnixFileDescriptor>();
+  if (!fd.isValid()) {
+    failure_ = failure::kRefused;
+    hStop();
+    return false;
+  }
+  for (const CastStream& stream : streams_) {
+    // Each reader takes a remote of its own.
+    const int own = ::fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
+    if (own < 0) continue;
+    readers_.push_back(std::make_unique<PipeWireStream>(own, stream.node));
+  }
+  for (auto& reader : readers_) reader->waitFirstFrame(kFirstFrameMs);
+  started_ = true;
+  return true;
+}
+
+bool PortalScreenCast::picture(const Area& pArea, QImage& prOut) {
+  const bool lost =
+      started_ && std::any_of(readers_.begin(), readers_.end(), [](const auto& r) { return !r->alive(); });
+  if (lost) {
+    hStop();
+    failure_ = failure::kStreamEnded;
+  }
+  if (!started_) {
+    if (!retry_.hasExpired() && !failure_.empty()) return false;
+    if (!hStart()) return false;
+  }
+  const std::optional<size_t> index = streamFor(streams_, pArea);
+  if (!index || *index >= readers_.size()) {
+    failure_ = failure::kNoMonitor;
+    return false;
+  }
+  PipeWireStream& reader = *readers_[*index];
+  if (!reader.copyNewest(prOut)) {
+    if (!reader.alive()) {
+      failure_ = failure::kStreamEnded;
+      return false;
+    }
+    // The cast sends frames only for changes: a new session on a still screen has none
+    // yet, and the portal's screenshot shows the screen as it stands.
+    if (!screenshot_) screenshot_ = std::make_unique<PortalScreenshot>();
+    if (!PortalScreenshot::offered() || !screenshot_->picture(pArea, prOut)) {
+      failure_ = failure::kNoFrame;
+      return false;
+    }
+    last_ = index;
+    failure_.clear();
+    return true;
+  }
+  if (prOut.width() != pArea.width || prOut.height() != pArea.height) {
+    // A scaled output streams at its own size; the picture keeps the monitor's.
+    prOut = prOut.scaled(pArea.width, pArea.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+  }
+  last_ = index;
+  failure_.clear();
+  return true;
+}
+
+std::optional<QPoint> PortalScreenCast::pointer() {
+  if (cursorMetadata_ && last_ && *last_ < readers_.size()) {
+    if (const std::optional<QPoint> at = readers_[*last_]->cursor())
+      return *at + QPoint(streams_[*last_].area.x, streams_[*last_].area.y);
+  }
+  // A portal without cursor metadata: the pointer where Xwayland saw it last.
+  if (const std::optional<x11::PointerState> state = x11::pointerState()) return QPoint(state->x, state->y);
+  return std::nullopt;
+}
+
+}  // namespace vix::capture
