@@ -3,7 +3,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps test build suite run bench fuzz format clean screenshots
+.PHONY: all deps test build deb suite run bench fuzz format clean screenshots
 
 all: build
 
@@ -21,6 +21,12 @@ test: deps
 build: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
+
+# The Debian packages, from the release tree above, in $(BUILD)/deb/ (no root needed).
+deb: build
+	rm -rf $(BUILD)/deb
+	debian/rules binary BUILD=$(BUILD)/release DEBS=$(BUILD)/deb
+	debian/rules clean
 
 # The example suite assembled from the release build in $(BUILD)/suite/.
 SUITE := $(abspath $(BUILD))/suite
