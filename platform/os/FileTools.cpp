@@ -1,7 +1,10 @@
 #include "platform/os/FileTools.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/os/SafeFile.h"
 
 namespace vix::os {
 
@@ -17,6 +20,11 @@ bool mayAccess(const std::string& pNative, unsigned pRights) {
   const int mode = ((pRights & kMayRead) ? R_OK : 0) | ((pRights & kMayWrite) ? W_OK : 0) |
                    ((pRights & kMayEnter) ? X_OK : 0);
   return ::access(pNative.c_str(), mode == 0 ? F_OK : mode) == 0;
+}
+
+bool syncFileSystem(const std::string& pNative) {
+  const UniqueFd fd(::open(pNative.c_str(), O_RDONLY | O_CLOEXEC));
+  return fd && ::syncfs(fd.get()) == 0;
 }
 
 }  // namespace vix::os

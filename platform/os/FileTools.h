@@ -1,5 +1,5 @@
-// The file tools' single calls on names: remove a file or an empty folder and test the
-// caller's rights.
+// The file tools' single calls on names: remove a file or an empty folder, test the
+// caller's rights, and flush a whole file system.
 #pragma once
 
 #include <string>
@@ -16,5 +16,9 @@ inline constexpr unsigned kMayWrite = 2;
 inline constexpr unsigned kMayEnter = 4;  // a folder that may be entered, a file that may run
 // This process's real user has every right asked for (access()); false with errno otherwise.
 bool mayAccess(const std::string& pNative, unsigned pRights);
+
+// Writes every changed file of the file system that holds pNative to the disk (syncfs), for a
+// writer of many files that then names them all in one last rename; false with errno.
+bool syncFileSystem(const std::string& pNative);
 
 }  // namespace vix::os
