@@ -394,3 +394,104 @@ TEST_P(PublishBadInput, IsRefusedAndWritesNothing) {
 }
 INSTANTIATE_TEST_SUITE_P(Build, PublishBadInput, ::testing::ValuesIn(kBadInputs),
                          [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+namespace {
+
+// The build folders below the site's update folder.
+std::vector<std::string> buildFolders(const std::string& pSite) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(pSite + "/update")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.rfind("files-", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+size_t filesBelow(const fs::path& pFolder) {
+  size_t n = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(pFolder, error), end; !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error)) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+// SIGKILL at several moments of a build: before the new answer is in place the site serves the
+// previous build whole, after it the new one; a later build clears what the killed ones left.
+TEST_F(PublishTool, AKilledBuildLeavesTheSiteItFoundWhole) {
+  ASSERT_EQ(build().status, 0);
+  const std::string first = answer();
+  const std::vector<std::string> firstFolders = buildFolders(site_);
+  ASSERT_EQ(firstFolders.size(), 1u);
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) {
+    put(suite_ + "/Apps/Notizen/Data/f" + std::to_string(i) + ".txt", randomText(60000, 100 + i));
+  }
+  auto newFolder = [&]() -> std::optional<fs::path> {
+    for (const std::string& name : buildFolders(site_)) {
+      if (name != firstFolders[0]) return fs::path(site_) / "update" / name;
+    }
+    return std::nullopt;
+  };
+  struct Moment {
+    const char* what;
+    std::function<bool()> reached;
+  };
+  const Moment moments[] = {
+      {"the new build folder is there", [&] { return newFolder().has_value(); }},
+      {"half of its files are written",
+       [&] {
+         const auto folder = newFolder();
+         return folder && filesBelow(*folder) >= kFiles / 2;
+       }},
+      {"the answer is being replaced",
+       [&] {
+         for (const auto& entry : fs::directory_iterator(site_ + "/update")) {
+           if (entry.path().filename().string().rfind(".updater.php.", 0) == 0) return true;
+         }
+         return false;
+       }},
+  };
+  int killedBeforeTheAnswer = 0;
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.what);
+    ChildProcess::Options options;
+    options.arguments = {"build", suite_, site_, "--key", key_, "--url", kUrl, "--pack=3"};
+    options.output = ChildProcess::Stream::Null;
+    options.errors = ChildProcess::Stream::Null;
+    ChildProcess running(kTool, options);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool reached = false;
+    while (!running.ended() && std::chrono::steady_clock::now() < end) {
+      if (m.reached()) {
+        reached = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!running.ended()) running.kill();
+    const std::string now = answer();
+    if (reached && now == first) ++killedBeforeTheAnswer;
+    const ProcessResult checked = verify();
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    if (now == first) {
+      EXPECT_TRUE(fs::exists(fs::path(site_) / "update" / firstFolders[0]));
+      EXPECT_EQ(now.find("f0.txt"), std::string::npos);
+    } else {
+      EXPECT_NE(now.find("f299.txt"), std::string::npos);
+    }
+  }
+  EXPECT_GE(killedBeforeTheAnswer, 1);
+
+  // A build run to its end keeps only its own folder and that of the answer it replaced.
+  const std::string before = answer();
+  ASSERT_EQ(build().status, 0);
+  EXPECT_EQ(verify().status, 0);
+  const std::vector<std::string> folders = buildFolders(site_);
+  ASSERT_EQ(folders.size(), 2u) << ::testing::PrintToString(folders);
+  EXPECT_NE(before.find("/update/" + folders[0] + "/"), std::string::npos);
+  EXPECT_NE(answer().find("/update/" + folders[1] + "/"), std::string::npos);
+}
