@@ -495,3 +495,18 @@ TEST_F(PublishTool, AKilledBuildLeavesTheSiteItFoundWhole) {
   EXPECT_NE(before.find("/update/" + folders[0] + "/"), std::string::npos);
   EXPECT_NE(answer().find("/update/" + folders[1] + "/"), std::string::npos);
 }
+
+// `cmake --install` puts the tool into the prefix's bin/, and the installed copy works alone.
+TEST_F(PublishTool, InstallRulePutsTheToolIntoBin) {
+  const std::string destination = folder_.at("dest");
+  const ProcessResult installed =
+      runProcess(VIX_CMAKE_COMMAND, {"--install", VIX_BUILD_DIR, "--component", "publish-tool"},
+                 {{"DESTDIR", destination}});
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  const std::string tool = destination + VIX_INSTALLED_BIN_DIR "/vixpublish";
+  ASSERT_TRUE(fs::exists(tool)) << tool;
+  const ProcessResult built =
+      runProcess(tool, {"build", suite_, site_, "--key", key_, "--url", kUrl}, {}, std::chrono::seconds(60));
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(verify().status, 0);
+}
