@@ -70,10 +70,10 @@ Published publishFile(const SuiteFile& pFile, const std::string& pTarget, int pP
                       std::string& rBuffer) {
   const os::UniqueFd in = os::openFile(pFile.native, os::FileAccess::read);
   if (!in) throw PublishError(pFile.relative + ": cannot be read (" + sysError() + ")");
-  char start[4] = {};
-  const int64_t first = os::readAt(in.get(), start, sizeof start, 0);
-  if (first < 0) throw PublishError(pFile.relative + ": cannot be read (" + sysError() + ")");
-  const bool looksPacked = std::string_view(start, size_t(first)) == kPacked;
+  rBuffer.resize(kPiece);
+  int64_t done = os::readAt(in.get(), rBuffer.data(), rBuffer.size(), 0);
+  if (done < 0) throw PublishError(pFile.relative + ": cannot be read (" + sysError() + ")");
+  const bool looksPacked = std::string_view(rBuffer.data(), size_t(done)).substr(0, 4) == kPacked;
   const bool fitsUnpacking = pFile.size < int64_t(mdl_ZIP::kUnpackLimit);
   if (looksPacked && !fitsUnpacking) {
     throw PublishError(pFile.relative +
@@ -107,19 +107,20 @@ Published publishFile(const SuiteFile& pFile, const std::string& pTarget, int pP
       write(data);
     }
   } else {
-    rBuffer.resize(kPiece);
-    int64_t done = 0;
-    for (;;) {
-      const int64_t n = os::readAt(in.get(), rBuffer.data(), rBuffer.size(), done);
-      if (n < 0) throw PublishError(pFile.relative + ": cannot be read (" + sysError() + ")");
-      if (n == 0) break;
+    int64_t n = done;
+    done = 0;
+    while (n > 0) {
       hash.update(rBuffer.data(), size_t(n));
       write(std::string_view(rBuffer.data(), size_t(n)));
       done += n;
+      n = os::readAt(in.get(), rBuffer.data(), rBuffer.size(), done);
+      if (n < 0) throw PublishError(pFile.relative + ": cannot be read (" + sysError() + ")");
     }
     if (done != pFile.size) throw PublishError(pFile.relative + ": changed while the site was built");
     result.size = done;
   }
+  // The disk starts on the file now; the flush before the answer then waits only for the last.
+  os::startWriteback(out.get());
   if (os::closeFile(std::move(out)) != 0) {
     throw PublishError(pTarget + ": cannot be written (" + sysError() + ")");
   }

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "files/FileLocalTime.h"
-#include "platform/os/File.h"
 #include "platform/os/FileRead.h"
+#include "platform/os/FileTools.h"
 #include "starter/flow/StarterTime.h"
 #include "starter/update/UpdateList.h"
 #include "vixpublish/PublishError.h"
@@ -111,8 +111,7 @@ std::vector<SuiteFile> readSuiteTree(const std::string& pRoot) {
                          " only in letter case, which an installation does not tell apart");
       continue;
     }
-    const os::UniqueFd fd = os::openFile(file.native, os::FileAccess::read);
-    if (!fd) {
+    if (!os::mayAccess(file.native, os::kMayRead)) {
       problems.push_back(relative + ": cannot be read (" + std::strerror(errno) + ")");
       continue;
     }

@@ -27,4 +27,8 @@ bool syncFileSystem(const std::string& pNative) {
   return fd && ::syncfs(fd.get()) == 0;
 }
 
+void startWriteback(int pFd) {
+  ::sync_file_range(pFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 }  // namespace vix::os

@@ -7,14 +7,15 @@
 #include <iostream>
 
 #include "files/cls_FileTool.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Trap.h"
 #include "platform/transfer/Transfer.h"
-#include "platform/os/SafeFile.h"
+#include "platform/updatesign/UpdateSign.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/update/mdl_Download.h"
-#include "starter/windows/InstallArtwork.h"
 #include "starter/update/mdl_ZIP.h"
+#include "starter/windows/InstallArtwork.h"
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
@@ -114,6 +115,7 @@ Text frm_Download::DISPLAYNAME(const Text& pName, int32_t pFileCur, int32_t pFil
 void frm_Download::CLEAR() {
   buffer_ = std::string();
   file_.reset();
+  hash_.reset();
   decided_ = false;
   chunkCount_ = 0;
   receivedCount_ = 0;
@@ -135,11 +137,16 @@ bool frm_Download::hWrite(std::string_view pBytes) {
     if (!file_) {
       FILETOOL().MAKEDIR(LOCALFILE, false);
       file_ = std::make_unique<os::ReplacingFile>(winpath::toNative(LOCALFILE));
+      if (DOWNLOADSETUP().hashStored) hash_ = std::make_unique<updatesign::Sha256>();
     }
     file_->write(pBytes);
+    if (hash_) hash_->update(pBytes);
     return true;
   } catch (const VixError& e) {
     std::cerr << "Download of " << hLoggedAddress() << " not stored: " << e.description() << "\n";
+    return false;
+  } catch (const updatesign::SignError& e) {
+    std::cerr << "Download of " << hLoggedAddress() << " not hashed: " << e.what() << "\n";
     return false;
   }
 }
@@ -165,6 +172,7 @@ bool frm_Download::hReceive(std::string_view pPiece) {
 
 void frm_Download::Start() {
   CLEAR();
+  storedDigest_.clear();
   givenSize_ = size;
   const Text& name = !LOCALFILEPLAIN.empty() ? LOCALFILEPLAIN : !LOCALFILE.empty() ? LOCALFILE : REMOTEFILE;
   const DownloadSetup& setup = DOWNLOADSETUP();
@@ -264,6 +272,7 @@ void frm_Download::hComplete() {
 bool frm_Download::hCommit() {
   try {
     file_->commit();
+    if (hash_) storedDigest_ = hash_->hexDigest();
     return true;
   } catch (const VixError& e) {
     std::cerr << "Download of " << hLoggedAddress() << " not stored: " << e.description() << "\n";
