@@ -128,15 +128,25 @@ Published publishFile(const SuiteFile& pFile, const std::string& pTarget, int pP
   return result;
 }
 
-// The build folder of the answer at pAnswerFile, if it is one of ours.
-std::optional<std::string> namedBuildFolder(const std::string& pAnswerFile) {
+// What the answer a build replaces names: its build folder, if it is one of ours, and its
+// list stamp.
+struct PreviousAnswer {
+  std::optional<std::string> buildFolder;
+  std::optional<double> listStamp;
+};
+
+PreviousAnswer readPreviousAnswer(const std::string& pAnswerFile) {
+  PreviousAnswer previous;
   const os::WholeFile answer = os::readRegularFile(pAnswerFile, kMostAnswerBytes);
-  if (answer.outcome != os::WholeFile::Outcome::read) return std::nullopt;
-  const std::optional<std::string> path = addressPath(toUtf8(UpdateList::PARSE(fromAnsi(answer.bytes)).URL));
-  if (!path || path->size() < 2) return std::nullopt;
+  if (answer.outcome != os::WholeFile::Outcome::read) return previous;
+  const UpdateList list = UpdateList::PARSE(fromAnsi(answer.bytes));
+  if (list.FILES.size() > 1) previous.listStamp = parseDate(list.STAMP());
+  const std::optional<std::string> path = addressPath(toUtf8(list.URL));
+  if (!path || path->size() < 2) return previous;
   const std::string trimmed = path->substr(0, path->size() - 1);
   const std::string name = trimmed.substr(trimmed.rfind('/') + 1);
-  return isBuildFolder(name) ? std::optional<std::string>(name) : std::nullopt;
+  if (isBuildFolder(name)) previous.buildFolder = name;
+  return previous;
 }
 
 // Folders made by this build, removed again when it fails.
@@ -197,7 +207,13 @@ BuildResult buildSite(const BuildOptions& pOptions) {
 
   BuildResult result;
   result.keyId = key.id;
-  result.listStamp = starterStamp(starterNow());
+  // Installations take an answer only when its list stamp is later than the one they installed
+  // last: a build in the same second as the previous one (or after the clock went back) stamps
+  // one second later than that.
+  const PreviousAnswer previous = readPreviousAnswer(answerFile.string());
+  double stamp = starterNow();
+  if (previous.listStamp && stamp <= *previous.listStamp) stamp = *previous.listStamp + 1.0 / 86400;
+  result.listStamp = starterStamp(stamp);
   MadeFolders made;
   made.make(answerFile.parent_path());
   made.make(baseFolder);
@@ -256,7 +272,6 @@ BuildResult buildSite(const BuildOptions& pOptions) {
     throw PublishError(buildFolder.string() + ": the files cannot be flushed (" + sysError() +
                        ")\nThe site was left as it was.");
   }
-  const std::optional<std::string> previous = namedBuildFolder(answerFile.string());
   try {
     os::ReplaceOptions options;
     options.keepTargetMode = false;
@@ -275,7 +290,9 @@ BuildResult buildSite(const BuildOptions& pOptions) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(baseFolder, error)) {
     const std::string name = entry.path().filename().string();
-    if (!isBuildFolder(name) || name == result.buildFolder || (previous && name == *previous)) continue;
+    if (!isBuildFolder(name) || name == result.buildFolder ||
+        (previous.buildFolder && name == *previous.buildFolder))
+      continue;
     std::error_code ignored;
     fs::remove_all(entry.path(), ignored);
   }

@@ -150,6 +150,36 @@ class SignedUpdateNet : public vix::testing::UpdateSandbox {
   const sign::PrivateKey stranger_ = sign::PrivateKey::generate();
 };
 
+// The download window hashes a stored file as it writes it, packed replies after unpacking, and
+// only when asked to; a failed download has no digest.
+TEST_F(SignedUpdateNet, TheDownloadWindowHashesWhatItStores) {
+  std::string large(3 << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 1000);
+  served("Apps/Notizen/Bin/Large.bin", large);
+  const struct {
+    const char* name;
+    std::string path;
+    std::string rules;
+    bool hash;
+    std::string digest;
+  } cases[] = {
+      {"plain", "Apps/Notizen/Bin/Notizen.exe", "", true, sign::sha256Hex(kNewNotes)},
+      {"large", "Apps/Notizen/Bin/Large.bin", "", true, sign::sha256Hex(large)},
+      {"packed", "Apps/Notizen/Bin/Notizen.exe",
+       R"("/files/Apps/Notizen/Bin/Notizen.exe": {"zip": "stored"})", true, sign::sha256Hex(kNewNotes)},
+      {"not asked", "Apps/Notizen/Bin/Notizen.exe", "", false, ""},
+      {"missing", "Apps/Notizen/Bin/Missing.exe", "", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.setControl(R"({"rules": {)" + c.rules + "}}");
+    DOWNLOADSETUP().hashStored = c.hash;
+    vix::DOWNLOAD(fromUtf8(server_.url("/files/" + c.path)), u"_update\\file", 0, 0, 1, 1, 0, 0, true, u"",
+                  u"", u"");
+    EXPECT_EQ(lastStoredDigest(), c.digest);
+  }
+}
+
 TEST_F(SignedUpdateNet, ASignedAnswerInstallsAndKeepsItsStamp) {
   trust({trusted(main_, "main")});
   serve(signedBody(main_, "main", {kStamp, digestLine(kNotes, kNewNotes)}));

@@ -74,9 +74,8 @@ bool WindowDownload::ABORTED() {
   return gDownloadAborted;
 }
 
-std::string WindowDownload::storedDigest(const Text& pLocalFile) {
-  const std::string& digest = lastStoredDigest();
-  return digest.empty() ? StarterDownload::storedDigest(pLocalFile) : digest;
+std::string WindowDownload::storedDigest(const Text&) {
+  return lastStoredDigest();
 }
 
 }  // namespace vix

@@ -23,7 +23,9 @@
 //   size, the block's unpacked size becomes `size` instead of the packed length.
 // - The stored file is written to a temporary name beside the target and renamed over it,
 //   so no half-written file ever stands under the target's name. With
-//   DOWNLOADSETUP().hashStored its bytes are hashed as they are written (storedDigest()).
+//   DOWNLOADSETUP().hashStored its bytes are hashed as they are written (storedDigest()), by a
+//   worker thread that reads them back from the file (platform/updatesign/FileSha256.h), so the
+//   transfer does not wait for the hash.
 // - The file line lab_File keeps "- - - -"; the name of the transfer goes to the splash
 //   window's file line through DOWNLOADSETUP().fileLine.
 // - The close box acts as the abort button and hides the window.
@@ -49,7 +51,7 @@ namespace os {
 class ReplacingFile;
 }
 namespace updatesign {
-class Sha256;
+class FileSha256;
 }
 
 class frm_Download : public forms::Form {
@@ -113,7 +115,8 @@ class frm_Download : public forms::Form {
   std::string buffer_;
   // The stored file while it is written; its temporary goes when the attempt fails.
   std::unique_ptr<os::ReplacingFile> file_;
-  std::unique_ptr<updatesign::Sha256> hash_;
+  std::unique_ptr<updatesign::FileSha256> hash_;
+  uint64_t storedBytes_ = 0;
   std::string storedDigest_;
   bool decided_ = false;  // whether the reply goes to file_ is known
   int64_t chunkCount_ = 0;

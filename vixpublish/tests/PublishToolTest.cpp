@@ -510,3 +510,32 @@ TEST_F(PublishTool, InstallRulePutsTheToolIntoBin) {
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(verify().status, 0);
 }
+
+namespace {
+
+std::string listStampOf(const std::string& pAnswer) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = pAnswer.find("\r\n", start);
+    const std::string line = pAnswer.substr(start, end - start);
+    if (!line.empty() && line.find('=') == std::string::npos && line[0] != '#') return line;
+    if (end == std::string::npos) return {};
+    start = end + 2;
+  }
+}
+
+}  // namespace
+
+// Installations take an answer only when its list stamp is later than the one they installed:
+// builds in quick succession, in the same second, still stamp each one later.
+TEST_F(PublishTool, EveryBuildStampsItsListLaterThanTheOneItReplaces) {
+  std::string last;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(build().status, 0);
+    const std::string stamp = listStampOf(answer());
+    ASSERT_EQ(stamp.size(), 19u) << stamp;
+    EXPECT_GT(stamp, last);
+    last = stamp;
+  }
+  EXPECT_EQ(verify().status, 0);
+}
