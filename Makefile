@@ -3,24 +3,33 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps test build suite run bench fuzz format clean screenshots
+.PHONY: all deps test build deb suite run bench fuzz format clean screenshots
 
 all: build
 
 deps:
 	bash scripts/install-deps
 
-# Sanitized build of everything, then every test (under a private Xvfb with openbox for the x11 ones).
+# Sanitized build of everything, then every test (under a private Xvfb with openbox for the x11 ones);
+# then the Debian packages from the release tree, checked, installed on this machine and purged.
 test: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVIX_SANITIZE=ON
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  bash $(CURDIR)/scripts/x11-session ctest --output-on-failure --timeout 300 -j $(JOBS)
+	$(MAKE) deb BUILD=$(BUILD) JOBS=$(JOBS)
+	bash scripts/x11-session bash scripts/check-packages $(BUILD)/deb
 
 # The programs, the tools and the support libraries, without the tests (they build in make test's tree).
 build: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
+
+# The Debian packages, from the release tree above, in $(BUILD)/deb/ (no root needed).
+deb: build
+	rm -rf $(BUILD)/deb
+	debian/rules binary BUILD=$(BUILD)/release DEBS=$(BUILD)/deb
+	debian/rules clean
 
 # The example suite assembled from the release build in $(BUILD)/suite/.
 SUITE := $(abspath $(BUILD))/suite

@@ -1,6 +1,7 @@
 // A 50 MB update file through the download driver from the loopback update server into the
 // update folder (window shown offscreen, size test and time stamp included), beside curl -o of
-// the same file from the same server in the same run, over HTTP and HTTPS.
+// the same file from the same server in the same run, over HTTP and HTTPS; and the same
+// download checked against its SHA-256 as an installation that trusts update keys checks it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,11 +10,12 @@
 #include <fstream>
 #include <random>
 
+#include "platform/updatesign/UpdateSign.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/flow/mdl_Startup.h"
 #include "starter/update/mdl_Download.h"
-#include "testing/UpdateServerFixture.h"
 #include "testing/TestFiles.h"
+#include "testing/UpdateServerFixture.h"
 
 #include "platform/forms/Application.h"
 
@@ -44,12 +46,21 @@ UpdateServer::Scheme schemeOf(const benchmark::State& state) {
   return state.range(0) ? UpdateServer::Scheme::https : UpdateServer::Scheme::http;
 }
 
-void BM_DownloadDriver(benchmark::State& state) {
+// The digest of the served file, as its line in a signed answer gives it.
+const std::string& servedDigest() {
+  static const std::string digest =
+      vix::updatesign::fileSha256Hex(servedRoot().path() + kPath).value_or(std::string());
+  return digest;
+}
+
+void downloadDriver(benchmark::State& state, bool pChecked) {
   vix::forms::startOffscreen();
+  const std::string expected = pChecked ? servedDigest() : std::string();
   UpdateServer server(servedRoot().path(), schemeOf(state));
   ScratchFolder suite("vix-download-bench-suite");
   vix::gBasePath = vix::winpath::toWindows(suite.path()) + u"\\";
   vix::DOWNLOADSETUP().fileLine = nullptr;
+  vix::DOWNLOADSETUP().hashStored = pChecked;
   const vix::Text url = vix::fromUtf8(server.url(kPath));
   for (auto _ : state) {
     const vix::Variant stored =
@@ -59,11 +70,31 @@ void BM_DownloadDriver(benchmark::State& state) {
       state.SkipWithError("the download failed");
       break;
     }
+    if (pChecked && vix::lastStoredDigest() != expected) {
+      state.SkipWithError("the stored file does not have its digest");
+      break;
+    }
   }
   vix::DOWNLOADCLOSE();
+  vix::DOWNLOADSETUP().hashStored = false;
   state.SetBytesProcessed(state.iterations() * int64_t{kSize});
 }
+
+void BM_DownloadDriver(benchmark::State& state) {
+  downloadDriver(state, false);
+}
 BENCHMARK(BM_DownloadDriver)->ArgName("https")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same download, its bytes hashed as they are written and the digest compared.
+void BM_DownloadDriverChecked(benchmark::State& state) {
+  downloadDriver(state, true);
+}
+BENCHMARK(BM_DownloadDriverChecked)
+    ->ArgName("https")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_CurlProgram(benchmark::State& state) {
   UpdateServer server(servedRoot().path(), schemeOf(state));

@@ -1,5 +1,6 @@
-// Unpacking the larger QuickLZ reference blocks at each level, with memcpy of the same
-// unpacked size beside them in the same run; bytes processed count the unpacked output.
+// Unpacking the larger QuickLZ reference blocks at each level, and packing their inputs with our
+// own packer at levels 1 and 3, with memcpy of the same size beside them in the same run; bytes
+// processed count the unpacked data.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/quicklz/QuickLz.h"
+#include "platform/quicklz/QuickLzPack.h"
 
 namespace {
 
@@ -47,7 +49,30 @@ void copyRaw(benchmark::State& prState, const std::string& pFile) {
   prState.SetBytesProcessed(static_cast<int64_t>(prState.iterations() * raw.size()));
 }
 
+void packRaw(benchmark::State& prState, const std::string& pFile, int pLevel) {
+  const std::string raw = readFile(pFile);
+  if (raw.empty()) {
+    prState.SkipWithError(("missing reference input " + kFolder + "/" + pFile).c_str());
+    return;
+  }
+  size_t packed = 0;
+  for (auto _ : prState) {
+    const std::string block = vix::quicklz::pack(raw, pLevel);
+    packed = block.size();
+    benchmark::DoNotOptimize(block);
+  }
+  prState.SetBytesProcessed(static_cast<int64_t>(prState.iterations() * raw.size()));
+  prState.counters["ratio"] = double(packed) / double(raw.size());
+}
+
 const bool kRegistered = [] {
+  for (const char* name : {"updatelist", "mixed300k", "random100k"}) {
+    for (int level : {1, 3}) {
+      benchmark::RegisterBenchmark(
+          ("BM_QuickLzPack/" + std::string(name) + "/l" + std::to_string(level)).c_str(), packRaw,
+          std::string(name) + ".raw", level);
+    }
+  }
   for (const char* name : {"updatelist", "mixed300k"}) {
     benchmark::RegisterBenchmark(("BM_QuickLzMemcpy/" + std::string(name)).c_str(), copyRaw,
                                  std::string(name) + ".raw");

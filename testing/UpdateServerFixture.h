@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "testing/LoopbackServers.h"
+#include "testing/TestAuthority.h"
 #include "testing/TestFiles.h"
 #include "testing/http/LoopbackHttpServer.h"
 #include "testing/http/UpdateRoutes.h"
@@ -113,42 +114,7 @@ class UpdateServer {
   }
 
  private:
-  void makeCertificates() {
-    const std::string openssl = "/usr/bin/openssl";
-    if (access(openssl.c_str(), X_OK) != 0) throw std::runtime_error("openssl is not installed");
-    std::ofstream(work_.at("server.ext")) << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
-                                             "basicConstraints=CA:FALSE\n"
-                                             "keyUsage=critical,digitalSignature\n"
-                                             "extendedKeyUsage=serverAuth\n";
-    const bool made =
-        runQuietly({openssl,
-                    "req",
-                    "-x509",
-                    "-newkey",
-                    "ec",
-                    "-pkeyopt",
-                    "ec_paramgen_curve:prime256v1",
-                    "-nodes",
-                    "-keyout",
-                    work_.at("ca.key"),
-                    "-out",
-                    work_.at("ca.pem"),
-                    "-days",
-                    "2",
-                    "-subj",
-                    "/CN=Vix Test Authority",
-                    "-addext",
-                    "basicConstraints=critical,CA:TRUE",
-                    "-addext",
-                    "keyUsage=critical,keyCertSign,cRLSign"}) &&
-        runQuietly({openssl, "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                    "-nodes", "-keyout", work_.at("server.key"), "-out", work_.at("server.csr"), "-subj",
-                    "/CN=127.0.0.1"}) &&
-        runQuietly({openssl, "x509", "-req", "-in", work_.at("server.csr"), "-CA", work_.at("ca.pem"),
-                    "-CAkey", work_.at("ca.key"), "-set_serial", "1", "-days", "2", "-extfile",
-                    work_.at("server.ext"), "-out", work_.at("server.pem")});
-    if (!made) throw std::runtime_error("openssl could not make the test certificates");
-  }
+  void makeCertificates() { makeTestAuthority(work_.path()); }
 
   Scheme scheme_;
   ScratchFolder work_{"vix-update-server"};

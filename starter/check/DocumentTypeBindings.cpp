@@ -6,6 +6,8 @@
 #include "corelib/cls_Registry.h"
 #include "corelib/cls_StringURL.h"
 #include "platform/registry/WinReg.h"
+#include "platform/winpath/WinPath.h"
+#include "starter/check/DesktopDocumentTypes.h"
 
 namespace vix {
 
@@ -62,6 +64,13 @@ void DocumentTypeBindings::hWalk(const Visit& pVisit) const {
 
 void DocumentTypeBindings::ASSIGN(const Text& pBasePath) {
   cls_RegistryStore& store = REGISTRY().STORE();
+  DesktopDocumentTypes desktop;
+  std::string starter;
+  try {
+    starter = winpath::toNative(pBasePath + u"VixStarter.exe");
+  } catch (...) {
+    // A base folder without a native place gets its bindings in the classes root only.
+  }
   hWalk([&](const DBEntry& pEntry, const Text& pExtension) {
     const Text id = pEntry.ITEM(u"ID").toText();
     const Text typeKey = hTypeKey(pEntry, pExtension);
@@ -70,16 +79,19 @@ void DocumentTypeBindings::ASSIGN(const Text& pBasePath) {
     store.STRINGVAL(HKEY_CLASSES_ROOT, typeKey + u"\\shell\\open\\command\\",
                     u"\"" + pBasePath + u"VixStarter.exe\" " + id + u" \"%1\"");
     store.STRINGVAL(HKEY_CLASSES_ROOT, u"." + pExtension + u"\\", typeKey);
+    desktop.bind(id, pEntry.ITEM(u"INFO.NAME").toText(), pExtension, starter);
     return true;
   });
 }
 
 void DocumentTypeBindings::UNASSIGN() {
   cls_RegistryDel& del = REGISTRY().DEL();
+  DesktopDocumentTypes desktop;
   hWalk([&](const DBEntry& pEntry, const Text& pExtension) {
     const Text typeKey = hTypeKey(pEntry, pExtension);
     del.KEY(HKEY_CLASSES_ROOT, typeKey, false);
     if (hBindingNames(pExtension, typeKey)) del.KEY(HKEY_CLASSES_ROOT, u"." + pExtension, false);
+    desktop.unbind(pEntry.ITEM(u"ID").toText(), pExtension);
     return true;
   });
 }

@@ -8,7 +8,9 @@
 //   "Vix" + ID + EXT + "\shell\open\command" "<base folder>VixStarter.exe" ID "%1"
 //   "." + EXT                              "Vix" + ID + EXT
 // Registry writes and deletions that fail are skipped: a user without the rights to change the
-// classes root simply gets no bindings.
+// classes root simply gets no bindings. Each binding is made on the desktop too (MIME type,
+// desktop entry and default application of this user, DesktopDocumentTypes), and UNASSIGN
+// removes those as well, so a file manager's double click reaches the root starter.
 //
 // Mended: an extension that is empty or holds "\", "/", a blank or a tab is neither bound nor
 // claimed by AUTOLOAD: such a text would name a key somewhere else in the classes root (or the

@@ -3,8 +3,14 @@
 // databases written as files in a sandbox.
 #include "starter/check/DocumentTypeBindings.h"
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
+
+#include "starter/check/DesktopDocumentTypes.h"
 
 #include "starter/tests/StarterFixture.h"
 
@@ -42,6 +48,28 @@ class DocumentTypes : public vix::testing::StarterSandbox {
     StarterSandbox::SetUp();
     make("suite");
     base_ = win("suite") + u"\\";
+    // The desktop side writes into this user's XDG folders: private ones.
+    environment_.set("XDG_DATA_HOME", folder_.at("data"));
+    environment_.set("XDG_CONFIG_HOME", folder_.at("config"));
+  }
+
+  // The text of a file below the sandbox, "-" when there is none.
+  std::string file(const std::string& pRelative) {
+    std::ifstream in(folder_.at(pRelative), std::ios::binary);
+    if (!in) return "-";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The files below a folder of the sandbox, relative to it.
+  std::set<std::string> files(const std::string& pRelative) {
+    std::set<std::string> result;
+    const std::filesystem::path top = folder_.at(pRelative);
+    if (!std::filesystem::exists(top)) return result;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(top)) {
+      if (!item.is_directory()) result.insert(std::filesystem::relative(item.path(), top).string());
+    }
+    return result;
   }
 
   // The database of kData (or pData) as files below the sandbox, opened.
@@ -81,6 +109,7 @@ class DocumentTypes : public vix::testing::StarterSandbox {
 
   Text base_;
   std::shared_ptr<cls_DB> database_;
+  vix::testing::EnvironmentScope environment_;
 };
 
 std::string ansi(const char* pUtf8) {
@@ -198,6 +227,133 @@ TEST_F(DocumentTypes, AutoloadWithoutDatabaseSaysSoAndEnds) {
           "error: Die Vix Datenbank Unterstützung wurde nicht installiert, daher kann keine passende "
           "Anwendung für die Datei 'D:\\Texte\\brief.vxn' gesucht werden. Bitte installieren Sie die Vix "
           "Datenbank Unterstützungsdateien!"});
+}
+
+TEST_F(DocumentTypes, AssignBindsEveryExtensionOnTheDesktopToo) {
+  // A list of the user's own, which keeps its lines and order.
+  make("config");
+  touch("config/mimeapps.list",
+        "[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"
+        "text/plain=editor.desktop;\n\n[Removed Associations]\nimage/png=viewer.desktop;\n");
+  DocumentTypeBindings(database()).ASSIGN(base_);
+  const std::string starter = folder_.at("suite") + "/VixStarter.exe";
+  EXPECT_EQ(files("data/applications"),
+            (std::set<std::string>{"vix.notizen.vxn.desktop", "vix.notizen.txt.desktop",
+                                   "vix.adressen.vxn.desktop", "vix.adressen.vxa.desktop"}));
+  EXPECT_EQ(file("data/applications/vix.notizen.txt.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Notizen für Büro\nComment=Notizen für Büro txt Datei\n"
+            "Exec=\"" +
+                starter +
+                "\" Notizen %f\nMimeType=application/x-vix-txt;\nNoDisplay=true\n"
+                "X-Vix-Document-Type=vixnotizentxt\n");
+  // Both records claim vxn: the later one owns the type and its default, as it owns ".vxn".
+  EXPECT_EQ(file("data/mime/packages/vix.vxn.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+            "  <mime-type type=\"application/x-vix-vxn\">\n"
+            "    <!-- vix document type vixadressenvxn -->\n"
+            "    <comment>Adressbuch VXN Datei</comment>\n"
+            "    <glob pattern=\"*.vxn\" weight=\"60\"/>\n"
+            "  </mime-type>\n"
+            "</mime-info>\n");
+  EXPECT_EQ(
+      file("config/mimeapps.list"),
+      "[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"
+      "text/plain=editor.desktop;\napplication/x-vix-vxn=vix.adressen.vxn.desktop;\n"
+      "application/x-vix-txt=vix.notizen.txt.desktop;\napplication/x-vix-vxa=vix.adressen.vxa.desktop;\n\n"
+      "[Removed Associations]\nimage/png=viewer.desktop;\n");
+  // The MIME database was rebuilt with the three types.
+  const std::string globs = file("data/mime/globs2");
+  for (const char* glob : {"60:application/x-vix-vxn:*.vxn", "60:application/x-vix-txt:*.txt",
+                           "60:application/x-vix-vxa:*.vxa"}) {
+    EXPECT_NE(globs.find(glob), std::string::npos) << glob << " in\n" << globs;
+  }
+}
+
+TEST_F(DocumentTypes, UnassignRemovesExactlyTheDesktopBindingsThatStillNameUs) {
+  make("config");
+  const std::string own = "[Default Applications]\ntext/plain=editor.desktop;\n";
+  touch("config/mimeapps.list", own);
+  make("data/applications");
+  touch("data/applications/editor.desktop", "[Desktop Entry]\n");
+  DocumentTypeBindings types(database());
+  types.ASSIGN(base_);
+  // Since then another program has become txt's default, and vxa's type file is someone else's.
+  touch("config/mimeapps.list", file("config/mimeapps.list") + "[Added Associations]\nx/y=z.desktop;\n");
+  const std::string list = file("config/mimeapps.list");
+  const size_t txt = list.find("application/x-vix-txt=vix.notizen.txt.desktop;");
+  ASSERT_NE(txt, std::string::npos);
+  touch("config/mimeapps.list",
+        list.substr(0, txt) + "application/x-vix-txt=other.desktop;" +
+            list.substr(txt + std::strlen("application/x-vix-txt=vix.notizen.txt.desktop;")));
+  touch("data/mime/packages/vix.vxa.xml", "<mime-info/>\n");
+  types.UNASSIGN();
+  EXPECT_EQ(files("data/applications"), std::set<std::string>{"editor.desktop"});
+  EXPECT_EQ(file("data/mime/packages/vix.vxa.xml"), "<mime-info/>\n");
+  EXPECT_EQ(file("data/mime/packages/vix.vxn.xml"), "-");
+  EXPECT_EQ(file("data/mime/packages/vix.txt.xml"), "-");
+  EXPECT_EQ(file("config/mimeapps.list"),
+            "[Default Applications]\ntext/plain=editor.desktop;\napplication/x-vix-txt=other.desktop;\n"
+            "[Added Associations]\nx/y=z.desktop;\n");
+  // The rebuilt database knows none of our types any more.
+  EXPECT_EQ(file("data/mime/globs2").find("x-vix"), std::string::npos);
+}
+
+TEST_F(DocumentTypes, AssignAndUnassignLeaveNoListOfTheirOwnBehind) {
+  DocumentTypeBindings types(database());
+  types.ASSIGN(base_);
+  EXPECT_NE(file("config/mimeapps.list"), "-");
+  types.UNASSIGN();
+  EXPECT_EQ(file("config/mimeapps.list"), "-");
+  EXPECT_EQ(files("data/applications"), std::set<std::string>{});
+  EXPECT_EQ(files("data/mime/packages"), std::set<std::string>{});
+}
+
+TEST_F(DocumentTypes, DesktopEntriesQuoteTheStarterAndKeepTheirLines) {
+  struct Case {
+    const char* starter;
+    const char16_t* name;
+    const char* exec;
+    const char* nameLine;
+  };
+  const Case cases[] = {
+      {"/opt/vix/VixStarter.exe", u"Notizen", "Exec=\"/opt/vix/VixStarter.exe\" Notizen %f", "Name=Notizen"},
+      // Blanks stay inside the quotes; ", `, $ and \\ are escaped for the Exec rules, the
+      // backslashes once more for the value; % is doubled.
+      {"/a b/$c`d\"e\\f%g/VixStarter.exe", u"A\\B",
+       "Exec=\"/a b/\\\\$c\\\\`d\\\\\"e\\\\\\\\f%%g/VixStarter.exe\" Notizen %f", "Name=A\\\\B"},
+      // A line break in a name would end the entry's line.
+      {"/s/VixStarter.exe", u"Zwei\nZeilen", "Exec=\"/s/VixStarter.exe\" Notizen %f", "Name=Zwei Zeilen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.starter);
+    {
+      DesktopDocumentTypes desktop(folder_.at("data"), folder_.at("config"));
+      desktop.bind(u"Notizen", c.name, u"vxn", c.starter);
+    }
+    const std::string entry = file("data/applications/vix.notizen.vxn.desktop");
+    EXPECT_NE(entry.find(std::string("\n") + c.exec + "\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find(std::string("\n") + c.nameLine + "\n"), std::string::npos) << entry;
+  }
+}
+
+TEST_F(DocumentTypes, OnlyPlainIdsAndExtensionsGetADesktopBinding) {
+  struct Case {
+    const char16_t* text;
+    bool bindable;
+  };
+  const Case cases[] = {{u"vxn", true},  {u"Notizen_2-b", true}, {u"", false},
+                        {u"a.b", false}, {u"a b", false},        {u"ä", false},
+                        {u"a;b", false}, {u"a/b", false},        {u"../x", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(DesktopDocumentTypes::bindable(c.text), c.bindable) << toUtf8(c.text);
+  }
+  // The registry binds "v.x"; the desktop leaves it out and still binds the rest.
+  DocumentTypeBindings(database("VIX-DB 1\n[Notizen]\nINFO.NAME=N\nASSOCIATIONS.1=v.x\nASSOCIATIONS.2=vxn\n"))
+      .ASSIGN(base_);
+  EXPECT_EQ(defaultValue(u".v.x"), ansi("VixNotizenv.x"));
+  EXPECT_EQ(files("data/applications"), std::set<std::string>{"vix.notizen.vxn.desktop"});
+  EXPECT_EQ(files("data/mime/packages"), std::set<std::string>{"vix.vxn.xml"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/runtime/Text.h"
 
@@ -40,6 +41,9 @@ class StarterDownload {
   virtual void DOWNLOADCLOSE() = 0;
   // The user aborted a download in this process (never cleared).
   virtual bool ABORTED() = 0;
+  // The SHA-256 (64 lower-case hex digits) of what the last download stored in pLocalFile, after
+  // unpacking; empty when the file cannot be read. This default reads the stored file again.
+  virtual std::string storedDigest(const Text& pLocalFile);
 };
 
 }  // namespace vix

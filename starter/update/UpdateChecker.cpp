@@ -13,6 +13,7 @@
 #include "starter/flow/mdl_Startup.h"
 #include "starter/flow/tmp_StarterContext.h"
 #include "starter/update/UpdateInstaller.h"
+#include "starter/update/UpdateTrust.h"
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APISystem.h"
 
@@ -33,6 +34,11 @@ Text environment(const char* pName) {
 }
 
 }  // namespace
+
+const char16_t* const UpdateChecker::kUntrusted =
+    u"Beim Versuch Updates zu empfangen ist ein Fehler aufgetreten. Die Antwort der Update-Quelle konnte "
+    u"nicht als echt bestätigt werden (Signatur fehlt, ist ungültig oder abgelaufen) - es wurden keine "
+    u"Dateien aktualisiert [E081]";
 
 UpdateChecker::UpdateChecker(tmp_StarterContext& prStarter, StarterWindows& prWindows,
                              StarterDownload& prDownload, StarterProgress& prProgress)
@@ -92,6 +98,11 @@ bool UpdateChecker::SELECT(UpdateList& prList, const std::vector<Text>& pApplica
       const Text refusal = UpdateList::REFUSAL(line.PATH);
       if (!refusal.empty()) {
         std::fprintf(stderr, "VixStarter: update line not used (%s): %s\n", toUtf8(refusal).c_str(),
+                     toUtf8(entry).c_str());
+        return;
+      }
+      if (prList.needsDigests && UpdateList::sha256Of(line.digest).empty()) {
+        std::fprintf(stderr, "VixStarter: update line not used (no sha256 digest): %s\n",
                      toUtf8(entry).c_str());
         return;
       }
@@ -163,6 +174,19 @@ bool UpdateChecker::UPDATECHECK() {
 
   UpdateList list = UpdateList::PARSE(answer);
   trap("starter", [&] { download_.DOWNLOADCLOSE(); });
+
+  UpdateTrust trust = UpdateTrust::read();
+  if (trust.active()) {
+    // The answer came as one character per byte: toAnsi gives back exactly the bytes received.
+    const std::string refusal = trust.refusal(toAnsi(answer), list.STAMP(), updatesign::nowSeconds());
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "VixStarter: update answer refused: %s\n", refusal.c_str());
+      if (!quiet) trap("starter", [&] { windows_.ERRMSG(kUntrusted); });
+      return false;
+    }
+    trust.accept(list.STAMP());
+    list.needsDigests = true;
+  }
 
   if (list.FILES.size() > 1) {
     const std::optional<double> stamp = parseDate(list.STAMP());

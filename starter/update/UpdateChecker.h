@@ -9,16 +9,20 @@
 //   run. Without a host name there is no query and so no answer.
 // - A file line whose path would leave the suite root (UpdateList::REFUSAL) is not
 //   needed; it is named on standard error.
+// - When the installation trusts update keys (UpdateTrust), an answer that is not signed by
+//   one of them, has expired or is older than one accepted before is refused before any file
+//   is fetched: its reason goes to standard error and, unless in quiet mode, the "[E081]"
+//   error dialog is shown. A file line without its "sha256:" digest is then not needed.
 #pragma once
 
 #include <vector>
 
 #include "platform/runtime/Text.h"
+#include "starter/flow/StarterWindows.h"
 #include "starter/update/StarterDownload.h"
 #include "starter/update/StarterProgress.h"
 #include "starter/update/UpdateList.h"
 #include "starter/update/UpdateSource.h"
-#include "starter/flow/StarterWindows.h"
 
 namespace vix {
 
@@ -34,6 +38,8 @@ class UpdateChecker {
 
   // The upper-case names of the folders below the suite root's "Apps\".
   static std::vector<Text> LOCALAPPLICATIONS();
+  // The "[E081]" message of a refused answer.
+  static const char16_t* const kUntrusted;
   // The query over HTTPS, then (when allowed) over HTTP; empty when neither answered.
   Text QUERY(const UpdateSource& pSource);
   // Chooses the needed and fetched lines of prList against pApplications and the last

@@ -125,6 +125,16 @@ bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource)
       std::fprintf(stderr, "VixStarter: update file not fetched (address not allowed): %s\n",
                    toUtf8(address).c_str());
     }
+    if (stored && prList.needsDigests) {
+      const std::string digest = download_.storedDigest(target);
+      if (digest != UpdateList::sha256Of(line.digest)) {
+        std::fprintf(
+            stderr,
+            "VixStarter: update file refused (its content does not have the digest of its line): %s\n",
+            toUtf8(line.PATH).c_str());
+        stored = false;
+      }
+    }
     if (!stored) {
       if (download_.ABORTED()) {
         removeFile(target);

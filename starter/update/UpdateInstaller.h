@@ -16,6 +16,9 @@
 //   file the starter counts as a failure.
 // - In quiet mode a failing copy is tried again 10 times, 1 second apart, then counts as a
 //   failure.
+// - When the list needs digests, a fetched file whose content does not have its line's
+//   SHA-256 counts as a failed download: the "[E080]" question (not in quiet mode), deleted
+//   from the update folder, counted as a failure and never installed.
 // - A file address with "http://" is fetched only when plain HTTP is allowed
 //   (UpdateSource); otherwise, like any other address that is not "https://",
 //   its download counts as failed.
@@ -24,11 +27,11 @@
 #include <functional>
 
 #include "platform/runtime/Text.h"
+#include "starter/flow/StarterWindows.h"
 #include "starter/update/StarterDownload.h"
 #include "starter/update/StarterProgress.h"
 #include "starter/update/UpdateList.h"
 #include "starter/update/UpdateSource.h"
-#include "starter/flow/StarterWindows.h"
 
 namespace vix {
 

@@ -51,6 +51,7 @@ UpdateList::Line UpdateList::SPLIT(const Text& pLine) {
   line.STAMP = fields[0];
   if (fields.size() > 1) line.PATH = fields[1];
   if (fields.size() > 2) line.SIZE = fields[2];
+  if (fields.size() > 3) line.digest = fields[3];
   return line;
 }
 
@@ -68,6 +69,18 @@ Text UpdateList::REFUSAL(const Text& pPath) {
     if (part.back() == u'.' || part.back() == u' ') return u"name ends in \".\" or a blank";
   }
   return {};
+}
+
+std::string UpdateList::sha256Of(const Text& pField) {
+  static constexpr std::u16string_view kPrefix = u"sha256:";
+  if (pField.size() != kPrefix.size() + 64 || pField.compare(0, kPrefix.size(), kPrefix) != 0) return {};
+  std::string hex;
+  for (size_t i = kPrefix.size(); i < pField.size(); ++i) {
+    const char16_t c = pField[i];
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return {};
+    hex += static_cast<char>(c);
+  }
+  return hex;
 }
 
 }  // namespace vix

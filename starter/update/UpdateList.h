@@ -5,9 +5,14 @@
 // A file line's path must stay below the suite root: a drive, a leading "\", a "/" (which the
 // download would turn into "\"), a ".." part, an empty part (two backslashes in a row), a
 // control character, a ":" or a name that ends in "." or a blank makes the line not needed.
+//
+// A file line may carry a fourth field, "sha256:" and the 64 lower-case hex digits of the
+// file's content as installed; reading passes over it, so an installation without trusted keys
+// reads such an answer as one of three fields. Fields after the fourth are passed over too.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/runtime/Text.h"
@@ -21,6 +26,7 @@ class UpdateList {
     Text STAMP;
     Text PATH;
     Text SIZE;
+    Text digest;  // the fourth field as given
   };
 
   Text URL;
@@ -32,6 +38,9 @@ class UpdateList {
   int32_t NEEDED = 0;
   int32_t FETCHED = 0;
   double TOTALSIZE = 0;
+  // Set when the installation trusts update keys: a file line is needed only with its digest,
+  // and a fetched file is installed only when its content has it.
+  bool needsDigests = false;
 
   // Reads an answer split at CR LF: a line with "=" is a key line (key and value trimmed of
   // blanks, keys in any case, a later line wins), an empty line is passed over, a line that
@@ -45,6 +54,8 @@ class UpdateList {
   static Line SPLIT(const Text& pLine);
   // Why pPath may not be used; empty when it names a file below the suite root.
   static Text REFUSAL(const Text& pPath);
+  // The 64 hex digits of a "sha256:" field; empty when pField is not exactly that form.
+  static std::string sha256Of(const Text& pField);
 };
 
 }  // namespace vix

@@ -6,6 +6,7 @@
 #include "platform/runtime/Variant.h"
 #include "starter/flow/tmp_StarterContext.h"
 #include "starter/update/UpdateSource.h"
+#include "starter/update/UpdateTrust.h"
 #include "starter/update/mdl_Download.h"
 
 #include "starter/update/frm_Download.h"
@@ -22,6 +23,7 @@ class SetupScope {
     DOWNLOADSETUP().fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
     DOWNLOADSETUP().unpack = !prStarter.TRAITS().alt();
     DOWNLOADSETUP().allowHttp = UpdateSource::READ().ALLOWHTTP;
+    DOWNLOADSETUP().hashStored = UpdateTrust::read().active();
   }
   SetupScope(const SetupScope&) = delete;
   SetupScope& operator=(const SetupScope&) = delete;
@@ -29,6 +31,7 @@ class SetupScope {
     DOWNLOADSETUP().fileLine = std::move(saved_.fileLine);
     DOWNLOADSETUP().unpack = saved_.unpack;
     DOWNLOADSETUP().allowHttp = saved_.allowHttp;
+    DOWNLOADSETUP().hashStored = saved_.hashStored;
   }
 
  private:
@@ -69,6 +72,10 @@ void WindowDownload::DOWNLOADCLOSE() {
 
 bool WindowDownload::ABORTED() {
   return gDownloadAborted;
+}
+
+std::string WindowDownload::storedDigest(const Text&) {
+  return lastStoredDigest();
 }
 
 }  // namespace vix

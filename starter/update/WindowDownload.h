@@ -1,7 +1,8 @@
 // The program's download driver (mdl_Download with its window frm_Download) behind the update
 // check's seam: the splash window's file line and the unpacking of "ZIP!" replies (not in
 // VixStarterAlt) are set from the starter it serves, and whether redirects may lead to plain
-// HTTP from the update source's "UpdateAllowHttp".
+// HTTP from the update source's "UpdateAllowHttp", and whether stored files are hashed as they
+// are written from whether the installation trusts update keys.
 #pragma once
 
 #include "starter/update/StarterDownload.h"
@@ -20,6 +21,8 @@ class WindowDownload : public StarterDownload {
                   const Text& pUserName, const Text& pPassword, const Text& pLocalFilePlain) override;
   void DOWNLOADCLOSE() override;
   bool ABORTED() override;
+  // The digest the download window made while it wrote the file.
+  std::string storedDigest(const Text& pLocalFile) override;
 
  private:
   tmp_StarterContext& starter_;

@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <system_error>
 
 #include "files/cls_FileTool.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Trap.h"
 #include "platform/transfer/Transfer.h"
-#include "platform/os/SafeFile.h"
+#include "platform/updatesign/FileSha256.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/update/mdl_Download.h"
-#include "starter/windows/InstallArtwork.h"
 #include "starter/update/mdl_ZIP.h"
+#include "starter/windows/InstallArtwork.h"
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
@@ -113,6 +115,8 @@ Text frm_Download::DISPLAYNAME(const Text& pName, int32_t pFileCur, int32_t pFil
 
 void frm_Download::CLEAR() {
   buffer_ = std::string();
+  // The hash's worker reads through the file's descriptor: it goes first.
+  hash_.reset();
   file_.reset();
   decided_ = false;
   chunkCount_ = 0;
@@ -135,11 +139,18 @@ bool frm_Download::hWrite(std::string_view pBytes) {
     if (!file_) {
       FILETOOL().MAKEDIR(LOCALFILE, false);
       file_ = std::make_unique<os::ReplacingFile>(winpath::toNative(LOCALFILE));
+      storedBytes_ = 0;
+      if (DOWNLOADSETUP().hashStored) hash_ = std::make_unique<updatesign::FileSha256>(file_->fd());
     }
     file_->write(pBytes);
+    storedBytes_ += pBytes.size();
+    if (hash_) hash_->grown(storedBytes_);
     return true;
   } catch (const VixError& e) {
     std::cerr << "Download of " << hLoggedAddress() << " not stored: " << e.description() << "\n";
+    return false;
+  } catch (const std::system_error& e) {
+    std::cerr << "Download of " << hLoggedAddress() << " not hashed: " << e.what() << "\n";
     return false;
   }
 }
@@ -165,6 +176,7 @@ bool frm_Download::hReceive(std::string_view pPiece) {
 
 void frm_Download::Start() {
   CLEAR();
+  storedDigest_.clear();
   givenSize_ = size;
   const Text& name = !LOCALFILEPLAIN.empty() ? LOCALFILEPLAIN : !LOCALFILE.empty() ? LOCALFILE : REMOTEFILE;
   const DownloadSetup& setup = DOWNLOADSETUP();
@@ -263,7 +275,9 @@ void frm_Download::hComplete() {
 
 bool frm_Download::hCommit() {
   try {
+    const std::string digest = hash_ ? hash_->finish().value_or(std::string()) : std::string();
     file_->commit();
+    storedDigest_ = digest;
     return true;
   } catch (const VixError& e) {
     std::cerr << "Download of " << hLoggedAddress() << " not stored: " << e.description() << "\n";

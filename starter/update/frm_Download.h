@@ -22,7 +22,10 @@
 // - A "ZIP!" reply whose block the decoder refuses fails the attempt. When the caller gave no
 //   size, the block's unpacked size becomes `size` instead of the packed length.
 // - The stored file is written to a temporary name beside the target and renamed over it,
-//   so no half-written file ever stands under the target's name.
+//   so no half-written file ever stands under the target's name. With
+//   DOWNLOADSETUP().hashStored its bytes are hashed as they are written (storedDigest()), by a
+//   worker thread that reads them back from the file (platform/updatesign/FileSha256.h), so the
+//   transfer does not wait for the hash.
 // - The file line lab_File keeps "- - - -"; the name of the transfer goes to the splash
 //   window's file line through DOWNLOADSETUP().fileLine.
 // - The close box acts as the abort button and hides the window.
@@ -46,6 +49,9 @@ namespace vix {
 
 namespace os {
 class ReplacingFile;
+}
+namespace updatesign {
+class FileSha256;
 }
 
 class frm_Download : public forms::Form {
@@ -75,6 +81,9 @@ class frm_Download : public forms::Form {
 
   // The name Start hands to the file line: pName cut to 40 characters, with the series count.
   static Text DISPLAYNAME(const Text& pName, int32_t pFileCur, int32_t pFilesTotal);
+  // The SHA-256 of the file the last transfer stored; empty when it stored none or nothing
+  // was hashed.
+  const std::string& storedDigest() const { return storedDigest_; }
 
   forms::PictureBox* pic_Header;
   forms::Image* Image1;
@@ -106,6 +115,9 @@ class frm_Download : public forms::Form {
   std::string buffer_;
   // The stored file while it is written; its temporary goes when the attempt fails.
   std::unique_ptr<os::ReplacingFile> file_;
+  std::unique_ptr<updatesign::FileSha256> hash_;
+  uint64_t storedBytes_ = 0;
+  std::string storedDigest_;
   bool decided_ = false;  // whether the reply goes to file_ is known
   int64_t chunkCount_ = 0;
   int64_t receivedCount_ = 0;

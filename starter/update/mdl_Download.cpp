@@ -43,6 +43,19 @@ DownloadSetup& DOWNLOADSETUP() {
   return setup;
 }
 
+namespace {
+
+std::string& storedDigest() {
+  static std::string digest;
+  return digest;
+}
+
+}  // namespace
+
+const std::string& lastStoredDigest() {
+  return storedDigest();
+}
+
 frm_Download& DOWNLOADWINDOW() {
   if (!window()) {
     forms::ensureApplication();
@@ -65,6 +78,7 @@ Variant DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t
   const bool direct = local == u"DIRECT";
   if (!direct && local.find(u':') == Text::npos) local = gBasePath + local;
 
+  storedDigest().clear();
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     if (attempt > 1) cls_Time().WAIT(DOWNLOADSETUP().retryWaitSeconds, true);
     frm_Download& form = DOWNLOADWINDOW();
@@ -107,6 +121,7 @@ Variant DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t
         // The file is complete; it only keeps the time it was written at.
       }
     }
+    storedDigest() = form.storedDigest();
     return Variant(true);
   }
   return Variant();

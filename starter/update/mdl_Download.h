@@ -8,7 +8,9 @@
 // - What the driver takes from its program, and the waits that tests shorten, are in
 //   DOWNLOADSETUP(): the splash window's file line, whether "ZIP!" replies are unpacked
 //   (VixStarterAlt uses them as received), the 10-second connect and stall bounds, and the
-//   1-second pause between attempts, and whether redirects may lead to plain HTTP.
+//   1-second pause between attempts, and whether redirects may lead to plain HTTP, and
+//   whether the bytes of a stored file are hashed (SHA-256) while they are written, so that
+//   checking a file against its digest costs no second pass over it.
 // - The window is made (loaded) on first use and destroyed by DOWNLOADCLOSE, which returns
 //   every field to its first value.
 #pragma once
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
@@ -39,8 +42,13 @@ struct DownloadSetup {
   // update's "UpdateAllowHttp"), at most kMaxRedirects of them, for the query and every file.
   bool allowHttp = false;
   static constexpr long kMaxRedirects = 5;
+  bool hashStored = false;
 };
 DownloadSetup& DOWNLOADSETUP();
+
+// With DOWNLOADSETUP().hashStored, the SHA-256 (lower-case hex) of the file the last successful
+// download stored, as stored (after unpacking); empty otherwise.
+const std::string& lastStoredDigest();
 
 // The one download window, loaded (not shown) when it does not exist yet.
 frm_Download& DOWNLOADWINDOW();

@@ -1,7 +1,8 @@
 // The online update as a person starts it: the root copy of an example suite run with
 // "-SILENT -FULLUPDATE" against the loopback update server over HTTPS installs a new version of
 // an example application and a new starter, and the next start's hand-over picks that starter.
-// The real waits and time-outs of the download driver stay in force.
+// The real waits and time-outs of the download driver stay in force. An installation that
+// trusts an update key refuses an unsigned answer with the "[E081]" error and installs a signed one.
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -13,9 +14,10 @@
 #include "corelib/cls_Registry.h"
 #include "examples/app/ExampleReport.h"
 #include "platform/registry/Registry.h"
-#include "testing/UpdateServerFixture.h"
+#include "platform/updatesign/UpdateSign.h"
 #include "testing/SuiteRun.h"
 #include "testing/TestFiles.h"
+#include "testing/UpdateServerFixture.h"
 
 using namespace vix;
 using namespace vix::testing;
@@ -147,6 +149,81 @@ TEST(SuiteUpdateE2E, FullUpdateInstallsAnApplicationAndANewStarterThatTheNextSta
   ASSERT_TRUE(handedOver);
   EXPECT_EQ(handedOver->program, fs::canonical(suite.at("Apps/Starter/Bin/" + added[0])).string());
   EXPECT_EQ(handedOver->arguments, std::vector<std::string>{"Notizen"});
+}
+
+// The same road for an installation whose machine hive trusts an update key: an unsigned
+// answer ends UPDATENOW with the "[E081]" error before any file is fetched, and a signed one
+// with digests installs through the window module's download window, which hashes every file
+// as it writes it.
+TEST(SuiteUpdateE2E, WithAKeyOnlyASignedAnswerInstalls) {
+  becomeSubreaper();
+  ScratchFolder folder("vix-suite-signed-update");
+  const ExampleSuite suite(folder.at("suite"));
+  RunEnvironment run(folder.at("run"));
+  run.set("MORVANE", suite.root());
+
+  const std::string notes = readText(VIX_BIN_DIR "/vix_example_app") + "\nNotizen 2.0\n";
+  ScratchFolder serverRoot("vix-signed-update-root");
+  fs::create_directories(serverRoot.at("files/Apps/Notizen/Bin"));
+  writeText(serverRoot.at("files/Apps/Notizen/Bin/Notizen.exe"), notes);
+  const std::string stamp = localStamp(::time(nullptr) + 3600);
+  UpdateServer server(serverRoot.path(), UpdateServer::Scheme::https);
+  std::set<pid_t> keep;
+  for (const pid_t child : suiterun::childrenOfThisProcess()) keep.insert(child);
+  const std::string body = "URL=" + server.url("/files/") +
+                           "\r\nEXPIRES = " + updatesign::formatUtcStamp(updatesign::nowSeconds() + 86400) +
+                           "\r\n" + stamp + "\r\n" + stamp + "\tApps\\Notizen\\Bin\\Notizen.exe\t" +
+                           std::to_string(notes.size()) + "\tsha256:" + updatesign::sha256Hex(notes) + "\r\n";
+  const updatesign::PrivateKey key = updatesign::PrivateKey::generate();
+  server.setControl(R"({"answer": "answer.txt"})");
+  registry::Registry::resetInstance();
+  ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Config\\UpdateHost",
+                                           fromUtf8(server.host())));
+  {
+    registry::Registry& store = registry::Registry::instance();
+    registry::HKEY config = 0;
+    ASSERT_EQ(store.createKey(registry::kLocalMachine, u"Software\\Morvane\\Config", &config),
+              registry::kSuccess);
+    ASSERT_EQ(store.setValue(
+                  config, u"UpdateKeys", registry::kRegMultiSz,
+                  registry::multiStringData({fromUtf8(updatesign::keyLine({"suite", key.publicKey()}))})),
+              registry::kSuccess);
+    store.closeKey(config);
+  }
+  registry::Registry::resetInstance();
+  const std::string before = readText(suite.at("Apps/Notizen/Bin/Notizen.exe"));
+
+  writeText(serverRoot.at("answer.txt"), body);
+  writeText(run.dialogScript(), "frm_DialogMessage click but_Sel(0)\n");
+  startProgram(suite.at("VixStarter.exe"), {u"UPDATENOW"}, suite.root());
+  const RunOutcome refused = waitForChildrenBut(keep, std::chrono::seconds(120));
+  EXPECT_FALSE(refused.timedOut);
+  EXPECT_EQ(refused.exits, std::vector<int>(2, 0));
+  const std::vector<std::string> shown = lines(readText(run.dialogLog()));
+  ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+  EXPECT_EQ(shown[0].rfind("frm_DialogMessage\tFehler!\t", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find("es wurden keine Dateien aktualisiert [E081]"), std::string::npos) << shown[0];
+  EXPECT_EQ(server.count("/files/Apps/Notizen/Bin/Notizen.exe"), 0);
+  EXPECT_EQ(readText(suite.at("Apps/Notizen/Bin/Notizen.exe")), before);
+  EXPECT_FALSE(fs::exists(suite.at("_update")));
+
+  writeText(serverRoot.at("answer.txt"), updatesign::signAnswer(body, key, "suite"));
+  fs::remove(run.dialogLog());
+  startProgram(suite.at("VixStarter.exe"), {u"-SILENT", u"-FULLUPDATE", u"Notizen"}, suite.root());
+  const RunOutcome installed = waitForChildrenBut(keep, std::chrono::seconds(120));
+  EXPECT_FALSE(installed.timedOut);
+  EXPECT_EQ(installed.exits, std::vector<int>(3, 0));
+  EXPECT_EQ(readText(suite.at("Apps/Notizen/Bin/Notizen.exe")), notes);
+  EXPECT_FALSE(fs::exists(suite.at("_update")));
+  EXPECT_EQ(userValue(u"LastUpdateCheck"), stamp);
+  registry::Registry::resetInstance();
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE,
+                                               u"Software\\Morvane\\Config\\UpdateAcceptedStamp", u"", 1000)),
+            stamp);
+  registry::Registry::resetInstance();
+  EXPECT_EQ(server.count("/files/Apps/Notizen/Bin/Notizen.exe"), 1);
+  EXPECT_FALSE(fs::exists(run.dialogLog()) && !readText(run.dialogLog()).empty())
+      << readText(run.dialogLog());
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// Where an update site's parts lie, below the folder a web server serves as the host's root:
+// the answer at "update/updater.php" (the update check asks for "/update/updater.php" with its
+// query, which a static server passes over), and the files of one build in a folder of their
+// own below the download base's path, "files-yyyymmdd-HHMMSS", which the answer's URL line
+// names. A new build never touches the files an earlier answer names, so a server serves
+// either the old site whole or the new one.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vix::publish {
+
+inline constexpr const char* kAnswerPath = "update/updater.php";
+inline constexpr const char* kBuildPrefix = "files-";
+
+// A download base address: "https://" or "http://", a host, and a path that ends with "/".
+struct DownloadBase {
+  std::string address;  // as given, with a "/" added at its end
+  std::string path;     // the path below the host, "/" first and last
+};
+
+// PublishError when pAddress is no such address or its path holds what a site folder cannot.
+DownloadBase parseDownloadBase(const std::string& pAddress);
+
+// The path part of an address ("/a/b" of "https://host:1/a/b"), its %XX escapes undone as a
+// server undoes them; empty when pAddress has no "://" and host.
+std::optional<std::string> addressPath(const std::string& pAddress);
+
+// Whether pName is the name of a build folder.
+bool isBuildFolder(const std::string& pName);
+
+}  // namespace vix::publish

@@ -1,0 +1,34 @@
+// The files of a suite tree as an update answer lists them: every plain file below the folder
+// that holds VixRoot.inf, except the installation's own update folder "_update", with the path
+// the answer names it by, its size and its stamp in the starter's form.
+//
+// A tree is taken whole or not at all: a name the update check would pass over (see
+// UpdateList::REFUSAL), one that Windows-1252 (the answer's code page) cannot write, one that
+// a download address cannot carry as it is, two names that differ only in letter case, a link
+// to a folder, anything that is no plain file and a file that cannot be read each refuse it,
+// all of them named in one message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Text.h"
+
+namespace vix::publish {
+
+struct SuiteFile {
+  std::string native;    // the file's own path
+  std::string relative;  // below the suite root, "/" between the parts
+  Text path;             // as the answer names it, "\" between the parts
+  int64_t size = 0;
+  Text stamp;  // the modification time, "yyyy-mm-dd HH:MM:SS" in local time
+};
+
+// Sorted by relative path. PublishError when the tree cannot be published.
+std::vector<SuiteFile> readSuiteTree(const std::string& pRoot);
+
+// Why pRelative ("/"-separated, UTF-8) cannot be named in an answer; empty when it can.
+std::string nameRefusal(const std::string& pRelative);
+
+}  // namespace vix::publish

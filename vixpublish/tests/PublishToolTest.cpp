@@ -1,0 +1,541 @@
+// vixpublish as a publisher runs it: keys, builds, checks; every refusal leaves the site as it
+// was, and a build killed at any moment leaves a site that checks whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "platform/quicklz/QuickLz.h"
+#include "platform/updatesign/UpdateSign.h"
+#include "testing/ChildProcess.h"
+#include "testing/LoopbackServers.h"
+#include "testing/RunProcess.h"
+#include "testing/TestFiles.h"
+
+using namespace vix;
+using namespace vix::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTool = VIX_BIN_DIR "/vixpublish";
+const std::string kUrl = "https://updates.example.com/update/";
+
+ProcessResult publish(const std::vector<std::string>& pArguments) {
+  return runProcess(kTool, pArguments, {}, std::chrono::seconds(120));
+}
+
+void put(const fs::path& pFile, const std::string& pBytes) {
+  fs::create_directories(pFile.parent_path());
+  std::ofstream(pFile, std::ios::binary) << pBytes;
+}
+
+std::string get(const fs::path& pFile) {
+  std::ifstream in(pFile, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every folder and file below pRoot with the files' bytes; a link as its target's name.
+std::map<std::string, std::string> snapshot(const fs::path& pRoot) {
+  std::map<std::string, std::string> all;
+  if (!fs::exists(pRoot)) return all;
+  for (const auto& entry : fs::recursive_directory_iterator(pRoot)) {
+    const std::string name = fs::relative(entry.path(), pRoot).generic_string();
+    if (entry.is_symlink()) {
+      all[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      all[name + "/"] = "";
+    } else if (entry.is_regular_file()) {
+      all[name] = get(entry.path());
+    } else {
+      all[name] = "special";
+    }
+  }
+  return all;
+}
+
+std::string randomText(size_t pSize, unsigned pSeed) {
+  std::mt19937 gen(pSeed);
+  static const char kWords[][8] = {"alpha ", "beta ", "gamma ", "delta\r\n", "Notiz ", "Datei "};
+  std::string s;
+  while (s.size() < pSize) s += kWords[gen() % 6];
+  s.resize(pSize);
+  return s;
+}
+
+// A small suite tree and a signing key in a scratch folder of their own.
+class PublishFixture : public ::testing::Test {
+ public:
+  void SetUp() override {
+    suite_ = folder_.at("suite");
+    site_ = folder_.at("site");
+    key_ = folder_.at("key.pem");
+    put(suite_ + "/VixRoot.inf", "[Vix]\r\n");
+    put(suite_ + "/Apps/Notizen/Bin/Notizen.exe", randomText(50000, 1));
+    put(suite_ + "/Apps/Notizen/Bin/notes.dat", std::string(3000, '\0'));
+    put(suite_ + "/Apps/Starter/Bin/VixStarter.exe", randomText(20000, 2));
+    put(suite_ + "/Libs/empty.txt", "");
+    put(suite_ + "/_update/Apps/left.txt", "a file of an unfinished update");
+    const ProcessResult made = publish({"keygen", key_, "--id", "pub-1"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    writeText(folder_.at("keys.txt"), made.out);
+  }
+
+  ProcessResult build(std::vector<std::string> pMore = {}) {
+    std::vector<std::string> arguments = {"build", suite_, site_, "--key", key_, "--url", kUrl};
+    arguments.insert(arguments.end(), pMore.begin(), pMore.end());
+    return publish(arguments);
+  }
+  ProcessResult verify() { return publish({"verify", site_, "--keys", folder_.at("keys.txt")}); }
+  std::string answer() { return get(site_ + "/update/updater.php"); }
+  // The site file of a file line's path below the answer's build folder.
+  fs::path served(const std::string& pRelative) {
+    const std::string text = answer();
+    const size_t url = text.find("URL = ");
+    const std::string address = text.substr(url + 6, text.find("\r\n", url) - url - 6);
+    const std::string build = address.substr(address.find("/update/") + 8);
+    return fs::path(site_) / "update" / build / pRelative;
+  }
+  static void writeText(const std::string& pFile, const std::string& pText) { put(pFile, pText); }
+
+  ScratchFolder folder_{"vix-publish"};
+  std::string suite_, site_, key_;
+};
+
+using PublishTool = PublishFixture;
+
+}  // namespace
+
+TEST_F(PublishTool, KeygenWritesAPrivateKeyOnceAndPrintsItsTrustedLine) {
+  const std::string file = folder_.at("second.pem");
+  const ProcessResult made = publish({"keygen", file});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  std::string line = made.out;
+  ASSERT_FALSE(line.empty());
+  line.pop_back();
+  std::string why;
+  const auto key = updatesign::parseKeyLine(line, &why);
+  ASSERT_TRUE(key) << why << ": " << made.out;
+  EXPECT_EQ(key->id.rfind("key-", 0), 0u) << key->id;
+  const std::string before = get(file);
+
+  const ProcessResult again = publish({"keygen", file, "--id", "other"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
+  EXPECT_EQ(get(file), before);
+
+  const ProcessResult badId = publish({"keygen", folder_.at("third.pem"), "--id", "a b"});
+  EXPECT_EQ(badId.status, 1);
+  EXPECT_NE(badId.err.find("letters, digits"), std::string::npos) << badId.err;
+  EXPECT_FALSE(fs::exists(folder_.at("third.pem")));
+}
+
+TEST_F(PublishTool, BuildListsEveryFileAsInstalledAndVerifyAcceptsIt) {
+  const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(30);
+  fs::last_write_time(suite_ + "/Apps/Notizen/Bin/Notizen.exe", stamp);
+  const ProcessResult built = build();
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string text = answer();
+  EXPECT_NE(text.find("\r\nEXPIRES = "), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("SIGNATURE = ed25519:pub-1:", text.size() - 1), text.rfind("\r\nSIGNATURE") + 2);
+  // Every file but the update folder's, with its exact size and digest, in path order.
+  const std::string notes = get(suite_ + "/Apps/Notizen/Bin/Notizen.exe");
+  for (const std::string& line :
+       {std::string("\tApps\\Notizen\\Bin\\Notizen.exe\t50000\tsha256:") + updatesign::sha256Hex(notes) +
+            "\r\n",
+        std::string("\tApps\\Notizen\\Bin\\notes.dat\t3000\tsha256:"),
+        std::string("\tLibs\\empty.txt\t0\tsha256:"), std::string("\tVixRoot.inf\t7\tsha256:"),
+        std::string("\tApps\\Starter\\Bin\\VixStarter.exe\t20000\t")}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+  EXPECT_EQ(text.find("left.txt"), std::string::npos);
+  EXPECT_LT(text.find("Notizen.exe"), text.find("VixStarter.exe"));
+  EXPECT_LT(text.find("VixStarter.exe"), text.find("VixRoot.inf"));
+  EXPECT_EQ(get(served("Apps/Notizen/Bin/Notizen.exe")), notes);
+  const ProcessResult checked = verify();
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_NE(checked.out.find("5 files, signed with pub-1"), std::string::npos) << checked.out;
+}
+
+TEST_F(PublishTool, PackedSitesServeZipBlocksWhereSmallerAndFilesThatLookPackedAlways) {
+  put(suite_ + "/Apps/Notizen/Bin/random.bin", [] {
+    std::mt19937 gen(5);
+    std::string s(4000, '\0');
+    for (char& c : s) c = char(gen());
+    return s;
+  }());
+  // A file that itself begins with "ZIP!" would be unpacked by an installation: it is served
+  // packed in any case, also without --pack.
+  put(suite_ + "/Apps/Notizen/Bin/looks.zip", "ZIP!not really packed");
+  for (const std::vector<std::string>& more :
+       std::vector<std::vector<std::string>>{{}, {"--pack"}, {"--pack=3"}}) {
+    SCOPED_TRACE(more.empty() ? "without --pack" : more[0]);
+    fs::remove_all(site_);
+    const ProcessResult built = build(more);
+    ASSERT_EQ(built.status, 0) << built.err;
+    for (const char* name : {"Apps/Notizen/Bin/Notizen.exe", "Apps/Notizen/Bin/notes.dat",
+                             "Apps/Notizen/Bin/random.bin", "Apps/Notizen/Bin/looks.zip", "Libs/empty.txt"}) {
+      SCOPED_TRACE(name);
+      const std::string original = get(fs::path(suite_) / name);
+      const std::string site = get(served(name));
+      const bool packed = site.rfind("ZIP!", 0) == 0;
+      const bool shouldPack = std::string(name).find("looks") != std::string::npos ||
+                              (!more.empty() && std::string(name).find("random") == std::string::npos &&
+                               std::string(name).find("empty") == std::string::npos);
+      EXPECT_EQ(packed, shouldPack);
+      if (packed) {
+        const std::string_view block = std::string_view(site).substr(4);
+        EXPECT_EQ(quicklz::unpack(block), original);
+        if (more.size() == 1 && more[0] == "--pack=3") {
+          EXPECT_EQ(quicklz::readHeader(block).level, 3);
+        }
+      } else {
+        EXPECT_EQ(site, original);
+      }
+    }
+    const ProcessResult checked = verify();
+    EXPECT_EQ(checked.status, 0) << checked.err;
+  }
+}
+
+TEST_F(PublishTool, SinceListsOnlyTheFilesChangedFromThatTimeOn) {
+  const auto now = fs::file_time_type::clock::now();
+  for (const auto& entry : fs::recursive_directory_iterator(suite_)) {
+    if (entry.is_regular_file()) fs::last_write_time(entry.path(), now - std::chrono::hours(48));
+  }
+  fs::last_write_time(suite_ + "/Apps/Notizen/Bin/Notizen.exe", now);
+  const std::time_t cut = ::time(nullptr) - 3600;
+  char since[32];
+  std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", std::localtime(&cut));
+  const ProcessResult built = build({"--since", since});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const std::string text = answer();
+  EXPECT_NE(text.find("Notizen.exe"), std::string::npos);
+  for (const char* other : {"notes.dat", "VixStarter.exe", "VixRoot.inf", "empty.txt"}) {
+    EXPECT_EQ(text.find(other), std::string::npos) << other;
+  }
+  EXPECT_FALSE(fs::exists(served("VixRoot.inf")));
+  EXPECT_EQ(verify().status, 0);
+}
+
+// What an installation would refuse, verify names: the site as built is good, each change
+// breaks it, and undoing the change makes it good again.
+TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
+  ASSERT_EQ(build({"--pack"}).status, 0);
+  ASSERT_EQ(verify().status, 0);
+  struct Case {
+    const char* what;
+    std::function<fs::path(PublishTool&)> file;
+    std::function<std::string(std::string)> change;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"one byte of the answer", [](PublishTool& t) { return fs::path(t.site_) / "update/updater.php"; },
+       [](std::string s) {
+         s[s.find("Libs\\empty.txt")] = 'l';
+         return s;
+       },
+       "refused"},
+      {"one byte of a plain file", [](PublishTool& t) { return t.served("VixRoot.inf"); },
+       [](std::string s) {
+         s[0] ^= 1;
+         return s;
+       },
+       "another digest"},
+      {"one byte inside a packed file",
+       [](PublishTool& t) { return t.served("Apps/Notizen/Bin/Notizen.exe"); },
+       [](std::string s) {
+         s[s.size() - 1] ^= 0x20;
+         return s;
+       },
+       "Notizen.exe"},
+      {"a file cut short", [](PublishTool& t) { return t.served("Apps/Starter/Bin/VixStarter.exe"); },
+       [](std::string s) { return s.substr(0, s.size() / 2); }, "VixStarter.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = c.file(*this);
+    const std::string original = get(file);
+    put(file, c.change(original));
+    const ProcessResult broken = verify();
+    EXPECT_EQ(broken.status, 1) << broken.out;
+    EXPECT_NE(broken.err.find(c.problem), std::string::npos) << broken.err;
+    put(file, original);
+    EXPECT_EQ(verify().status, 0);
+  }
+  const fs::path missing = served("Libs/empty.txt");
+  fs::remove(missing);
+  const ProcessResult gone = verify();
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_NE(gone.err.find("is not on the site"), std::string::npos) << gone.err;
+
+  // A key the site was not signed with.
+  const ProcessResult other = publish({"keygen", folder_.at("other.pem"), "--id", "other"});
+  put(folder_.at("other.txt"), other.out);
+  put(missing, "");
+  const ProcessResult untrusted = publish({"verify", site_, "--keys", folder_.at("other.txt")});
+  EXPECT_EQ(untrusted.status, 1);
+  EXPECT_NE(untrusted.err.find("refused"), std::string::npos) << untrusted.err;
+}
+
+namespace {
+
+struct BadInput {
+  const char* name;
+  std::function<void(PublishTool&, std::vector<std::string>&)> prepare;  // on the tree, the key or the words
+  int status;
+  const char* message;
+};
+
+void makeKey(const std::string& pFile, std::vector<std::string> pHow) {
+  pHow.insert(pHow.begin(), {"/usr/bin/openssl", "genpkey"});
+  pHow.insert(pHow.end(), {"-out", pFile});
+  ASSERT_TRUE(runQuietly(pHow));
+}
+
+const BadInput kBadInputs[] = {
+    {"NoRootMark", [](PublishTool& t, auto&) { fs::remove(t.suite_ + "/VixRoot.inf"); }, 1, "no VixRoot.inf"},
+    {"SuiteMissing", [](PublishTool& t, auto&) { fs::remove_all(t.suite_); }, 1, "no suite folder"},
+    {"Fifo", [](PublishTool& t, auto&) { ASSERT_EQ(::mkfifo((t.suite_ + "/Libs/pipe").c_str(), 0600), 0); },
+     1, "Libs/pipe: no plain file"},
+    {"LinkToNowhere",
+     [](PublishTool& t, auto&) { fs::create_symlink("/nonexistent/x", t.suite_ + "/Libs/gone"); }, 1,
+     "Libs/gone: a link that leads nowhere"},
+    {"LinkToAFolder",
+     [](PublishTool& t, auto&) { fs::create_directory_symlink(t.suite_ + "/Apps", t.suite_ + "/Libs/apps"); },
+     1, "Libs/apps: a link to a folder"},
+    {"NameEndingInADot", [](PublishTool& t, auto&) { put(t.suite_ + "/Apps/Notizen/readme.", "x"); }, 1,
+     "readme.: the update check would pass over it"},
+    {"NameWithABlank", [](PublishTool& t, auto&) { put(t.suite_ + "/Apps/my notes.txt", "x"); }, 1,
+     "my notes.txt: \" \" cannot stand in a download address"},
+    {"NameOutsideTheCodePage", [](PublishTool& t, auto&) { put(t.suite_ + "/Apps/\xc4\xb3.txt", "x"); }, 1,
+     "Windows-1252"},
+    {"NamesDifferingInCase",
+     [](PublishTool& t, auto&) { put(t.suite_ + "/Apps/Notizen/Bin/NOTIZEN.EXE", "x"); }, 1,
+     "only in letter case"},
+    {"LooksPackedAndTooLarge",
+     [](PublishTool& t, auto&) {
+       put(t.suite_ + "/Apps/big.bin", "ZIP!");
+       fs::resize_file(t.suite_ + "/Apps/big.bin", 20000000);
+     },
+     1, "too large to be served packed"},
+    {"KeyFileMissing", [](PublishTool& t, auto&) { fs::remove(t.key_); }, 1, "cannot be read"},
+    {"KeyFileNoKey", [](PublishTool& t, auto&) { put(t.key_, "no key at all\n"); }, 1, "no unencrypted PEM"},
+    {"KeyFileRsa",
+     [](PublishTool& t, auto&) {
+       fs::remove(t.key_);
+       makeKey(t.key_, {"-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
+     },
+     1, "not an Ed25519 key"},
+    {"KeyFileEc",
+     [](PublishTool& t, auto&) {
+       fs::remove(t.key_);
+       makeKey(t.key_, {"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:prime256v1"});
+     },
+     1, "not an Ed25519 key"},
+    {"KeyFileEncrypted",
+     [](PublishTool& t, auto&) {
+       fs::remove(t.key_);
+       makeKey(t.key_, {"-algorithm", "ed25519", "-aes-128-cbc", "-pass", "pass:secret"});
+     },
+     1, "no unencrypted PEM"},
+    {"NoUrl", [](PublishTool&, auto& w) { w.erase(w.begin() + 5, w.begin() + 7); }, 1, "--url is missing"},
+    {"UrlNotHttps", [](PublishTool&, auto& w) { w[6] = "ftp://example.com/update/"; }, 1,
+     "must begin with https://"},
+    {"ExpiresNotANumber",
+     [](PublishTool&, auto& w) {
+       w.insert(w.end(), {"--expires", "soon"});
+     },
+     2, "--expires takes a whole number"},
+    {"ExpiresZero",
+     [](PublishTool&, auto& w) {
+       w.insert(w.end(), {"--expires", "0"});
+     },
+     1, "1 or more"},
+    {"SinceBadForm",
+     [](PublishTool&, auto& w) {
+       w.insert(w.end(), {"--since", "2026-12-01"});
+     },
+     2, "--since takes a time"},
+    {"PackLevelTwo", [](PublishTool&, auto& w) { w.push_back("--pack=2"); }, 2, "level 1 or 3"},
+    {"UnknownOption", [](PublishTool&, auto& w) { w.push_back("--fast"); }, 2, "unknown option --fast"},
+};
+
+class PublishBadInput : public PublishFixture, public ::testing::WithParamInterface<BadInput> {};
+
+}  // namespace
+
+// A clear message, and nothing written: neither a new site nor a change to an existing one.
+TEST_P(PublishBadInput, IsRefusedAndWritesNothing) {
+  const BadInput& c = GetParam();
+  ASSERT_EQ(build().status, 0);
+  const auto before = snapshot(site_);
+  std::vector<std::string> words = {"build", suite_, site_, "--key", key_, "--url", kUrl};
+  c.prepare(*this, words);
+  const ProcessResult refused = publish(words);
+  EXPECT_EQ(refused.status, c.status) << refused.out;
+  EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_TRUE(snapshot(site_) == before) << "the existing site changed";
+  // The same against a site folder that does not exist yet.
+  words[2] = folder_.at("fresh/site");
+  const ProcessResult again = publish(words);
+  EXPECT_EQ(again.status, c.status);
+  EXPECT_FALSE(fs::exists(folder_.at("fresh"))) << "a new site was begun";
+  EXPECT_EQ(verify().status, 0);
+}
+INSTANTIATE_TEST_SUITE_P(Build, PublishBadInput, ::testing::ValuesIn(kBadInputs),
+                         [](const auto& pInfo) { return std::string(pInfo.param.name); });
+
+namespace {
+
+// The build folders below the site's update folder.
+std::vector<std::string> buildFolders(const std::string& pSite) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(pSite + "/update")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.rfind("files-", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+size_t filesBelow(const fs::path& pFolder) {
+  size_t n = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(pFolder, error), end; !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error)) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+// SIGKILL at several moments of a build: before the new answer is in place the site serves the
+// previous build whole, after it the new one; a later build clears what the killed ones left.
+TEST_F(PublishTool, AKilledBuildLeavesTheSiteItFoundWhole) {
+  ASSERT_EQ(build().status, 0);
+  const std::string first = answer();
+  const std::vector<std::string> firstFolders = buildFolders(site_);
+  ASSERT_EQ(firstFolders.size(), 1u);
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) {
+    put(suite_ + "/Apps/Notizen/Data/f" + std::to_string(i) + ".txt", randomText(60000, 100 + i));
+  }
+  auto newFolder = [&]() -> std::optional<fs::path> {
+    for (const std::string& name : buildFolders(site_)) {
+      if (name != firstFolders[0]) return fs::path(site_) / "update" / name;
+    }
+    return std::nullopt;
+  };
+  struct Moment {
+    const char* what;
+    std::function<bool()> reached;
+  };
+  const Moment moments[] = {
+      {"the new build folder is there", [&] { return newFolder().has_value(); }},
+      {"half of its files are written",
+       [&] {
+         const auto folder = newFolder();
+         return folder && filesBelow(*folder) >= kFiles / 2;
+       }},
+      {"the answer is being replaced",
+       [&] {
+         for (const auto& entry : fs::directory_iterator(site_ + "/update")) {
+           if (entry.path().filename().string().rfind(".updater.php.", 0) == 0) return true;
+         }
+         return false;
+       }},
+  };
+  int killedBeforeTheAnswer = 0;
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.what);
+    ChildProcess::Options options;
+    options.arguments = {"build", suite_, site_, "--key", key_, "--url", kUrl, "--pack=3"};
+    options.output = ChildProcess::Stream::Null;
+    options.errors = ChildProcess::Stream::Null;
+    ChildProcess running(kTool, options);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool reached = false;
+    while (!running.ended() && std::chrono::steady_clock::now() < end) {
+      if (m.reached()) {
+        reached = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!running.ended()) running.kill();
+    const std::string now = answer();
+    if (reached && now == first) ++killedBeforeTheAnswer;
+    const ProcessResult checked = verify();
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    if (now == first) {
+      EXPECT_TRUE(fs::exists(fs::path(site_) / "update" / firstFolders[0]));
+      EXPECT_EQ(now.find("f0.txt"), std::string::npos);
+    } else {
+      EXPECT_NE(now.find("f299.txt"), std::string::npos);
+    }
+  }
+  EXPECT_GE(killedBeforeTheAnswer, 1);
+
+  // A build run to its end keeps only its own folder and that of the answer it replaced.
+  const std::string before = answer();
+  ASSERT_EQ(build().status, 0);
+  EXPECT_EQ(verify().status, 0);
+  const std::vector<std::string> folders = buildFolders(site_);
+  ASSERT_EQ(folders.size(), 2u) << ::testing::PrintToString(folders);
+  EXPECT_NE(before.find("/update/" + folders[0] + "/"), std::string::npos);
+  EXPECT_NE(answer().find("/update/" + folders[1] + "/"), std::string::npos);
+}
+
+// `cmake --install` puts the tool into the prefix's bin/, and the installed copy works alone.
+TEST_F(PublishTool, InstallRulePutsTheToolIntoBin) {
+  const std::string destination = folder_.at("dest");
+  const ProcessResult installed =
+      runProcess(VIX_CMAKE_COMMAND, {"--install", VIX_BUILD_DIR, "--component", "publish-tool"},
+                 {{"DESTDIR", destination}});
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  const std::string tool = destination + VIX_INSTALLED_BIN_DIR "/vixpublish";
+  ASSERT_TRUE(fs::exists(tool)) << tool;
+  const ProcessResult built =
+      runProcess(tool, {"build", suite_, site_, "--key", key_, "--url", kUrl}, {}, std::chrono::seconds(60));
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(verify().status, 0);
+}
+
+namespace {
+
+std::string listStampOf(const std::string& pAnswer) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = pAnswer.find("\r\n", start);
+    const std::string line = pAnswer.substr(start, end - start);
+    if (!line.empty() && line.find('=') == std::string::npos && line[0] != '#') return line;
+    if (end == std::string::npos) return {};
+    start = end + 2;
+  }
+}
+
+}  // namespace
+
+// Installations take an answer only when its list stamp is later than the one they installed:
+// builds in quick succession, in the same second, still stamp each one later.
+TEST_F(PublishTool, EveryBuildStampsItsListLaterThanTheOneItReplaces) {
+  std::string last;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(build().status, 0);
+    const std::string stamp = listStampOf(answer());
+    ASSERT_EQ(stamp.size(), 19u) << stamp;
+    EXPECT_GT(stamp, last);
+    last = stamp;
+  }
+  EXPECT_EQ(verify().status, 0);
+}
