@@ -126,8 +126,8 @@ bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource)
                    toUtf8(address).c_str());
     }
     if (stored && prList.needsDigests) {
-      const std::string digest = download_.storedDigest(target);
-      if (digest != UpdateList::sha256Of(line.digest)) {
+      const std::string expected = UpdateList::sha256Of(line.digest);
+      if (expected.empty() || download_.storedDigest(target) != expected) {
         std::fprintf(
             stderr,
             "VixStarter: update file refused (its content does not have the digest of its line): %s\n",
