@@ -85,17 +85,19 @@ std::optional<Sent> sendOnce(testing::RunningScreenServer& prServer, testing::Re
   Sent sent;
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) return std::nullopt;
-  ::Window child = 0;
-  XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &sent.buttonX, &sent.buttonY, &child);
-  // The button lies 4 pixels into the client area.
-  sent.buttonX += 60;
-  sent.buttonY += 12;
   // A press that came before the window took input is pressed again, as a person would. The
   // pointer comes onto the button from outside each time: Xwayland finds the window under it
-  // on a motion, and a second start's window appears under a pointer that stands still.
+  // on a motion, and a second start's window appears under a pointer that stands still. The
+  // button is looked up anew for each press, since on a busy machine the compositor may move
+  // the window to its final place only after it was first seen settled.
   bool moved = true;
   bool arrived = false;
   for (int press = 0; press < 4 && !arrived; ++press) {
+    ::Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &sent.buttonX, &sent.buttonY, &child);
+    // The button lies 4 pixels into the client area.
+    sent.buttonX += 60;
+    sent.buttonY += 12;
     moved = testing::movePointer(sent.buttonX, sent.buttonY + 200) && moved;
     moved = testing::movePointer(sent.buttonX, sent.buttonY) && moved;
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
