@@ -3,6 +3,7 @@
 // an X server of the test's own; and in-process, a click on an icon of the example database
 // starts the example application, as its report file tells, and one on the tools tab the
 // screenshot server in its program folder; finished applications are collected at once.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -58,11 +59,31 @@ void endChild(pid_t pPid) {
   ::waitpid(pPid, nullptr, 0);
 }
 
+// Ends an X server the way that lets it remove its lock file and socket, and kills it only
+// when it does not end within a bound: a killed server leaves its display number taken for
+// every later run on the machine.
+void endServer(pid_t pPid) {
+  ::kill(pPid, SIGTERM);
+  if (!waitFor(std::chrono::seconds(10), [&] { return !running(pPid); })) endChild(pPid);
+}
+
 // The process id an X server's lock file names; -1 when there is none.
 pid_t lockOwner(const std::string& pLock) {
   std::ifstream file(pLock);
   long pid = -1;
   return file >> pid ? static_cast<pid_t>(pid) : -1;
+}
+
+// A display number is free when neither its lock nor its socket is there, and also when its
+// lock names a process that no longer lives: the X server takes over such a stale lock and
+// socket itself.
+bool displayFree(int pNumber) {
+  const std::string lock = "/tmp/.X" + std::to_string(pNumber) + "-lock";
+  if (fs::exists(lock)) {
+    const pid_t owner = lockOwner(lock);
+    return owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH;
+  }
+  return !fs::exists("/tmp/.X11-unix/X" + std::to_string(pNumber));
 }
 
 // An X server of the test's own (Xvfb on the first free display from 140), so the start
@@ -74,7 +95,7 @@ class PrivateDisplay {
     if (xvfb.empty()) return;
     for (int n = 140; n < 200 && name_.empty(); ++n) {
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket)) continue;
+      if (!displayFree(n)) continue;
       const std::string display = ":" + std::to_string(n);
       pid_ = startProgram(xvfb, {fromUtf8(display), u"-screen", u"0", u"1024x768x24", u"-nolisten", u"tcp"});
       // Tests running side by side may start a server on the same free number; the lock file
@@ -92,7 +113,7 @@ class PrivateDisplay {
   }
   ~PrivateDisplay() {
     x11::disconnect();
-    if (pid_ > 0) endChild(pid_);
+    if (pid_ > 0) endServer(pid_);
   }
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
