@@ -24,7 +24,7 @@ class BenchScreenServer {
     registry::Registry::resetInstance();
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path() + "/root");
-    CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
+    core().registry().storeLong(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
                                 0);
     ServerOptions options;
     options.commandLine = u"SERVER";

@@ -61,12 +61,12 @@ void BM_ClientShotToStoredFile(benchmark::State& state) {
     } else {
       screenclient::AppClientContext context;
       int failures = 0;
-      context.NOTICE = [] {};
-      context.MESSAGE = [&failures](const Text&) { ++failures; };
-      context.END = [] {};
+      context.notice = [] {};
+      context.message = [&failures](const Text&) { ++failures; };
+      context.end = [] {};
       screenclient::frm_AppClient client(u"127.0.0.1:" + fromUtf8(std::to_string(bench.port())),
                                          std::move(context));
-      client.START();
+      client.start();
       const std::string stored = bench.root() + "/web/ScreenServer/Clients/127_0_0_1.jpg";
       std::error_code ec;
       std::vector<double> sends;
@@ -90,7 +90,7 @@ void BM_ClientShotToStoredFile(benchmark::State& state) {
         state.counters["max_ms"] = sends.back();
       }
       state.counters["failures"] = failures;
-      state.counters["jpeg_bytes"] = static_cast<double>(client.LASTJPEG().size());
+      state.counters["jpeg_bytes"] = static_cast<double>(client.lastJpeg().size());
       client.close();
     }
   }

@@ -34,7 +34,7 @@ struct Servers {
     ::setenv("VIX_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
     registry::Registry::resetInstance();
     std::filesystem::current_path(folder);
-    CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
+    core().registry().storeLong(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
                                 0);
     for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
       ServerOptions options;

@@ -59,8 +59,8 @@ void downloadDriver(benchmark::State& state, bool pChecked) {
   UpdateServer server(servedRoot().path(), schemeOf(state));
   ScratchFolder suite("vix-download-bench-suite");
   vix::gBasePath = vix::winpath::toWindows(suite.path()) + u"\\";
-  vix::DOWNLOADSETUP().fileLine = nullptr;
-  vix::DOWNLOADSETUP().hashStored = pChecked;
+  vix::downloadSetup().fileLine = nullptr;
+  vix::downloadSetup().hashStored = pChecked;
   const vix::Text url = vix::fromUtf8(server.url(kPath));
   for (auto _ : state) {
     const vix::Variant stored =
@@ -76,7 +76,7 @@ void downloadDriver(benchmark::State& state, bool pChecked) {
     }
   }
   vix::DOWNLOADCLOSE();
-  vix::DOWNLOADSETUP().hashStored = false;
+  vix::downloadSetup().hashStored = false;
   state.SetBytesProcessed(state.iterations() * int64_t{kSize});
 }
 

@@ -20,21 +20,21 @@ using namespace vix;
 // Windows that nobody sees: the check pass asks for none when everything is current.
 class QuietWindows : public StarterWindows {
  public:
-  void SYSTEMMESSAGE(const Text&, bool) override {}
-  int32_t MESSAGE(const Text&, int32_t, const Text&, const Text&) override { return 0; }
-  Text FOLDER(const Text&) override { return {}; }
-  void ERRMSG(const Text&) override {}
-  void TEXT(const Text&, const Text&) override {}
-  Text INPBOX(const Text&) override { return {}; }
-  int32_t CONFIRM(const Text&) override { return 7; }
-  void APPSELECT(const std::vector<Text>&, AppChoice&) override {}
-  UpdateChoice UPDATENEEDED(std::vector<Text>&) override { return {}; }
-  void APPADMIN() override {}
-  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext&) override { return nullptr; }
-  std::shared_ptr<StarterProgress> PROGRESS() override { return nullptr; }
-  void DOEVENTS() override {}
-  void WAIT(double) override {}
-  [[noreturn]] void ENDPROCESS() override { std::abort(); }
+  void systemMessage(const Text&, bool) override {}
+  int32_t message(const Text&, int32_t, const Text&, const Text&) override { return 0; }
+  Text folder(const Text&) override { return {}; }
+  void errorMessage(const Text&) override {}
+  void text(const Text&, const Text&) override {}
+  Text inputBox(const Text&) override { return {}; }
+  int32_t confirm(const Text&) override { return 7; }
+  void appSelect(const std::vector<Text>&, AppChoice&) override {}
+  UpdateChoice updateNeeded(std::vector<Text>&) override { return {}; }
+  void appAdmin() override {}
+  std::shared_ptr<StarterDownload> downloader(tmp_StarterContext&) override { return nullptr; }
+  std::shared_ptr<StarterProgress> progress() override { return nullptr; }
+  void doEvents() override {}
+  void wait(double) override {}
+  [[noreturn]] void endProcess() override { std::abort(); }
 };
 
 // Libs\Comp00..Comp19\bin\ with 100 libraries each, every one already in the system folder
@@ -84,7 +84,7 @@ void InstallCheckPass2000CurrentFiles(benchmark::State& state) {
   cls_Starter starter(StarterTraits{}, windows);
   size_t pending = 0;
   for (auto _ : state) {
-    const std::vector<Text> actions = InstallationCheck(starter, windows).CHECK();
+    const std::vector<Text> actions = InstallationCheck(starter, windows).check();
     pending = actions.size();
     benchmark::DoNotOptimize(actions.data());
   }

@@ -23,8 +23,8 @@ namespace {
 
 struct Roots : InstallerRoots {
   Text source, target;
-  Text SOURCEROOT() override { return source; }
-  Text TARGETROOT() override { return target; }
+  Text sourceRoot() override { return source; }
+  Text targetRoot() override { return target; }
 };
 
 Text windowsFolder(const std::string& pNative) {
@@ -78,7 +78,7 @@ void BM_InstallerCopyIntoEmptyTarget(benchmark::State& state) {
 
     RootTreeOperations tree(roots, [] {});
     start = std::chrono::steady_clock::now();
-    if (!tree.hFilesCopy(u"Apps\\*.*", true) || tree.COPIED() != 5000) state.SkipWithError("the copy failed");
+    if (!tree.hFilesCopy(u"Apps\\*.*", true) || tree.copied() != 5000) state.SkipWithError("the copy failed");
     const double ourSeconds = seconds(start);
     state.SetIterationTime(ourSeconds);
     ours += ourSeconds;

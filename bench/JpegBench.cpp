@@ -35,7 +35,7 @@ void BM_JpegWriterQ90InMemory(benchmark::State& state) {
   const QImage& image = bench::desktopPicture();
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string jpeg = CORE().GRAPHICS().JPEGBYTES(image, 90);
+    std::string jpeg = core().graphics().jpegBytes(image, 90);
     bytes = jpeg.size();
     benchmark::DoNotOptimize(jpeg.data());
   }
@@ -48,7 +48,7 @@ void BM_JpegWriterQ90ToFile(benchmark::State& state) {
   const Text file = winpath::toWindows(folder.path() + "/out.jpg");
   const QImage& image = bench::desktopPicture();
   for (auto _ : state) {
-    if (!CORE().GRAPHICS().WRITEJPEG(image, file, 90)) {
+    if (!core().graphics().writeJpeg(image, file, 90)) {
       state.SkipWithError("the JPEG file could not be written");
       return;
     }

@@ -47,7 +47,7 @@ void BM_OsdNoticeSendToShown(benchmark::State& state) {
   }
   ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   OSDEngine engine;
-  engine.START();
+  engine.start();
   FirstPaint paint;
   QObject::connect(&engine, &OSDEngine::noticeShown,
                    [&](OSDNotice* pNotice) { pNotice->installEventFilter(&paint); });
@@ -63,7 +63,7 @@ void BM_OsdNoticeSendToShown(benchmark::State& state) {
     message.value(osdmessage::kKind, Variant(), Variant(int32_t{2}));
     message.value(osdmessage::kSeconds, Variant(), Variant(int32_t{3}));
     const auto start = std::chrono::steady_clock::now();
-    if (!client.SEND(message) ||
+    if (!client.send(message) ||
         !waitFor(
             std::chrono::seconds(5), [&] { return paint.seen; }, std::chrono::milliseconds(0))) {
       state.SkipWithError("the notice did not appear");
@@ -78,8 +78,8 @@ void BM_OsdNoticeSendToShown(benchmark::State& state) {
     state.counters["median_ms"] = times[times.size() / 2] * 1000;
     state.counters["max_ms"] = times.back() * 1000;
   }
-  client.CLOSE();
-  engine.STOP();
+  client.close();
+  engine.stop();
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_OsdNoticeSendToShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);

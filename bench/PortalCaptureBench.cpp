@@ -114,7 +114,7 @@ void reportMedian(benchmark::State& state, std::vector<double>& milliseconds, do
 // Ticks of output mode 2 at quality 2 with the mouse on the monitor.
 void tick(benchmark::State& state, std::unique_ptr<capture::ScreenSource> pSource, double* prMedian) {
   screenserver::ServerSettings fields;
-  fields.MODE = 2;
+  fields.mode = 2;
   fields.vQuality = 2;
   fields.vCursor = true;
   fields.vMon = std::make_shared<CoreMonitor>(u"BENCH", 0, 0, kWidth, kHeight, true);

@@ -90,7 +90,7 @@ BENCHMARK(BM_ServerShotScreenCopy)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_ServerShotCaptureTick(benchmark::State& state) {
   if (!ready(state)) return;
   screenserver::ServerSettings fields;
-  fields.MODE = 2;
+  fields.mode = 2;
   fields.vQuality = static_cast<int32_t>(state.range(0));
   fields.vCursor = true;
   fields.vMon = std::make_shared<CoreMonitor>(u"BENCH", 0, 0, kWidth, kHeight, true);

@@ -110,16 +110,16 @@ void BM_StartCenterTabChange(benchmark::State& state) {
   benchSuite();
   forms::startOffscreen();
   frm_AppMain form([] {});
-  form.DATABASELIBRARY = VIX_BIN_DIR;
+  form.databaseLibrary = VIX_BIN_DIR;
   form.showModeless();
   waitFor(std::chrono::seconds(5), [&] { return form.hasPainted(); });
   bool applications = false;
   for (auto _ : state) {
     applications = !applications;
-    form.opt_Category->SELECTEDID(applications ? u"APP" : u"FAVORITES");
+    form.opt_Category->selectedId(applications ? u"APP" : u"FAVORITES");
     form.ctl_Apps->canvas()->repaint();
   }
-  if (form.ctl_Apps->ITEMS().Count() != kApplications) state.SkipWithError("the grid does not hold 40 icons");
+  if (form.ctl_Apps->items().count() != kApplications) state.SkipWithError("the grid does not hold 40 icons");
   form.hide();
 }
 BENCHMARK(BM_StartCenterTabChange)->Unit(benchmark::kMillisecond);

@@ -382,7 +382,7 @@ class ListCore : public tmp_Data, public DataEvents {
 
   // r = whole part of u * pSpan, plus 1, raised to 1 and then lowered to pHigh.
   static int32_t hDraw(int32_t pSpan, int32_t pHigh) {
-    const double scaled = RND() * pSpan;
+    const double scaled = randomNumber() * pSpan;
     int64_t r = 1;
     if (scaled >= 1.0) r = scaled >= double(INT32_MAX) ? INT32_MAX : static_cast<int64_t>(scaled) + 1;
     return static_cast<int32_t>(std::min<int64_t>(r, pHigh));

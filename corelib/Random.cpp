@@ -23,7 +23,7 @@ std::function<double()>& currentSource() {
 
 }  // namespace
 
-double RND() {
+double randomNumber() {
   return currentSource()();
 }
 

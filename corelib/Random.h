@@ -7,9 +7,9 @@
 namespace vix {
 
 // The next uniform number in [0, 1) from the current source.
-double RND();
+double randomNumber();
 
-// While an override lives, RND() takes its numbers from the given source; the previous
+// While an override lives, randomNumber() takes its numbers from the given source; the previous
 // source comes back when it ends. Sources are not required to stay inside [0, 1):
 // callers clamp what they draw.
 class RandomSourceOverride {

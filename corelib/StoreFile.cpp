@@ -34,11 +34,11 @@ bool hThroughFile(tmp_Data& pObject, const Text& pFile, int32_t pOpenMode, const
   try {
     const auto file = openStoreFile(pFile, pOpenMode, pPW);
     if (pOpenMode == kModeWrite) {
-      pObject.Data().STORE(file->FILEIO());
+      pObject.Data().STORE(file->fileIo());
     } else {
-      pObject.Data().READ(file->FILEIO());
+      pObject.Data().READ(file->fileIo());
     }
-    file->CLOSEURL();
+    file->closeUrl();
     return true;
   } catch (const std::exception&) {
     // Every failure, an entry's own and running out of memory included, is a failed save

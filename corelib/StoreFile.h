@@ -16,8 +16,8 @@ namespace vix {
 class StoreFileHandle {
  public:
   virtual ~StoreFileHandle() = default;
-  virtual tmp_FileIO& FILEIO() = 0;
-  virtual void CLOSEURL() = 0;
+  virtual tmp_FileIO& fileIo() = 0;
+  virtual void closeUrl() = 0;
 };
 
 // Opens a file name or address in the file object's open mode 1 (reading) or 2 (writing) with

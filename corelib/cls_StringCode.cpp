@@ -37,7 +37,7 @@ cls_StringCode::cls_StringCode() : cls_StringCode(Prut1Binding::shared()) {}
 cls_StringCode::cls_StringCode(Prut1Binding& pLibrary)
     : library_(pLibrary), defaultKey_(configuredDefaultKey()) {}
 
-void cls_StringCode::SETDEFAULTKEY(const Text& pKey) {
+void cls_StringCode::setDefaultKey(const Text& pKey) {
   defaultKey_ = pKey.empty() ? configuredDefaultKey() : toAnsi(pKey);
 }
 

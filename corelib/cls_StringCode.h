@@ -37,7 +37,7 @@ class cls_StringCode {
   Text DECRYPT(const Text& prData, const Text& pPassword = Text(), bool pPlain = false);
 
   // Sets the default key; an empty key goes back to VIX_CODE_KEY or "QOMIR".
-  void SETDEFAULTKEY(const Text& pKey);
+  void setDefaultKey(const Text& pKey);
 
  private:
   std::string hKey(const Text& pPassword) const;

@@ -44,9 +44,9 @@ class StoreFile final : public StoreFileHandle {
     }
   }
 
-  tmp_FileIO& FILEIO() override { return file_; }
+  tmp_FileIO& fileIo() override { return file_; }
 
-  void CLOSEURL() override {
+  void closeUrl() override {
     file_.CLOSEURL();
     if (!temporary_) return;
     temporary_->commit();

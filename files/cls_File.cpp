@@ -108,11 +108,11 @@ Text cls_File::hFetchUrl(const Text& pName, bool& pcFetched) {
   for (int number = 0; number < 10000 && !fd; ++number) tryNumber(number);
   if (!fd) raiseLibrary("FILE_OPEN_xxx", "Can't get internet file");
 
-  frm_ResourceFile& form = ResourceFile();
+  frm_ResourceFile& form = resourceFile();
   form.INET_DONE = false;
   form.INET_ERROR = false;
   form.INET_FILE = name;
-  const bool ok = form.GET(pName, fd.get());
+  const bool ok = form.fetch(pName, fd.get());
   const bool closed = os::closeFile(std::move(fd)) == 0;
   if (!ok || !closed) {
     os::removeFile(native);

@@ -74,7 +74,7 @@ class cls_File {
 
   // The object as the file interface that storable objects write and read through.
   operator tmp_FileIO&() { return io_; }
-  tmp_FileIO& FILEIO() { return io_; }
+  tmp_FileIO& fileIo() { return io_; }
 
  private:
   // The end of the file met where a line had to follow; callers that skip failures let it

@@ -303,7 +303,7 @@ void cls_FileNAB::IO::READPROPERTY(Text& rName, Variant& rValue, bool pRaiseErro
 }
 
 int64_t cls_FileNAB::IO::bytesLeft() {
-  return owner_.hFile().FILEIO().bytesLeft();
+  return owner_.hFile().fileIo().bytesLeft();
 }
 
 void cls_FileNAB::IO::raisePastEnd() {

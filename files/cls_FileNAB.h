@@ -62,7 +62,7 @@ class cls_FileNAB {
   // The object as the file interface: the inner file's members, except that STORE writes
   // the whole array as one array value and READ reads one array value back.
   operator tmp_FileIO&() { return io_; }
-  tmp_FileIO& FILEIO() { return io_; }
+  tmp_FileIO& fileIo() { return io_; }
 
  private:
   class IO final : public tmp_FileIO {

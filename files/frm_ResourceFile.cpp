@@ -19,12 +19,12 @@ std::string transferAddress(const Text& pAddress) {
 
 }  // namespace
 
-frm_ResourceFile& ResourceFile() {
+frm_ResourceFile& resourceFile() {
   static frm_ResourceFile form;
   return form;
 }
 
-bool frm_ResourceFile::GET(const Text& pAddress, int pFd) {
+bool frm_ResourceFile::fetch(const Text& pAddress, int pFd) {
   if (busy_) return false;
   busy_ = true;
   INET_DONE = false;

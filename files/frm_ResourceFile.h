@@ -23,10 +23,10 @@ class frm_ResourceFile {
   // Fetches the address into pFd, which belongs to INET_FILE, and waits for the end.
   // True when the whole body arrived. A fetch started while another one waits fails at
   // once, since this object holds the state of one transfer.
-  bool GET(const Text& pAddress, int pFd);
+  bool fetch(const Text& pAddress, int pFd);
 
   // Bounds and limits of every fetch.
-  transfer::Options& OPTIONS() { return options_; }
+  transfer::Options& options() { return options_; }
 
  private:
   transfer::Options options_;
@@ -34,6 +34,6 @@ class frm_ResourceFile {
 };
 
 // The one instance, created on first use.
-frm_ResourceFile& ResourceFile();
+frm_ResourceFile& resourceFile();
 
 }  // namespace vix

@@ -64,7 +64,7 @@ std::optional<int> installServerTestClock() {
     }
     return hRealLocalNow();
   });
-  CORE().TIME().setSource([] {
+  core().time().setSource([] {
     if (const auto seconds = hNumber("seconds")) return *seconds;
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();

@@ -34,7 +34,7 @@ uint32_t hStoredSize(int32_t pHive, const Text& pKey) {
 
 Text readWholeString(int32_t pHive, const Text& pKey) {
   const uint32_t size = std::max(kUsualBuffer, hStoredSize(pHive, pKey));
-  return CORE().REGISTRY().READSTRING(pHive, pKey, Text(), static_cast<int32_t>(size));
+  return core().registry().readString(pHive, pKey, Text(), static_cast<int32_t>(size));
 }
 
 }  // namespace vix

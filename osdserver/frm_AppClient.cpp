@@ -66,17 +66,17 @@ void frm_AppClient::onLoad() {
 void frm_AppClient::but_Send_Click() {
   const Text command = toText(txt_Cmd->text());
   const Text data = hWindowsLines(txt_Data->toPlainText());
-  CORE().REGISTRY().STORESTRING(HKEY_CURRENT_USER, kLastCommandValue, command);
-  CORE().REGISTRY().STORESTRING(HKEY_CURRENT_USER, kLastDataValue, data);
+  core().registry().storeString(HKEY_CURRENT_USER, kLastCommandValue, command);
+  core().registry().storeString(HKEY_CURRENT_USER, kLastDataValue, data);
   cls_PropertyList message;
   fillPropertyList(message, data, true);
   message.PROPERTY(osdmessage::kCommand, Variant(command));
-  OSDCLIENT().SEND(message);
+  osdClient().send(message);
 }
 
 bool frm_AppClient::onQueryUnload() {
-  OSDCLIENT().CLOSE();
-  CORE().APP().SHUTDOWN();
+  osdClient().close();
+  core().app().shutdown();
   if (endProcess_) endProcess_();
   return true;
 }

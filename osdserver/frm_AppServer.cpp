@@ -53,21 +53,21 @@ OSDEngine& frm_AppServer::SERVER() {
   return *server_;
 }
 
-bool frm_AppServer::START() {
+bool frm_AppServer::start() {
   load();
   return started_;
 }
 
 void frm_AppServer::onLoad() {
   if (!lock_.acquire(osdRuntimeFolder(), "VixOSDServer")) {
-    CORE().APP().SHUTDOWN();
+    core().app().shutdown();
     ended_ = true;
     return;
   }
   hide();
   // The tests' clocks must be in place before the engine takes its start time.
   if (const auto interval = installServerTestClock()) tmr_Timeout->setInterval(*interval);
-  SERVER().START();
+  SERVER().start();
   started_ = true;
   tmr_Timeout->setEnabled(true);
   if (upper(commandLine_).find(u"/DEV") != Text::npos) {
@@ -78,7 +78,7 @@ void frm_AppServer::onLoad() {
 
 void frm_AppServer::tmr_Timeout_Timer() {
   if (ended_) return;
-  const Text request = CORE().REGISTRY().READSTRING(HKEY_CURRENT_USER, kQuitNowValue, Text(), 1000);
+  const Text request = core().registry().readString(HKEY_CURRENT_USER, kQuitNowValue, Text(), 1000);
   const auto rest = [&] {
     if (!request.empty()) {
       const double stamp = parseDate(request).value_or(0.0);
@@ -88,7 +88,7 @@ void frm_AppServer::tmr_Timeout_Timer() {
         return;
       }
     }
-    const double idle = CORE().TIME().SECONDS() - SERVER().LASTACTIVITY();
+    const double idle = core().time().seconds() - SERVER().lastActivity();
     const std::string caption = std::to_string(static_cast<long long>(std::trunc(idle)));
     setWindowTitle(QString::fromStdString(caption));
     if (idle > kIdleLimit) {
@@ -114,8 +114,8 @@ void frm_AppServer::hEnd() {
   if (ended_) return;
   ended_ = true;
   tmr_Timeout->setEnabled(false);
-  SERVER().STOP();
-  CORE().APP().SHUTDOWN();
+  SERVER().stop();
+  core().app().shutdown();
   if (endProcess_) endProcess_();
 }
 

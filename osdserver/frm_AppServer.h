@@ -31,12 +31,12 @@ class frm_AppServer : public forms::Form {
   ~frm_AppServer() override;
 
   // Loads the window: false when another instance runs (the program then ends at once).
-  bool START();
+  bool start();
 
   OSDEngine& SERVER();
   forms::Timer* tmr_Timeout;
   // The test sender while "/DEV" has shown it.
-  frm_AppClient* CLIENT() const { return client_.get(); }
+  frm_AppClient* client() const { return client_.get(); }
 
  protected:
   void onLoad() override;

@@ -53,32 +53,32 @@ frm_AppClient::frm_AppClient(Text pCommandLine, AppClientContext pContext)
 frm_AppClient::~frm_AppClient() = default;
 
 CoreMonitors frm_AppClient::hMonitors() const {
-  return context_.MONITORS ? context_.MONITORS() : CORE().DISPLAY().MONITORS();
+  return context_.monitors ? context_.monitors() : core().display().monitors();
 }
 
 screenserver::ShotScreen& frm_AppClient::hScreen() {
   // The client keeps its screen cast's restore token under a key of its own.
-  if (!context_.SCREEN)
-    context_.SCREEN = std::make_shared<screenserver::DesktopShotScreen>(
+  if (!context_.screen)
+    context_.screen = std::make_shared<screenserver::DesktopShotScreen>(
         u"Software\\Lum Fenwold\\ScreenShotClient\\Config\\");
-  return *context_.SCREEN;
+  return *context_.screen;
 }
 
-bool frm_AppClient::START() {
+bool frm_AppClient::start() {
   SERVERIP = trim(commandLine_);
   if (SERVERIP.empty()) {
-    SERVERIP = UI().INPUTBOX(kPrompt);
+    SERVERIP = vixUi().inputBox(kPrompt);
     if (SERVERIP.empty()) return false;
   }
-  SERVERIP = mdl_HTTP::SERVERADDRESS(SERVERIP);
+  SERVERIP = mdl_HTTP::serverAddress(SERVERIP);
   SCREENSHOTURL = u"http://" + SERVERIP + u"/send";
   setWindowTitle(kCaption + QStringLiteral(" [") + toQString(SERVERIP) + QStringLiteral("]"));
   load();
   hPlace();
-  if (context_.TOPMOST)
-    context_.TOPMOST(this, true);
+  if (context_.topmost)
+    context_.topmost(this, true);
   else
-    CORE().DISPLAY().TOPMOST(this, true);
+    core().display().topMost(this, true);
   showModeless();
   return true;
 }
@@ -105,11 +105,11 @@ std::optional<int> serverToolbarBottom() {
 }  // namespace
 
 void frm_AppClient::hPlace() {
-  const MonitorRef primary = hMonitors().PRIMARY();
+  const MonitorRef primary = hMonitors().primary();
   if (!primary) return;
   const int outer = width() + nonClientWidth();
   const std::optional<int> toolbar =
-      context_.TOOLBARBOTTOM ? context_.TOOLBARBOTTOM() : serverToolbarBottom();
+      context_.toolbarBottom ? context_.toolbarBottom() : serverToolbarBottom();
   // Two pixels of the desktop between the toolbar and the window.
   move((primary->pixelWidth() - outer) / 2, toolbar ? *toolbar + 2 : 0);
 }
@@ -138,52 +138,52 @@ void frm_AppClient::SCREENSHOT() {
   const std::unique_ptr<bool, void (*)(bool*)> guard(&busy_, [](bool* pBusy) { *pBusy = false; });
 
   screenserver::ShotScreen& screen = hScreen();
-  if (screen.DESKTOP() == 0) return;
-  const MonitorRef monitor = hMonitors().FROMWINDOW(this, kMonitorNearest);
+  if (screen.desktop() == 0) return;
+  const MonitorRef monitor = hMonitors().fromWindow(this, kMonitorNearest);
   if (!monitor) return;
-  monitor->UNIT(kUnitPixels);
+  monitor->unit(kUnitPixels);
   const int left = monitor->pixelLeft();
   const int top = monitor->pixelTop();
   const int width = monitor->pixelWidth();
   const int height = monitor->pixelHeight();
   pic_Screenshot->resize(width, height);
   QImage& surface = pic_Screenshot->image();
-  if (!screen.CAPTURE(left, top, width, height, surface)) return;
+  if (!screen.capture(left, top, width, height, surface)) return;
   pic_Screenshot->refresh();
 
   if (const std::optional<QPoint> at =
-          screenserver::ServerShot::markerPosition(*monitor, screen.MOUSEX(), screen.MOUSEY()))
+          screenserver::ServerShot::markerPosition(*monitor, screen.mouseX(), screen.mouseY()))
     screenserver::ServerShot::drawCursorMarker(surface, *at);
 
   std::string jpeg;
   try {
-    jpeg = CORE().GRAPHICS().JPEGBYTES(surface, kJpegQuality);
+    jpeg = core().graphics().jpegBytes(surface, kJpegQuality);
   } catch (const VixError&) {
     jpeg.clear();
   }
   std::string answer;
   if (!jpeg.empty()) {
     lastJpeg_ = jpeg;
-    answer = context_.UPLOAD ? context_.UPLOAD(SCREENSHOTURL, jpeg)
-                             : mdl_HTTP::UPLOADDATA(SCREENSHOTURL, jpeg, kFileName, u"dat_File");
+    answer = context_.upload ? context_.upload(SCREENSHOTURL, jpeg)
+                             : mdl_HTTP::uploadData(SCREENSHOTURL, jpeg, kFileName, u"dat_File");
   }
   if (answer != "OK") {
-    if (context_.MESSAGE)
-      context_.MESSAGE(kFailed);
+    if (context_.message)
+      context_.message(kFailed);
     else
-      UI().MESSAGE(kFailed, {}, this);
+      vixUi().message(kFailed, {}, this);
     return;
   }
-  if (context_.NOTICE)
-    context_.NOTICE();
+  if (context_.notice)
+    context_.notice();
   else
-    OSDCLIENT().NOTICE(kNoticeKind, true, -1, 0);
+    osdClient().notice(kNoticeKind, true, -1, 0);
 }
 
 void frm_AppClient::onUnload() {
-  CORE().APP().SHUTDOWN();
-  if (context_.END)
-    context_.END();
+  core().app().shutdown();
+  if (context_.end)
+    context_.end();
   else
     QCoreApplication::exit(0);
 }

@@ -2,7 +2,7 @@
 // top edge of the screen and on each press of its button sends its monitor's picture, with
 // the mouse marked, to the server's "/send".
 //
-// Use: frm_AppClient form(commandLine, {}); if (!form.START()) end; then the event loop. The
+// Use: frm_AppClient form(commandLine, {}); if (!form.start()) end; then the event loop. The
 // context replaces the screen, the upload, the notice, the message and the program's end
 // for tests; empty members mean the X server's screen, mdl_HTTP's upload, VixOSD's notice of
 // kind 2, VixUI's message and the end of the event loop.
@@ -10,7 +10,7 @@
 // Decisions of this implementation:
 // - The picture is encoded as JPEG (quality 90) in memory and sent from there; no bitmap or
 //   JPEG file is written, the file part is still named "lum-screenshot-sender.jpg".
-// - The address is cleaned as mdl_HTTP::SERVERADDRESS cleans a typed server address, so a
+// - The address is cleaned as mdl_HTTP::serverAddress cleans a typed server address, so a
 //   port after ":" (1 to 65535) survives.
 // - The capture surface pic_Screenshot is a picture box beyond the window's right edge; the
 //   screen is copied into its persistent image, the marker drawn there.
@@ -48,23 +48,23 @@ namespace screenclient {
 // What the program hands the window.
 struct AppClientContext {
   // Desktop, screen copy and mouse; none: the X server's.
-  std::shared_ptr<screenserver::ShotScreen> SCREEN;
+  std::shared_ptr<screenserver::ShotScreen> screen;
   // The monitors now; empty: the core object's.
-  std::function<CoreMonitors()> MONITORS;
-  // The upload of the JPEG bytes to the address; empty: mdl_HTTP::UPLOADDATA.
-  std::function<std::string(const Text& pURL, const std::string& pJpeg)> UPLOAD;
+  std::function<CoreMonitors()> monitors;
+  // The upload of the JPEG bytes to the address; empty: mdl_HTTP::uploadData.
+  std::function<std::string(const Text& pURL, const std::string& pJpeg)> upload;
   // After an answer "OK"; empty: VixOSD's notice of kind 2.
-  std::function<void()> NOTICE;
+  std::function<void()> notice;
   // After any other answer; empty: VixUI's message with an empty title.
-  std::function<void(const Text& pText)> MESSAGE;
+  std::function<void(const Text& pText)> message;
   // The bottom edge (screen pixels, one past its last row) of LumScreenServer's toolbar when it
   // stands at the top of the screen; empty: looked up on the X server.
-  std::function<std::optional<int>()> TOOLBARBOTTOM;
+  std::function<std::optional<int>()> toolbarBottom;
   // Top-most on for the window; empty: the core object's.
-  std::function<void(QWidget*, bool)> TOPMOST;
+  std::function<void(QWidget*, bool)> topmost;
   // The program's end once the window has unloaded and the core has shut down; empty: the
   // event loop is quit.
-  std::function<void()> END;
+  std::function<void()> end;
 };
 
 class frm_AppClient : public forms::Form {
@@ -79,7 +79,7 @@ class frm_AppClient : public forms::Form {
 
   // Form_Load and the showing: false when no address was given or typed (the program ends;
   // the window was never shown).
-  bool START();
+  bool start();
 
   Text SERVERIP;
   Text SCREENSHOTURL;
@@ -89,10 +89,10 @@ class frm_AppClient : public forms::Form {
 
   void but_Shot_Click();
   void SCREENSHOT();
-  bool BUSY() const { return busy_; }
+  bool busy() const { return busy_; }
 
   // The bytes of the last picture sent, for the tests.
-  const std::string& LASTJPEG() const { return lastJpeg_; }
+  const std::string& lastJpeg() const { return lastJpeg_; }
 
  protected:
   void onUnload() override;

@@ -17,12 +17,12 @@ Text environment(const char* pName) {
 }
 
 Text registryValue(int32_t pHive, const Text& pKey) {
-  return winpath::acceptPath(CORE().REGISTRY().READSTRING(pHive, pKey, u"", 1000));
+  return winpath::acceptPath(core().registry().readString(pHive, pKey, u"", 1000));
 }
 
 }  // namespace
 
-void SuiteSettings::PREPARE() {
+void SuiteSettings::prepare() {
   const auto sources = {
       +[] { return environment("KEL_MORVANE"); },
       +[] { return environment("MORVANE"); },
@@ -33,13 +33,13 @@ void SuiteSettings::PREPARE() {
   root_.clear();
   for (auto source : sources) {
     if (const Text value = source(); !value.empty()) {
-      root_ = CORE().STRING().PATHNORM(value);
+      root_ = core().text().pathNorm(value);
       return;
     }
   }
 }
 
-int32_t SuiteSettings::THEMECOLOR(int32_t pNumber) const {
+int32_t SuiteSettings::themeColor(int32_t pNumber) const {
   switch (pNumber) {
     case 1:
       return rgb(64, 64, 64);

@@ -21,11 +21,11 @@ namespace vix {
 
 class SuiteSettings {
  public:
-  void PREPARE();
-  bool SUITEPATHSET() const { return !root_.empty(); }
+  void prepare();
+  bool suitePathSet() const { return !root_.empty(); }
   // The suite root ending in "\", "" while none is set.
-  Text SUITEPATH() const { return root_; }
-  int32_t THEMECOLOR(int32_t pNumber) const;
+  Text suitePath() const { return root_; }
+  int32_t themeColor(int32_t pNumber) const;
 
   // The colour of red, green and blue as a whole number.
   static constexpr int32_t rgb(int pRed, int pGreen, int pBlue) {

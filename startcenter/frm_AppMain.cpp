@@ -34,7 +34,7 @@ constexpr int kClientHeight = 630;  // 9450 twips
 constexpr int kMargin = 12;
 
 void endProgram() {
-  CORE().APP().SHUTDOWN();
+  core().app().shutdown();
   forms::writePendingWindowLines();  // the windows still open keep their log lines
   std::fflush(nullptr);
   std::_Exit(0);
@@ -65,14 +65,14 @@ frm_AppMain::frm_AppMain(std::function<void()> pEnd, ProgramStart pStart)
   bar_Header = new ctl_Title(this);
   forms::nameControl(*bar_Header, QStringLiteral("bar_Header"));
   forms::setTwipsGeometry(*bar_Header, 0, 0, 11550, 750);
-  bar_Header->TITLE(u"Vix StartCenter");
-  bar_Header->TEXT(
+  bar_Header->title(u"Vix StartCenter");
+  bar_Header->text(
       u"Hier sehen Sie die installierten Morvane Anwendungen. Per Klick auf ein Symbol starten Sie das "
       u"entsprechende Programm.");
-  bar_Header->ICON(u"Ico\\32\\Computer\\Signs\\OK.ico");
-  bar_Header->SHOWHELP(true);
-  bar_Header->SHOWCLOSE(true);
-  bar_Header->SHOWFEEDBACK(true);
+  bar_Header->icon(u"Ico\\32\\Computer\\Signs\\OK.ico");
+  bar_Header->showHelp(true);
+  bar_Header->showClose(true);
+  bar_Header->showFeedback(true);
 
   tmr_UnloadCheck = new forms::Timer(bar_Header);
   tmr_UnloadCheck->setObjectName(QStringLiteral("tmr_UnloadCheck"));
@@ -80,9 +80,9 @@ frm_AppMain::frm_AppMain(std::function<void()> pEnd, ProgramStart pStart)
 
   opt_Category = new ctl_MultiState(this);
   forms::nameControl(*opt_Category, QStringLiteral("opt_Category"));
-  opt_Category->TABS(T("Favoriten,Anwendungen,Terminals,Tools,System"), u"FAVORITES,APP,TERMINAL,TOOL,SYS");
-  opt_Category->TEXTLEFT(u"Left");
-  opt_Category->TEXTRIGHT(u"Right");
+  opt_Category->tabs(T("Favoriten,Anwendungen,Terminals,Tools,System"), u"FAVORITES,APP,TERMINAL,TOOL,SYS");
+  opt_Category->textLeft(u"Left");
+  opt_Category->textRight(u"Right");
   opt_Category->setGeometry(kMargin, bar_Header->height() + 8, kClientWidth - 2 * kMargin, 28);
 
   const int barHeight = forms::pixelsFromTwips(675);
@@ -91,7 +91,7 @@ frm_AppMain::frm_AppMain(std::function<void()> pEnd, ProgramStart pStart)
   const int gridBottom = kClientHeight - barHeight - infoHeight - 8;
   ctl_Apps = new ctl_VixAppScreen(this);
   forms::nameControl(*ctl_Apps, QStringLiteral("ctl_Apps"));
-  ctl_Apps->ICONSIZE(100);
+  ctl_Apps->iconSize(100);
   ctl_Apps->setGeometry(kMargin + 1, gridTop, kClientWidth - 2 * kMargin - 2, gridBottom - gridTop);
 
   shp_Apps = new QFrame(this);
@@ -120,20 +120,20 @@ frm_AppMain::frm_AppMain(std::function<void()> pEnd, ProgramStart pStart)
 
   but_Quit = new ctl_Button(u"&Beenden", bar_Buttons);
   forms::nameControl(*but_Quit, QStringLiteral("but_Quit"));
-  but_Quit->ICON(u"Ico\\32\\Computer\\Signs\\Quit.ico");
+  but_Quit->iconName(u"Ico\\32\\Computer\\Signs\\Quit.ico");
   but_Quit->setFont(forms::font(QStringLiteral("Tahoma"), 9.75));
-  but_Quit->FORECOLOR(Qt::white);
-  but_Quit->BORDERCOLOR(Qt::red);
+  but_Quit->foreColor(Qt::white);
+  but_Quit->borderColor(Qt::red);
   const int quitWidth = std::max(130, but_Quit->sizeHint().width());
   but_Quit->setGeometry(kClientWidth - kMargin - quitWidth, (barHeight - 32) / 2, quitWidth, 32);
 
-  connect(opt_Category, &ctl_MultiState::CHANGED, this, [this](const Text&) {
+  connect(opt_Category, &ctl_MultiState::changed, this, [this](const Text&) {
     hAppsUpdate();
     hInfoText();
   });
-  connect(ctl_Apps, &ctl_VixAppScreen::HOVER, this, [this](const Text& pId) { hHover(pId); });
-  connect(ctl_Apps, &ctl_VixAppScreen::CLICK, this, [this](const Text& pId) { EXECUTE(pId); });
-  connect(bar_Header, &ctl_Title::COMMAND, this, [this](const Text& pCommand) { hTitleCommand(pCommand); });
+  connect(ctl_Apps, &ctl_VixAppScreen::hover, this, [this](const Text& pId) { hHover(pId); });
+  connect(ctl_Apps, &ctl_VixAppScreen::click, this, [this](const Text& pId) { EXECUTE(pId); });
+  connect(bar_Header, &ctl_Title::command, this, [this](const Text& pCommand) { hTitleCommand(pCommand); });
   connect(but_Quit, &QPushButton::clicked, this, [this] { quit_ = true; });
   connect(tmr_UnloadCheck, &forms::Timer::tick, this, [this] {
     if (quit_) unload();
@@ -144,21 +144,21 @@ frm_AppMain::frm_AppMain(std::function<void()> pEnd, ProgramStart pStart)
 frm_AppMain::~frm_AppMain() = default;
 
 void frm_AppMain::onLoad() {
-  settings_.PREPARE();
-  if (!settings_.SUITEPATHSET()) {
-    UI().MESSAGE(
+  settings_.prepare();
+  if (!settings_.suitePathSet()) {
+    vixUi().message(
         u"Der Pfad zur Morvane Software Suite wurde nicht richtig gesetzt. Programm kann nicht gestartet "
         u"werden",
         u"");
     hEnd();
     return;
   }
-  const Text database = settings_.SUITEPATH() + kDatabase;
-  const Text header = CORE().STRING().NOEXTENSION(database) + u".vix-dbh";
-  if (CORE().FILES().EXISTS(database)) {
+  const Text database = settings_.suitePath() + kDatabase;
+  const Text header = core().text().noExtension(database) + u".vix-dbh";
+  if (core().files().exists(database)) {
     hOpenDatabase(database, header);
   } else {
-    UI().MESSAGE(
+    vixUi().message(
         u"Die Anwendungsdatenbank AppDB wurde nicht gefunden. Es können daher keine Programme aus dem "
         u"StartCenter heraus aufgerufen werden!",
         u"");
@@ -169,11 +169,11 @@ void frm_AppMain::onLoad() {
 
 std::shared_ptr<cls_DB> frm_AppMain::hCreateDatabase() {
   try {
-    return cls_DB::CREATE(DATABASELIBRARY);
+    return cls_DB::create(databaseLibrary);
   } catch (const VixError&) {
   }
   try {
-    return cls_DB::CREATE(winpath::toNative(settings_.SUITEPATH() + kStarterFolder));
+    return cls_DB::create(winpath::toNative(settings_.suitePath() + kStarterFolder));
   } catch (const VixError&) {
     return nullptr;
   }
@@ -190,7 +190,7 @@ void frm_AppMain::hOpenDatabase(const Text& pDatabase, const Text& pHeader) {
     }
   }
   if (!opened) {
-    UI().MESSAGE(
+    vixUi().message(
         u"Fehler beim Laden der Anwendungsdatenbank AppDB. Es können daher keine Programme aus dem "
         u"StartCenter "
         u"heraus aufgerufen werden!",
@@ -212,12 +212,12 @@ int32_t frm_AppMain::hColour(const Text& pValue) const {
       // not a number: the theme colour, as for an empty value
     }
   }
-  return settings_.THEMECOLOR(2);
+  return settings_.themeColor(2);
 }
 
 void frm_AppMain::hAppsUpdate() {
-  const Text tab = opt_Category->SELECTEDID();
-  ctl_Apps->ITEMS().CLEAR();
+  const Text tab = opt_Category->selectedId();
+  ctl_Apps->items().clear();
   const int32_t count = database_ ? database_->entrycount() : 0;
   for (int32_t index = 1; index <= count; ++index) {
     const std::shared_ptr<DBEntry> entry = database_->Entry(u"INDEX", index);
@@ -227,27 +227,27 @@ void frm_AppMain::hAppsUpdate() {
         hField(*entry, u"INFO.CATEGORY") == tab || tab == u"ALL" || (tab == u"FAVORITES" && hFavorite(id));
     if (!shown) continue;
     const Text icon = hAppIcon(hField(*entry, u"INFO.ICON"), hField(*entry, u"START.FOLDER"));
-    const AppScreenItemRef item = ctl_Apps->ITEMS().ADD(id);
-    item->CAPTION = hField(*entry, u"INFO.NAME");
-    item->COLOR = hColour(hField(*entry, u"INFO.COLOR"));
+    const AppScreenItemRef item = ctl_Apps->items().add(id);
+    item->caption = hField(*entry, u"INFO.NAME");
+    item->color = hColour(hField(*entry, u"INFO.COLOR"));
     if (icon.empty()) continue;
-    if (upper(CORE().STRING().EXTENSION(icon)) == u"PNG") {
-      if (ctl_Apps->IMAGES().LOADPNG(icon, icon)) item->IMAGEKEY = icon;
+    if (upper(core().text().extension(icon)) == u"PNG") {
+      if (ctl_Apps->images().loadPng(icon, icon)) item->imageKey = icon;
     } else {
-      item->PICTURE = hLoadPictureFile(icon);
+      item->picture = hLoadPictureFile(icon);
     }
   }
-  const int32_t items = ctl_Apps->ITEMS().Count();
+  const int32_t items = ctl_Apps->items().count();
   if (items > 4) {
-    ctl_Apps->ROWITEMS(0);
-    ctl_Apps->SINGLEROW(0);
+    ctl_Apps->rowItems(0);
+    ctl_Apps->singleRow(0);
   } else {
-    ctl_Apps->SINGLEROW(1);
-    ctl_Apps->ROWITEMS(items);
+    ctl_Apps->singleRow(1);
+    ctl_Apps->rowItems(items);
   }
-  ctl_Apps->SPACING(14);
-  ctl_Apps->ARRANGE();
-  ctl_Apps->REDRAW();
+  ctl_Apps->spacing(14);
+  ctl_Apps->arrange();
+  ctl_Apps->redraw();
 }
 
 Text frm_AppMain::hAppIcon(const Text& pIcon, const Text& pFolder) {
@@ -257,10 +257,10 @@ Text frm_AppMain::hAppIcon(const Text& pIcon, const Text& pFolder) {
   if (folder.back() == u'\\') folder.pop_back();
   if (!hSafeName(folder) || folder.empty() || !hSafeName(icon)) return {};
   folder += u'\\';
-  const Text root = settings_.SUITEPATH();
+  const Text root = settings_.suitePath();
   for (const Text& candidate :
        {root + u"apps\\" + folder + icon, root + u"apps\\" + folder + u"Resources\\" + icon}) {
-    if (CORE().FILES().EXISTS(candidate)) return candidate;
+    if (core().files().exists(candidate)) return candidate;
   }
   return {};
 }
@@ -280,7 +280,7 @@ bool frm_AppMain::hFavorite(const Text& pId) {
 void frm_AppMain::EXECUTE(const Text& pId) {
   const std::shared_ptr<DBEntry> entry = database_ ? database_->Entry(pId) : nullptr;
   if (!entry) {
-    UI().MESSAGE(kNotFound, u"", this);
+    vixUi().message(kNotFound, u"", this);
     return;
   }
   Text folder = hField(*entry, u"START.FOLDER");
@@ -289,33 +289,33 @@ void frm_AppMain::EXECUTE(const Text& pId) {
   Text pattern = hField(*entry, u"START.PATTERN");
   if (pattern.empty()) pattern = u"*.exe";
   if (folder.empty() || !hSafeName(folder) || !hSafeName(pattern)) {
-    UI().MESSAGE(kNotFound, u"", this);
+    vixUi().message(kNotFound, u"", this);
     return;
   }
   CoreTextList files;
   try {
-    files = CORE().FILES().LIST(settings_.SUITEPATH() + u"Apps\\" + folder + u"\\Bin\\" + pattern, false,
+    files = core().files().list(settings_.suitePath() + u"Apps\\" + folder + u"\\Bin\\" + pattern, false,
                                 false, true);
   } catch (const VixError&) {
     // an unreadable folder lists nothing
   }
-  if (files.Count() == 0) {
-    UI().MESSAGE(kNotFound, u"", this);
+  if (files.count() == 0) {
+    vixUi().message(kNotFound, u"", this);
     return;
   }
-  Text chosen = files.ITEM(1);
-  double newest = CORE().FILES().DATETIME(chosen);
-  for (int32_t i = 2; i <= files.Count(); ++i) {
-    const double time = CORE().FILES().DATETIME(files.ITEM(i));
+  Text chosen = files.item(1);
+  double newest = core().files().dateTime(chosen);
+  for (int32_t i = 2; i <= files.count(); ++i) {
+    const double time = core().files().dateTime(files.item(i));
     if (time > newest) {
       newest = time;
-      chosen = files.ITEM(i);
+      chosen = files.item(i);
     }
   }
   try {
     start_(winpath::toNative(chosen), splitArguments(trim(hField(*entry, u"START.PARAMETERS"))));
   } catch (const VixError&) {
-    UI().MESSAGE(kNotFound, u"", this);
+    vixUi().message(kNotFound, u"", this);
   }
 }
 

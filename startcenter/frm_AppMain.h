@@ -65,7 +65,7 @@ class frm_AppMain : public forms::Form {
   ctl_UICommandbar* bar_Buttons;
   ctl_Button* but_Quit;
 
-  std::string DATABASELIBRARY;
+  std::string databaseLibrary;
 
   void hAppsUpdate();
   Text hAppIcon(const Text& pIcon, const Text& pFolder);
@@ -73,8 +73,8 @@ class frm_AppMain : public forms::Form {
   void EXECUTE(const Text& pId);
   void hInfoText();
 
-  const SuiteSettings& SETTINGS() const { return settings_; }
-  bool QUITFLAG() const { return quit_; }
+  const SuiteSettings& settings() const { return settings_; }
+  bool quitFlag() const { return quit_; }
 
  protected:
   void onLoad() override;

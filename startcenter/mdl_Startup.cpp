@@ -9,7 +9,7 @@
 
 namespace vix {
 
-int MAIN(int pArgc, char** pArgv, const std::function<void(frm_AppMain&)>& pReady) {
+int Main(int pArgc, char** pArgv, const std::function<void(frm_AppMain&)>& pReady) {
   // The common controls need no set-up here; the application object is all there is to make.
   forms::Application application(pArgc, pArgv);
   QApplication::setApplicationName(QStringLiteral("VixStartCenter"));

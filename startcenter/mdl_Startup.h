@@ -10,6 +10,6 @@ class frm_AppMain;
 
 // pReady, when given, sees the window right before it is shown (the start-up benchmark's probe
 // watches the grid's first paint through it).
-int MAIN(int pArgc, char** pArgv, const std::function<void(frm_AppMain&)>& pReady = {});
+int Main(int pArgc, char** pArgv, const std::function<void(frm_AppMain&)>& pReady = {});
 
 }  // namespace vix

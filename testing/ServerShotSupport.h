@@ -67,8 +67,8 @@ class FakeScreen : public screenserver::ShotScreen {
   };
   explicit FakeScreen(State& prState) : s_(prState) {}
 
-  int32_t DESKTOP() override { return s_.desktop; }
-  bool CAPTURE(int pLeft, int pTop, int pWidth, int pHeight, QImage& prSurface) override {
+  int32_t desktop() override { return s_.desktop; }
+  bool capture(int pLeft, int pTop, int pWidth, int pHeight, QImage& prSurface) override {
     ++s_.captures;
     s_.lastRect = QRect(pLeft, pTop, pWidth, pHeight);
     if (s_.duringCapture) s_.duringCapture();
@@ -77,9 +77,9 @@ class FakeScreen : public screenserver::ShotScreen {
     prSurface.fill(s_.colour);
     return true;
   }
-  int32_t MOUSEX() override { return s_.mouseX; }
-  int32_t MOUSEY() override { return s_.mouseY; }
-  Text FAILURE() const override { return s_.captureWorks ? Text() : s_.failure; }
+  int32_t mouseX() override { return s_.mouseX; }
+  int32_t mouseY() override { return s_.mouseY; }
+  Text failure() const override { return s_.captureWorks ? Text() : s_.failure; }
 
  private:
   State& s_;

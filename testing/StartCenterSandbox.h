@@ -81,7 +81,7 @@ class StartCenterWindow {
                starts.push_back({pProgram, pArguments});
              }),
         scope(host) {
-    form.DATABASELIBRARY = pLibraryFolder;
+    form.databaseLibrary = pLibraryFolder;
   }
 
   // The texts of the messages shown so far.

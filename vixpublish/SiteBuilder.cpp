@@ -139,9 +139,9 @@ PreviousAnswer readPreviousAnswer(const std::string& pAnswerFile) {
   PreviousAnswer previous;
   const os::WholeFile answer = os::readRegularFile(pAnswerFile, kMostAnswerBytes);
   if (answer.outcome != os::WholeFile::Outcome::read) return previous;
-  const UpdateList list = UpdateList::PARSE(fromAnsi(answer.bytes));
-  if (list.FILES.size() > 1) previous.listStamp = parseDate(list.STAMP());
-  const std::optional<std::string> path = addressPath(toUtf8(list.URL));
+  const UpdateList list = UpdateList::parse(fromAnsi(answer.bytes));
+  if (list.files.size() > 1) previous.listStamp = parseDate(list.stamp());
+  const std::optional<std::string> path = addressPath(toUtf8(list.url));
   if (!path || path->size() < 2) return previous;
   const std::string trimmed = path->substr(0, path->size() - 1);
   const std::string name = trimmed.substr(trimmed.rfind('/') + 1);

@@ -148,28 +148,28 @@ VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) 
   if (answer.bytes.find("Error 404") != std::string::npos || answer.bytes.rfind("ERR:", 0) == 0) {
     report.problems.push_back("the answer reads as an error answer (\"Error 404\" or \"ERR:\")");
   }
-  const UpdateList list = UpdateList::PARSE(fromAnsi(answer.bytes));
-  const std::string base = toUtf8(list.URL);
+  const UpdateList list = UpdateList::parse(fromAnsi(answer.bytes));
+  const std::string base = toUtf8(list.url);
   const std::optional<std::string> basePath = addressPath(base);
-  const Text upperBase = upper(list.URL);
+  const Text upperBase = upper(list.url);
   if (upperBase.rfind(u"HTTP://", 0) == 0) {
     report.notes.push_back(
         "the files are fetched over plain HTTP, which installations do only with UpdateAllowHttp 1");
   } else if (upperBase.rfind(u"HTTPS://", 0) != 0 || !basePath) {
     report.problems.push_back("the answer's URL line names no https:// address: \"" + base + "\"");
   }
-  if (list.FILES.size() < 2 || !parseDate(list.STAMP())) {
+  if (list.files.size() < 2 || !parseDate(list.stamp())) {
     report.problems.push_back("the answer has no valid list stamp");
   }
-  for (size_t i = 1; i + 1 < list.FILES.size(); ++i) {
-    const std::string line = toUtf8(list.FILES[i]);
+  for (size_t i = 1; i + 1 < list.files.size(); ++i) {
+    const std::string line = toUtf8(list.files[i]);
     const std::vector<std::string> parts = fields(line);
     const std::string where = "line " + std::to_string(i) + " (" + (parts.size() > 1 ? parts[1] : line) + ")";
     if (parts.size() < 4) {
       report.problems.push_back(where + ": no digest field");
       continue;
     }
-    const Text refusal = UpdateList::REFUSAL(UpdateList::SPLIT(list.FILES[i]).PATH);
+    const Text refusal = UpdateList::refusal(UpdateList::splitLine(list.files[i]).path);
     if (!refusal.empty()) {
       report.problems.push_back(where + ": installations pass the path over (" + toUtf8(refusal) + ")");
       continue;
@@ -186,8 +186,8 @@ VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) 
     }
     ++report.files;
     if (!basePath) continue;
-    const std::optional<std::string> path =
-        addressPath(toUtf8(UpdateInstaller::ADDRESS(list.URL, UpdateList::SPLIT(list.FILES[i]).PATH)));
+    const std::optional<std::string> path = addressPath(
+        toUtf8(UpdateInstaller::downloadAddress(list.url, UpdateList::splitLine(list.files[i]).path)));
     if (!path) continue;
     const std::string native = (fs::path(pSite) / path->substr(1)).string();
     const Installed installed = installedForm(native);

@@ -46,7 +46,7 @@ std::string nameRefusal(const std::string& pRelative) {
   for (const char16_t c : name) {
     if (c == u'\\') return "\"\\\" in a name (the answer separates folders with it)";
   }
-  const Text refusal = UpdateList::REFUSAL(path);
+  const Text refusal = UpdateList::refusal(path);
   if (!refusal.empty()) return "the update check would pass over it (" + toUtf8(refusal) + ")";
   for (const char16_t c : name) {
     if (charToAnsi(c) < 0)

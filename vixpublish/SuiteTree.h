@@ -3,7 +3,7 @@
 // the answer names it by, its size and its stamp in the starter's form.
 //
 // A tree is taken whole or not at all: a name the update check would pass over (see
-// UpdateList::REFUSAL), one that Windows-1252 (the answer's code page) cannot write, one that
+// UpdateList::refusal), one that Windows-1252 (the answer's code page) cannot write, one that
 // a download address cannot carry as it is, two names that differ only in letter case, a link
 // to a folder, anything that is no plain file and a file that cannot be read each refuse it,
 // all of them named in one message.

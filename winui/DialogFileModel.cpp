@@ -44,7 +44,7 @@ void DialogFileModel::Form_Load() {
     filterItems_.push_back(parts[i] + u"(" + parts[i + 1] + u")");
     filterPatterns_.push_back(parts[i + 1]);
   }
-  view_.SetFilterItems(filterItems_);
+  view_.setFilterItems(filterItems_);
 
   const int32_t n = connect_.FILE_FILTER_NR;
   trap("dialogs", [&] {
@@ -54,7 +54,7 @@ void DialogFileModel::Form_Load() {
   trap("dialogs", [&] {
     if (n - 1 < -1 || n - 1 >= static_cast<int32_t>(filterItems_.size())) raise(err::kInvalidCall, "FILTER");
     filterIndex_ = n - 1;
-    view_.SetFilterIndex(filterIndex_);
+    view_.setFilterIndex(filterIndex_);
     if (filterIndex_ >= 0) list_Filter_Click(filterIndex_);
   });
 
@@ -67,7 +67,7 @@ void DialogFileModel::Form_Load() {
     trap("dialogs", [&] { drive_.setDrive(p.substr(0, 2)); });
     trap("dialogs", [&] { dir_.setPath(p); });
   }
-  view_.SetNameText(f);
+  view_.setNameText(f);
 }
 
 void DialogFileModel::Form_Unload() {
@@ -79,7 +79,7 @@ void DialogFileModel::list_Filter_Click(int32_t pIndex) {
     if (pIndex < 0 || pIndex >= static_cast<int32_t>(filterPatterns_.size())) return;
     filterIndex_ = pIndex;
     file_.setPattern(filterPatterns_[pIndex]);
-    view_.SetNameText(upper(file_.pattern()));
+    view_.setNameText(upper(file_.pattern()));
   });
 }
 
@@ -89,7 +89,7 @@ void DialogFileModel::list_Drive_Change() {
   } catch (const VixError&) {
     const Text fallback = winpath::DriveListModel::currentDrive();
     if (upper(drive_.driveLetter()) != fallback) {
-      view_.ShowError(u"Das angegebene Laufwerk ist nicht bereit!", kErrorTitle);
+      view_.showError(u"Das angegebene Laufwerk ist nicht bereit!", kErrorTitle);
       trap("dialogs", [&] { drive_.setDrive(fallback); });
     }
   }
@@ -104,11 +104,11 @@ void DialogFileModel::list_Dir_KeyPress(int32_t pKeyAscii) {
 }
 
 void DialogFileModel::list_File_Click() {
-  view_.SetNameText(file_.selectedName());
+  view_.setNameText(file_.selectedName());
 }
 
 void DialogFileModel::list_File_DblClick() {
-  view_.SetNameText(file_.selectedName());
+  view_.setNameText(file_.selectedName());
   but_OK_Click();
 }
 
@@ -120,36 +120,36 @@ void DialogFileModel::but_OK_Click() {
   try {
     hConfirm();
   } catch (const VixError& e) {
-    view_.ShowError(fromUtf8(e.description()), kErrorTitle);
-    view_.SetNameText(Text());
+    view_.showError(fromUtf8(e.description()), kErrorTitle);
+    view_.setNameText(Text());
     txt_File_GotFocus();
   }
 }
 
 void DialogFileModel::but_Abort_Click() {
   connect_.DLG_CHOICE = 3;
-  view_.CloseWindow();
+  view_.closeWindow();
 }
 
 void DialogFileModel::but_Help_Click() {
   connect_.DLG_CHOICE = 8;
-  view_.CloseWindow();
+  view_.closeWindow();
 }
 
 void DialogFileModel::txt_File_GotFocus() {
   trap("dialogs", [&] {
     pumpEvents();
-    if (!view_.NameHasFocus()) view_.FocusName();
+    if (!view_.nameHasFocus()) view_.focusName();
   });
 }
 
 void DialogFileModel::hShowPattern() {
-  view_.SetNameText(file_.pattern());
+  view_.setNameText(file_.pattern());
   txt_File_GotFocus();
 }
 
 void DialogFileModel::hConfirm() {
-  Text name = STRING().CUT().ENDS(view_.NameText());
+  Text name = STRING().CUT().ENDS(view_.nameText());
   bool folderEntered = false;
 
   if (name.size() >= 2 && name[1] == u':') {
@@ -170,7 +170,7 @@ void DialogFileModel::hConfirm() {
     const Text full = url().PATHNORM(file_.path()) + name;
     if (hHasWildcards(name)) {
       file_.setPattern(name);
-      view_.SetNameText(name);
+      view_.setNameText(name);
       pumpEvents();
       txt_File_GotFocus();
       return;
@@ -193,9 +193,9 @@ void DialogFileModel::hConfirm() {
       if (FILETOOL().EXISTS(full)) {
         connect_.FILE_NAME = full;
         connect_.DLG_CHOICE = 1;
-        view_.CloseWindow();
+        view_.closeWindow();
       } else {
-        view_.ShowError(u"Die angegebene Datei wurde nicht gefunden!", kErrorTitle);
+        view_.showError(u"Die angegebene Datei wurde nicht gefunden!", kErrorTitle);
         hShowPattern();
       }
       return;
@@ -207,7 +207,7 @@ void DialogFileModel::hConfirm() {
     }
     connect_.FILE_NAME = chosen;
     connect_.DLG_CHOICE = 1;
-    view_.CloseWindow();
+    view_.closeWindow();
     return;
   }
 }

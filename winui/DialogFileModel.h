@@ -49,8 +49,8 @@ class DialogFileModel {
   // Selecting the name: the name box takes the focus with its text selected, unless it has it.
   void txt_File_GotFocus();
 
-  const std::vector<Text>& FilterItems() const { return filterItems_; }
-  int32_t FilterIndex() const { return filterIndex_; }
+  const std::vector<Text>& filterItems() const { return filterItems_; }
+  int32_t filterIndex() const { return filterIndex_; }
 
  private:
   void list_Drive_Change();

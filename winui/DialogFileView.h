@@ -12,19 +12,19 @@ class DialogFileView {
  public:
   virtual ~DialogFileView() = default;
 
-  virtual Text NameText() = 0;
-  virtual void SetNameText(const Text& pText) = 0;
-  virtual bool NameHasFocus() = 0;
+  virtual Text nameText() = 0;
+  virtual void setNameText(const Text& pText) = 0;
+  virtual bool nameHasFocus() = 0;
   // The name box takes the focus with its whole text selected.
-  virtual void FocusName() = 0;
+  virtual void focusName() = 0;
 
-  virtual void SetFilterItems(const std::vector<Text>& pItems) = 0;
+  virtual void setFilterItems(const std::vector<Text>& pItems) = 0;
   // Shows the selected type (-1: none) without running the type's click.
-  virtual void SetFilterIndex(int32_t pIndex) = 0;
+  virtual void setFilterIndex(int32_t pIndex) = 0;
 
   // The dialog set's error box (no help page).
-  virtual void ShowError(const Text& pText, const Text& pTitle) = 0;
-  virtual void CloseWindow() = 0;
+  virtual void showError(const Text& pText, const Text& pTitle) = 0;
+  virtual void closeWindow() = 0;
 };
 
 }  // namespace vix

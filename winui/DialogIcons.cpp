@@ -89,7 +89,7 @@ frm_ResourceIcons::frm_ResourceIcons() {
         "tip",   "package", "update",    "version",     "folder"});
 }
 
-frm_ResourceIcons& ResourceIcons() {
+frm_ResourceIcons& resourceIcons() {
   static frm_ResourceIcons* form = new frm_ResourceIcons();  // lives until the process ends
   return *form;
 }
@@ -97,7 +97,7 @@ frm_ResourceIcons& ResourceIcons() {
 forms::PictureRef hGetIcon(TextView pName, int32_t pSize) {
   Text key = upper(trim(STRING().URL().PREFIX(pName)));
   if (key == u"OK") key = u"YES";
-  frm_ResourceIcons& icons = ResourceIcons();
+  frm_ResourceIcons& icons = resourceIcons();
   const forms::ImageList& list = pSize == 0   ? icons.img_Icons16
                                  : pSize == 1 ? icons.img_Icons20
                                               : icons.img_Icons32;

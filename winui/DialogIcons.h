@@ -26,7 +26,7 @@ class frm_ResourceIcons {
   static QString themeName(const QString& key);
 };
 
-frm_ResourceIcons& ResourceIcons();
+frm_ResourceIcons& resourceIcons();
 
 // The picture for an icon name: a bare key ("QUESTION") or a path whose file name is the key
 // ("Ico\32\Computer\Signs\Critical.ico"); "OK" finds the yes image. Size 0 looks in the

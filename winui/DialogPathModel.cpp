@@ -11,7 +11,7 @@
 
 namespace vix {
 
-Text ElideFolderLine(const Text& pLine, int32_t pLimit, const std::function<int32_t(const Text&)>& pWidth) {
+Text elideFolderLine(const Text& pLine, int32_t pLimit, const std::function<int32_t(const Text&)>& pWidth) {
   Text s = pLine;
   bool first = true;
   while (s != u"..." && pWidth(s) > pLimit) {
@@ -43,7 +43,7 @@ void DialogPathModel::list_Drive_Change() {
   } catch (const VixError&) {
     const Text fallback = winpath::DriveListModel::currentDrive();
     if (upper(drive_.driveLetter()) != fallback) {
-      view_.ShowError(u"Das angegebene Laufwerk ist nicht bereit!", u"Fehler:");
+      view_.showError(u"Das angegebene Laufwerk ist nicht bereit!", u"Fehler:");
       trap("dialogs", [&] { drive_.setDrive(fallback); });
     }
   }
@@ -51,9 +51,9 @@ void DialogPathModel::list_Drive_Change() {
 
 void DialogPathModel::list_Dir_Change() {
   trap("dialogs", [&] {
-    const int32_t limit = view_.CurrentWidth() - 6;
-    view_.SetCurrentText(ElideFolderLine(u" " + dir_.path(), limit,
-                                         [this](const Text& pText) { return view_.TextWidth(pText); }));
+    const int32_t limit = view_.currentWidth() - 6;
+    view_.setCurrentText(elideFolderLine(u" " + dir_.path(), limit,
+                                         [this](const Text& pText) { return view_.textWidth(pText); }));
   });
 }
 
@@ -65,7 +65,7 @@ void DialogPathModel::but_Create_Click() {
   try {
     hCreate();
   } catch (const VixError&) {
-    view_.ShowError(
+    view_.showError(
         T("Das Verzeichnis konnte nicht angelegt werden. Evtl. ist der Datenträger nicht bereit oder "
           "schreibgeschützt. Es ist auch möglich, daß der Name nicht korrekt war."),
         u"Fehler");
@@ -75,7 +75,7 @@ void DialogPathModel::but_Create_Click() {
 void DialogPathModel::hCreate() {
   const Text base = STRING().URL().PATHNORM(dir_.path());
   const Text answer =
-      view_.AskText(u"Geben Sie den Namen des Unterverzeichnisses ein, welches Sie im Verzeichnis '" + base +
+      view_.askText(u"Geben Sie den Namen des Unterverzeichnisses ein, welches Sie im Verzeichnis '" + base +
                         u"' erstellen wollen.",
                     u"Neues Verzeichnis", u"Neuer Ordner", u"FOLDER");
   const Text name = STRING().CUT().ENDS(answer);
@@ -88,23 +88,23 @@ void DialogPathModel::hCreate() {
   if (const int error = os::makeFolder(native, 0777)) os::raiseFileError(error, native);
   dir_.refresh();
   dir_.setPath(base + name);
-  view_.ShowMessage(u"Verzeichnis wurde erstellt", 0, u"Info", u"OK");
+  view_.showMessage(u"Verzeichnis wurde erstellt", 0, u"Info", u"OK");
 }
 
 void DialogPathModel::but_OK_Click() {
   connect_.FILE_PATH = STRING().URL().PATHNORM(dir_.path());
   connect_.DLG_CHOICE = 1;
-  view_.CloseWindow();
+  view_.closeWindow();
 }
 
 void DialogPathModel::but_Abort_Click() {
   connect_.DLG_CHOICE = 3;
-  view_.CloseWindow();
+  view_.closeWindow();
 }
 
 void DialogPathModel::but_Help_Click() {
   connect_.DLG_CHOICE = 8;
-  view_.CloseWindow();
+  view_.closeWindow();
 }
 
 }  // namespace vix

@@ -23,7 +23,7 @@ namespace vix {
 
 // The line " X:\folder" shortened from the left until it is no wider than pLimit: the blank
 // and the drive give way to "..." first, then one character more each round.
-Text ElideFolderLine(const Text& pLine, int32_t pLimit, const std::function<int32_t(const Text&)>& pWidth);
+Text elideFolderLine(const Text& pLine, int32_t pLimit, const std::function<int32_t(const Text&)>& pWidth);
 
 class DialogPathModel {
  public:

@@ -28,7 +28,7 @@ Table& table() {
 
 }  // namespace
 
-int32_t HDC(forms::PictureBox& pBox) {
+int32_t deviceContext(forms::PictureBox& pBox) {
   Table& t = table();
   for (auto it = t.boxes.begin(); it != t.boxes.end();) {
     if (!it->second) {

@@ -15,7 +15,7 @@ class PictureBox;
 
 namespace vix {
 
-int32_t HDC(forms::PictureBox& pBox);
+int32_t deviceContext(forms::PictureBox& pBox);
 forms::PictureBox* pictureBoxOfHdc(int32_t pHdc);
 
 int32_t bitmapHandle(const forms::PictureRef& pPicture);

@@ -10,25 +10,25 @@ namespace vix {
 cls_DialogProcess::cls_DialogProcess() = default;
 
 cls_DialogProcess::~cls_DialogProcess() {
-  if (vForm) vForm->PROCESS_END();
+  if (form_) form_->PROCESS_END();
 }
 
 frm_DialogProcess& cls_DialogProcess::hForm() {
-  if (!vForm) raise(err::kObjectNotSet);
-  return *vForm;
+  if (!form_) raise(err::kObjectNotSet);
+  return *form_;
 }
 
 void cls_DialogProcess::CREATE(const Text& pText, const Text& pTitle, const Variant& pIcon, bool pCanAbort) {
   trap("dialogs", [&] {
-    if (vForm) DONE();
+    if (form_) DONE();
   });
-  if (!trap("dialogs", [&] { vForm = std::make_unique<frm_DialogProcess>(); })) return;
-  cls_Connect& block = vForm->CONNECT();
+  if (!trap("dialogs", [&] { form_ = std::make_unique<frm_DialogProcess>(); })) return;
+  cls_Connect& block = form_->CONNECT();
   trap("dialogs", [&] { block.DLG_TITLE = pTitle; });
   trap("dialogs", [&] { block.DLG_MESSAGE = pText; });
   trap("dialogs", [&] { hSetIcon(block, pIcon); });
   block.DLG_FLAGS = pCanAbort ? -1 : 0;
-  trap("dialogs", [&] { vForm->showModeless(); });
+  trap("dialogs", [&] { form_->showModeless(); });
 }
 
 void cls_DialogProcess::RANGE(double pMin, double pMax) {
@@ -45,13 +45,13 @@ double cls_DialogProcess::MAX() {
 }
 
 void cls_DialogProcess::MIN(double pValue) {
-  if (!vForm) return;
-  trap("dialogs", [&] { vForm->bar->setMin(Variant(pValue).toSingle()); });
+  if (!form_) return;
+  trap("dialogs", [&] { form_->bar->setMin(Variant(pValue).toSingle()); });
 }
 
 void cls_DialogProcess::MAX(double pValue) {
-  if (!vForm) return;
-  trap("dialogs", [&] { vForm->bar->setMax(Variant(pValue).toSingle()); });
+  if (!form_) return;
+  trap("dialogs", [&] { form_->bar->setMax(Variant(pValue).toSingle()); });
 }
 
 void cls_DialogProcess::value(double pCurVal) {
@@ -69,7 +69,7 @@ void cls_DialogProcess::UPDATE() {
 
 void cls_DialogProcess::DONE() {
   hForm().PROCESS_END();
-  vForm.reset();
+  form_.reset();
 }
 
 bool cls_DialogProcess::ABORTED() {

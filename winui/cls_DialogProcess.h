@@ -32,12 +32,12 @@ class cls_DialogProcess : public Object {
   bool ABORTED();
 
   // The open window, or null.
-  frm_DialogProcess* form() const { return vForm.get(); }
+  frm_DialogProcess* form() const { return form_.get(); }
 
  private:
   frm_DialogProcess& hForm();
 
-  std::unique_ptr<frm_DialogProcess> vForm;
+  std::unique_ptr<frm_DialogProcess> form_;
 };
 
 }  // namespace vix

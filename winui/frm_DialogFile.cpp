@@ -103,24 +103,24 @@ void frm_DialogFile::onUnload() {
   logic_->Form_Unload();
 }
 
-Text frm_DialogFile::NameText() {
+Text frm_DialogFile::nameText() {
   return toText(txt_File->text());
 }
 
-void frm_DialogFile::SetNameText(const Text& pText) {
+void frm_DialogFile::setNameText(const Text& pText) {
   txt_File->setText(toQString(pText));
 }
 
-bool frm_DialogFile::NameHasFocus() {
+bool frm_DialogFile::nameHasFocus() {
   return QApplication::focusWidget() == txt_File;
 }
 
-void frm_DialogFile::FocusName() {
+void frm_DialogFile::focusName() {
   txt_File->setFocus();
   txt_File->setSelection(0, static_cast<int>(txt_File->text().size()));
 }
 
-void frm_DialogFile::SetFilterItems(const std::vector<Text>& pItems) {
+void frm_DialogFile::setFilterItems(const std::vector<Text>& pItems) {
   fillingFilter_ = true;
   list_Filter->clear();
   for (const Text& item : pItems) list_Filter->addItem(toQString(item));
@@ -128,17 +128,17 @@ void frm_DialogFile::SetFilterItems(const std::vector<Text>& pItems) {
   fillingFilter_ = false;
 }
 
-void frm_DialogFile::SetFilterIndex(int32_t pIndex) {
+void frm_DialogFile::setFilterIndex(int32_t pIndex) {
   fillingFilter_ = true;
   list_Filter->setListIndex(pIndex);
   fillingFilter_ = false;
 }
 
-void frm_DialogFile::ShowError(const Text& pText, const Text& pTitle) {
+void frm_DialogFile::showError(const Text& pText, const Text& pTitle) {
   DIALOG().ERRMSG(pText, pTitle, Text());
 }
 
-void frm_DialogFile::CloseWindow() {
+void frm_DialogFile::closeWindow() {
   unload();
 }
 

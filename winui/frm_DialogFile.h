@@ -44,14 +44,14 @@ class frm_DialogFile : public forms::Form, private DialogFileView {
   void onUnload() override;
 
  private:
-  Text NameText() override;
-  void SetNameText(const Text& pText) override;
-  bool NameHasFocus() override;
-  void FocusName() override;
-  void SetFilterItems(const std::vector<Text>& pItems) override;
-  void SetFilterIndex(int32_t pIndex) override;
-  void ShowError(const Text& pText, const Text& pTitle) override;
-  void CloseWindow() override;
+  Text nameText() override;
+  void setNameText(const Text& pText) override;
+  bool nameHasFocus() override;
+  void focusName() override;
+  void setFilterItems(const std::vector<Text>& pItems) override;
+  void setFilterIndex(int32_t pIndex) override;
+  void showError(const Text& pText, const Text& pTitle) override;
+  void closeWindow() override;
 
   std::unique_ptr<cls_Connect> connect_;
   std::unique_ptr<DialogFileModel> logic_;

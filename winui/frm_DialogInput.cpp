@@ -43,10 +43,10 @@ frm_DialogInput::frm_DialogInput(QWidget* pOwner) : Form(QStringLiteral("frm_Dia
   connect(txt_Input, &forms::TextBox::gotFocus, this,
           [this] { trap("dialogs", [&] { txt_Input->selectAll(); }); });
 
-  vSidebar = hMakeSidebar(*this);
-  but_OK = hSidebarButton(vSidebar, ico_Button[0], 24, true);
-  but_Abort = hSidebarButton(vSidebar, ico_Button[1], 52, false);
-  but_DefText = hSidebarButton(vSidebar, ico_Button[2], 80, false);
+  sidebar_ = hMakeSidebar(*this);
+  but_OK = hSidebarButton(sidebar_, ico_Button[0], 24, true);
+  but_Abort = hSidebarButton(sidebar_, ico_Button[1], 52, false);
+  but_DefText = hSidebarButton(sidebar_, ico_Button[2], 80, false);
   but_OK->setCaption(QStringLiteral("&OK"));
   but_Abort->setCaption(QStringLiteral("&Abbruch"));
   but_DefText->setCaption(QStringLiteral("&Vorgabe"));
@@ -81,8 +81,8 @@ frm_DialogInput::frm_DialogInput(QWidget* pOwner) : Form(QStringLiteral("frm_Dia
 frm_DialogInput::~frm_DialogInput() = default;
 
 cls_Connect& frm_DialogInput::CONNECT() {
-  if (!vConnect) vConnect = std::make_unique<cls_Connect>();
-  return *vConnect;
+  if (!connect_) connect_ = std::make_unique<cls_Connect>();
+  return *connect_;
 }
 
 void frm_DialogInput::onLoad() {
@@ -120,7 +120,7 @@ void frm_DialogInput::onFirstPaint() {
 
 void frm_DialogInput::resizeEvent(QResizeEvent* event) {
   Form::resizeEvent(event);
-  vSidebar.dock(*this);
+  sidebar_.dock(*this);
 }
 
 }  // namespace vix

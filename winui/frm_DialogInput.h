@@ -29,7 +29,7 @@ class frm_DialogInput : public forms::Form {
   forms::Label* lab_Description;
   forms::Image* img_Icon;
   forms::TextBox* txt_Input;
-  DialogSidebar vSidebar;
+  DialogSidebar sidebar_;
   forms::Button* but_OK;
   forms::Button* but_Abort;
   forms::Button* but_DefText;
@@ -41,7 +41,7 @@ class frm_DialogInput : public forms::Form {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::unique_ptr<cls_Connect> vConnect;
+  std::unique_ptr<cls_Connect> connect_;
 };
 
 }  // namespace vix

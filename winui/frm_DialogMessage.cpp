@@ -59,13 +59,13 @@ frm_DialogMessage::frm_DialogMessage(QWidget* pOwner) : Form(QStringLiteral("frm
   lab_Description->setWordWrap(true);
   lab_Description->setAutoSize(true);
 
-  vSidebar = hMakeSidebar(*this);
+  sidebar_ = hMakeSidebar(*this);
   for (int i = 0; i < 3; ++i) {
-    but_Sel[i] = hSidebarButton(vSidebar, ico_Button[i], 24 + 28 * i, i == 0);
+    but_Sel[i] = hSidebarButton(sidebar_, ico_Button[i], 24 + 28 * i, i == 0);
     forms::nameControl(*but_Sel[i], QStringLiteral("but_Sel"), i);
     forms::nameControl(*ico_Button[i], QStringLiteral("ico_Button"), i);
     connect(but_Sel[i], &forms::Button::clicked, this, [this, i] {
-      CONNECT().DLG_CHOICE = vCodes[i];
+      CONNECT().DLG_CHOICE = codes_[i];
       unload();
     });
   }
@@ -76,8 +76,8 @@ frm_DialogMessage::frm_DialogMessage(QWidget* pOwner) : Form(QStringLiteral("frm
 frm_DialogMessage::~frm_DialogMessage() = default;
 
 cls_Connect& frm_DialogMessage::CONNECT() {
-  if (!vConnect) vConnect = std::make_unique<cls_Connect>();
-  return *vConnect;
+  if (!connect_) connect_ = std::make_unique<cls_Connect>();
+  return *connect_;
 }
 
 void frm_DialogMessage::onLoad() {
@@ -110,7 +110,7 @@ void frm_DialogMessage::onLoad() {
   trap("dialogs", [&] {
     if (lab_Description->width() > designWidth)
       setClientSize(clientWidth() + (lab_Description->width() - designWidth) + 8, clientHeight());
-    vSidebar.dock(*this);
+    sidebar_.dock(*this);
   });
   trap("dialogs", [&] {
     const int iconSpan = img_Icon->height() - img_Icon->y();
@@ -123,7 +123,7 @@ void frm_DialogMessage::onLoad() {
     trap("dialogs", [&] {
       if (!vSlots[i].caption.empty()) {
         but_Sel[i]->show();
-        vCodes[i] = vSlots[i].code;
+        codes_[i] = vSlots[i].code;
         but_Sel[i]->setCaption(toQString(vSlots[i].caption));
         ico_Button[i]->setPicture(hGetIcon(vSlots[i].icon, 1));
         ico_Button[i]->show();
@@ -136,11 +136,11 @@ void frm_DialogMessage::onLoad() {
   }
   trap("dialogs", [&] {
     setClientSize(clientWidth(), needed);
-    vSidebar.dock(*this);
+    sidebar_.dock(*this);
   });
   trap("dialogs", [&] { pan_Holder->resize(pan_Holder->width(), clientHeight() - 3 * pan_Holder->y()); });
   trap("dialogs",
-       [&] { pan_Holder->resize(vSidebar.holder->x() - 2 * pan_Holder->x(), pan_Holder->height()); });
+       [&] { pan_Holder->resize(sidebar_.holder->x() - 2 * pan_Holder->x(), pan_Holder->height()); });
 }
 
 void frm_DialogMessage::onFirstPaint() {
@@ -149,7 +149,7 @@ void frm_DialogMessage::onFirstPaint() {
 
 void frm_DialogMessage::resizeEvent(QResizeEvent* event) {
   Form::resizeEvent(event);
-  vSidebar.dock(*this);
+  sidebar_.dock(*this);
 }
 
 }  // namespace vix

@@ -38,7 +38,7 @@ class frm_DialogMessage : public forms::Form {
   forms::Frame* pan_Holder;
   forms::PictureBox* img_Icon;
   forms::Label* lab_Description;
-  DialogSidebar vSidebar;
+  DialogSidebar sidebar_;
   std::array<forms::Button*, 3> but_Sel{};
   std::array<forms::Image*, 3> ico_Button{};
 
@@ -48,8 +48,8 @@ class frm_DialogMessage : public forms::Form {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::unique_ptr<cls_Connect> vConnect;
-  std::array<int16_t, 3> vCodes{};
+  std::unique_ptr<cls_Connect> connect_;
+  std::array<int16_t, 3> codes_{};
 };
 
 }  // namespace vix

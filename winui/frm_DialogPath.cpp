@@ -76,31 +76,31 @@ void frm_DialogPath::onLoad() {
   logic_->Form_Load();
 }
 
-int32_t frm_DialogPath::CurrentWidth() {
+int32_t frm_DialogPath::currentWidth() {
   return lab_Current->width();
 }
 
-int32_t frm_DialogPath::TextWidth(const Text& pText) {
+int32_t frm_DialogPath::textWidth(const Text& pText) {
   return QFontMetrics(font()).horizontalAdvance(toQString(pText));
 }
 
-void frm_DialogPath::SetCurrentText(const Text& pText) {
+void frm_DialogPath::setCurrentText(const Text& pText) {
   lab_Current->setText(toQString(pText));
 }
 
-Text frm_DialogPath::AskText(const Text& pText, const Text& pTitle, const Text& pDefText, const Text& pIcon) {
+Text frm_DialogPath::askText(const Text& pText, const Text& pTitle, const Text& pDefText, const Text& pIcon) {
   return DIALOG().INPBOX(pText, pTitle, pDefText, Variant(pIcon), Text());
 }
 
-void frm_DialogPath::ShowMessage(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) {
+void frm_DialogPath::showMessage(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) {
   DIALOG().MESSAGE(pText, pButton, pTitle, Variant(pIcon), Text());
 }
 
-void frm_DialogPath::ShowError(const Text& pText, const Text& pTitle) {
+void frm_DialogPath::showError(const Text& pText, const Text& pTitle) {
   DIALOG().ERRMSG(pText, pTitle, Text());
 }
 
-void frm_DialogPath::CloseWindow() {
+void frm_DialogPath::closeWindow() {
   unload();
 }
 

@@ -38,13 +38,13 @@ class frm_DialogPath : public forms::Form, private DialogPathView {
   void onLoad() override;
 
  private:
-  int32_t CurrentWidth() override;
-  int32_t TextWidth(const Text& pText) override;
-  void SetCurrentText(const Text& pText) override;
-  Text AskText(const Text& pText, const Text& pTitle, const Text& pDefText, const Text& pIcon) override;
-  void ShowMessage(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
-  void ShowError(const Text& pText, const Text& pTitle) override;
-  void CloseWindow() override;
+  int32_t currentWidth() override;
+  int32_t textWidth(const Text& pText) override;
+  void setCurrentText(const Text& pText) override;
+  Text askText(const Text& pText, const Text& pTitle, const Text& pDefText, const Text& pIcon) override;
+  void showMessage(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
+  void showError(const Text& pText, const Text& pTitle) override;
+  void closeWindow() override;
 
   std::unique_ptr<cls_Connect> connect_;
   std::unique_ptr<DialogPathModel> logic_;

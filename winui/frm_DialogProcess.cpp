@@ -35,8 +35,8 @@ frm_DialogProcess::frm_DialogProcess(QWidget* pOwner) : Form(QStringLiteral("frm
   img_Icon->setGeometry(8, 16, 32, 32);
   img_Icon->setStretch(true);
 
-  vSidebar = hMakeSidebar(*this);
-  but_Abort = hSidebarButton(vSidebar, ico_Button, 24, false);
+  sidebar_ = hMakeSidebar(*this);
+  but_Abort = hSidebarButton(sidebar_, ico_Button, 24, false);
   forms::nameControl(*but_Abort, QStringLiteral("but_Abort"));
   forms::nameControl(*ico_Button, QStringLiteral("ico_Button"));
   but_Abort->setCaption(QStringLiteral("&Abbruch"));
@@ -50,8 +50,8 @@ frm_DialogProcess::frm_DialogProcess(QWidget* pOwner) : Form(QStringLiteral("frm
 frm_DialogProcess::~frm_DialogProcess() = default;
 
 cls_Connect& frm_DialogProcess::CONNECT() {
-  if (!vConnect) vConnect = std::make_unique<cls_Connect>();
-  return *vConnect;
+  if (!connect_) connect_ = std::make_unique<cls_Connect>();
+  return *connect_;
 }
 
 void frm_DialogProcess::PROCESS_SET_RANGE(int32_t MIN, int32_t MAX) {
@@ -98,17 +98,17 @@ void frm_DialogProcess::onLoad() {
   });
   trap("dialogs", [&] {
     if (block.DLG_FLAGS == 0) {
-      setClientSize(clientWidth() - vSidebar.holder->width(), clientHeight());
-      vSidebar.holder->hide();
+      setClientSize(clientWidth() - sidebar_.holder->width(), clientHeight());
+      sidebar_.holder->hide();
       but_Abort->hide();
-      vSidebar.dock(*this);
+      sidebar_.dock(*this);
     }
   });
 }
 
 void frm_DialogProcess::resizeEvent(QResizeEvent* event) {
   Form::resizeEvent(event);
-  vSidebar.dock(*this);
+  sidebar_.dock(*this);
 }
 
 }  // namespace vix

@@ -32,7 +32,7 @@ class frm_DialogProcess : public forms::Form {
   forms::ProgressBar* bar;
   forms::Label* lab_Description;
   forms::Image* img_Icon;
-  DialogSidebar vSidebar;
+  DialogSidebar sidebar_;
   forms::Button* but_Abort;
   forms::Image* ico_Button;
 
@@ -41,7 +41,7 @@ class frm_DialogProcess : public forms::Form {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::unique_ptr<cls_Connect> vConnect;
+  std::unique_ptr<cls_Connect> connect_;
 };
 
 }  // namespace vix

@@ -189,13 +189,13 @@ TEST(StringCode, DefaultKeyIsASetting) {
   cls_StringCode code;
   EXPECT_EQ(code.CRYPT(t), code.CRYPT(t, u"QOMIR"));
 
-  code.SETDEFAULTKEY(u"ANDER");
+  code.setDefaultKey(u"ANDER");
   EXPECT_EQ(code.CRYPT(t), code.CRYPT(t, u"ANDER"));
   EXPECT_EQ(code.DECRYPT(code.CRYPT(t, u"ANDER")), t);
 
   setenv("VIX_CODE_KEY", "UMGEB", 1);
   EXPECT_EQ(code.CRYPT(t), code.CRYPT(t, u"ANDER"));  // the setter wins over the variable
-  code.SETDEFAULTKEY(u"");
+  code.setDefaultKey(u"");
   EXPECT_EQ(code.CRYPT(t), code.CRYPT(t, u"UMGEB"));
   EXPECT_EQ(cls_StringCode().CRYPT(t), code.CRYPT(t, u"UMGEB"));
 

@@ -34,13 +34,13 @@ class FileNet : public vix::filetest::FileFixture {
     FileFixture::SetUp();
     std::filesystem::create_directory(scratch_ / "www");
     std::ofstream(scratch_ / "www" / "body.bin", std::ios::binary) << awkwardBody();
-    saved_ = ResourceFile().OPTIONS();
-    ResourceFile().OPTIONS().connectTimeout = std::chrono::seconds(5);
-    ResourceFile().OPTIONS().lowSpeedTime = std::chrono::seconds(1);
-    ResourceFile().OPTIONS().wholeWait = std::chrono::seconds(3);
+    saved_ = resourceFile().options();
+    resourceFile().options().connectTimeout = std::chrono::seconds(5);
+    resourceFile().options().lowSpeedTime = std::chrono::seconds(1);
+    resourceFile().options().wholeWait = std::chrono::seconds(3);
   }
   void TearDown() override {
-    ResourceFile().OPTIONS() = saved_;
+    resourceFile().options() = saved_;
     FileFixture::TearDown();
   }
   template <class Server>

@@ -20,12 +20,12 @@ int main(int argc, char** argv) {
   application.qt().setQuitOnLastWindowClosed(false);
   try {
     frm_AppServer server(processCommandLine(argc, argv), [] { QCoreApplication::exit(0); });
-    if (!server.START()) return 0;
+    if (!server.start()) return 0;
     os::TermWatch term([&server] { server.unload(); });
     return application.exec();
   } catch (const VixError& e) {
     std::fprintf(stderr, "VixOSDServer: %s\n", e.what());
-    CORE().APP().SHUTDOWN();
+    core().app().shutdown();
     return 1;
   }
 }

@@ -44,16 +44,16 @@ TEST(AppServerGui, DevAnywhereInTheCommandLineShowsTheTestSender) {
     ServerEnvironment run;
     int ends = 0;
     frm_AppServer server(fromUtf8(c.commandLine), [&] { ++ends; });
-    ASSERT_TRUE(server.START()) << c.commandLine;
+    ASSERT_TRUE(server.start()) << c.commandLine;
     EXPECT_FALSE(server.isVisible()) << "the main window stays hidden";
-    EXPECT_TRUE(server.SERVER().RUNNING());
+    EXPECT_TRUE(server.SERVER().running());
     EXPECT_TRUE(server.tmr_Timeout->isRunning());
     EXPECT_EQ(server.tmr_Timeout->interval(), 5000);
     EXPECT_EQ(server.windowTitle(), QStringLiteral("Vix OSD Server"));
-    ASSERT_EQ(server.CLIENT() != nullptr, c.shows) << c.commandLine;
+    ASSERT_EQ(server.client() != nullptr, c.shows) << c.commandLine;
     if (c.shows) {
-      EXPECT_TRUE(server.CLIENT()->isVisible());
-      EXPECT_EQ(server.CLIENT()->windowTitle(), QStringLiteral("Form1"));
+      EXPECT_TRUE(server.client()->isVisible());
+      EXPECT_EQ(server.client()->windowTitle(), QStringLiteral("Form1"));
     }
     EXPECT_EQ(ends, 0);
   }
@@ -66,9 +66,9 @@ TEST(AppServerGui, ClosingStopsTheEngineShutsDownAndEnds) {
   bool engineStoppedFirst = false;
   frm_AppServer server(u"", [&] {
     ++ends;
-    engineStoppedFirst = !server.SERVER().RUNNING() && CORE().APP().SHUTDOWNDONE();
+    engineStoppedFirst = !server.SERVER().running() && core().app().shutdownDone();
   });
-  ASSERT_TRUE(server.START());
+  ASSERT_TRUE(server.start());
   ASSERT_TRUE(exists(run.socket()));
   server.unload();
   EXPECT_EQ(ends, 1);
@@ -82,12 +82,12 @@ TEST(AppServerGui, SecondWindowWhileTheFirstRunsStartsNothing) {
   ServerEnvironment run;
   int ends = 0;
   frm_AppServer first(u"", [&] { ++ends; });
-  ASSERT_TRUE(first.START());
+  ASSERT_TRUE(first.start());
   frm_AppServer second(u"/DEV", [&] { ++ends; });
-  EXPECT_FALSE(second.START());
-  EXPECT_EQ(second.CLIENT(), nullptr);
+  EXPECT_FALSE(second.start());
+  EXPECT_EQ(second.client(), nullptr);
   EXPECT_FALSE(second.tmr_Timeout->isRunning());
-  EXPECT_TRUE(first.SERVER().RUNNING());
+  EXPECT_TRUE(first.SERVER().running());
   EXPECT_EQ(ends, 0) << "the second ends silently through the program's start";
 }
 
@@ -108,7 +108,7 @@ TEST(AppClientGui, SendsStoresAndRestoresBothTexts) {
   for (const auto& c : cases) {
     ServerEnvironment run;
     OSDEngine engine;
-    engine.START();
+    engine.start();
     QStringList commands;
     QObject::connect(&engine, &OSDEngine::messageReceived,
                      [&](const QString& pCommand) { commands << pCommand; });
@@ -129,15 +129,15 @@ TEST(AppClientGui, SendsStoresAndRestoresBothTexts) {
     ASSERT_TRUE(waitFor(kBound, [&] { return commands.size() == 1; })) << c.name;
     EXPECT_EQ(commands.front(), c.command) << c.name;
     if (!c.command.isEmpty()) {
-      ASSERT_NE(engine.NOTICE(), nullptr) << c.name;
-      EXPECT_TRUE(c.data.contains(engine.NOTICE()->TEXT())) << c.name;
+      ASSERT_NE(engine.notice(), nullptr) << c.name;
+      EXPECT_TRUE(c.data.contains(engine.notice()->text())) << c.name;
     }
 
     frm_AppClient next([] {});
     next.load();
     EXPECT_EQ(next.txt_Cmd->text(), c.command) << c.name;
     EXPECT_EQ(next.txt_Data->toPlainText(), c.data) << c.name << ": read back whole";
-    engine.STOP();
+    engine.stop();
   }
 }
 
@@ -147,7 +147,7 @@ TEST(AppClientGui, ClosingTheSenderShutsDownAndEndsTheProcess) {
   int ends = 0;
   frm_AppClient sender([&] {
     ++ends;
-    EXPECT_TRUE(CORE().APP().SHUTDOWNDONE());
+    EXPECT_TRUE(core().app().shutdownDone());
   });
   sender.showModeless();
   sender.unload();

@@ -9,7 +9,7 @@
 namespace vix::trace {
 
 namespace detail {
-std::atomic<int> gState{kUnread};
+std::atomic<int> traceState{kUnread};
 }  // namespace detail
 
 namespace {
@@ -56,10 +56,10 @@ namespace detail {
 
 int load() {
   std::lock_guard<std::mutex> lock(gMutex);
-  int state = gState.load(std::memory_order_relaxed);
+  int state = traceState.load(std::memory_order_relaxed);
   if (state != kUnread) return state;
   state = hParse();
-  gState.store(state, std::memory_order_release);
+  traceState.store(state, std::memory_order_release);
   return state;
 }
 
@@ -90,7 +90,7 @@ void write(std::string_view pArea, int pNumber, std::string_view pDescription) {
 
 void reload() {
   std::lock_guard<std::mutex> lock(gMutex);
-  detail::gState.store(hParse(), std::memory_order_release);
+  detail::traceState.store(hParse(), std::memory_order_release);
 }
 
 }  // namespace vix::trace

@@ -20,14 +20,14 @@ namespace vix::trace {
 
 namespace detail {
 enum State : int { kUnread = 0, kOff, kAll, kSome };
-extern std::atomic<int> gState;
+extern std::atomic<int> traceState;
 int load();
 bool listed(std::string_view pArea);
 }  // namespace detail
 
 // Whether the errors swallowed in pArea are traced.
 inline bool on(std::string_view pArea) {
-  int state = detail::gState.load(std::memory_order_acquire);
+  int state = detail::traceState.load(std::memory_order_acquire);
   if (state == detail::kUnread) state = detail::load();
   if (state == detail::kOff) return false;
   return state == detail::kAll || detail::listed(pArea);

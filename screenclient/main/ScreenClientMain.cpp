@@ -45,10 +45,10 @@ int main(int argc, char** argv) {
       terminated = true;
       cancelQuestion.start();
     });
-    started = form.START();
+    started = form.start();
     cancelQuestion.stop();
     if (!started) {
-      CORE().APP().SHUTDOWN();
+      core().app().shutdown();
       return 0;
     }
     if (terminated) {
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     return application.exec();
   } catch (const VixError& e) {
     std::fprintf(stderr, "LumScreenClient: %s\n", e.what());
-    CORE().APP().SHUTDOWN();
+    core().app().shutdown();
     return 1;
   }
 }

@@ -46,14 +46,14 @@ void drag(frm_AppDraw& pForm, std::initializer_list<QPointF> pPoints) {
 // The annotation window in client mode with a red ring, a filled yellow box and a pen stroke.
 bool annotation(const QString& pFolder, const QString& pName) {
   AppDrawContext context;
-  context.MODE = 1;
-  context.TOOLBARCOLOUR = QColor(0, 106, 181);
-  context.CAPTURE = []() -> std::optional<QImage> {
+  context.mode = 1;
+  context.toolbarColour = QColor(0, 106, 181);
+  context.capture = []() -> std::optional<QImage> {
     QScreen* screen = QGuiApplication::primaryScreen();
     return desktop(screen ? screen->size() : QSize(800, 600));
   };
   frm_AppDraw form(std::move(context));
-  form.SHOW();
+  form.showWindow();
   form.pic_Color_Click(2);
   form.bar_Tools_Click(u"CIRCLE");
   drag(form, {{200, 120}, {330, 220}, {360, 250}});
@@ -71,13 +71,13 @@ bool annotation(const QString& pFolder, const QString& pName) {
 
 bool client(const QString& pFolder, const QString& pName) {
   screenclient::AppClientContext context;
-  context.MONITORS = [] {
+  context.monitors = [] {
     return CoreMonitors({std::make_shared<CoreMonitor>(u"VIRTUAL-1", 0, 0, 1280, 800, true)});
   };
-  context.TOPMOST = [](QWidget*, bool) {};
-  context.END = [] {};
+  context.topmost = [](QWidget*, bool) {};
+  context.end = [] {};
   screenclient::frm_AppClient form(u"http://192.168.1.10/send", std::move(context));
-  if (!form.START()) return false;
+  if (!form.start()) return false;
   const bool ok = forms::saveFormPicture(form, pFolder, pName);
   form.unload();
   return ok;

@@ -41,22 +41,22 @@ class AppClientGui : public ::testing::Test {
   // Two monitors side by side; the window lies on the first unless moved.
   frm_AppClient& make(const Text& pCommandLine) {
     AppClientContext context;
-    context.SCREEN = std::make_shared<FakeScreen>(screen_);
-    context.MONITORS = [] {
+    context.screen = std::make_shared<FakeScreen>(screen_);
+    context.monitors = [] {
       return CoreMonitors({std::make_shared<CoreMonitor>(u"ONE", 0, 0, 640, 480, true),
                            std::make_shared<CoreMonitor>(u"TWO", 640, 0, 320, 240, false)});
     };
-    context.UPLOAD = [this](const Text& pURL, const std::string& pJpeg) {
+    context.upload = [this](const Text& pURL, const std::string& pJpeg) {
       urls_.push_back(pURL);
       jpegs_.push_back(pJpeg);
       if (duringUpload_) duringUpload_();
       return answer_;
     };
-    context.NOTICE = [this] { ++notices_; };
-    context.MESSAGE = [this](const Text& pText) { messages_.push_back(pText); };
-    context.TOPMOST = [this](QWidget*, bool pOn) { topmost_ = pOn; };
-    context.END = [this] { ++ends_; };
-    context.TOOLBARBOTTOM = [this] { return toolbarBottom_; };
+    context.notice = [this] { ++notices_; };
+    context.message = [this](const Text& pText) { messages_.push_back(pText); };
+    context.topmost = [this](QWidget*, bool pOn) { topmost_ = pOn; };
+    context.end = [this] { ++ends_; };
+    context.toolbarBottom = [this] { return toolbarBottom_; };
     form_ = std::make_unique<frm_AppClient>(pCommandLine, std::move(context));
     return *form_;
   }
@@ -87,7 +87,7 @@ TEST_F(AppClientGui, TheAddressIsCleanedToItsHostPart) {
         Case{u"https://Pc-Halle:65535/a/b?c", u"PCHALLE:65535"}, Case{u"\"srv one\"", u"SRVONE"}}) {
     SCOPED_TRACE(toQString(c.commandLine).toStdString());
     frm_AppClient& form = make(c.commandLine);
-    ASSERT_TRUE(form.START());
+    ASSERT_TRUE(form.start());
     EXPECT_EQ(form.SERVERIP, c.address);
     EXPECT_EQ(form.SCREENSHOTURL, u"http://" + Text(c.address) + u"/send");
     EXPECT_EQ(toText(form.windowTitle()), u"Lum ScreenClient [" + Text(c.address) + u"]");
@@ -98,7 +98,7 @@ TEST_F(AppClientGui, TheAddressIsCleanedToItsHostPart) {
 TEST_F(AppClientGui, WithoutAnAddressThePromptAsks) {
   host_.add(QStringLiteral("frm_UIInput type txt_Input http://10.1.2.3:9000/send; click but_OK"));
   frm_AppClient& form = make(u"   ");
-  ASSERT_TRUE(form.START());
+  ASSERT_TRUE(form.start());
   ASSERT_EQ(host_.log().size(), 1u);
   EXPECT_EQ(host_.log()[0].form, QStringLiteral("frm_UIInput"));
   EXPECT_TRUE(host_.log()[0].labels.contains(QStringLiteral("Geben Sie die Adresse des Servers ein:")));
@@ -111,7 +111,7 @@ TEST_F(AppClientGui, NoAddressTypedEndsBeforeTheWindowShows) {
     SCOPED_TRACE(answer);
     host_.add(QString::fromLatin1(answer));
     frm_AppClient& form = make({});
-    EXPECT_FALSE(form.START());
+    EXPECT_FALSE(form.start());
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(topmost_);
   }
@@ -119,7 +119,7 @@ TEST_F(AppClientGui, NoAddressTypedEndsBeforeTheWindowShows) {
 
 TEST_F(AppClientGui, AFixedToolWindowOnTopAtTheTopCentre) {
   frm_AppClient& form = make(u"10.0.0.5");
-  ASSERT_TRUE(form.START());
+  ASSERT_TRUE(form.start());
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(topmost_);
   EXPECT_EQ(form.size(), QSize(263, 27));  // 3945 x 405 twips
@@ -137,13 +137,13 @@ TEST_F(AppClientGui, AFixedToolWindowOnTopAtTheTopCentre) {
 TEST_F(AppClientGui, StandsBelowTheServersToolbarWhenOneIsAtTheTop) {
   toolbarBottom_ = 55;
   frm_AppClient& form = make(u"10.0.0.5");
-  ASSERT_TRUE(form.START());
+  ASSERT_TRUE(form.start());
   EXPECT_EQ(form.pos(), QPoint((640 - 263 - form.nonClientWidth()) / 2, 57));
 }
 
 TEST_F(AppClientGui, ASendCapturesTheWindowsMonitorWithTheMarker) {
   frm_AppClient& form = make(u"10.0.0.5");
-  ASSERT_TRUE(form.START());
+  ASSERT_TRUE(form.start());
   screen_.mouseX = 100;
   screen_.mouseY = 80;
   form.but_Shot->click();
@@ -151,7 +151,7 @@ TEST_F(AppClientGui, ASendCapturesTheWindowsMonitorWithTheMarker) {
   EXPECT_EQ(urls_[0], u"http://10.0.0.5/send");
   EXPECT_EQ(screen_.lastRect, QRect(0, 0, 640, 480));
   EXPECT_TRUE(testing::isJfif(jpegs_[0]));
-  EXPECT_EQ(jpegs_[0], form.LASTJPEG());
+  EXPECT_EQ(jpegs_[0], form.lastJpeg());
   const testing::Decoded picture = testing::decodeJpeg(jpegs_[0]);
   ASSERT_EQ(picture.width, 640);
   ASSERT_EQ(picture.height, 480);
@@ -160,12 +160,12 @@ TEST_F(AppClientGui, ASendCapturesTheWindowsMonitorWithTheMarker) {
   EXPECT_TRUE(testing::nearColour(picture.at(100, 80), kScreenColour));        // the centre is free
   EXPECT_EQ(notices_, 1);
   EXPECT_TRUE(messages_.empty());
-  EXPECT_FALSE(form.BUSY());
+  EXPECT_FALSE(form.busy());
 }
 
 TEST_F(AppClientGui, OnTheSecondMonitorAMouseOnTheFirstLeavesNoMarker) {
   frm_AppClient& form = make(u"10.0.0.5");
-  ASSERT_TRUE(form.START());
+  ASSERT_TRUE(form.start());
   form.move(700, 20);
   screen_.mouseX = 100;
   screen_.mouseY = 80;
@@ -199,7 +199,7 @@ TEST_F(AppClientGui, OnlyTheExactAnswerOKCounts) {
     messages_.clear();
     answer_ = c.answer;
     frm_AppClient& form = make(u"10.0.0.5");
-    ASSERT_TRUE(form.START());
+    ASSERT_TRUE(form.start());
     form.SCREENSHOT();
     EXPECT_EQ(notices_, c.ok ? 1 : 0);
     ASSERT_EQ(messages_.size(), c.ok ? 0u : 1u);
@@ -212,12 +212,12 @@ TEST_F(AppClientGui, OnlyTheExactAnswerOKCounts) {
 TEST_F(AppClientGui, TheMessageIsVixUIsWithAnEmptyTitle) {
   host_.add(QStringLiteral("frm_UIMessage click but_OK"));
   AppClientContext context;
-  context.SCREEN = std::make_shared<FakeScreen>(screen_);
-  context.UPLOAD = [](const Text&, const std::string&) { return std::string("ok"); };
-  context.TOPMOST = [](QWidget*, bool) {};
-  context.END = [] {};
+  context.screen = std::make_shared<FakeScreen>(screen_);
+  context.upload = [](const Text&, const std::string&) { return std::string("ok"); };
+  context.topmost = [](QWidget*, bool) {};
+  context.end = [] {};
   form_ = std::make_unique<frm_AppClient>(u"10.0.0.5", std::move(context));
-  ASSERT_TRUE(form_->START());
+  ASSERT_TRUE(form_->start());
   form_->SCREENSHOT();
   ASSERT_EQ(host_.log().size(), 1u);
   EXPECT_EQ(host_.log()[0].form, QStringLiteral("frm_UIMessage"));
@@ -227,10 +227,10 @@ TEST_F(AppClientGui, TheMessageIsVixUIsWithAnEmptyTitle) {
 
 TEST_F(AppClientGui, APressDuringASendDoesNothing) {
   frm_AppClient& form = make(u"10.0.0.5");
-  ASSERT_TRUE(form.START());
+  ASSERT_TRUE(form.start());
   int pressesDuring = 0;
   duringUpload_ = [&] {
-    EXPECT_TRUE(form.BUSY());
+    EXPECT_TRUE(form.busy());
     ++pressesDuring;
     form.but_Shot->click();
     form.SCREENSHOT();
@@ -239,7 +239,7 @@ TEST_F(AppClientGui, APressDuringASendDoesNothing) {
   EXPECT_EQ(pressesDuring, 1);
   EXPECT_EQ(jpegs_.size(), 1u);
   EXPECT_EQ(screen_.captures, 1);
-  EXPECT_FALSE(form.BUSY());
+  EXPECT_FALSE(form.busy());
   duringUpload_ = nullptr;
   form.but_Shot->click();
   EXPECT_EQ(jpegs_.size(), 2u);
@@ -247,7 +247,7 @@ TEST_F(AppClientGui, APressDuringASendDoesNothing) {
 
 TEST_F(AppClientGui, WithoutADesktopOrACopyNothingIsSent) {
   frm_AppClient& form = make(u"10.0.0.5");
-  ASSERT_TRUE(form.START());
+  ASSERT_TRUE(form.start());
   screen_.desktop = 0;
   form.SCREENSHOT();
   EXPECT_EQ(screen_.captures, 0);
@@ -257,15 +257,15 @@ TEST_F(AppClientGui, WithoutADesktopOrACopyNothingIsSent) {
   EXPECT_EQ(screen_.captures, 1);
   EXPECT_TRUE(jpegs_.empty());
   EXPECT_TRUE(messages_.empty());
-  EXPECT_FALSE(form.BUSY());
+  EXPECT_FALSE(form.busy());
 }
 
 TEST_F(AppClientGui, ClosingShutsTheCoreDownAndEnds) {
   frm_AppClient& form = make(u"10.0.0.5");
-  ASSERT_TRUE(form.START());
+  ASSERT_TRUE(form.start());
   form.unload();
   EXPECT_FALSE(form.isVisible());
-  EXPECT_TRUE(CORE().APP().SHUTDOWNDONE());
+  EXPECT_TRUE(core().app().shutdownDone());
   EXPECT_EQ(ends_, 1);
 }
 

@@ -34,7 +34,7 @@ class RunningScreenServer {
     env.set("VIX_REGISTRY_DIR", at("registry"));
     registry::Registry::resetInstance();
     port_ = freeLoopbackPort();
-    CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
+    core().registry().storeLong(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
                                 port_);
     registry::Registry::resetInstance();
   }

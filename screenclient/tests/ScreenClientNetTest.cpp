@@ -26,16 +26,16 @@ class ScreenClientNet : public ::testing::Test {
 
   std::unique_ptr<frm_AppClient> make(const Text& pAddress) {
     AppClientContext context;
-    context.SCREEN = std::make_shared<testing::FakeScreen>(screen_);
-    context.MONITORS = [] {
+    context.screen = std::make_shared<testing::FakeScreen>(screen_);
+    context.monitors = [] {
       return CoreMonitors({std::make_shared<CoreMonitor>(u"ONE", 0, 0, 320, 200, true)});
     };
-    context.NOTICE = [this] { ++notices_; };
-    context.MESSAGE = [this](const Text& pText) { messages_.push_back(pText); };
-    context.TOPMOST = [](QWidget*, bool) {};
-    context.END = [] {};
+    context.notice = [this] { ++notices_; };
+    context.message = [this](const Text& pText) { messages_.push_back(pText); };
+    context.topmost = [](QWidget*, bool) {};
+    context.end = [] {};
     auto form = std::make_unique<frm_AppClient>(pAddress, std::move(context));
-    EXPECT_TRUE(form->START());
+    EXPECT_TRUE(form->start());
     return form;
   }
 
@@ -66,7 +66,7 @@ TEST_F(ScreenClientNet, TheServerStoresExactlyThePictureSent) {
             std::string::npos);
   const std::string part = testing::filePartOf(request);
   ASSERT_FALSE(part.empty());
-  EXPECT_EQ(part, form->LASTJPEG());
+  EXPECT_EQ(part, form->lastJpeg());
   EXPECT_TRUE(part == testing::readFile(server.storedPicture()));
   const testing::Decoded stored = testing::decodeJpeg(testing::readFile(server.storedPicture()));
   EXPECT_EQ(stored.width, 320);
@@ -81,7 +81,7 @@ TEST_F(ScreenClientNet, NoServerOnThePortIsAFailedSend) {
   EXPECT_EQ(notices_, 0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], u"Bildschirm konnte nicht gesendet werden!");
-  EXPECT_FALSE(form->BUSY());
+  EXPECT_FALSE(form->busy());
 }
 
 }  // namespace

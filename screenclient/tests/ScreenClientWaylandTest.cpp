@@ -164,7 +164,7 @@ TEST_F(ScreenClientWayland, ASecondStartReusesTheRestoreTokenWithoutAsking) {
   testing::EnvironmentScope env;
   env.set("VIX_REGISTRY_DIR", server_.at("registry"));
   registry::Registry::resetInstance();
-  const Text token = CORE().REGISTRY().READSTRING(
+  const Text token = core().registry().readString(
       HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotClient\\Config\\ScreenCastToken");
   registry::Registry::resetInstance();
   EXPECT_FALSE(token.empty()) << "the first start kept no restore token";

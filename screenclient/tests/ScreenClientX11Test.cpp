@@ -142,19 +142,19 @@ TEST(ScreenClientX11, TheMarkerOnlyWhileTheMouseIsOnTheWindowsMonitor) {
   const int half = screen->width / 2;
   std::vector<std::string> sent;
   AppClientContext context;
-  context.MONITORS = [&] {
+  context.monitors = [&] {
     return CoreMonitors(
         {std::make_shared<CoreMonitor>(u"LEFT", 0, 0, half, screen->height, true),
          std::make_shared<CoreMonitor>(u"RIGHT", half, 0, screen->width - half, screen->height, false)});
   };
-  context.UPLOAD = [&](const Text&, const std::string& pJpeg) {
+  context.upload = [&](const Text&, const std::string& pJpeg) {
     sent.push_back(pJpeg);
     return std::string("OK");
   };
-  context.NOTICE = [] {};
-  context.END = [] {};
+  context.notice = [] {};
+  context.end = [] {};
   frm_AppClient form(u"127.0.0.1", std::move(context));
-  ASSERT_TRUE(form.START());
+  ASSERT_TRUE(form.start());
   form.move(half + 100, 200);
   ASSERT_TRUE(waitFor(5s, [&] { return form.isVisible() && form.frameGeometry().left() > half; }));
 

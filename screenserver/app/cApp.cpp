@@ -19,12 +19,12 @@ namespace vix {
 
 std::shared_ptr<cApp> cApp::create(OmbrFramework& pOmbr, AppOptions pOptions) {
   std::shared_ptr<cApp> app(new cApp(std::move(pOptions)));
-  pOmbr.MODULES().ADD(app);
+  pOmbr.modules().add(app);
   return app;
 }
 
 cApp::cApp(AppOptions pOptions) : options_(std::move(pOptions)), module_(std::make_shared<OmbrModule>()) {
-  module_->CATCHALL = true;
+  module_->catchAll = true;
 }
 
 cApp::~cApp() = default;
@@ -39,7 +39,7 @@ bool cApp::hOtherInstance() {
   }
 }
 
-void cApp::ENDPROCESS(int pCode) {
+void cApp::endProcess(int pCode) {
   ended_ = true;
   if (options_.end) {
     options_.end(pCode);
@@ -50,17 +50,17 @@ void cApp::ENDPROCESS(int pCode) {
 
 void cApp::INIT() {
   if (hOtherInstance() &&
-      UI().QUESTION(u"Die Software läuft bereits. Trotzdem erneut starten?", Text(), nullptr) == 7) {
-    ENDPROCESS(0);
+      vixUi().question(u"Die Software läuft bereits. Trotzdem erneut starten?", Text(), nullptr) == 7) {
+    endProcess(0);
     return;
   }
   // Told to end while the question waited.
   if (ended_) return;
 
-  const CoreEntryList parameters = CORE().STRING().COMMANDLINE(options_.commandLine);
-  for (int32_t i = 1; i <= parameters.Count(); ++i) {
-    const CoreEntry& entry = parameters.ITEM(i);
-    PARAMETERS.add(entry.NAME, Variant(entry.value(1)));
+  const CoreEntryList parameters = core().text().commandLine(options_.commandLine);
+  for (int32_t i = 1; i <= parameters.count(); ++i) {
+    const CoreEntry& entry = parameters.item(i);
+    PARAMETERS.add(entry.name, Variant(entry.value(1)));
   }
 
   gDeveloper = PARAMETERS.EXISTS(u"DEV") || PARAMETERS.EXISTS(u"DEVELOPER");
@@ -74,11 +74,11 @@ void cApp::INIT() {
     choices.add(u"SERVER", Variant(Text(u"Server")));
     choices.add(u"CLIENT", Variant(Text(u"Client")));
     const Text key =
-        UI().CHOICE(choices, u"Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:",
-                    u"Lum ScreenServer Modus");
+        vixUi().choice(choices, u"Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:",
+                       u"Lum ScreenServer Modus");
     if (ended_) return;
     if (key.empty()) {
-      ENDPROCESS(0);
+      endProcess(0);
       return;
     }
     MODE = key == u"SERVER" ? kModeServer : kModeClient;
@@ -88,23 +88,23 @@ void cApp::INIT() {
 
   hStartMode();
   if (ended_) return;
-  mdl_Startup::TOOLBAR().showModeless();
+  mdl_Startup::toolbar().showModeless();
 }
 
 void cApp::hStartMode() {
-  OmbrFramework& ombr = mdl_Startup::OMBR();
+  OmbrFramework& ombr = mdl_Startup::ombr();
   if (MODE == kModeServer) {
     ServerOptions server = options_.server;
     server.commandLine = options_.commandLine;
     server.developer = gDeveloper;
     gServer = cServer::create(ombr, std::move(server));
-    gServer->onInfo = [](const Text& pText) { mdl_Startup::TOOLBAR().INFO(pText); };
-    if (frm_AppToolbar* toolbar = mdl_Startup::LOADEDTOOLBAR()) gServer->TOOLBARWINDOW = toolbar;
+    gServer->onInfo = [](const Text& pText) { mdl_Startup::toolbar().setInfo(pText); };
+    if (frm_AppToolbar* toolbar = mdl_Startup::loadedToolbar()) gServer->toolbarWindow = toolbar;
     gServer->INIT();
   } else {
     gClient = cClient::create(ombr, options_.client);
-    gClient->onInfo = [](const Text& pText) { mdl_Startup::TOOLBAR().INFO(pText); };
-    gClient->onSource = [](bool pOn) { mdl_Startup::TOOLBAR().SOURCESELECTED(pOn); };
+    gClient->onInfo = [](const Text& pText) { mdl_Startup::toolbar().setInfo(pText); };
+    gClient->onSource = [](bool pOn) { mdl_Startup::toolbar().sourceSelected(pOn); };
     gClient->INIT();
   }
 }
@@ -113,19 +113,19 @@ void cApp::MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const Text& pCm
                           const Variant&) {
   rDone = true;
   if (pCmd == u"TOOLS:DRAW") {
-    frm_AppToolbar& toolbar = mdl_Startup::TOOLBAR();
+    frm_AppToolbar& toolbar = mdl_Startup::toolbar();
     AppDrawContext context;
-    context.MODE = MODE;
-    context.TOOLBAR = &toolbar;
-    context.TOOLBARCOLOUR = toolbar.BACKCOLOR();
-    context.TOOLS = &cTools::instance();
+    context.mode = MODE;
+    context.toolbar = &toolbar;
+    context.toolbarColour = toolbar.backColor();
+    context.tools = &cTools::instance();
     if (MODE == kModeClient && gClient) {
       std::weak_ptr<cClient> client = gClient;
-      context.SEND = [client](const QImage& pPic) {
+      context.send = [client](const QImage& pPic) {
         if (auto alive = client.lock()) alive->SEND(pPic);
       };
     }
-    mdl_Startup::DRAWWINDOW(context).SHOW();
+    mdl_Startup::drawWindow(context).showWindow();
   } else if (pCmd == u"APP:QUIT") {
     hQuit();
   } else {
@@ -135,8 +135,8 @@ void cApp::MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const Text& pCm
 
 void cApp::hQuit() {
   if (MODE == kModeServer && gServer) gServer->DEINIT();
-  CORE().APP().SHUTDOWN();
-  ENDPROCESS(0);
+  core().app().shutdown();
+  endProcess(0);
 }
 
 }  // namespace vix

@@ -64,9 +64,9 @@ class cApp : public cls_OmbrModuleInterface, public std::enable_shared_from_this
                       cls_PropertyList& pParameters, const Variant& pFlags) override;
 
   // True once the process was told to end (declined, cancelled, quit).
-  bool ENDED() const { return ended_; }
+  bool ended() const { return ended_; }
   // Ends the process with the code (through the END hook).
-  void ENDPROCESS(int pCode);
+  void endProcess(int pCode);
 
  private:
   explicit cApp(AppOptions pOptions);

@@ -94,26 +94,26 @@ cTools::~cTools() = default;
 
 std::optional<QImage> cTools::SCREENSHOT(bool pShowCursor) {
   if (!screen_) screen_ = std::make_unique<screenserver::DesktopShotScreen>();
-  QPointer<QWidget> toolbar = TOOLBARWINDOW;
+  QPointer<QWidget> toolbar = toolbarWindow;
   const bool shown = toolbar && toolbar->isVisible();
   if (toolbar) toolbar->hide();
   pumpEvents();
   if (shown && toolbar) waitFor(kUnmapBound, [&toolbar] { return !toolbar || hUnmapped(*toolbar); });
 
   std::optional<QImage> result;
-  if (screen_->DESKTOP() != 0) {
-    const CoreMonitors list = monitors ? monitors() : CORE().DISPLAY().MONITORS();
-    const MonitorRef monitor = toolbar ? list.FROMWINDOW(toolbar, kMonitorNearest) : list.PRIMARY();
+  if (screen_->desktop() != 0) {
+    const CoreMonitors list = monitors ? monitors() : core().display().monitors();
+    const MonitorRef monitor = toolbar ? list.fromWindow(toolbar, kMonitorNearest) : list.primary();
     if (monitor) {
-      monitor->UNIT(kUnitPixels);
+      monitor->unit(kUnitPixels);
       QImage surface;
-      const bool seen = screen_->CAPTURE(monitor->pixelLeft(), monitor->pixelTop(), monitor->pixelWidth(),
+      const bool seen = screen_->capture(monitor->pixelLeft(), monitor->pixelTop(), monitor->pixelWidth(),
                                          monitor->pixelHeight(), surface);
-      failure_ = seen ? Text() : screen_->FAILURE();
+      failure_ = seen ? Text() : screen_->failure();
       if (seen) {
         if (pShowCursor) {
           if (const std::optional<QPoint> at =
-                  screenserver::ServerShot::markerPosition(*monitor, screen_->MOUSEX(), screen_->MOUSEY()))
+                  screenserver::ServerShot::markerPosition(*monitor, screen_->mouseX(), screen_->mouseY()))
             screenserver::ServerShot::drawCursorMarker(surface, *at);
         }
         result = surface;
@@ -130,17 +130,17 @@ QDateTime cTools::hNow() const {
 }
 
 Text cTools::hBaseFolder() const {
-  Text base = BASEFOLDER.empty() ? CORE().FOLDERS().PICTURES() : winpath::acceptPath(BASEFOLDER);
+  Text base = baseFolder.empty() ? core().folders().pictures() : winpath::acceptPath(baseFolder);
   if (!base.empty() && base.back() != u'\\') base += u'\\';
   return base;
 }
 
-Text cTools::DAYFOLDER(const QDate& pDate) const {
+Text cTools::dayFolder(const QDate& pDate) const {
   return hBaseFolder() + u"Lum Arbeitssitzung " + twoDigits(pDate.day()) + u"." + twoDigits(pDate.month()) +
          u"." + fromUtf8(std::to_string(pDate.year())) + u"\\";
 }
 
-Text cTools::FILENAME(int32_t pNumber, const QTime& pTime) {
+Text cTools::fileName(int32_t pNumber, const QTime& pTime) {
   return u"Bild " + number(pNumber) + u" " + timeText(pTime) + u".jpg";
 }
 
@@ -148,7 +148,7 @@ bool cTools::SAVE(const QImage& pPic, const Text& pFile) {
   bool written = false;
   std::string bytes;
   try {
-    if (!pPic.isNull()) bytes = CORE().GRAPHICS().JPEGBYTES(pPic, 90);
+    if (!pPic.isNull()) bytes = core().graphics().jpegBytes(pPic, 90);
   } catch (const VixError& e) {
     std::fprintf(stderr, "LumScreenServer: %s\n", e.what());
   }
@@ -158,8 +158,8 @@ bool cTools::SAVE(const QImage& pPic, const Text& pFile) {
       bool taken = false;
       written = hWrite(bytes, pFile, taken);
     } else {
-      const Text folder = DAYFOLDER(hNow().date());
-      CORE().FILES().MAKEDIR(folder);
+      const Text folder = dayFolder(hNow().date());
+      core().files().makeDir(folder);
       // Each number tried is used up, also one that a file of another process took between
       // the search and the write.
       for (int attempt = 0; attempt < 1000 && !written; ++attempt) {
@@ -167,7 +167,7 @@ bool cTools::SAVE(const QImage& pPic, const Text& pFile) {
         do {
           ++counter_;
           prefix = folder + u"Bild " + number(counter_);
-        } while (CORE().FILES().LIST(prefix + u"*.jpg").Count() > 0);
+        } while (core().files().list(prefix + u"*.jpg").count() > 0);
         bool taken = false;
         written = hWrite(bytes, prefix + u" " + timeText(hNow().time()) + u".jpg", taken);
         if (!taken) break;
@@ -176,13 +176,13 @@ bool cTools::SAVE(const QImage& pPic, const Text& pFile) {
   }
 
   if (!written) {
-    UI().MESSAGE(kSaveFailed, Text());
+    vixUi().message(kSaveFailed, Text());
     return false;
   }
   if (notice) {
     notice();
   } else {
-    OSDCLIENT().NOTICE(2, true, -1, 0);
+    osdClient().notice(2, true, -1, 0);
   }
   return true;
 }

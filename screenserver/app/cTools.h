@@ -49,20 +49,20 @@ class cTools {
   cTools& operator=(const cTools&) = delete;
 
   // The monitor that holds this window is captured; it is hidden during the capture.
-  QPointer<QWidget> TOOLBARWINDOW;
+  QPointer<QWidget> toolbarWindow;
 
   // The monitor at its full pixel size, with the marker when pShowCursor; none when the
   // desktop cannot be read.
   std::optional<QImage> SCREENSHOT(bool pShowCursor);
   // Why the last SCREENSHOT could not see the screen, in German; empty after a good one.
-  const Text& FAILURE() const { return failure_; }
+  const Text& failure() const { return failure_; }
 
   // pPic as a JPEG of quality 90 in pFile, or with pFile empty under the next free number in
   // today's day folder. True when the file was written.
   bool SAVE(const QImage& pPic, const Text& pFile = {});
 
   // The day folder's base (ending in a slash): the user's pictures folder unless set.
-  Text BASEFOLDER;
+  Text baseFolder;
   // The local clock; tests set their own.
   std::function<QDateTime()> clock;
   // The monitors now; empty: the core object's.
@@ -72,13 +72,13 @@ class cTools {
 
   // The day folder of pDate below the base (Windows path text ending in a backslash), and
   // the file name of a number at a time.
-  Text DAYFOLDER(const QDate& pDate) const;
-  static Text FILENAME(int32_t pNumber, const QTime& pTime);
+  Text dayFolder(const QDate& pDate) const;
+  static Text fileName(int32_t pNumber, const QTime& pTime);
   // The file the last successful SAVE wrote.
-  const Text& LASTFILE() const { return lastFile_; }
-  int32_t COUNTER() const { return counter_; }
+  const Text& lastFile() const { return lastFile_; }
+  int32_t counter() const { return counter_; }
   // For tests: the counter as if that many numbers had been tried.
-  void COUNTER(int32_t pCounter) { counter_ = pCounter; }
+  void counter(int32_t pCounter) { counter_ = pCounter; }
 
  private:
   QDateTime hNow() const;

@@ -38,7 +38,7 @@ int32_t whole(double pValue) {
 ctl_UICommandbar* makeBar(QWidget* pParent, const char* pName, std::initializer_list<BarButton> pButtons) {
   auto* bar = new ctl_UICommandbar(pParent, ctl_UICommandbar::Orientation::Vertical);
   bar->setObjectName(QString::fromLatin1(pName));
-  for (const BarButton& button : pButtons) bar->BUTTONS().ADD(button.key, button.icon);
+  for (const BarButton& button : pButtons) bar->buttons().add(button.key, button.icon);
   return bar;
 }
 
@@ -122,28 +122,28 @@ frm_AppDraw::frm_AppDraw(AppDrawContext pContext)
                          {{u"SAVE", u"save"}, {u"SEND", u"network"}, {u"CANCEEL", u"remove"}});
   forms::setTwipsGeometry(*bar_Commands, 0, 4080, 1155, 1515);
 
-  connect(bar_Tools, &ctl_UICommandbar::CLICK, this, [this](const Text& pKey) { bar_Tools_Click(pKey); });
-  connect(bar_Style, &ctl_UICommandbar::CLICK, this, [this](const Text& pKey) { bar_Style_Click(pKey); });
-  connect(bar_Commands, &ctl_UICommandbar::CLICK, this,
+  connect(bar_Tools, &ctl_UICommandbar::click, this, [this](const Text& pKey) { bar_Tools_Click(pKey); });
+  connect(bar_Style, &ctl_UICommandbar::click, this, [this](const Text& pKey) { bar_Style_Click(pKey); });
+  connect(bar_Commands, &ctl_UICommandbar::click, this,
           [this](const Text& pKey) { bar_Commands_Click(pKey); });
 }
 
 frm_AppDraw::~frm_AppDraw() {
   // The toolbar comes back also when the program drops an open window.
-  if (isVisible() && context_.TOOLBAR) context_.TOOLBAR->show();
+  if (isVisible() && context_.toolbar) context_.toolbar->show();
   surface_.reset();
 }
 
 cTools& frm_AppDraw::hTools() {
-  return context_.TOOLS ? *context_.TOOLS : cTools::instance();
+  return context_.tools ? *context_.tools : cTools::instance();
 }
 
 DrawSurface& frm_AppDraw::hSurface() {
-  if (!surface_) surface_ = VIXDRAW().FACTORY().SURFACE();
+  if (!surface_) surface_ = vixDraw().factory().surface();
   return *surface_;
 }
 
-void frm_AppDraw::SHOW() {
+void frm_AppDraw::showWindow() {
   if (isVisible()) return;
   hLoad();
   showMaximized();
@@ -152,7 +152,7 @@ void frm_AppDraw::SHOW() {
 void frm_AppDraw::hLoad() {
   TOOLDOWN = false;
   panelDrag_ = false;
-  QScreen* screen = context_.TOOLBAR ? context_.TOOLBAR->screen() : nullptr;
+  QScreen* screen = context_.toolbar ? context_.toolbar->screen() : nullptr;
   if (!screen) screen = QGuiApplication::primaryScreen();
   // The maximised state is taken when the window is shown; the size is the screen's from
   // here on, so that buffers and canvas have it before the picture is painted.
@@ -162,7 +162,7 @@ void frm_AppDraw::hLoad() {
   }
   hResize();
 
-  std::optional<QImage> shot = context_.CAPTURE ? context_.CAPTURE() : hTools().SCREENSHOT(false);
+  std::optional<QImage> shot = context_.capture ? context_.capture() : hTools().SCREENSHOT(false);
 
   style_ = u"UNFILLED";
   TOOL = u"PEN";
@@ -170,34 +170,34 @@ void frm_AppDraw::hLoad() {
   hSelect(*bar_Style, style_);
 
   DrawSurface& surface = hSurface();
-  surface.BACKCOLOR(DrawColor(kBackColour));
+  surface.backColor(DrawColor(kBackColour));
   if (shot && !shot->isNull()) {
     DrawImage image;
-    image.TAKE(*shot);
-    surface.DRAWIMAGE(image, 0);
+    image.take(*shot);
+    surface.drawImage(image, 0);
   }
   // The window paints its canvas itself until the first drawing flushes it.
   update();
 
-  if (context_.TOOLBAR) context_.TOOLBAR->hide();
+  if (context_.toolbar) context_.toolbar->hide();
 
-  frm_Tools->setBackColor(context_.TOOLBARCOLOUR);
-  for (ctl_UICommandbar* bar : {bar_Tools, bar_Style, bar_Commands}) bar->BACKCOLOR(context_.TOOLBARCOLOUR);
+  frm_Tools->setBackColor(context_.toolbarColour);
+  for (ctl_UICommandbar* bar : {bar_Tools, bar_Style, bar_Commands}) bar->backColor(context_.toolbarColour);
   frm_Tools->move(0, (height() - frm_Tools->height()) / 2);
 
   pic_Color_Click(0);
-  bar_Commands->BUTTONS().ITEM(u"SEND")->VISIBLE(context_.MODE == 1);
-  bar_Commands->REFRESH();
+  bar_Commands->buttons().item(u"SEND")->visible(context_.mode == 1);
+  bar_Commands->refresh();
   BACKUP(true);
 }
 
 void frm_AppDraw::hResize() {
   for (forms::PictureBox* buffer : pic_Buffer) buffer->setGeometry(0, 0, width(), height());
   DrawSurface& surface = hSurface();
-  surface.BIND(this);
-  surface.SMOOTHING = 4;
-  surface.INTERPOLATION = 2;
-  surface.PIXELOFFSET = 2;
+  surface.bind(this);
+  surface.smoothing = 4;
+  surface.interpolation = 2;
+  surface.pixelOffset = 2;
 }
 
 void frm_AppDraw::resizeEvent(QResizeEvent* event) {
@@ -208,7 +208,7 @@ void frm_AppDraw::resizeEvent(QResizeEvent* event) {
 void frm_AppDraw::onUnload() {
   TOOLDOWN = false;
   panelDrag_ = false;
-  if (context_.TOOLBAR) context_.TOOLBAR->show();
+  if (context_.toolbar) context_.toolbar->show();
 }
 
 void frm_AppDraw::paintEvent(QPaintEvent* event) {
@@ -220,7 +220,7 @@ void frm_AppDraw::paintEvent(QPaintEvent* event) {
   }
 }
 
-QImage frm_AppDraw::IMAGE() const {
+QImage frm_AppDraw::image() const {
   if (!surface_) return QImage();
   QImage* canvas = surface_->target();
   return canvas ? canvas->copy() : QImage();
@@ -244,8 +244,8 @@ void frm_AppDraw::Form_MouseDown(Qt::MouseButtons, double pX, double pY) {
   TOOLDOWNX = TOOLLASTX = whole(pX);
   TOOLDOWNY = TOOLLASTY = whole(pY);
   TOOLDOWN = true;
-  TOOLPATH.CLEAR();
-  TOOLPATH.ADD(VIXDRAW().FACTORY().POINT(pX, pY));
+  TOOLPATH.clear();
+  TOOLPATH.add(vixDraw().factory().point(pX, pY));
 }
 
 void frm_AppDraw::Form_MouseMove(Qt::MouseButtons pButtons, double pX, double pY) {
@@ -254,19 +254,19 @@ void frm_AppDraw::Form_MouseMove(Qt::MouseButtons pButtons, double pX, double pY
   TOOLLASTX = whole(pX);
   TOOLLASTY = whole(pY);
   DrawRect rect;
-  span(TOOLDOWNX, pX, rect.LEFT, rect.WIDTH);
-  span(TOOLDOWNY, pY, rect.TOP, rect.HEIGHT);
+  span(TOOLDOWNX, pX, rect.left, rect.width);
+  span(TOOLDOWNY, pY, rect.top, rect.height);
   RESTORE(false);
   DrawSurface& surface = hSurface();
   if (TOOL == u"CIRCLE") {
-    surface.ELLIPSE(rect, *fill_, *pen_);
+    surface.ellipse(rect, *fill_, *pen_);
   } else if (TOOL == u"RECT") {
-    surface.RECTANGLE(rect, *fill_, *pen_);
+    surface.rectangle(rect, *fill_, *pen_);
   } else if (TOOL == u"PEN") {
-    TOOLPATH.ADD(VIXDRAW().FACTORY().POINT(pX, pY));
-    surface.PATH(TOOLPATH, *pen_, VIXDRAW().FACTORY().NOBRUSH());
+    TOOLPATH.add(vixDraw().factory().point(pX, pY));
+    surface.path(TOOLPATH, *pen_, vixDraw().factory().noBrush());
   }
-  surface.FLUSH();
+  surface.flush();
 }
 
 void frm_AppDraw::Form_MouseUp(Qt::MouseButtons, double, double) {
@@ -289,18 +289,18 @@ void frm_AppDraw::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void frm_AppDraw::hSelect(ctl_UICommandbar& pBar, const Text& pKey) {
-  UICommandbarButtons& buttons = pBar.BUTTONS();
-  for (int32_t i = 1; i <= buttons.Count(); ++i) {
-    UICommandbarButtonRef button = buttons.ITEM(i);
-    button->SELECTED(button->KEY() == pKey);
+  UICommandbarButtons& buttons = pBar.buttons();
+  for (int32_t i = 1; i <= buttons.count(); ++i) {
+    UICommandbarButtonRef button = buttons.item(i);
+    button->selected(button->key() == pKey);
   }
-  pBar.REFRESH();
+  pBar.refresh();
 }
 
 void frm_AppDraw::bar_Tools_Click(const Text& pKey) {
   if (pKey == u"UNDO") {
     RESTORE(true);
-    hSurface().FLUSH();
+    hSurface().flush();
     update();
     return;
   }
@@ -315,10 +315,10 @@ void frm_AppDraw::bar_Style_Click(const Text& pKey) {
 }
 
 void frm_AppDraw::hStyleUpdate() {
-  DrawFactory& factory = VIXDRAW().FACTORY();
+  DrawFactory& factory = vixDraw().factory();
   const DrawColor colour(colour_);
-  pen_ = factory.PEN(colour, kPenWidth);
-  fill_ = style_ == u"UNFILLED" ? factory.NOBRUSH() : factory.SOLIDBRUSH(colour);
+  pen_ = factory.pen(colour, kPenWidth);
+  fill_ = style_ == u"UNFILLED" ? factory.noBrush() : factory.solidBrush(colour);
 }
 
 void frm_AppDraw::pic_Color_Click(int pIndex) {
@@ -338,14 +338,14 @@ void frm_AppDraw::pic_Color_Click(int pIndex) {
 
 void frm_AppDraw::bar_Commands_Click(const Text& pKey) {
   if (pKey == u"SAVE") {
-    const QImage image = IMAGE();
-    if (context_.SAVE)
-      context_.SAVE(image);
+    const QImage picture = image();
+    if (context_.save)
+      context_.save(picture);
     else
-      hTools().SAVE(image, {});
+      hTools().SAVE(picture, {});
     unload();
   } else if (pKey == u"SEND") {
-    if (context_.SEND) context_.SEND(IMAGE());
+    if (context_.send) context_.send(image());
     unload();
   } else if (pKey == u"CANCEL" || pKey == u"CANCEEL") {
     unload();

@@ -1,7 +1,7 @@
 // The annotation window: a fresh screenshot of the toolbar's monitor to draw on with pen,
 // circle and rectangle in seven colours, then saved in the day folder or sent to the server.
 //
-// Use: one per program; SHOW() loads it afresh (new screenshot, pen, unfilled, white) and
+// Use: one per program; showWindow() loads it afresh (new screenshot, pen, unfilled, white) and
 // shows it maximised and without a border; save, send or cancel unload it again. The
 // toolbar is hidden while the window is open and shown again when it unloads.
 //
@@ -43,15 +43,15 @@ class PictureBox;
 
 // What the program hands the window.
 struct AppDrawContext {
-  int32_t MODE = 0;                            // 0 server mode, 1 client mode (the send button)
-  QPointer<QWidget> TOOLBAR;                   // hidden while the window is open
-  QColor TOOLBARCOLOUR = QColor(0, 106, 181);  // the tools panel's back colour
-  cTools* TOOLS = nullptr;                     // none: cTools::instance()
-  std::function<void(const QImage&)> SEND;     // client mode: cClient.SEND
+  int32_t mode = 0;                            // 0 server mode, 1 client mode (the send button)
+  QPointer<QWidget> toolbar;                   // hidden while the window is open
+  QColor toolbarColour = QColor(0, 106, 181);  // the tools panel's back colour
+  cTools* tools = nullptr;                     // none: cTools::instance()
+  std::function<void(const QImage&)> send;     // client mode: cClient.send
   // The picture to draw on; none: TOOLS's SCREENSHOT without marker.
-  std::function<std::optional<QImage>()> CAPTURE;
+  std::function<std::optional<QImage>()> capture;
   // Where "SAVE" puts the image; none: TOOLS's SAVE into the day folder.
-  std::function<void(const QImage&)> SAVE;
+  std::function<void(const QImage&)> save;
 };
 
 class frm_AppDraw : public forms::Form {
@@ -63,7 +63,7 @@ class frm_AppDraw : public forms::Form {
   ~frm_AppDraw() override;
 
   // Loads the window with a new screenshot and shows it, not modal; a shown window stays.
-  void SHOW();
+  void showWindow();
 
   Text TOOL = u"PEN";
   bool TOOLDOWN = false;
@@ -78,9 +78,9 @@ class frm_AppDraw : public forms::Form {
   void RESTORE(bool pUndo = false);
 
   // The screenshot with all drawings.
-  QImage IMAGE() const;
-  const Text& STYLE() const { return style_; }
-  QColor COLOUR() const { return colour_; }
+  QImage image() const;
+  const Text& fillStyle() const { return style_; }
+  QColor colour() const { return colour_; }
 
   std::array<forms::PictureBox*, 2> pic_Buffer{};
   forms::PictureBox* frm_Tools = nullptr;

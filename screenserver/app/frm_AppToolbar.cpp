@@ -71,10 +71,10 @@ frm_AppToolbar::frm_AppToolbar(AppToolbarContext pContext)
 
   bar_Tools = new ctl_UICommandbar(this, ctl_UICommandbar::Orientation::Horizontal);
   forms::nameControl(*bar_Tools, QStringLiteral("bar_Tools"));
-  bar_Tools->BACKCOLOR(kClientColour);
+  bar_Tools->backColor(kClientColour);
   forms::setTwipsGeometry(*bar_Tools, 720, 0, 3855, 495);
-  for (const ToolbarKey& key : kKeys) bar_Tools->BUTTONS().ADD(key.key, key.icon, key.tooltip);
-  connect(bar_Tools, &ctl_UICommandbar::CLICK, this, [this](const Text& pKey) { bar_Tools_Click(pKey); });
+  for (const ToolbarKey& key : kKeys) bar_Tools->buttons().add(key.key, key.icon, key.tooltip);
+  connect(bar_Tools, &ctl_UICommandbar::click, this, [this](const Text& pKey) { bar_Tools_Click(pKey); });
   bar_Tools->installEventFilter(this);
 
   lab_Info = new forms::Label(this);
@@ -100,13 +100,13 @@ frm_AppToolbar::~frm_AppToolbar() = default;
 
 void frm_AppToolbar::onLoad() {
   module_ = std::make_shared<OmbrModule>();
-  module_->NAME = u"TOOLBAR";
-  if (context_.OMBR) context_.OMBR->MODULES().ADD(shared_from_this());
+  module_->name = u"TOOLBAR";
+  if (context_.ombr) context_.ombr->modules().add(shared_from_this());
 
-  if (context_.MODE == 0) {
+  if (context_.mode == 0) {
     back_ = kServerColour;
     forms::setBackColor(*this, back_);
-    bar_Tools->BACKCOLOR(back_);
+    bar_Tools->backColor(back_);
   }
 
   const double height =
@@ -114,13 +114,13 @@ void frm_AppToolbar::onLoad() {
   const double width = forms::leftTwips(*bar_Tools) + forms::widthTwips(*bar_Tools);
   setClientSizeTwips(width, height);
 
-  if (MonitorRef primary = hMonitors().PRIMARY()) {
-    primary->UNIT(kUnitTwips);
-    moveTwips(primary->LEFT() + (primary->WIDTH() - width) / 2, primary->TOP());
+  if (MonitorRef primary = hMonitors().primary()) {
+    primary->unit(kUnitTwips);
+    moveTwips(primary->left() + (primary->width() - width) / 2, primary->top());
   }
 
-  bar_Tools->BUTTONS().ITEM(u"CLIENT:SEND")->VISIBLE(context_.MODE == 1);
-  bar_Tools->REFRESH();
+  bar_Tools->buttons().item(u"CLIENT:SEND")->visible(context_.mode == 1);
+  bar_Tools->refresh();
 
   hTopmost(true);
 }
@@ -129,9 +129,9 @@ void frm_AppToolbar::MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const
                                     cls_PropertyList&, const Variant&) {
   rDone = true;
   if (pCmd == u"QUIT") {
-    CORE().APP().SHUTDOWN();
-    if (context_.END) {
-      context_.END(0);
+    core().app().shutdown();
+    if (context_.end) {
+      context_.end(0);
     } else {
       QCoreApplication::exit(0);
     }
@@ -140,22 +140,22 @@ void frm_AppToolbar::MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const
   rDone = false;
 }
 
-void frm_AppToolbar::INFO(const Text& pText) {
+void frm_AppToolbar::setInfo(const Text& pText) {
   lab_Info->setText(toQString(pText));
 }
 
-void frm_AppToolbar::SOURCESELECTED(bool pSelected) {
-  bar_Tools->BUTTONS().ITEM(u"SOURCE")->SELECTED(pSelected);
-  bar_Tools->REFRESH();
+void frm_AppToolbar::sourceSelected(bool pSelected) {
+  bar_Tools->buttons().item(u"SOURCE")->selected(pSelected);
+  bar_Tools->refresh();
 }
 
-Text frm_AppToolbar::COMMANDOF(const Text& pKey, int32_t pMode) {
+Text frm_AppToolbar::commandOf(const Text& pKey, int32_t pMode) {
   if (pKey.find(u':') != Text::npos) return pKey;
   return (pMode != 0 ? Text(u"CLIENT:") : Text(u"SERVER:")) + pKey;
 }
 
 void frm_AppToolbar::bar_Tools_Click(const Text& pKey) {
-  pending_ = COMMANDOF(pKey, context_.MODE);
+  pending_ = commandOf(pKey, context_.mode);
   tmr_ExecLater->setEnabled(true);
 }
 
@@ -173,9 +173,9 @@ void frm_AppToolbar::tmr_ExecLater_Timer() {
   tmr_ExecLater->setEnabled(false);
   hTopmost(false);
   const Text command = pending_;
-  if (context_.OMBR) context_.OMBR->EXECUTE(command);
+  if (context_.ombr) context_.ombr->execute(command);
   pending_.clear();
-  if (!CORE().APP().SHUTDOWNDONE()) hTopmost(true);
+  if (!core().app().shutdownDone()) hTopmost(true);
 }
 
 void frm_AppToolbar::Form_MouseDown() {
@@ -192,18 +192,18 @@ void frm_AppToolbar::Form_MouseMove() {
   int top = wholeTwips(dragTop_ + double(mouse.y() - dragMouse_.y()) * forms::twipsPerPixelY());
 
   const MonitorRef monitor =
-      hMonitors().FROMPOINT(left / forms::twipsPerPixelX(), top / forms::twipsPerPixelY(), kMonitorNearest);
+      hMonitors().fromPoint(left / forms::twipsPerPixelX(), top / forms::twipsPerPixelY(), kMonitorNearest);
   if (monitor) {
-    monitor->UNIT(kUnitTwips);
+    monitor->unit(kUnitTwips);
     const int height = forms::twipsFromPixels(this->height());
     const int width = forms::twipsFromPixels(this->width());
-    if (top < monitor->TOP() + 2 * height) {
-      top = wholeTwips(monitor->TOP());
-    } else if (monitor->BOTTOM() - 2 * height < top) {
-      top = wholeTwips(monitor->BOTTOM() - height);
+    if (top < monitor->top() + 2 * height) {
+      top = wholeTwips(monitor->top());
+    } else if (monitor->bottom() - 2 * height < top) {
+      top = wholeTwips(monitor->bottom() - height);
     }
-    if (left < monitor->LEFT()) left = wholeTwips(monitor->LEFT());
-    if (left + width > monitor->RIGHT()) left = wholeTwips(monitor->RIGHT() - width);
+    if (left < monitor->left()) left = wholeTwips(monitor->left());
+    if (left + width > monitor->right()) left = wholeTwips(monitor->right() - width);
   }
   moveTwips(left, top);
 }
@@ -241,19 +241,19 @@ bool frm_AppToolbar::eventFilter(QObject* pWatched, QEvent* pEvent) {
 }
 
 CoreMonitors frm_AppToolbar::hMonitors() const {
-  return context_.MONITORS ? context_.MONITORS() : CORE().DISPLAY().MONITORS();
+  return context_.monitors ? context_.monitors() : core().display().monitors();
 }
 
 QPoint frm_AppToolbar::hMouse() const {
-  if (context_.MOUSE) return context_.MOUSE();
-  return QPoint(CORE().DISPLAY().MOUSEX(), CORE().DISPLAY().MOUSEY());
+  if (context_.mouse) return context_.mouse();
+  return QPoint(core().display().mouseX(), core().display().mouseY());
 }
 
 void frm_AppToolbar::hTopmost(bool pOn) {
-  if (context_.TOPMOST) {
-    context_.TOPMOST(this, pOn);
+  if (context_.topmost) {
+    context_.topmost(this, pOn);
   } else {
-    CORE().DISPLAY().TOPMOST(this, pOn);
+    core().display().topMost(this, pOn);
   }
 }
 

@@ -44,17 +44,17 @@ namespace vix {
 
 // What the program hands the toolbar.
 struct AppToolbarContext {
-  OmbrFramework* OMBR = nullptr;  // where the buttons' commands go and the module joins
-  int32_t MODE = 1;               // 0 server mode, 1 client mode
+  OmbrFramework* ombr = nullptr;  // where the buttons' commands go and the module joins
+  int32_t mode = 1;               // 0 server mode, 1 client mode
   // The monitors now; empty: the core object's.
-  std::function<CoreMonitors()> MONITORS;
+  std::function<CoreMonitors()> monitors;
   // The mouse position on the screen in pixels; empty: the core object's.
-  std::function<QPoint()> MOUSE;
+  std::function<QPoint()> mouse;
   // Top-most on or off; empty: the core object's.
-  std::function<void(QWidget*, bool)> TOPMOST;
+  std::function<void(QWidget*, bool)> topmost;
   // Ends the process after "TOOLBAR:QUIT" (the core's shutdown has run); empty: the event
   // loop is quit.
-  std::function<void(int)> END;
+  std::function<void(int)> end;
 };
 
 class frm_AppToolbar : public forms::Form,
@@ -80,14 +80,14 @@ class frm_AppToolbar : public forms::Form,
                       cls_PropertyList& pParameters, const Variant& pFlags) override;
 
   // The status line.
-  void INFO(const Text& pText);
+  void setInfo(const Text& pText);
   // The "SOURCE" button pressed or not, and the bar redrawn.
-  void SOURCESELECTED(bool pSelected);
+  void sourceSelected(bool pSelected);
   // The window's back colour (the mode's).
-  QColor BACKCOLOR() const { return back_; }
+  QColor backColor() const { return back_; }
 
   // The command text of a button's key in this mode.
-  static Text COMMANDOF(const Text& pKey, int32_t pMode);
+  static Text commandOf(const Text& pKey, int32_t pMode);
 
   void bar_Tools_Click(const Text& pKey);
   void tmr_ExecLater_Timer();
@@ -95,8 +95,8 @@ class frm_AppToolbar : public forms::Form,
   void Form_MouseMove();
   void Form_MouseUp();
 
-  const Text& PENDING() const { return pending_; }
-  bool DRAGGING() const { return dragging_; }
+  const Text& pending() const { return pending_; }
+  bool dragging() const { return dragging_; }
 
  protected:
   void onLoad() override;

@@ -28,39 +28,39 @@ bool gDrawUnloaded = false;
 namespace mdl_Startup {
 
 void Main(AppOptions pOptions) {
-  gApp = cApp::create(OMBR(), std::move(pOptions));
+  gApp = cApp::create(ombr(), std::move(pOptions));
   gApp->INIT();
 }
 
-OmbrFramework& OMBR() {
+OmbrFramework& ombr() {
   if (!gOmbr) gOmbr = std::make_shared<OmbrFramework>();
   return *gOmbr;
 }
 
-frm_AppToolbar& TOOLBAR() {
+frm_AppToolbar& toolbar() {
   if (gToolbar) return *gToolbar;
   AppToolbarContext context;
-  context.OMBR = &OMBR();
-  context.MODE = gApp ? gApp->MODE : cApp::kModeClient;
-  context.END = [](int pCode) {
+  context.ombr = &ombr();
+  context.mode = gApp ? gApp->MODE : cApp::kModeClient;
+  context.end = [](int pCode) {
     if (gApp) {
-      gApp->ENDPROCESS(pCode);
+      gApp->endProcess(pCode);
     } else {
       QCoreApplication::exit(pCode);
     }
   };
   gToolbar = std::make_shared<frm_AppToolbar>(std::move(context));
   gToolbar->load();
-  cTools::instance().TOOLBARWINDOW = gToolbar.get();
-  if (gServer) gServer->TOOLBARWINDOW = gToolbar.get();
+  cTools::instance().toolbarWindow = gToolbar.get();
+  if (gServer) gServer->toolbarWindow = gToolbar.get();
   return *gToolbar;
 }
 
-frm_AppToolbar* LOADEDTOOLBAR() {
+frm_AppToolbar* loadedToolbar() {
   return gToolbar.get();
 }
 
-frm_AppDraw& DRAWWINDOW(const AppDrawContext& pContext) {
+frm_AppDraw& drawWindow(const AppDrawContext& pContext) {
   if (gDraw && !gDrawUnloaded) return *gDraw;
   gDraw.reset();
   gDrawUnloaded = false;
@@ -69,11 +69,11 @@ frm_AppDraw& DRAWWINDOW(const AppDrawContext& pContext) {
   return *gDraw;
 }
 
-frm_AppDraw* LOADEDDRAWWINDOW() {
+frm_AppDraw* loadedDrawWindow() {
   return gDraw && !gDrawUnloaded ? gDraw.get() : nullptr;
 }
 
-void RELEASE() {
+void release() {
   if (gDraw && !gDrawUnloaded) gDraw->unload();
   gDraw.reset();
   gDrawUnloaded = false;
@@ -86,7 +86,7 @@ void RELEASE() {
     gToolbar->tmr_ExecLater->setEnabled(false);
     gToolbar->hide();
   }
-  cTools::instance().TOOLBARWINDOW = nullptr;
+  cTools::instance().toolbarWindow = nullptr;
   // The framework's list holds the modules: it goes first, then the last owners.
   gOmbr.reset();
   gServer.reset();

@@ -28,27 +28,27 @@ extern bool gDeveloper;
 namespace mdl_Startup {
 
 // Makes gApp (which joins the framework) and runs its INIT; returns once the program's
-// windows are up, or at once when the start ended (gApp->ENDED()).
+// windows are up, or at once when the start ended (gApp->ended()).
 void Main(AppOptions pOptions);
 
 // gOmbr, made on first use.
-OmbrFramework& OMBR();
+OmbrFramework& ombr();
 
 // The toolbar, loaded on first use (which adds the module "TOOLBAR" and makes it the window
 // whose monitor the toolbox and the server capture).
-frm_AppToolbar& TOOLBAR();
+frm_AppToolbar& toolbar();
 // The toolbar when it is loaded; null otherwise.
-frm_AppToolbar* LOADEDTOOLBAR();
+frm_AppToolbar* loadedToolbar();
 
 // The annotation window: the one that is open, or a new one made with pContext when none is
 // or the last one has unloaded.
-frm_AppDraw& DRAWWINDOW(const AppDrawContext& pContext);
+frm_AppDraw& drawWindow(const AppDrawContext& pContext);
 // The annotation window while one exists and has not unloaded; null otherwise.
-frm_AppDraw* LOADEDDRAWWINDOW();
+frm_AppDraw* loadedDrawWindow();
 
 // Lets go of every program-wide object (windows first, then the modules, then the framework)
 // and clears the developer flag.
-void RELEASE();
+void release();
 
 }  // namespace mdl_Startup
 }  // namespace vix

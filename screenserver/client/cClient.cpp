@@ -29,9 +29,9 @@ const Text kTag = u"LUMSCREENSERVER";
 // The fields of pText between the separators (at least one).
 std::vector<Text> fieldsOf(const Text& pText, const Text& pSeparator) {
   CoreTextList list;
-  list.SPLIT(pText, pSeparator);
+  list.split(pText, pSeparator);
   std::vector<Text> fields;
-  for (int32_t i = 1; i <= list.Count(); ++i) fields.push_back(list.ITEM(i));
+  for (int32_t i = 1; i <= list.count(); ++i) fields.push_back(list.item(i));
   return fields;
 }
 
@@ -51,18 +51,18 @@ int32_t portOf(const Text& pText) {
 std::shared_ptr<cClient> cClient::create(OmbrFramework& pOmbr, ClientOptions pOptions) {
   std::shared_ptr<cClient> client(new cClient(std::move(pOptions)));
   client->module_ = std::make_shared<OmbrModule>();
-  client->module_->NAME = u"CLIENT";
-  pOmbr.MODULES().ADD(client);
+  client->module_->name = u"CLIENT";
+  pOmbr.modules().add(client);
   return client;
 }
 
 cClient::cClient(ClientOptions pOptions) : options_(std::move(pOptions)) {}
 
 cClient::~cClient() {
-  if (vLive) {
+  if (live_) {
     // Unloading would report back to this module, which is going.
-    frm_AppClient* live = vLive.data();
-    vLive.clear();
+    frm_AppClient* live = live_.data();
+    live_.clear();
     live->tmr_Poll->setEnabled(false);
     live->hide();
     live->deleteLater();
@@ -89,8 +89,8 @@ uint16_t cClient::udpPort() const {
   return vUDP ? vUDP->localPort() : 0;
 }
 
-bool cClient::LISTENING() const {
-  return vScanning > 0 || std::chrono::steady_clock::now() < vAnswersUntil;
+bool cClient::listening() const {
+  return scanning_ > 0 || std::chrono::steady_clock::now() < answersUntil_;
 }
 
 cTools& cClient::hTools() {
@@ -101,19 +101,19 @@ void cClient::hNotice(int32_t pKind, bool pShown, int32_t pSeconds) {
   if (options_.notice) {
     options_.notice(pKind, pShown, pSeconds);
   } else {
-    OSDCLIENT().NOTICE(pKind, pShown, pSeconds);
+    osdClient().notice(pKind, pShown, pSeconds);
   }
 }
 
-std::vector<Text> cClient::SCANTARGETS(const Text& pLocalIp) {
+std::vector<Text> cClient::scanTargets(const Text& pLocalIp) {
   std::vector<Text> targets;
-  if (!DOTTEDIPV4(pLocalIp)) return targets;
-  const Text prefix = CORE().STRING().BEFORELAST(pLocalIp, u".");
+  if (!dottedIpv4(pLocalIp)) return targets;
+  const Text prefix = core().text().beforeLast(pLocalIp, u".");
   for (int n = 1; n <= 254; ++n) targets.push_back(prefix + u"." + fromUtf8(std::to_string(n)));
   return targets;
 }
 
-bool cClient::DOTTEDIPV4(const Text& pText) {
+bool cClient::dottedIpv4(const Text& pText) {
   const std::vector<Text> parts = fieldsOf(pText, u".");
   if (parts.size() != 4) return false;
   for (const Text& part : parts) {
@@ -128,13 +128,13 @@ bool cClient::DOTTEDIPV4(const Text& pText) {
   return true;
 }
 
-Text cClient::ANSWERADDRESS(const std::string& pDatagram, const Text& pSender) {
+Text cClient::answerAddress(const std::string& pDatagram, const Text& pSender) {
   const Text text = fromAnsi(pDatagram);
   if (text.empty() || text.find(u'|') == Text::npos) return {};
   const std::vector<Text> fields = fieldsOf(text, u"|");
   if (fields[0] != kTag || fields.size() < 2) return {};
   const Text& address = fields[1];
-  if (!DOTTEDIPV4(address) || address != pSender) return {};
+  if (!dottedIpv4(address) || address != pSender) return {};
   const int32_t port = fields.size() >= 4 ? portOf(fields[3]) : 0;
   if (port != 0 && port != 80) return address + u":" + fromUtf8(std::to_string(port));
   return address;
@@ -146,13 +146,13 @@ void cClient::SERVERSCAN() {
   // passed, also when a handler run between the questions throws.
   struct Scanning {
     cClient& client;
-    explicit Scanning(cClient& pClient) : client(pClient) { ++client.vScanning; }
+    explicit Scanning(cClient& pClient) : client(pClient) { ++client.scanning_; }
     ~Scanning() {
-      --client.vScanning;
-      client.vAnswersUntil = std::chrono::steady_clock::now() + client.options_.answerWindow;
+      --client.scanning_;
+      client.answersUntil_ = std::chrono::steady_clock::now() + client.options_.answerWindow;
     }
   } scanning(*this);
-  for (const Text& target : SCANTARGETS(LOCALIP)) {
+  for (const Text& target : scanTargets(LOCALIP)) {
     vUDP->writeDatagram(kQuestion, QHostAddress(toQString(target)), options_.serverUdpPort);
     pumpEvents();
   }
@@ -161,12 +161,12 @@ void cClient::SERVERSCAN() {
 void cClient::vUDP_DataArrival() {
   while (vUDP && vUDP->hasPendingDatagrams()) {
     const QNetworkDatagram datagram = vUDP->receiveDatagram();
-    if (!datagram.isValid() || !LISTENING()) continue;
+    if (!datagram.isValid() || !listening()) continue;
     bool isV4 = false;
     const quint32 sender = datagram.senderAddress().toIPv4Address(&isV4);
     if (!isV4) continue;
     const QByteArray data = datagram.data();
-    const Text address = ANSWERADDRESS(std::string(data.constData(), static_cast<size_t>(data.size())),
+    const Text address = answerAddress(std::string(data.constData(), static_cast<size_t>(data.size())),
                                        toText(QHostAddress(sender).toString()));
     if (address.empty()) continue;
     vServerIP = address;
@@ -176,11 +176,11 @@ void cClient::vUDP_DataArrival() {
 
 Text cClient::SERVERIP() {
   if (vServerIP.empty()) {
-    const Text preset = CORE().STRING().BEFORELAST(LOCALIP, u".");
-    const Text typed = UI().INPUTBOX(
+    const Text preset = core().text().beforeLast(LOCALIP, u".");
+    const Text typed = vixUi().inputBox(
         u"Es wurde noch kein Server im Netzwerk erkannt. Geben Sie daher bitte die Adresse des Servers ein:",
         u"Server eingeben:", preset);
-    vServerIP = mdl_HTTP::SERVERADDRESS(typed);
+    vServerIP = mdl_HTTP::serverAddress(typed);
     if (vServerIP == preset) vServerIP.clear();
     if (!vServerIP.empty()) {
       INFOUPDATE();
@@ -194,21 +194,21 @@ Text cClient::SERVERIP() {
 void cClient::SEND(const QImage& pPic) {
   std::string jpeg;
   try {
-    jpeg = CORE().GRAPHICS().JPEGBYTES(pPic, 90);
+    jpeg = core().graphics().jpegBytes(pPic, 90);
   } catch (const VixError&) {
     // No picture to send: reported like any failed send below.
   }
   std::string answer;
   if (!jpeg.empty()) {
     hNotice(1, true, 30);
-    answer = mdl_HTTP::UPLOADDATA(u"http://" + SERVERIP() + u"/send", jpeg, u"lum-screenshot-sender.jpg",
+    answer = mdl_HTTP::uploadData(u"http://" + SERVERIP() + u"/send", jpeg, u"lum-screenshot-sender.jpg",
                                   u"dat_File");
     hNotice(1, false, -1);
   }
   if (answer == "OK") {
     hNotice(2, true, -1);
   } else {
-    UI().MESSAGE(u"Bildschirm konnte nicht gesendet werden!", u"");
+    vixUi().message(u"Bildschirm konnte nicht gesendet werden!", u"");
   }
 }
 
@@ -228,14 +228,14 @@ void cClient::MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const Text& 
     INFOUPDATE();
   } else if (pCmd == u"SOURCE") {
     if (ACTIVE) {
-      if (vLive) vLive->unload();
+      if (live_) live_->unload();
     } else {
       // A closed window is not loaded again: every opening gets a new one.
-      if (vLive) vLive->deleteLater();
-      vLive = new frm_AppClient(*this);
-      vLive->setAttribute(Qt::WA_DeleteOnClose, false);
+      if (live_) live_->deleteLater();
+      live_ = new frm_AppClient(*this);
+      live_->setAttribute(Qt::WA_DeleteOnClose, false);
       try {
-        vLive->SHOW();
+        live_->showWindow();
       } catch (const VixError&) {
         // Showing the live view may fail; the status line below still tells the truth.
       }
@@ -247,21 +247,21 @@ void cClient::MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const Text& 
 }
 
 void cClient::INFOUPDATE() {
-  if (ACTIVE != vShownActive) {
-    vShownActive = ACTIVE;
+  if (ACTIVE != shownActive_) {
+    shownActive_ = ACTIVE;
     if (onSource) onSource(ACTIVE);
   }
   const Text first = vServerIP.empty() ? Text(u"Nicht verbunden") : u"Verbunden mit " + vServerIP;
   const Text second = ACTIVE ? Text(u"Live-Bild") : Text(u"Keine Übertragung");
   Text line = first + u" | " + second;
-  if (!hTools().FAILURE().empty()) line += u" | Bildschirmaufnahme fehlgeschlagen: " + hTools().FAILURE();
-  if (line == vInfo) return;
-  vInfo = line;
-  if (onInfo) onInfo(vInfo);
+  if (!hTools().failure().empty()) line += u" | Bildschirmaufnahme fehlgeschlagen: " + hTools().failure();
+  if (line == info_) return;
+  info_ = line;
+  if (onInfo) onInfo(info_);
 }
 
-frm_AppClient* cClient::LIVEVIEW() const {
-  return vLive && vLive->isVisible() ? vLive.data() : nullptr;
+frm_AppClient* cClient::liveView() const {
+  return live_ && live_->isVisible() ? live_.data() : nullptr;
 }
 
 }  // namespace vix

@@ -13,7 +13,7 @@
 //   answer's fourth field is a port other than 80, the address becomes "ADDRESS:PORT" (our
 //   servers name their real web port there).
 // - A typed server address is cleaned as LumScreenClient cleans its address
-//   (mdl_HTTP::SERVERADDRESS); the preset accepted unchanged still counts as no answer.
+//   (mdl_HTTP::serverAddress); the preset accepted unchanged still counts as no answer.
 // - SEND encodes the picture as JPEG quality 90 in memory and uploads those bytes under the
 //   name "lum-screenshot-sender.jpg"; no temporary files. A picture that cannot be encoded
 //   (none was taken) is a failed send.
@@ -53,7 +53,7 @@ struct ClientOptions {
   cTools* tools = nullptr;        // none: cTools::instance()
   // How long after a scan's last question its answers are still taken.
   std::chrono::milliseconds answerWindow{std::chrono::seconds(3)};
-  // Shows or withdraws an OSD notice (kind, shown, seconds); empty: OSDCLIENT().NOTICE.
+  // Shows or withdraws an OSD notice (kind, shown, seconds); empty: osdClient().notice.
   std::function<void(int32_t, bool, int32_t)> notice;
 };
 
@@ -80,26 +80,26 @@ class cClient : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   void vUDP_DataArrival();
 
   // The status line as last shown, and where it goes: the toolbar's label lab_Info.
-  const Text& INFOTEXT() const { return vInfo; }
+  const Text& infoText() const { return info_; }
   std::function<void(const Text&)> onInfo;
   // The toolbar's "SOURCE" button: pressed while the live view is open (set and redrawn).
   std::function<void(bool)> onSource;
 
   // The live view while it is loaded; none otherwise.
-  frm_AppClient* LIVEVIEW() const;
+  frm_AppClient* liveView() const;
 
   // The hosts one scan asks, in order: 1 to 254 of pLocalIp's /24 ("10.1.2.3" asks
   // "10.1.2.1" to "10.1.2.254"); none when pLocalIp is no dotted IPv4 address.
-  static std::vector<Text> SCANTARGETS(const Text& pLocalIp);
+  static std::vector<Text> scanTargets(const Text& pLocalIp);
   // The server address an answer from pSender gives, or empty when the answer is not taken
   // (the time window aside).
-  static Text ANSWERADDRESS(const std::string& pDatagram, const Text& pSender);
+  static Text answerAddress(const std::string& pDatagram, const Text& pSender);
   // True for four decimal numbers 0 to 255 joined by ".".
-  static bool DOTTEDIPV4(const Text& pText);
+  static bool dottedIpv4(const Text& pText);
 
   // The discovery socket's port (0 while not bound); true while answers are taken.
   uint16_t udpPort() const;
-  bool LISTENING() const;
+  bool listening() const;
 
  private:
   explicit cClient(ClientOptions pOptions);
@@ -110,11 +110,11 @@ class cClient : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   std::shared_ptr<OmbrModule> module_;
   std::unique_ptr<QUdpSocket> vUDP;
   Text vServerIP;
-  Text vInfo;
-  bool vShownActive = false;
-  int32_t vScanning = 0;
-  std::chrono::steady_clock::time_point vAnswersUntil{};
-  QPointer<frm_AppClient> vLive;
+  Text info_;
+  bool shownActive_ = false;
+  int32_t scanning_ = 0;
+  std::chrono::steady_clock::time_point answersUntil_{};
+  QPointer<frm_AppClient> live_;
 };
 
 }  // namespace vix

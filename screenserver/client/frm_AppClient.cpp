@@ -31,7 +31,7 @@ frm_AppClient::frm_AppClient(cClient& pClient) : Form(QStringLiteral("frm_AppCli
 
 frm_AppClient::~frm_AppClient() = default;
 
-void frm_AppClient::SHOW() {
+void frm_AppClient::showWindow() {
   showModeless();
   if (unloadAtOnce_) unload();
 }
@@ -51,7 +51,7 @@ void frm_AppClient::onUnload() {
   client_.INFOUPDATE();
 }
 
-QImage frm_AppClient::LIVEIMAGE(const std::string& pData) {
+QImage frm_AppClient::liveImage(const std::string& pData) {
   if (pData.substr(0, kMarkerSpan).find("JFIF") == std::string::npos) return {};
   QByteArray bytes = QByteArray::fromRawData(pData.data(), static_cast<qsizetype>(pData.size()));
   QBuffer buffer(&bytes);
@@ -71,22 +71,22 @@ void frm_AppClient::tmr_Poll_Timer() {
   tmr_Poll->setEnabled(false);
   // The window may be closed (and another opened) while the download lets events run.
   QPointer<frm_AppClient> self(this);
-  if (!vCanvas) vCanvas = VIXDRAW().FACTORY().SURFACE();
-  vCanvas->BIND(this);
+  if (!vCanvas) vCanvas = vixDraw().factory().surface();
+  vCanvas->bind(this);
   const Text server = client_.SERVERIP();
   if (!self || unloaded_) return;
   std::string data;
   if (!server.empty()) {
-    data = CORE().NET().DOWNLOAD(u"http://" + server + u"/screenserver/screenshot.jpg", kMaxBytes, kSeconds);
+    data = core().net().download(u"http://" + server + u"/screenserver/screenshot.jpg", kMaxBytes, kSeconds);
   }
   if (!self || unloaded_) return;
-  const QImage image = LIVEIMAGE(data);
+  const QImage image = liveImage(data);
   if (!image.isNull()) {
     DrawImage picture;
-    picture.TAKE(image);
-    vCanvas->BACKCOLOR(VIXDRAW().FACTORY().COLOR(u"#888888"));
-    vCanvas->DRAWIMAGE(picture, 1);
-    vCanvas->FLUSH();
+    picture.take(image);
+    vCanvas->backColor(vixDraw().factory().color(u"#888888"));
+    vCanvas->drawImage(picture, 1);
+    vCanvas->flush();
     shown_ = image;
   }
   tmr_Poll->setEnabled(true);

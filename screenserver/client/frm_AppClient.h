@@ -38,19 +38,19 @@ class frm_AppClient : public forms::Form {
 
   // Loads and shows the window, not modal; it unloads itself at once when no server address
   // is known (after asking).
-  void SHOW();
+  void showWindow();
 
   void tmr_Poll_Timer();
 
   forms::Timer* tmr_Poll;
 
   // The picture of a live-image answer; a null image when the answer is not taken.
-  static QImage LIVEIMAGE(const std::string& pData);
+  static QImage liveImage(const std::string& pData);
 
   // For the tests: the last image shown (null before the first).
-  const QImage& SHOWN() const { return shown_; }
+  const QImage& shown() const { return shown_; }
   // The surface the window draws with (made on the first tick).
-  DrawSurface* CANVAS() const { return vCanvas.get(); }
+  DrawSurface* canvas() const { return vCanvas.get(); }
 
  protected:
   void onLoad() override;

@@ -83,15 +83,15 @@ int main(int argc, char** argv) {
   try {
     // Watched from the start: a SIGTERM while a start-up question waits, or while the server
     // starts, ends the program through the same steps once the events run.
-    os::TermWatch term([] { mdl_Startup::OMBR().EXECUTE(u"APP:QUIT"); });
+    os::TermWatch term([] { mdl_Startup::ombr().execute(u"APP:QUIT"); });
     mdl_Startup::Main(std::move(options));
     if (!ended) result = application.exec();
     result = ended ? exitCode : result;
   } catch (const VixError& e) {
     std::fprintf(stderr, "LumScreenServer: %s\n", e.what());
-    CORE().APP().SHUTDOWN();
+    core().app().shutdown();
     result = 1;
   }
-  mdl_Startup::RELEASE();
+  mdl_Startup::release();
   return result;
 }

@@ -22,7 +22,7 @@ bool testPattern(const QString& pFolder, const QString& pName) {
   frm_AppTest form;
   form.setClock([] { return QTime(14, 35, 27); });
   auto monitor = std::make_shared<CoreMonitor>(u"VIRTUAL-1", 0, 0, 800, 450, true);
-  form.SHOW(monitor, frm_AppTest::WebAddress{u"192.168.1.20", 8080});
+  form.showWindow(monitor, frm_AppTest::WebAddress{u"192.168.1.20", 8080});
   form.tmr_Test->setEnabled(false);
   for (int frame = 0; frame < 12; ++frame) form.tmr_Test_Timer();
   const bool ok = forms::saveFormPicture(form, pFolder, pName);
@@ -34,18 +34,18 @@ bool testPattern(const QString& pFolder, const QString& pName) {
 bool toolbar(const QString& pFolder, const QString& pName, int32_t pMode, const Text& pInfo) {
   OmbrFramework ombr;
   AppToolbarContext context;
-  context.OMBR = &ombr;
-  context.MODE = pMode;
-  context.MONITORS = [] {
+  context.ombr = &ombr;
+  context.mode = pMode;
+  context.monitors = [] {
     return CoreMonitors({std::make_shared<CoreMonitor>(u"VIRTUAL-1", 0, 0, 1280, 800, true)});
   };
-  context.TOPMOST = [](QWidget*, bool) {};
-  context.END = [](int) {};
+  context.topmost = [](QWidget*, bool) {};
+  context.end = [](int) {};
   auto bar = std::make_shared<frm_AppToolbar>(std::move(context));
   bar->load();
-  bar->INFO(pInfo);
+  bar->setInfo(pInfo);
   const bool ok = forms::saveFormPicture(*bar, pFolder, pName);
-  ombr.MODULES().REMOVE(bar);
+  ombr.modules().remove(bar);
   return ok;
 }
 

@@ -2,7 +2,7 @@
 
 namespace vix::screenserver {
 
-void ClientList::SET(const Text& pName, double pWhen) {
+void ClientList::set(const Text& pName, double pWhen) {
   for (auto& entry : entries_) {
     if (entry.first == pName) {
       entry.second = pWhen;

@@ -13,8 +13,8 @@ namespace vix::screenserver {
 class ClientList {
  public:
   // Sets the entry's time, adding the entry when it is new (names compare exactly).
-  void SET(const Text& pName, double pWhen);
-  int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
+  void set(const Text& pName, double pWhen);
+  int32_t count() const { return static_cast<int32_t>(entries_.size()); }
   // The entries in the order they were added.
   const std::vector<std::pair<Text, double>>& entries() const { return entries_; }
   // The time of the entry; 0 when there is none.

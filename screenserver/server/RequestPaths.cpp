@@ -76,7 +76,7 @@ Text joinPath(const Text& pFolder, const Text& pRest) {
 }
 
 std::optional<std::string> fileBelow(const Text& pFile, const Text& pRoot) {
-  if (upper(CORE().STRING().EXTENSION(pFile)) == u"DIR") return std::nullopt;
+  if (upper(core().text().extension(pFile)) == u"DIR") return std::nullopt;
   std::string file, root;
   try {
     file = winpath::toNative(pFile);
@@ -98,7 +98,7 @@ std::optional<std::string> fileBelow(const Text& pFile, const Text& pRoot) {
 }
 
 std::string mimeTypeOf(const Text& pFile) {
-  const Text extension = CORE().STRING().EXTENSION(pFile);
+  const Text extension = core().text().extension(pFile);
   const Text key = upper(extension);
   if (key == u"JPG" || key == u"JPEG") return "image/jpeg";
   if (key == u"GIF") return "image/gif";

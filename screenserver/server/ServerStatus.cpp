@@ -45,7 +45,7 @@ Text statusLine(const StatusParts& pParts) {
               u" aktiv / " + formatInteger(pParts.total) + u" gesamt";
   if (pParts.periodLength != 0) {
     line += u" | " + formatGrouped2(pParts.images / pParts.periodLength) + u" 1/s - " +
-            CORE().FILES().SIZEFORMAT(pParts.bytes / pParts.periodLength) + u" kb/s";
+            core().files().sizeFormat(pParts.bytes / pParts.periodLength) + u" kb/s";
   }
   if (!pParts.serverError.empty()) line += u" | Kein Webserver: " + pParts.serverError;
   if (!pParts.captureError.empty()) line += u" | Bildschirmaufnahme fehlgeschlagen: " + pParts.captureError;

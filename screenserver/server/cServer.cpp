@@ -41,27 +41,27 @@ std::string bytesOf(const Text& pText) {
 Text developerFolder(const char* pVariable, const char* pDefault) {
   const char* value = std::getenv(pVariable);
   const Text folder = winpath::acceptPath(fromUtf8(value && *value ? value : pDefault));
-  return CORE().STRING().PATHNORM(folder);
+  return core().text().pathNorm(folder);
 }
 
 }  // namespace
 
 std::shared_ptr<cServer> cServer::create(OmbrFramework& pOmbr, ServerOptions pOptions) {
   std::shared_ptr<cServer> server(new cServer(std::move(pOptions)));
-  pOmbr.MODULES().ADD(server);
+  pOmbr.modules().add(server);
   return server;
 }
 
 cServer::cServer(ServerOptions pOptions)
     : options_(std::move(pOptions)), module_(std::make_shared<OmbrModule>()) {
-  module_->NAME = u"SERVER";
-  module_->TAG = u"APP";
-  settings_.NOWEB = hNoWeb();
+  module_->name = u"SERVER";
+  module_->tag = u"APP";
+  settings_.noWeb = hNoWeb();
 }
 
 cServer::~cServer() {
   if (vTimer) vTimer->setEnabled(false);
-  if (vTest) vTest->unload();
+  if (test_) test_->unload();
   DEINIT();
 }
 
@@ -69,7 +69,7 @@ void cServer::INIT() {
   vTimer = std::make_unique<forms::Timer>();
   vTimer->setEnabled(false);
   QObject::connect(vTimer.get(), &forms::Timer::tick, vTimer.get(), [this] { vTimer_Timer(); });
-  vShot = std::make_unique<screenserver::ServerShot>();
+  shot_ = std::make_unique<screenserver::ServerShot>();
   vUDP = std::make_unique<QUdpSocket>();
   QObject::connect(vUDP.get(), &QUdpSocket::readyRead, vUDP.get(), [this] { vUDP_DataArrival(); });
 
@@ -85,17 +85,17 @@ void cServer::INIT() {
 
   if (options_.developer) {
     const Text first = developerFolder("VIX_SCREENSERVER_DEV_ROOT1", "J:\\Projekte\\LumScreenServer\\");
-    vRoot = CORE().FILES().ISPATH(first + u"Web\\")
+    vRoot = core().files().isPath(first + u"Web\\")
                 ? first
                 : developerFolder("VIX_SCREENSERVER_DEV_ROOT2", "C:\\Projekte\\LumScreenServer\\");
   } else {
-    vRoot = CORE().STRING().PATHNORM(winpath::currentFolder());
+    vRoot = core().text().pathNorm(winpath::currentFolder());
   }
   vWebRoot = vRoot + u"web\\";
-  CORE().FILES().MAKEDIR(vWebRoot);
+  core().files().makeDir(vWebRoot);
 
-  vBlackoutJPEG = bytesOf(CORE().FILES().READBINARY(vRoot + u"gfx\\blackout.jpg"));
-  vLogoJPEG = bytesOf(CORE().FILES().READBINARY(vRoot + u"gfx\\logo.jpg"));
+  vBlackoutJPEG = bytesOf(core().files().readBinary(vRoot + u"gfx\\blackout.jpg"));
+  vLogoJPEG = bytesOf(core().files().readBinary(vRoot + u"gfx\\logo.jpg"));
 
   WEBBUILD();
 
@@ -105,8 +105,8 @@ void cServer::INIT() {
           vServer_DATAREQUEST3(pRequest, prAnswer);
         },
         options_.httpSettings);
-    if (!vServer->start(static_cast<uint16_t>(vPort), options_.httpAddress)) {
-      vServerError = fromUtf8(vServer->lastError());
+    if (!vServer->start(static_cast<uint16_t>(port_), options_.httpAddress)) {
+      serverError_ = fromUtf8(vServer->lastError());
       std::fprintf(stderr, "LumScreenServer: %s\n", vServer->lastError().c_str());
     }
   }
@@ -117,41 +117,41 @@ void cServer::INIT() {
 }
 
 void cServer::hSettingsRead() {
-  auto& registry = CORE().REGISTRY();
-  vClients = clamped(registry.READLONG(HKEY_CURRENT_USER, kConfig + u"Clients", 40), 5, 100);
-  vBandwidth = clamped(registry.READLONG(HKEY_CURRENT_USER, kConfig + u"Bandwidth", 30), 1, 100);
-  vCursor = registry.READBOOL(HKEY_CURRENT_USER, kConfig + u"Cursor", true);
-  vQuality = clamped(registry.READLONG(HKEY_CURRENT_USER, kConfig + u"Quality", 1), 0, 2);
-  vInterval = clamped(registry.READLONG(HKEY_CURRENT_USER, kConfig + u"Interval", 1), 1, 5);
-  vMonitor = clamped(registry.READLONG(HKEY_CURRENT_USER, kConfig + u"Monitor", 0), 0, 1);
-  vPort = registry.READLONG(HKEY_CURRENT_USER, kConfig + u"Port", 80);
-  if (vPort < 0 || vPort > 65535) vPort = 80;
+  auto& registry = core().registry();
+  vClients = clamped(registry.readLong(HKEY_CURRENT_USER, kConfig + u"Clients", 40), 5, 100);
+  vBandwidth = clamped(registry.readLong(HKEY_CURRENT_USER, kConfig + u"Bandwidth", 30), 1, 100);
+  vCursor = registry.readBool(HKEY_CURRENT_USER, kConfig + u"Cursor", true);
+  vQuality = clamped(registry.readLong(HKEY_CURRENT_USER, kConfig + u"Quality", 1), 0, 2);
+  vInterval = clamped(registry.readLong(HKEY_CURRENT_USER, kConfig + u"Interval", 1), 1, 5);
+  vMonitor = clamped(registry.readLong(HKEY_CURRENT_USER, kConfig + u"Monitor", 0), 0, 1);
+  port_ = registry.readLong(HKEY_CURRENT_USER, kConfig + u"Port", 80);
+  if (port_ < 0 || port_ > 65535) port_ = 80;
 }
 
 void cServer::hSettingsStore() {
-  auto& registry = CORE().REGISTRY();
-  registry.STOREBOOL(HKEY_CURRENT_USER, kConfig + u"Cursor", vCursor);
-  registry.STORELONG(HKEY_CURRENT_USER, kConfig + u"Quality", vQuality);
-  registry.STORELONG(HKEY_CURRENT_USER, kConfig + u"Interval", vInterval);
-  registry.STORELONG(HKEY_CURRENT_USER, kConfig + u"Monitor", vMonitor);
-  registry.STORELONG(HKEY_CURRENT_USER, kConfig + u"Clients", vClients);
-  registry.STORELONG(HKEY_CURRENT_USER, kConfig + u"Bandwidth", vBandwidth);
-  registry.STORELONG(HKEY_CURRENT_USER, kConfig + u"Port", vPort);
+  auto& registry = core().registry();
+  registry.storeBool(HKEY_CURRENT_USER, kConfig + u"Cursor", vCursor);
+  registry.storeLong(HKEY_CURRENT_USER, kConfig + u"Quality", vQuality);
+  registry.storeLong(HKEY_CURRENT_USER, kConfig + u"Interval", vInterval);
+  registry.storeLong(HKEY_CURRENT_USER, kConfig + u"Monitor", vMonitor);
+  registry.storeLong(HKEY_CURRENT_USER, kConfig + u"Clients", vClients);
+  registry.storeLong(HKEY_CURRENT_USER, kConfig + u"Bandwidth", vBandwidth);
+  registry.storeLong(HKEY_CURRENT_USER, kConfig + u"Port", port_);
 }
 
 void cServer::hSettingsApply() {
-  const CoreMonitors monitors = CORE().DISPLAY().MONITORS();
-  vMon = monitors.PRIMARY();
+  const CoreMonitors monitors = core().display().monitors();
+  vMon = monitors.primary();
   if (vMonitor != 0) {
-    for (int32_t i = 1; i <= monitors.Count(); ++i) {
-      const MonitorRef monitor = monitors.ITEM(i);
-      if (monitor && !monitor->PRIMARY()) {
+    for (int32_t i = 1; i <= monitors.count(); ++i) {
+      const MonitorRef monitor = monitors.item(i);
+      if (monitor && !monitor->primary()) {
         vMon = monitor;
         break;
       }
     }
   }
-  if (vMon) vMon->UNIT(kUnitPixels);
+  if (vMon) vMon->unit(kUnitPixels);
   hSettingsStore();
   if (vTimer) vTimer->setInterval(vInterval * 1000);
 }
@@ -162,7 +162,7 @@ bool cServer::hNoWeb() const {
 
 int32_t cServer::hHttpPort() const {
   if (vServer && vServer->listening()) return vServer->port();
-  return vPort;
+  return port_;
 }
 
 uint16_t cServer::udpPort() const {
@@ -171,21 +171,21 @@ uint16_t cServer::udpPort() const {
 
 void cServer::MODE(int32_t pNew) {
   if (pNew == vMode) return;
-  if (vMode == 6 && vTest) vTest->unload();
+  if (vMode == 6 && test_) test_->unload();
   vMode = pNew;
   if (pNew != 6) return;
-  if (!vTest) vTest = std::make_unique<frm_AppTest>();
-  const CoreMonitors monitors = CORE().DISPLAY().MONITORS();
+  if (!test_) test_ = std::make_unique<frm_AppTest>();
+  const CoreMonitors monitors = core().display().monitors();
   MonitorRef monitor =
-      TOOLBARWINDOW ? monitors.FROMWINDOW(TOOLBARWINDOW, kMonitorNearest) : monitors.PRIMARY();
+      toolbarWindow ? monitors.fromWindow(toolbarWindow, kMonitorNearest) : monitors.primary();
   std::optional<frm_AppTest::WebAddress> web;
   if (vServer && vServer->listening())
     web = frm_AppTest::WebAddress{fromUtf8(vServer->address()), vServer->port()};
-  vTest->SHOW(monitor, web);
+  test_->showWindow(monitor, web);
 }
 
-frm_AppTest* cServer::TESTWINDOW() const {
-  return vTest && vTest->isVisible() ? vTest.get() : nullptr;
+frm_AppTest* cServer::testWindow() const {
+  return test_ && test_->isVisible() ? test_.get() : nullptr;
 }
 
 Text cServer::MODETEXT() const {
@@ -208,16 +208,16 @@ Text cServer::MODETEXT() const {
 }
 
 void cServer::SCREENSHOT() {
-  if (!vShot) return;
-  settings_.SERVERPORT = vServer && vServer->listening() ? vServer->port() : 0;
-  vShotJPEG = vShot->SCREENSHOT(settings_);
+  if (!shot_) return;
+  settings_.serverPort = vServer && vServer->listening() ? vServer->port() : 0;
+  vShotJPEG = shot_->SCREENSHOT(settings_);
 }
 
 void cServer::vTimer_Timer() {
   vTimer->setEnabled(false);
   SCREENSHOT();
   INFOUPDATE();
-  const double seconds = CORE().TIME().SECONDS();
+  const double seconds = core().time().seconds();
   if (vPeriodStart == 0) vPeriodStart = seconds;
   vPeriodLength = seconds - vPeriodStart;
   if (vPeriodLength >= 1) {
@@ -240,23 +240,23 @@ void cServer::INFOUPDATE() {
   parts.address = fromUtf8(httpserver::machineAddress());
   parts.modeText = MODETEXT();
   parts.active = vActiveCount;
-  parts.total = vClientList.Count();
+  parts.total = vClientList.count();
   parts.images = vImageCount;
   parts.bytes = vByteCount;
   parts.periodLength = vPeriodLength;
-  parts.serverError = vServerError;
-  if (vShot) parts.captureError = vShot->captureFailure();
+  parts.serverError = serverError_;
+  if (shot_) parts.captureError = shot_->captureFailure();
   const Text line = screenserver::statusLine(parts);
-  if (line == vInfo) return;
-  vInfo = line;
-  if (onInfo) onInfo(vInfo);
+  if (line == info_) return;
+  info_ = line;
+  if (onInfo) onInfo(info_);
 }
 
 void cServer::DEINIT() {
   if (vServer) vServer->stop();
 }
 
-std::optional<std::string> cServer::DISCOVERYANSWER(std::string_view pDatagram,
+std::optional<std::string> cServer::discoveryAnswer(std::string_view pDatagram,
                                                     const std::string& pOwnAddress, const Text& pComputer,
                                                     int32_t pHttpPort) {
   if (pDatagram != "SERVER:DETECT") return std::nullopt;
@@ -275,8 +275,8 @@ void cServer::vUDP_DataArrival() {
     // from the address it names.
     const std::string own = options_.udpAddress.empty() ? httpserver::machineAddress() : options_.udpAddress;
     const std::optional<std::string> bytes =
-        DISCOVERYANSWER(std::string_view(data.constData(), static_cast<size_t>(data.size())), own,
-                        CORE().SYSTEM().COMPUTER(), hHttpPort());
+        discoveryAnswer(std::string_view(data.constData(), static_cast<size_t>(data.size())), own,
+                        core().system().computer(), hHttpPort());
     if (!bytes) continue;
     vUDP->writeDatagram(bytes->data(), static_cast<qint64>(bytes->size()), datagram.senderAddress(),
                         static_cast<quint16>(datagram.senderPort()));

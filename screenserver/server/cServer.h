@@ -24,7 +24,7 @@
 //   non-empty file part, written under a temporary name and renamed; anything else is
 //   answered with an "ERR:" text and leaves the stored image alone.
 // - The developer folders are the settings VIX_SCREENSERVER_DEV_ROOT1 and ..._ROOT2.
-// - The clocks are the core object's TIME().SECONDS() and the local clock (files/LocalClock.h);
+// - The clocks are the core object's TIME().seconds() and the local clock (files/LocalClock.h);
 //   tests replace both.
 #pragma once
 
@@ -124,12 +124,12 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
 
   // The status line as last shown ("Server wird vorbereitet..." until the first tick), and
   // where it goes: the toolbar's label lab_Info sets this hook.
-  const Text& INFOTEXT() const { return vInfo; }
+  const Text& infoText() const { return info_; }
   std::function<void(const Text&)> onInfo;
   // The toolbar window, whose monitor the test pattern covers.
-  QPointer<QWidget> TOOLBARWINDOW;
+  QPointer<QWidget> toolbarWindow;
   // The test pattern window while it is loaded; none otherwise.
-  frm_AppTest* TESTWINDOW() const;
+  frm_AppTest* testWindow() const;
 
   // The settings menus, built as MODULE_EXECUTE shows them.
   std::shared_ptr<OmbrMenu> hMenuSettings();
@@ -143,8 +143,8 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   // the version, each closed by "|", in the code page.
   // The folder a virtual folder's ".dir" file names, as it stands there: its text without
   // line breaks (CR LF), trimmed; either path form. Empty when the file names none.
-  static Text VIRTUALFOLDER(const Text& pContent);
-  static std::optional<std::string> DISCOVERYANSWER(std::string_view pDatagram,
+  static Text virtualFolder(const Text& pContent);
+  static std::optional<std::string> discoveryAnswer(std::string_view pDatagram,
                                                     const std::string& pOwnAddress, const Text& pComputer,
                                                     int32_t pHttpPort);
 
@@ -166,8 +166,8 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   ServerOptions options_;
   std::shared_ptr<OmbrModule> module_;
   std::unique_ptr<forms::Timer> vTimer;
-  std::unique_ptr<screenserver::ServerShot> vShot;
-  std::unique_ptr<frm_AppTest> vTest;
+  std::unique_ptr<screenserver::ServerShot> shot_;
+  std::unique_ptr<frm_AppTest> test_;
   std::unique_ptr<QUdpSocket> vUDP;
   bool& vCursor = settings_.vCursor;
   int32_t& vInterval = settings_.vInterval;
@@ -175,8 +175,8 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   int32_t& vMonitor = settings_.vMonitor;
   int32_t& vClients = settings_.vClients;
   int32_t& vBandwidth = settings_.vBandwidth;
-  int32_t& vPort = settings_.vPort;
-  int32_t& vMode = settings_.MODE;
+  int32_t& port_ = settings_.port;
+  int32_t& vMode = settings_.mode;
   screenserver::ClientList vClientList;
   int32_t vActiveCount = 0;
   int32_t vImageCount = 0;
@@ -184,8 +184,8 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   double vPeriodStart = 0;
   double vPeriodLength = 0;
   CoreEntryList vVirtualDirs;
-  Text vInfo = u"Server wird vorbereitet...";
-  Text vServerError;
+  Text info_ = u"Server wird vorbereitet...";
+  Text serverError_;
 };
 
 }  // namespace vix

@@ -89,9 +89,9 @@ void cServer::MODULE_EXECUTE(OmbrFramework& pOmbr, bool& rDone, Variant& rValue,
     return;
   }
 
-  if (menu && menu->Count() > 0) {
-    const Text chosen = menu->POPUP();
-    pOmbr.EXECUTE(chosen);
+  if (menu && menu->count() > 0) {
+    const Text chosen = menu->popup();
+    pOmbr.execute(chosen);
   }
 }
 
@@ -101,11 +101,11 @@ void cServer::hValueDialog(bool pClients) {
   const Text title = pClients ? Text(u"Clients") : Text(u"Bandbreite");
   const int32_t low = pClients ? 5 : 1;
   int32_t& field = pClients ? vClients : vBandwidth;
-  const double answer = roundHalfEven(UI().VALUE(prompt, title, field));
+  const double answer = roundHalfEven(vixUi().value(prompt, title, field));
   if (answer == 0) return;
   if (answer < low || answer > 100) {
-    UI().MESSAGE(pClients ? Text(u"Geben Sie einen Wert zwischen 5 und 100 ein!")
-                          : Text(u"Geben Sie einen Wert zwischen 1 und 100 ein!"));
+    vixUi().message(pClients ? Text(u"Geben Sie einen Wert zwischen 5 und 100 ein!")
+                             : Text(u"Geben Sie einen Wert zwischen 1 und 100 ein!"));
     return;
   }
   // Kept in memory only: the next settings command stores it with the other settings.
@@ -114,17 +114,18 @@ void cServer::hValueDialog(bool pClients) {
 }
 
 void cServer::hMirror() {
-  MODEMIRRORIP = UI().INPUTBOX(u"Mirror-IP?", u"Mirror", MODEMIRRORIP);
+  MODEMIRRORIP = vixUi().inputBox(u"Mirror-IP?", u"Mirror", MODEMIRRORIP);
   if (!MODEMIRRORIP.empty()) MODE(5);
 }
 
 void cServer::hBrowser() {
   if (hNoWeb()) {
-    UI().MESSAGE(u"Programm wurde mit Parameter /NOWEB aufgerufen und stellt daher keinen Webserver bereit!");
+    vixUi().message(
+        u"Programm wurde mit Parameter /NOWEB aufgerufen und stellt daher keinen Webserver bereit!");
     return;
   }
   if (!vServer || !vServer->listening()) {
-    UI().MESSAGE(u"Der Webserver konnte nicht gestartet werden: " + vServerError);
+    vixUi().message(u"Der Webserver konnte nicht gestartet werden: " + serverError_);
     return;
   }
   Text address = u"http://" + fromUtf8(vServer->address());
@@ -132,39 +133,39 @@ void cServer::hBrowser() {
   if (options_.openUrl) {
     options_.openUrl(address);
   } else {
-    CORE().SYSTEM().OPENURL(address);
+    core().system().openUrl(address);
   }
 }
 
 std::shared_ptr<OmbrMenu> cServer::hMenuSettings() {
   auto menu = std::make_shared<OmbrMenu>();
-  menu->HEADING(u"Einstellungen");
-  menu->ENTRY(u"Umgebung");
-  menu->ENTRY(u"Bandbreite: " + formatInteger(vBandwidth), u"SERVER:BANDWIDTH");
-  menu->ENTRY(u"Clients: " + formatInteger(vClients), u"SERVER:CLIENTS");
-  menu->HEADING(u"Monitor");
-  menu->ENTRY(T("Primärmonitor"), u"SERVER:MONITOR.PRIMARY", u"", u"", vMonitor == 0);
-  menu->ENTRY(T("Sekundärmonitor"), u"SERVER:MONITOR.SECONDARY", u"", u"", vMonitor == 1);
-  menu->HEADING(T("Qualität"));
-  menu->ENTRY(u"Niedrig", u"SERVER:QUALITY.0", u"", u"", vQuality == 0);
-  menu->ENTRY(u"Mittel", u"SERVER:QUALITY.1", u"", u"", vQuality == 1);
-  menu->ENTRY(u"Hoch", u"SERVER:QUALITY.2", u"", u"", vQuality == 2);
-  menu->HEADING(u"Interval");
+  menu->heading(u"Einstellungen");
+  menu->entry(u"Umgebung");
+  menu->entry(u"Bandbreite: " + formatInteger(vBandwidth), u"SERVER:BANDWIDTH");
+  menu->entry(u"Clients: " + formatInteger(vClients), u"SERVER:CLIENTS");
+  menu->heading(u"Monitor");
+  menu->entry(T("Primärmonitor"), u"SERVER:MONITOR.PRIMARY", u"", u"", vMonitor == 0);
+  menu->entry(T("Sekundärmonitor"), u"SERVER:MONITOR.SECONDARY", u"", u"", vMonitor == 1);
+  menu->heading(T("Qualität"));
+  menu->entry(u"Niedrig", u"SERVER:QUALITY.0", u"", u"", vQuality == 0);
+  menu->entry(u"Mittel", u"SERVER:QUALITY.1", u"", u"", vQuality == 1);
+  menu->entry(u"Hoch", u"SERVER:QUALITY.2", u"", u"", vQuality == 2);
+  menu->heading(u"Interval");
   for (int32_t seconds = 1; seconds <= 5; ++seconds) {
-    menu->ENTRY(formatInteger(seconds) + u" Sekunde", u"SERVER:INTERVAL." + formatInteger(seconds), u"", u"",
+    menu->entry(formatInteger(seconds) + u" Sekunde", u"SERVER:INTERVAL." + formatInteger(seconds), u"", u"",
                 vInterval == seconds);
   }
-  menu->HEADING(u"Maus");
-  menu->ENTRY(u"Mauszeiger anzeigen", u"SERVER:MOUSECURSOR", u"", u"", vCursor);
+  menu->heading(u"Maus");
+  menu->entry(u"Mauszeiger anzeigen", u"SERVER:MOUSECURSOR", u"", u"", vCursor);
   return menu;
 }
 
 std::shared_ptr<OmbrMenu> cServer::hMenuSource() {
   auto menu = std::make_shared<OmbrMenu>();
-  menu->HEADING(u"QUELLE");
-  menu->ENTRY(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play", u"", MODE() == 2);
-  menu->SEPARATOR();
-  const auto clients = menu->ENTRY(u"Anderen Client zeigen", u"", u"workstation", u"", MODE() == 4);
+  menu->heading(u"QUELLE");
+  menu->entry(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play", u"", MODE() == 2);
+  menu->separator();
+  const auto clients = menu->entry(u"Anderen Client zeigen", u"", u"workstation", u"", MODE() == 4);
 
   struct Image {
     Text key;  // the time written "yyyy-mm-dd HH:MM:SS"
@@ -174,40 +175,40 @@ std::shared_ptr<OmbrMenu> cServer::hMenuSource() {
   };
   std::vector<Image> images;
   const CoreTextList listing =
-      CORE().FILES().LIST(vWebRoot + u"ScreenServer\\Clients\\*.jpg", false, false, true);
-  for (int32_t i = 1; i <= listing.Count(); ++i) {
-    const Text path = listing.ITEM(i);
-    const CivilTime time = civilFromSerial(CORE().FILES().DATETIME(path));
-    images.push_back({stampText(time), CORE().STRING().BASENAME(path), clockText(time), path});
+      core().files().list(vWebRoot + u"ScreenServer\\Clients\\*.jpg", false, false, true);
+  for (int32_t i = 1; i <= listing.count(); ++i) {
+    const Text path = listing.item(i);
+    const CivilTime time = civilFromSerial(core().files().dateTime(path));
+    images.push_back({stampText(time), core().text().baseName(path), clockText(time), path});
   }
   // Oldest first; images of the same second keep the listing's order.
   std::stable_sort(images.begin(), images.end(),
                    [](const Image& a, const Image& b) { return a.key < b.key; });
   if (images.empty()) {
-    clients->ENTRY(u"(Keine Clients vorhanden)", u"", u"", u"Keine Clients vorhanden");
+    clients->entry(u"(Keine Clients vorhanden)", u"", u"", u"Keine Clients vorhanden");
   } else {
     for (const Image& image : images) {
-      clients->ENTRY(image.name + u" (" + image.time + u")", u"SERVER:CLIENT '" + image.name + u"'", u"", u"",
+      clients->entry(image.name + u" (" + image.time + u")", u"SERVER:CLIENT '" + image.name + u"'", u"", u"",
                      image.name == MODECLIENT);
     }
   }
 
-  menu->SEPARATOR();
-  menu->ENTRY(u"Testbild", u"SERVER:TESTSCREEN", u"tools", u"", MODE() == 6);
-  menu->ENTRY(u"Logo anzeigen", u"SERVER:LOGO", u"star", u"", MODE() == 0);
-  menu->ENTRY(u"Schwarz schalten", u"SERVER:BLACK", u"stop", u"", MODE() == 1);
-  menu->ENTRY(u"Mirror", u"SERVER:MIRROR", u"", u"", MODE() == 5);
-  menu->SEPARATOR();
-  menu->ENTRY(T("Übertragung anhalten"), u"SERVER:PAUSE", u"pause", u"", MODE() == 3);
+  menu->separator();
+  menu->entry(u"Testbild", u"SERVER:TESTSCREEN", u"tools", u"", MODE() == 6);
+  menu->entry(u"Logo anzeigen", u"SERVER:LOGO", u"star", u"", MODE() == 0);
+  menu->entry(u"Schwarz schalten", u"SERVER:BLACK", u"stop", u"", MODE() == 1);
+  menu->entry(u"Mirror", u"SERVER:MIRROR", u"", u"", MODE() == 5);
+  menu->separator();
+  menu->entry(T("Übertragung anhalten"), u"SERVER:PAUSE", u"pause", u"", MODE() == 3);
   return menu;
 }
 
 std::shared_ptr<OmbrMenu> cServer::hMenuTools() {
   auto menu = std::make_shared<OmbrMenu>();
-  menu->HEADING(u"TOOLS");
-  menu->ENTRY(u"Testbild", u"SERVER:TESTSCREEN", u"test");
-  menu->ENTRY(T("Webbrowser öffnen"), u"SERVER:BROWSER", u"web");
-  menu->ENTRY(u"Web-Ordner neu aufbauen", u"SERVER:WEBBUILD");
+  menu->heading(u"TOOLS");
+  menu->entry(u"Testbild", u"SERVER:TESTSCREEN", u"test");
+  menu->entry(T("Webbrowser öffnen"), u"SERVER:BROWSER", u"web");
+  menu->entry(u"Web-Ordner neu aufbauen", u"SERVER:WEBBUILD");
   return menu;
 }
 

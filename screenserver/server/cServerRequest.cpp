@@ -44,7 +44,7 @@ void cServer::vServer_DATAREQUEST3(const httpserver::Request& pRequest, httpserv
   for (char16_t& c : key) {
     if (c == u'.') c = u'_';
   }
-  vClientList.SET(key, screenserver::localNowSerial());
+  vClientList.set(key, screenserver::localNowSerial());
 
   if (path == u"\\send") {
     hUpload(pRequest, prAnswer, key);
@@ -74,11 +74,11 @@ void cServer::hServeFile(const Text& pPath, httpserver::Answer& prAnswer) {
   std::optional<std::string> native;
   if (screenserver::requestPathAllowed(pPath)) {
     bool isVirtual = false;
-    for (int32_t i = 1; i <= vVirtualDirs.Count(); ++i) {
-      const CoreEntry& entry = vVirtualDirs.ITEM(i);
-      if (!screenserver::virtualFolderMatches(pPath, entry.NAME)) continue;
+    for (int32_t i = 1; i <= vVirtualDirs.count(); ++i) {
+      const CoreEntry& entry = vVirtualDirs.item(i);
+      if (!screenserver::virtualFolderMatches(pPath, entry.name)) continue;
       const Text folder = entry.value(1);
-      local = screenserver::joinPath(folder, pPath.substr(entry.NAME.size()));
+      local = screenserver::joinPath(folder, pPath.substr(entry.name.size()));
       native = screenserver::fileBelow(local, folder);
       isVirtual = true;
       break;
@@ -109,10 +109,10 @@ void cServer::hUpload(const httpserver::Request& pRequest, httpserver::Answer& p
     refuse(prAnswer, 400, "ERR:Kein Bild empfangen");
     return;
   }
-  const Text name = CORE().STRING().REMOVECHARS(pClientKey, u"\\/:.,;<>?*");
+  const Text name = core().text().removeChars(pClientKey, u"\\/:.,;<>?*");
   const Text target = vWebRoot + u"ScreenServer\\Clients\\" + name + u".jpg";
   try {
-    CORE().FILES().MAKEDIR(target);
+    core().files().makeDir(target);
     os::replaceFile(winpath::toNative(target), *content);
   } catch (const VixError&) {
     refuse(prAnswer, 500, "ERR:Bild konnte nicht gespeichert werden");

@@ -28,47 +28,47 @@ int32_t cServer::CLIENTTIME() const {
 
 void cServer::WEBPROCESSFILE(const Text& pFile) {
   // Read and written as bytes, so a page in any encoding keeps every byte but the placeholders.
-  Text text = CORE().FILES().READBINARY(pFile);
+  Text text = core().files().readBinary(pFile);
   const std::pair<Text, Text> replacements[] = {{u"CLIENTTIME", formatInteger(CLIENTTIME())}};
   for (const auto& [key, value] : replacements) replaceAll(text, u"[[" + key + u"]]", value);
   // A placeholder of another key stays in the page as it was written.
-  CORE().FILES().WRITE(pFile, text);
+  core().files().write(pFile, text);
 }
 
 void cServer::WEBBUILD() {
-  auto& files = CORE().FILES();
-  auto& strings = CORE().STRING();
+  auto& files = core().files();
+  auto& strings = core().text();
   const Text clients = vWebRoot + u"ScreenServer\\Clients\\";
-  files.DELTREE(clients);
-  files.MAKEDIR(clients);
+  files.delTree(clients);
+  files.makeDir(clients);
 
   const Text templates = vRoot + u"WebInit\\";
-  const CoreTextList listing = files.LIST(templates + u"*.*", false, true, true);
-  for (int32_t i = 1; i <= listing.Count(); ++i) {
-    const Text source = listing.ITEM(i);
+  const CoreTextList listing = files.list(templates + u"*.*", false, true, true);
+  for (int32_t i = 1; i <= listing.count(); ++i) {
+    const Text source = listing.item(i);
     const Text target = vWebRoot + source.substr(std::min(source.size(), templates.size()));
-    files.MAKEDIR(target);
-    if (!files.COPY(source, target)) continue;
-    const Text extension = upper(strings.EXTENSION(target));
+    files.makeDir(target);
+    if (!files.copy(source, target)) continue;
+    const Text extension = upper(strings.extension(target));
     if (extension == u"HTM" || extension == u"HTML" || extension == u"JS") WEBPROCESSFILE(target);
   }
 
-  vVirtualDirs.CLEAR();
-  const CoreTextList dirs = files.LIST(vWebRoot + u"*.dir", false, false, true);
-  for (int32_t i = 1; i <= dirs.Count(); ++i) {
-    const Text file = dirs.ITEM(i);
-    const Text name = strings.BASENAME(file);
-    const Text folder = VIRTUALFOLDER(files.READTEXT(file));
-    if (!folder.empty() && files.ISPATH(winpath::acceptPath(folder))) {
+  vVirtualDirs.clear();
+  const CoreTextList dirs = files.list(vWebRoot + u"*.dir", false, false, true);
+  for (int32_t i = 1; i <= dirs.count(); ++i) {
+    const Text file = dirs.item(i);
+    const Text name = strings.baseName(file);
+    const Text folder = virtualFolder(files.readText(file));
+    if (!folder.empty() && files.isPath(winpath::acceptPath(folder))) {
       vVirtualDirs.add(u"\\" + name, {winpath::acceptPath(folder)});
     } else {
-      UI().MESSAGE(u"Das virtuelle Verzeichnis " + folder + u" (definiert in " + name +
-                   u") existiert nicht!");
+      vixUi().message(u"Das virtuelle Verzeichnis " + folder + u" (definiert in " + name +
+                      u") existiert nicht!");
     }
   }
 }
 
-Text cServer::VIRTUALFOLDER(const Text& pContent) {
+Text cServer::virtualFolder(const Text& pContent) {
   Text folder = pContent;
   replaceAll(folder, u"\r\n", u"");
   return trim(folder);

@@ -37,9 +37,9 @@ frm_AppTest::frm_AppTest() : Form(QStringLiteral("frm_AppTest")) {
 
 frm_AppTest::~frm_AppTest() = default;
 
-Text frm_AppTest::ADDRESSTEXT(const WebAddress& pWeb) {
-  if (pWeb.PORT == 80) return pWeb.ADDRESS;
-  return pWeb.ADDRESS + u":" + fromUtf8(std::to_string(pWeb.PORT));
+Text frm_AppTest::addressText(const WebAddress& pWeb) {
+  if (pWeb.port == 80) return pWeb.address;
+  return pWeb.address + u":" + fromUtf8(std::to_string(pWeb.port));
 }
 
 QColor frm_AppTest::rampColour(int32_t pIndex) {
@@ -55,7 +55,7 @@ QColor frm_AppTest::rampColour(int32_t pIndex) {
   }
 }
 
-void frm_AppTest::SHOW(const MonitorRef& pMonitor, std::optional<WebAddress> pWeb) {
+void frm_AppTest::showWindow(const MonitorRef& pMonitor, std::optional<WebAddress> pWeb) {
   if (isVisible()) return;
   hReset();
   web_ = std::move(pWeb);
@@ -66,11 +66,11 @@ void frm_AppTest::SHOW(const MonitorRef& pMonitor, std::optional<WebAddress> pWe
 
 void frm_AppTest::hPlace(const MonitorRef& pMonitor) {
   if (!pMonitor) return;
-  pMonitor->UNIT(kUnitTwips);
-  moveTwips(pMonitor->LEFT(), pMonitor->TOP());
-  setClientSizeTwips(pMonitor->WIDTH(), pMonitor->HEIGHT());
+  pMonitor->unit(kUnitTwips);
+  moveTwips(pMonitor->left(), pMonitor->top());
+  setClientSizeTwips(pMonitor->width(), pMonitor->height());
   // The capture reads the same monitor object in pixels.
-  pMonitor->UNIT(kUnitPixels);
+  pMonitor->unit(kUnitPixels);
 }
 
 void frm_AppTest::hReset() {
@@ -111,7 +111,7 @@ void frm_AppTest::tmr_Test_Timer() {
   const QTime now = clock_ ? clock_() : QTime::currentTime();
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   hCentredText(painter, now.toString(QStringLiteral("HH:mm:ss")), kClockShare, true, w, h);
-  if (web_) hCentredText(painter, toQString(ADDRESSTEXT(*web_)), kAddressShare, false, w, h);
+  if (web_) hCentredText(painter, toQString(addressText(*web_)), kAddressShare, false, w, h);
   painter.end();
   update();
 }

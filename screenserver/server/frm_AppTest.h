@@ -2,7 +2,7 @@
 // a colour stepping through red, green and blue ramps, a moving grey grid, the time in large
 // white digits and the web server's address below it; a click or Esc closes it.
 //
-// Use: one per server; SHOW(monitor, address) when the mode becomes 6, unload() when another
+// Use: one per server; showWindow(monitor, address) when the mode becomes 6, unload() when another
 // mode is chosen. The monitor and the address come from the caller (the toolbar's monitor,
 // the web server's address and port, none with "/NOWEB").
 //
@@ -40,8 +40,8 @@ class frm_AppTest : public forms::Form {
  public:
   // The web server's address line: the address, and ":" with the port unless it is 80.
   struct WebAddress {
-    Text ADDRESS;
-    int32_t PORT = 80;
+    Text address;
+    int32_t port = 80;
   };
 
   static constexpr int kInterval = 50;
@@ -53,14 +53,14 @@ class frm_AppTest : public forms::Form {
 
   // Places the window over pMonitor, starts the timer and shows it, not modal; pWeb empty
   // leaves the address line out. A shown window stays as it is.
-  void SHOW(const MonitorRef& pMonitor, std::optional<WebAddress> pWeb);
+  void showWindow(const MonitorRef& pMonitor, std::optional<WebAddress> pWeb);
 
   // One frame.
   void tmr_Test_Timer();
 
   forms::Timer* tmr_Test;
 
-  static Text ADDRESSTEXT(const WebAddress& pWeb);
+  static Text addressText(const WebAddress& pWeb);
   // The colour of the frame at the 1-based colour index.
   static QColor rampColour(int32_t pIndex);
 

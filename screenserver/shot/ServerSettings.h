@@ -20,10 +20,10 @@ struct ServerSettings {
   int32_t vMonitor = 0;
   int32_t vClients = 40;
   int32_t vBandwidth = 30;
-  int32_t vPort = 80;
+  int32_t port = 80;
 
   // The output mode and what it shows.
-  int32_t MODE = 0;
+  int32_t mode = 0;
   MonitorRef vMon;  // the captured monitor; mode 2 keeps the image without one
   Text vRoot;       // both end in "\"
   Text vWebRoot;
@@ -32,8 +32,8 @@ struct ServerSettings {
   std::string vLogoJPEG;
   std::string vBlackoutJPEG;
   std::string vShotJPEG;   // the current image, which the modes without output keep
-  bool NOWEB = false;      // the command line holds "/NOWEB": no web server of our own
-  int32_t SERVERPORT = 0;  // our web server's port, 0 without one
+  bool noWeb = false;      // the command line holds "/NOWEB": no web server of our own
+  int32_t serverPort = 0;  // our web server's port, 0 without one
 };
 
 }  // namespace vix::screenserver

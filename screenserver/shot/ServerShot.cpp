@@ -62,10 +62,10 @@ ShotSize ServerShot::scaledSize(int32_t pWidth, int32_t pHeight, int32_t pQualit
 std::optional<QPoint> ServerShot::markerPosition(const CoreMonitor& pMonitor, int32_t pMouseX,
                                                  int32_t pMouseY) {
   CoreMonitor monitor = pMonitor;
-  monitor.UNIT(kUnitPixels);
-  const double left = monitor.LEFT();
-  const double top = monitor.TOP();
-  if (pMouseX < left || pMouseX > monitor.RIGHT() || pMouseY < top || pMouseY > monitor.BOTTOM()) {
+  monitor.unit(kUnitPixels);
+  const double left = monitor.left();
+  const double top = monitor.top();
+  if (pMouseX < left || pMouseX > monitor.right() || pMouseY < top || pMouseY > monitor.bottom()) {
     return std::nullopt;
   }
   return QPoint(pMouseX - wholeHalfEven(left), pMouseY - wholeHalfEven(top));
@@ -97,7 +97,7 @@ std::string ServerShot::SCREENSHOT(const ServerSettings& pSettings) {
   hPrepareOnce(pSettings.vRoot);
 
   std::optional<std::string> next;
-  switch (pSettings.MODE) {
+  switch (pSettings.mode) {
     case 0:
       next = std::string(pSettings.vLogoJPEG);
       break;
@@ -123,45 +123,45 @@ void ServerShot::hPrepareOnce(const Text& pRoot) {
   if (once_) return;
   once_ = true;
   DrawImage bitmap;
-  if (!bitmap.LOAD(pRoot + u"Gfx\\24bit.bmp")) return;
+  if (!bitmap.load(pRoot + u"Gfx\\24bit.bmp")) return;
   surface_ = bitmap.image().convertToFormat(QImage::Format_RGB32);
 }
 
 std::optional<std::string> ServerShot::hCapture(const ServerSettings& pSettings) {
-  if (screen_->DESKTOP() == 0 || !pSettings.vMon) return std::nullopt;
+  if (screen_->desktop() == 0 || !pSettings.vMon) return std::nullopt;
   CoreMonitor& monitor = *pSettings.vMon;
-  monitor.UNIT(kUnitPixels);
-  const int32_t width = wholeHalfEven(monitor.WIDTH());
-  const int32_t height = wholeHalfEven(monitor.HEIGHT());
-  const int32_t left = wholeHalfEven(monitor.LEFT());
-  const int32_t top = wholeHalfEven(monitor.TOP());
+  monitor.unit(kUnitPixels);
+  const int32_t width = wholeHalfEven(monitor.width());
+  const int32_t height = wholeHalfEven(monitor.height());
+  const int32_t left = wholeHalfEven(monitor.left());
+  const int32_t top = wholeHalfEven(monitor.top());
 
-  if (!image_) image_ = VIXDRAW().FACTORY().IMAGE();
+  if (!image_) image_ = vixDraw().factory().image();
   // The image object shares the last surface; let go of it so the copy reuses the memory.
-  image_->TAKE(QImage());
-  if (!screen_->CAPTURE(left, top, width, height, surface_)) {
-    captureFailure_ = screen_->FAILURE();
+  image_->take(QImage());
+  if (!screen_->capture(left, top, width, height, surface_)) {
+    captureFailure_ = screen_->failure();
     return std::nullopt;
   }
   captureFailure_.clear();
 
   if (pSettings.vCursor) {
-    const int32_t mouseX = screen_->MOUSEX();
-    const int32_t mouseY = screen_->MOUSEY();
+    const int32_t mouseX = screen_->mouseX();
+    const int32_t mouseY = screen_->mouseY();
     if (const std::optional<QPoint> at = markerPosition(monitor, mouseX, mouseY))
       drawCursorMarker(surface_, *at);
   }
 
-  image_->TAKE(surface_);
-  const ShotSize size = scaledSize(image_->WIDTH(), image_->HEIGHT(), pSettings.vQuality);
+  image_->take(surface_);
+  const ShotSize size = scaledSize(image_->width(), image_->height(), pSettings.vQuality);
   try {
-    if (size.resized) image_->RESIZE(size.width, size.height, true);
+    if (size.resized) image_->resize(size.width, size.height, true);
   } catch (const VixError&) {
     return std::nullopt;
   }
 
-  if (!pSettings.NOWEB) {
-    std::string jpeg = image_->JPEG(kJpegQuality);
+  if (!pSettings.noWeb) {
+    std::string jpeg = image_->jpeg(kJpegQuality);
     if (jpeg.empty()) return std::nullopt;
     return jpeg;
   }
@@ -169,8 +169,8 @@ std::optional<std::string> ServerShot::hCapture(const ServerSettings& pSettings)
   // fails there leaves the previous file.
   trap("screenserver", [&] {
     const Text folder = pSettings.vWebRoot + u"screenserver\\";
-    CORE().FILES().MAKEDIR(folder);
-    image_->SAVEJPEG(folder + u"screenshot.jpg", kJpegQuality);
+    core().files().makeDir(folder);
+    image_->saveJpeg(folder + u"screenshot.jpg", kJpegQuality);
   });
   return std::nullopt;
 }
@@ -178,11 +178,11 @@ std::optional<std::string> ServerShot::hCapture(const ServerSettings& pSettings)
 std::optional<std::string> ServerShot::hClientImage(const ServerSettings& pSettings) {
   const Text file = clientFile(pSettings.vWebRoot, pSettings.MODECLIENT);
   try {
-    CoreFiles& files = CORE().FILES();
-    if (!files.EXISTS(file)) return std::nullopt;
-    const double time = files.DATETIME(file, true);
+    CoreFiles& files = core().files();
+    if (!files.exists(file)) return std::nullopt;
+    const double time = files.dateTime(file, true);
     if (time == clientTime_ && file == clientPath_) return std::nullopt;
-    std::string bytes = toAnsi(files.READBINARY(file, true));
+    std::string bytes = toAnsi(files.readBinary(file, true));
     clientPath_ = file;
     clientTime_ = time;
     return bytes;
@@ -196,7 +196,7 @@ std::optional<std::string> ServerShot::hMirror(const ServerSettings& pSettings) 
   // address and the file are this tick's.
   const Text address = pSettings.MODEMIRRORIP;
   if (address.empty()) return std::nullopt;
-  if (ShotMirror::namesThisServer(address, pSettings.SERVERPORT)) return std::nullopt;
+  if (ShotMirror::namesThisServer(address, pSettings.serverPort)) return std::nullopt;
   return ShotMirror::fetch(address, pSettings.vWebRoot + u"screenserver\\screenshot.jpg");
 }
 

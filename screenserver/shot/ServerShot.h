@@ -60,7 +60,7 @@ class ServerShot {
   // download) returns the current image at once.
   std::string SCREENSHOT(const ServerSettings& pSettings);
 
-  bool BUSY() const { return busy_; }
+  bool busy() const { return busy_; }
 
   // The size an image of pWidth x pHeight is scaled to at the quality 0, 1 or 2.
   static ShotSize scaledSize(int32_t pWidth, int32_t pHeight, int32_t pQuality);

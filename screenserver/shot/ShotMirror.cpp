@@ -80,10 +80,10 @@ bool ShotMirror::namesThisServer(const Text& pAddress, int32_t pServerPort) {
 
 std::optional<std::string> ShotMirror::fetch(const Text& pAddress, const Text& pFile) {
   const Text url = u"http://" + pAddress + u"/screenserver/screenshot.jpg";
-  if (!CORE().NET().DOWNLOADFILE(url, pFile, 0, kSeconds)) return std::nullopt;
+  if (!core().net().downloadFile(url, pFile, 0, kSeconds)) return std::nullopt;
   try {
     // The stored file holds one character a byte in the code page, which gives the bytes back.
-    return toAnsi(CORE().FILES().READBINARY(pFile, true));
+    return toAnsi(core().files().readBinary(pFile, true));
   } catch (const VixError&) {
     return std::nullopt;
   }

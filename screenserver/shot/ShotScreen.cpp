@@ -23,37 +23,37 @@ capture::ScreenSource& DesktopShotScreen::source() {
   if (!source_) {
     const Text value = tokenKey_ + u"ScreenCastToken";
     capture::TokenStore tokens;
-    tokens.load = [value] { return toUtf8(CORE().REGISTRY().READSTRING(HKEY_CURRENT_USER, value)); };
+    tokens.load = [value] { return toUtf8(core().registry().readString(HKEY_CURRENT_USER, value)); };
     tokens.save = [value](const std::string& pToken) {
-      CORE().REGISTRY().STORESTRING(HKEY_CURRENT_USER, value, fromUtf8(pToken));
+      core().registry().storeString(HKEY_CURRENT_USER, value, fromUtf8(pToken));
     };
     source_ = capture::openScreenSource(std::move(tokens));
   }
   return *source_;
 }
 
-int32_t DesktopShotScreen::DESKTOP() {
-  const int32_t desktop = CORE().DISPLAY().DESKTOP();
+int32_t DesktopShotScreen::desktop() {
+  const int32_t desktop = core().display().desktop();
   // A Wayland session without Xwayland still has a screen, which only the portal shows.
   if (desktop == 0 && source().way() != capture::Way::X11) return 1;
   return desktop;
 }
 
-int32_t DesktopShotScreen::MOUSEX() {
+int32_t DesktopShotScreen::mouseX() {
   const std::optional<QPoint> at = source().pointer();
   return at ? at->x() : 0;
 }
 
-int32_t DesktopShotScreen::MOUSEY() {
+int32_t DesktopShotScreen::mouseY() {
   const std::optional<QPoint> at = source().pointer();
   return at ? at->y() : 0;
 }
 
-Text DesktopShotScreen::FAILURE() const {
+Text DesktopShotScreen::failure() const {
   return source_ ? source_->failure() : Text();
 }
 
-bool DesktopShotScreen::CAPTURE(int pLeft, int pTop, int pWidth, int pHeight, QImage& prSurface) {
+bool DesktopShotScreen::capture(int pLeft, int pTop, int pWidth, int pHeight, QImage& prSurface) {
   if (pWidth <= 0 || pHeight <= 0) return false;
   if (source().picture(capture::Area{pLeft, pTop, pWidth, pHeight}, prSurface)) {
     told_ = false;

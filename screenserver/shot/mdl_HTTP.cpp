@@ -34,12 +34,12 @@ const Text kServerChars = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:";
 
 // The text after the first occurrence of pPart; empty when it has none.
 Text afterFirst(const Text& pText, const Text& pPart) {
-  return CORE().STRING().AFTERFIRST(pText, pPart, true);
+  return core().text().afterFirst(pText, pPart, true);
 }
 
 // The text before the first occurrence of pPart; all of it when it has none.
 Text beforeFirst(const Text& pText, const Text& pPart) {
-  return CORE().STRING().BEFOREFIRST(pText, pPart);
+  return core().text().beforeFirst(pText, pPart);
 }
 
 // Characters that would make curl read the host as something else (user, path, fragment).
@@ -131,7 +131,7 @@ std::string post(const Address& pAddress, const std::string& pBody) {
   }
 
   const std::string url =
-      "http://" + toAnsi(pAddress.HOST) + ":" + std::to_string(pAddress.PORT) + requestPath(pAddress.PATH);
+      "http://" + toAnsi(pAddress.host) + ":" + std::to_string(pAddress.port) + requestPath(pAddress.path);
   const std::string agent = programName();
   Answer answer;
   char errorBuffer[CURL_ERROR_SIZE] = "";
@@ -202,24 +202,24 @@ std::string post(const Address& pAddress, const std::string& pBody) {
 // Steps shared by both forms once the file part's bytes are known (pFile null: none).
 std::string upload(const Text& pURL, const std::string* pFile, const Text& pFileName, const Text& pField,
                    cls_PropertyList* pFields) {
-  const Address address = SPLIT(pURL);
+  const Address address = split(pURL);
   try {
     std::vector<std::pair<Text, Text>> fields;
-    if (pFields || address.HASQUERY) {
+    if (pFields || address.hasQuery) {
       // A list of its own, so that the caller's list does not gain the query's fields; adding
       // follows the list's rule (a name already there takes the new value).
       cls_PropertyList list;
       if (pFields) {
         for (const auto& [name, value] : listFields(*pFields)) list.add(name, Variant(value));
       }
-      if (address.HASQUERY) {
-        for (const auto& [name, value] : QUERYFIELDS(address.QUERY)) list.add(name, Variant(value));
+      if (address.hasQuery) {
+        for (const auto& [name, value] : queryFields(address.query)) list.add(name, Variant(value));
       }
       fields = listFields(list);
     }
-    const std::string body = BODY(fields, pFile, pFileName, pField);
-    if (!address.ERROR.empty()) return "ERR:" + toAnsi(address.ERROR);
-    return post(address, body);
+    const std::string payload = body(fields, pFile, pFileName, pField);
+    if (!address.error.empty()) return "ERR:" + toAnsi(address.error);
+    return post(address, payload);
   } catch (const VixError& e) {
     return "ERR:" + e.description();
   }
@@ -227,50 +227,50 @@ std::string upload(const Text& pURL, const std::string* pFile, const Text& pFile
 
 }  // namespace
 
-Text SERVERADDRESS(const Text& pTyped) {
+Text serverAddress(const Text& pTyped) {
   Text address = trim(pTyped);
   if (address.find(u"://") != Text::npos) address = afterFirst(address, u"://");
   address = beforeFirst(address, u"/");
-  return CORE().STRING().ONLYCHARS(upper(trim(address)), kServerChars);
+  return core().text().onlyChars(upper(trim(address)), kServerChars);
 }
 
-Address SPLIT(const Text& pURL) {
+Address split(const Text& pURL) {
   Address a;
   const Text rest = pURL.find(u"://") != Text::npos ? afterFirst(pURL, u"://") : pURL;
   Text host = beforeFirst(rest, u"/");
-  a.PATH = host.empty() ? Text() : afterFirst(pURL, u"/" + host);
-  if (a.PATH.find(u'?') != Text::npos) {
-    a.HASQUERY = true;
-    a.QUERY = afterFirst(a.PATH, u"?");
-    a.PATH = beforeFirst(a.PATH, u"?");
+  a.path = host.empty() ? Text() : afterFirst(pURL, u"/" + host);
+  if (a.path.find(u'?') != Text::npos) {
+    a.hasQuery = true;
+    a.query = afterFirst(a.path, u"?");
+    a.path = beforeFirst(a.path, u"?");
   }
   if (host.find(u':') != Text::npos) {
-    a.PORTTEXT = afterFirst(host, u":");
+    a.portText = afterFirst(host, u":");
     host = beforeFirst(host, u":");
     size_t digits = 0;
-    while (digits < a.PORTTEXT.size() && a.PORTTEXT[digits] >= u'0' && a.PORTTEXT[digits] <= u'9') ++digits;
+    while (digits < a.portText.size() && a.portText[digits] >= u'0' && a.portText[digits] <= u'9') ++digits;
     int64_t port = 0;
-    for (size_t i = 0; i < digits && port <= 65535; ++i) port = port * 10 + (a.PORTTEXT[i] - u'0');
-    a.PORT = static_cast<int32_t>(std::min<int64_t>(port, 65536));
-    if (port < 1 || port > 65535) a.ERROR = u"The port must be a number from 1 to 65535";
+    for (size_t i = 0; i < digits && port <= 65535; ++i) port = port * 10 + (a.portText[i] - u'0');
+    a.port = static_cast<int32_t>(std::min<int64_t>(port, 65536));
+    if (port < 1 || port > 65535) a.error = u"The port must be a number from 1 to 65535";
   }
-  a.HOST = host;
-  if (a.ERROR.empty() && !usableHost(a.HOST)) a.ERROR = u"The address names no usable host";
+  a.host = host;
+  if (a.error.empty() && !usableHost(a.host)) a.error = u"The address names no usable host";
   return a;
 }
 
-std::vector<std::pair<Text, Text>> QUERYFIELDS(const Text& pQuery) {
+std::vector<std::pair<Text, Text>> queryFields(const Text& pQuery) {
   std::vector<std::pair<Text, Text>> fields;
   CoreTextList pieces;
-  pieces.SPLIT(pQuery, u"&");
-  for (int32_t i = 1; i <= pieces.Count(); ++i) {
-    const Text piece = pieces.ITEM(i);
+  pieces.split(pQuery, u"&");
+  for (int32_t i = 1; i <= pieces.count(); ++i) {
+    const Text piece = pieces.item(i);
     fields.emplace_back(beforeFirst(piece, u"="), afterFirst(piece, u"="));
   }
   return fields;
 }
 
-std::string BODY(const std::vector<std::pair<Text, Text>>& pFields, const std::string* pFile,
+std::string body(const std::vector<std::pair<Text, Text>>& pFields, const std::string* pFile,
                  const Text& pFileName, const Text& pField) {
   const size_t pieces = pFields.size() + (pFile ? 3 : 0) + 1;
   if (pieces > kMaxPieces) raise(err::kSubscript, "MDL_HTTP");
@@ -288,7 +288,7 @@ std::string BODY(const std::vector<std::pair<Text, Text>>& pFields, const std::s
     body += "--AaB03x";
     body += kCrLf;
     body += "Content-Disposition: form-data; name=\"" + toAnsi(pField) + "\"; filename=\"" +
-            toAnsi(CORE().STRING().FILENAME(pFileName)) + "\"";
+            toAnsi(core().text().fileName(pFileName)) + "\"";
     body += kCrLf;
     body += "Content-Transfer-Encoding: binary";
     body += kCrLf;
@@ -305,15 +305,15 @@ std::string BODY(const std::vector<std::pair<Text, Text>>& pFields, const std::s
 std::string UPLOAD(const Text& pURL, const Text& pFile, const Text& pField, cls_PropertyList* pFields) {
   if (pFile.empty()) return upload(pURL, nullptr, {}, pField, pFields);
   try {
-    if (!CORE().FILES().EXISTS(pFile)) return "ERR:Dateianhang nicht gefunden!";
-    const std::string bytes = toAnsi(CORE().FILES().READBINARY(pFile, true));
+    if (!core().files().exists(pFile)) return "ERR:Dateianhang nicht gefunden!";
+    const std::string bytes = toAnsi(core().files().readBinary(pFile, true));
     return upload(pURL, &bytes, pFile, pField, pFields);
   } catch (const VixError& e) {
     return "ERR:" + e.description();
   }
 }
 
-std::string UPLOADDATA(const Text& pURL, const std::string& pBytes, const Text& pFileName, const Text& pField,
+std::string uploadData(const Text& pURL, const std::string& pBytes, const Text& pFileName, const Text& pField,
                        cls_PropertyList* pFields) {
   return upload(pURL, &pBytes, pFileName, pField, pFields);
 }

@@ -52,18 +52,18 @@ class AppDrawGui : public ::testing::Test {
 
   frm_AppDraw& open(int32_t pMode = 0) {
     AppDrawContext context;
-    context.MODE = pMode;
-    context.TOOLBAR = toolbar_.get();
-    context.TOOLBARCOLOUR = QColor(192, 64, 0);
-    context.CAPTURE = [this]() -> std::optional<QImage> {
+    context.mode = pMode;
+    context.toolbar = toolbar_.get();
+    context.toolbarColour = QColor(192, 64, 0);
+    context.capture = [this]() -> std::optional<QImage> {
       ++captures_;
       if (noPicture_) return std::nullopt;
       return picture_;
     };
-    context.SAVE = [this](const QImage& pImage) { saved_.push_back(pImage); };
-    context.SEND = [this](const QImage& pImage) { sent_.push_back(pImage); };
+    context.save = [this](const QImage& pImage) { saved_.push_back(pImage); };
+    context.send = [this](const QImage& pImage) { sent_.push_back(pImage); };
     form_.emplace(std::move(context));
-    form_->SHOW();
+    form_->showWindow();
     return *form_;
   }
 
@@ -75,7 +75,7 @@ class AppDrawGui : public ::testing::Test {
     mouse(*form_, QEvent::MouseButtonRelease, pTo, Qt::NoButton, Qt::LeftButton);
   }
 
-  QRgb at(int pX, int pY) const { return form_->IMAGE().pixel(pX, pY); }
+  QRgb at(int pX, int pY) const { return form_->image().pixel(pX, pY); }
 
   std::unique_ptr<QWidget> toolbar_;
   QImage picture_;
@@ -97,14 +97,14 @@ TEST_F(AppDrawGui, OpensOnTheScreenshotWithPenUnfilledAndWhite) {
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
   EXPECT_EQ(form.TOOL, u"PEN");
-  EXPECT_EQ(form.STYLE(), u"UNFILLED");
-  EXPECT_EQ(form.COLOUR(), QColor(kWhite));
-  EXPECT_TRUE(form.bar_Tools->BUTTONS().ITEM(u"PEN")->SELECTED());
-  EXPECT_TRUE(form.bar_Style->BUTTONS().ITEM(u"UNFILLED")->SELECTED());
-  EXPECT_FALSE(form.bar_Style->BUTTONS().ITEM(u"FILLED")->SELECTED());
+  EXPECT_EQ(form.fillStyle(), u"UNFILLED");
+  EXPECT_EQ(form.colour(), QColor(kWhite));
+  EXPECT_TRUE(form.bar_Tools->buttons().item(u"PEN")->selected());
+  EXPECT_TRUE(form.bar_Style->buttons().item(u"UNFILLED")->selected());
+  EXPECT_FALSE(form.bar_Style->buttons().item(u"FILLED")->selected());
 
   // The picture at natural size at the top left, the rest grey, over the whole screen.
-  const QImage image = form.IMAGE();
+  const QImage image = form.image();
   EXPECT_EQ(form.geometry(), form.screen()->geometry());
   EXPECT_EQ(image.size(), form.size());
   ASSERT_GT(image.width(), 400);
@@ -119,7 +119,7 @@ TEST_F(AppDrawGui, OpensOnTheScreenshotWithPenUnfilledAndWhite) {
   EXPECT_EQ(form.frm_Tools->x(), 0);
   EXPECT_EQ(form.frm_Tools->y(), (form.height() - 377) / 2);
   EXPECT_EQ(form.frm_Tools->backColor(), QColor(192, 64, 0));
-  EXPECT_EQ(form.bar_Commands->BACKCOLOR(), QColor(192, 64, 0));
+  EXPECT_EQ(form.bar_Commands->backColor(), QColor(192, 64, 0));
   EXPECT_EQ(form.lab_Logo->text(), QStringLiteral("Lum"));
 }
 
@@ -152,7 +152,7 @@ TEST_F(AppDrawGui, ShapesSpannedEitherWayAreTheSame) {
         drag(b, {QPoint(30, 20), QPoint(300, 250)}, a);
       else
         drag(a, {QPoint(100, 200)}, b);
-      images.push_back(form.IMAGE());
+      images.push_back(form.image());
     }
     EXPECT_TRUE(images[0] == images[1]);
     // Something was drawn, and nothing of the passing points stays.
@@ -172,8 +172,8 @@ TEST_F(AppDrawGui, FilledCircleIsADiscUnfilledOnlyItsOutline) {
   EXPECT_EQ(at(150, 96), kPicture);
 
   form.bar_Style_Click(u"FILLED");
-  EXPECT_TRUE(form.bar_Style->BUTTONS().ITEM(u"FILLED")->SELECTED());
-  EXPECT_FALSE(form.bar_Style->BUTTONS().ITEM(u"UNFILLED")->SELECTED());
+  EXPECT_TRUE(form.bar_Style->buttons().item(u"FILLED")->selected());
+  EXPECT_FALSE(form.bar_Style->buttons().item(u"UNFILLED")->selected());
   drag(QPoint(100, 100), {}, QPoint(200, 200));
   for (QPoint p : {QPoint(150, 150), QPoint(150, 104), QPoint(120, 150), QPoint(150, 100)})
     EXPECT_EQ(at(p.x(), p.y()), kWhite) << p.x() << "," << p.y();
@@ -196,7 +196,7 @@ TEST_F(AppDrawGui, ColourAppliesToTheNextShapeOnly) {
   form.bar_Tools_Click(u"RECT");
   drag(QPoint(20, 20), {}, QPoint(80, 80));
   form.pic_Color_Click(2);
-  EXPECT_EQ(form.COLOUR(), QColor(kRed));
+  EXPECT_EQ(form.colour(), QColor(kRed));
   drag(QPoint(120, 20), {}, QPoint(180, 80));
   EXPECT_EQ(at(50, 20), kWhite);
   EXPECT_EQ(at(150, 20), kRed);
@@ -219,7 +219,7 @@ TEST_F(AppDrawGui, SwatchesKeepTheirColours) {
   for (int i = 0; i < frm_AppDraw::kColours; ++i) {
     EXPECT_EQ(form.pic_Color[size_t(i)]->backColor(), want[i]) << i;
     form.pic_Color_Click(i);
-    EXPECT_EQ(form.COLOUR(), want[i]) << i;
+    EXPECT_EQ(form.colour(), want[i]) << i;
   }
 }
 
@@ -229,49 +229,49 @@ TEST_F(AppDrawGui, PenDrawsTheWholeStrokeThroughEveryPoint) {
   EXPECT_EQ(at(70, 100), kWhite);
   EXPECT_EQ(at(120, 150), kWhite);
   EXPECT_EQ(at(70, 150), kPicture);  // joined in order, not closed
-  EXPECT_EQ(form.TOOLPATH.Count(), 3);
+  EXPECT_EQ(form.TOOLPATH.count(), 3);
 }
 
 TEST_F(AppDrawGui, TextDrawsNothing) {
   frm_AppDraw& form = open();
-  const QImage before = form.IMAGE();
+  const QImage before = form.image();
   form.bar_Tools_Click(u"TEXT");
   EXPECT_EQ(form.TOOL, u"TEXT");
-  EXPECT_TRUE(form.bar_Tools->BUTTONS().ITEM(u"TEXT")->SELECTED());
-  EXPECT_FALSE(form.bar_Tools->BUTTONS().ITEM(u"PEN")->SELECTED());
+  EXPECT_TRUE(form.bar_Tools->buttons().item(u"TEXT")->selected());
+  EXPECT_FALSE(form.bar_Tools->buttons().item(u"PEN")->selected());
   drag(QPoint(20, 20), {QPoint(60, 90)}, QPoint(200, 150));
-  EXPECT_TRUE(form.IMAGE() == before);
+  EXPECT_TRUE(form.image() == before);
 }
 
 TEST_F(AppDrawGui, UndoRightAfterOpeningKeepsTheScreenshot) {
   frm_AppDraw& form = open();
-  const QImage before = form.IMAGE();
+  const QImage before = form.image();
   form.bar_Tools_Click(u"UNDO");
-  EXPECT_TRUE(form.IMAGE() == before);
+  EXPECT_TRUE(form.image() == before);
   EXPECT_EQ(form.TOOL, u"PEN");
-  EXPECT_TRUE(form.bar_Tools->BUTTONS().ITEM(u"PEN")->SELECTED());
-  EXPECT_FALSE(form.bar_Tools->BUTTONS().ITEM(u"UNDO")->SELECTED());
+  EXPECT_TRUE(form.bar_Tools->buttons().item(u"PEN")->selected());
+  EXPECT_FALSE(form.bar_Tools->buttons().item(u"UNDO")->selected());
 }
 
 TEST_F(AppDrawGui, UndoTakesBackTheLastShapeAndAClickRenewsIt) {
   frm_AppDraw& form = open();
   form.bar_Tools_Click(u"RECT");
   drag(QPoint(20, 20), {}, QPoint(80, 80));
-  const QImage one = form.IMAGE();
+  const QImage one = form.image();
   drag(QPoint(120, 20), {}, QPoint(180, 80));
   form.bar_Tools_Click(u"UNDO");
-  EXPECT_TRUE(form.IMAGE() == one);
+  EXPECT_TRUE(form.image() == one);
   form.bar_Tools_Click(u"UNDO");
-  EXPECT_TRUE(form.IMAGE() == one);
+  EXPECT_TRUE(form.image() == one);
 
   // A click without a move draws nothing but makes the current picture the undo picture.
   drag(QPoint(120, 20), {}, QPoint(180, 80));
-  const QImage two = form.IMAGE();
+  const QImage two = form.image();
   mouse(form, QEvent::MouseButtonPress, QPoint(300, 250), Qt::LeftButton, Qt::LeftButton);
   mouse(form, QEvent::MouseButtonRelease, QPoint(300, 250), Qt::NoButton, Qt::LeftButton);
-  EXPECT_TRUE(form.IMAGE() == two);
+  EXPECT_TRUE(form.image() == two);
   form.bar_Tools_Click(u"UNDO");
-  EXPECT_TRUE(form.IMAGE() == two);
+  EXPECT_TRUE(form.image() == two);
 }
 
 TEST_F(AppDrawGui, AMoveWithoutAHeldButtonEndsTheDrawing) {
@@ -284,9 +284,9 @@ TEST_F(AppDrawGui, AMoveWithoutAHeldButtonEndsTheDrawing) {
   // The release went elsewhere: the next move comes without a button.
   mouse(form, QEvent::MouseMove, QPoint(200, 200), Qt::NoButton);
   EXPECT_FALSE(form.TOOLDOWN);
-  const QImage after = form.IMAGE();
+  const QImage after = form.image();
   mouse(form, QEvent::MouseMove, QPoint(250, 250), Qt::LeftButton);
-  EXPECT_TRUE(form.IMAGE() == after);
+  EXPECT_TRUE(form.image() == after);
   EXPECT_EQ(at(50, 20), kWhite);  // the shape of the last held move stays
 }
 
@@ -296,7 +296,7 @@ TEST_F(AppDrawGui, ThePanelIsDraggedByItsLogoAndStaysInTheWindow) {
   forms::Label& logo = *form.lab_Logo;
   const QPoint grip(5, 5);
   const int startTop = panel.y();
-  const QImage before = form.IMAGE();
+  const QImage before = form.image();
 
   // The mouse on the screen moves on while the logo travels with the panel.
   const QPoint screen = logo.mapToGlobal(grip);
@@ -322,12 +322,12 @@ TEST_F(AppDrawGui, ThePanelIsDraggedByItsLogoAndStaysInTheWindow) {
   mouseAt(logo, QEvent::MouseButtonRelease, grip, screen + QPoint(30, -1), Qt::NoButton, Qt::LeftButton);
   move(QPoint(200, 200), Qt::NoButton);
   EXPECT_EQ(panel.pos(), QPoint(30, startTop - 1));
-  EXPECT_TRUE(form.IMAGE() == before);
+  EXPECT_TRUE(form.image() == before);
 }
 
 TEST_F(AppDrawGui, SendExistsOnlyInClientMode) {
-  EXPECT_FALSE(open(0).bar_Commands->BUTTONS().ITEM(u"SEND")->VISIBLE());
-  EXPECT_TRUE(open(1).bar_Commands->BUTTONS().ITEM(u"SEND")->VISIBLE());
+  EXPECT_FALSE(open(0).bar_Commands->buttons().item(u"SEND")->visible());
+  EXPECT_TRUE(open(1).bar_Commands->buttons().item(u"SEND")->visible());
 }
 
 TEST_F(AppDrawGui, CommandsSaveSendOrCancelThenClose) {
@@ -345,7 +345,7 @@ TEST_F(AppDrawGui, CommandsSaveSendOrCancelThenClose) {
     frm_AppDraw& form = open(1);
     form.bar_Tools_Click(u"RECT");
     drag(QPoint(20, 20), {}, QPoint(80, 80));
-    const QImage drawn = form.IMAGE();
+    const QImage drawn = form.image();
     form.bar_Commands_Click(c.key);
     EXPECT_EQ(saved_.size(), c.saved);
     EXPECT_EQ(sent_.size(), c.sent);
@@ -358,7 +358,7 @@ TEST_F(AppDrawGui, CommandsSaveSendOrCancelThenClose) {
 TEST_F(AppDrawGui, TheToolbarIsHiddenWhileTheWindowIsOpen) {
   frm_AppDraw& form = open();
   EXPECT_FALSE(toolbar_->isVisible());
-  form.SHOW();  // an open window stays as it is: no second capture
+  form.showWindow();  // an open window stays as it is: no second capture
   EXPECT_EQ(captures_, 1);
   form.unload();
   EXPECT_TRUE(toolbar_->isVisible());
@@ -372,13 +372,13 @@ TEST_F(AppDrawGui, ReopeningStartsAfresh) {
   drag(QPoint(20, 20), {}, QPoint(80, 80));
   form.bar_Commands_Click(u"CANCEEL");
   picture_.fill(qRgb(90, 10, 10));
-  form.SHOW();
+  form.showWindow();
   EXPECT_EQ(captures_, 2);
   EXPECT_EQ(form.TOOL, u"PEN");
-  EXPECT_EQ(form.STYLE(), u"UNFILLED");
-  EXPECT_EQ(form.COLOUR(), QColor(kWhite));
-  EXPECT_TRUE(form.bar_Tools->BUTTONS().ITEM(u"PEN")->SELECTED());
-  EXPECT_FALSE(form.bar_Tools->BUTTONS().ITEM(u"CIRCLE")->SELECTED());
+  EXPECT_EQ(form.fillStyle(), u"UNFILLED");
+  EXPECT_EQ(form.colour(), QColor(kWhite));
+  EXPECT_TRUE(form.bar_Tools->buttons().item(u"PEN")->selected());
+  EXPECT_FALSE(form.bar_Tools->buttons().item(u"CIRCLE")->selected());
   EXPECT_EQ(at(50, 50), qRgb(90, 10, 10));
   form.bar_Tools_Click(u"UNDO");
   EXPECT_EQ(at(50, 50), qRgb(90, 10, 10));
@@ -393,24 +393,24 @@ TEST_F(AppDrawGui, TheToolboxCapturesAndSaves) {
   screen.mouseX = 50;
   screen.mouseY = 50;
   cTools tools(std::make_unique<testing::FakeScreen>(screen));
-  tools.BASEFOLDER = winpath::toWindows(folder.path());
+  tools.baseFolder = winpath::toWindows(folder.path());
   tools.clock = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 5, 9)); };
   tools.monitors = [] { return CoreMonitors({std::make_shared<CoreMonitor>(u"ONE", 0, 0, 300, 200, true)}); };
   int notices = 0;
   tools.notice = [&notices] { ++notices; };
   // Without a toolbar window of its own the toolbox captures the primary monitor.
-  tools.TOOLBARWINDOW = nullptr;
+  tools.toolbarWindow = nullptr;
 
   AppDrawContext context;
-  context.TOOLBAR = toolbar_.get();
-  context.TOOLS = &tools;
+  context.toolbar = toolbar_.get();
+  context.tools = &tools;
   frm_AppDraw form(std::move(context));
-  form.SHOW();
+  form.showWindow();
   EXPECT_EQ(screen.captures, 1);
   EXPECT_EQ(screen.lastRect, QRect(0, 0, 300, 200));
   EXPECT_FALSE(toolbar_->isVisible());
-  EXPECT_EQ(form.IMAGE().pixel(50, 30), qRgb(0, 160, 0));  // no marker ring at the mouse
-  EXPECT_EQ(form.IMAGE().pixel(310, 10), kGrey);
+  EXPECT_EQ(form.image().pixel(50, 30), qRgb(0, 160, 0));  // no marker ring at the mouse
+  EXPECT_EQ(form.image().pixel(310, 10), kGrey);
 
   form.bar_Commands_Click(u"SAVE");
   EXPECT_FALSE(form.isVisible());

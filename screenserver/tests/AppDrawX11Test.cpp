@@ -53,12 +53,12 @@ TEST(AppDrawX11, MaximisedOverTheScreenWithTheToolbarHidden) {
   ASSERT_TRUE(waitFor(5s, [&] { return viewable(toolbar.winId()); }));
 
   cTools tools;
-  tools.TOOLBARWINDOW = &toolbar;
+  tools.toolbarWindow = &toolbar;
   AppDrawContext context;
-  context.TOOLBAR = &toolbar;
-  context.TOOLS = &tools;
+  context.toolbar = &toolbar;
+  context.tools = &tools;
   frm_AppDraw form(std::move(context));
-  form.SHOW();
+  form.showWindow();
   ASSERT_TRUE(waitFor(5s, [&] {
     const std::optional<x11::Rect> rect = x11::windowRect(static_cast<x11::WindowId>(form.winId()));
     return viewable(form.winId()) && rect && *rect == x11::Rect{0, 0, screen->width, screen->height};
@@ -68,7 +68,7 @@ TEST(AppDrawX11, MaximisedOverTheScreenWithTheToolbarHidden) {
   EXPECT_FALSE(viewable(toolbar.winId()));
 
   // The screenshot covers the window and does not show the toolbar.
-  const QImage image = form.IMAGE();
+  const QImage image = form.image();
   ASSERT_EQ(image.size(), QSize(screen->width, screen->height));
   const QColor where = image.pixelColor(420, 20);
   EXPECT_FALSE(std::abs(where.red() - colour.red()) < 30 && std::abs(where.green() - colour.green()) < 30 &&

@@ -30,7 +30,7 @@ class AppModesGui : public ServerSandbox {
     storeLong("Port", 0);
   }
   void TearDown() override {
-    mdl_Startup::RELEASE();
+    mdl_Startup::release();
     ServerSandbox::TearDown();
   }
 
@@ -48,7 +48,7 @@ class AppModesGui : public ServerSandbox {
   }
 
   bool toolbarShown() const {
-    frm_AppToolbar* toolbar = mdl_Startup::LOADEDTOOLBAR();
+    frm_AppToolbar* toolbar = mdl_Startup::loadedToolbar();
     return toolbar && toolbar->isVisible();
   }
 
@@ -83,10 +83,10 @@ TEST_F(AppModesGui, TheModeRuleOfTheCommandLine) {
     EXPECT_EQ(bool(gServer), c.mode == 0) << toUtf8(c.commandLine);
     EXPECT_EQ(bool(gClient), c.mode == 1) << toUtf8(c.commandLine);
     EXPECT_TRUE(toolbarShown()) << toUtf8(c.commandLine);
-    EXPECT_FALSE(gApp->ENDED());
+    EXPECT_FALSE(gApp->ended());
     EXPECT_TRUE(host_.log().empty()) << "no question: " << toUtf8(c.commandLine);
-    EXPECT_EQ(mdl_Startup::OMBR().MODULES().Count(), 3);  // the application, the mode, the toolbar
-    mdl_Startup::RELEASE();
+    EXPECT_EQ(mdl_Startup::ombr().modules().count(), 3);  // the application, the mode, the toolbar
+    mdl_Startup::release();
   }
   EXPECT_TRUE(ended_.empty());
 }
@@ -120,17 +120,17 @@ TEST_F(AppModesGui, AskChoosesTheModeOrEndsTheStart) {
     EXPECT_EQ(dialog.caption, QStringLiteral("Lum ScreenServer Modus"));
     EXPECT_TRUE(dialog.labels.contains(
         QStringLiteral("Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:")));
-    EXPECT_EQ(gApp->ENDED(), c.ended) << c.answer;
+    EXPECT_EQ(gApp->ended(), c.ended) << c.answer;
     if (c.ended) {
       EXPECT_FALSE(gServer);
       EXPECT_FALSE(gClient);
-      EXPECT_FALSE(mdl_Startup::LOADEDTOOLBAR()) << "no toolbar after a cancelled choice";
+      EXPECT_FALSE(mdl_Startup::loadedToolbar()) << "no toolbar after a cancelled choice";
     } else {
       EXPECT_EQ(gApp->MODE, c.mode) << c.answer;
       EXPECT_EQ(bool(gServer), c.mode == 0);
       EXPECT_TRUE(toolbarShown());
     }
-    mdl_Startup::RELEASE();
+    mdl_Startup::release();
   }
   EXPECT_EQ(ended_, std::vector<int>{0});
 }
@@ -143,16 +143,16 @@ TEST_F(AppModesGui, ASecondInstanceAsksFirst) {
   EXPECT_EQ(host_.log()[0].caption, QString());
   EXPECT_TRUE(
       host_.log()[0].labels.contains(QStringLiteral("Die Software läuft bereits. Trotzdem erneut starten?")));
-  EXPECT_TRUE(gApp->ENDED());
+  EXPECT_TRUE(gApp->ended());
   EXPECT_EQ(ended_, std::vector<int>{0});
   EXPECT_EQ(gApp->PARAMETERS.Count(), 0) << "the command line is read after the question";
   EXPECT_FALSE(gServer);
-  EXPECT_FALSE(mdl_Startup::LOADEDTOOLBAR());
-  mdl_Startup::RELEASE();
+  EXPECT_FALSE(mdl_Startup::loadedToolbar());
+  mdl_Startup::release();
 
   host_.add("frm_UIQuestion click but_Yes");
   run(u"SERVER", true);
-  EXPECT_FALSE(gApp->ENDED());
+  EXPECT_FALSE(gApp->ended());
   EXPECT_TRUE(gServer);
   EXPECT_TRUE(toolbarShown());
 }
@@ -160,69 +160,69 @@ TEST_F(AppModesGui, ASecondInstanceAsksFirst) {
 TEST_F(AppModesGui, AQuitWhileAStartDialogWaitsEndsTheStart) {
   for (const char* form : {"frm_UIQuestion", "frm_UIChoice"}) {
     host_.add(QString::fromUtf8(form), [](forms::Form& pForm) {
-      EXPECT_TRUE(mdl_Startup::OMBR().EXECUTE(u"APP:QUIT"));
+      EXPECT_TRUE(mdl_Startup::ombr().execute(u"APP:QUIT"));
       pForm.unload();
     });
     run(u"ASK", std::string(form) == "frm_UIQuestion");
-    EXPECT_TRUE(gApp->ENDED()) << form;
+    EXPECT_TRUE(gApp->ended()) << form;
     EXPECT_FALSE(gServer) << form;
     EXPECT_FALSE(gClient) << form;
-    EXPECT_FALSE(mdl_Startup::LOADEDTOOLBAR()) << form;
-    mdl_Startup::RELEASE();
+    EXPECT_FALSE(mdl_Startup::loadedToolbar()) << form;
+    mdl_Startup::release();
   }
   EXPECT_EQ(ended_, (std::vector<int>{0, 0}));
 }
 
 TEST_F(AppModesGui, TheServerModeWritesIntoTheToolbar) {
   run(u"SERVER");
-  frm_AppToolbar* toolbar = mdl_Startup::LOADEDTOOLBAR();
+  frm_AppToolbar* toolbar = mdl_Startup::loadedToolbar();
   ASSERT_TRUE(toolbar);
-  EXPECT_EQ(toolbar->BACKCOLOR(), QColor(192, 64, 0));
+  EXPECT_EQ(toolbar->backColor(), QColor(192, 64, 0));
   EXPECT_EQ(toolbar->lab_Info->text(), QStringLiteral("Server wird vorbereitet..."));
-  EXPECT_EQ(gServer->TOOLBARWINDOW.data(), toolbar);
-  EXPECT_EQ(cTools::instance().TOOLBARWINDOW.data(), toolbar);
+  EXPECT_EQ(gServer->toolbarWindow.data(), toolbar);
+  EXPECT_EQ(cTools::instance().toolbarWindow.data(), toolbar);
   gServer->vTimer_Timer();
-  EXPECT_EQ(toolbar->lab_Info->text(), toQString(gServer->INFOTEXT()));
+  EXPECT_EQ(toolbar->lab_Info->text(), toQString(gServer->infoText()));
   EXPECT_NE(toolbar->lab_Info->text(), QStringLiteral("Server wird vorbereitet..."));
 }
 
 TEST_F(AppModesGui, TheClientModeWritesIntoTheToolbarAndPressesSource) {
   run(u"CLIENT");
-  frm_AppToolbar* toolbar = mdl_Startup::LOADEDTOOLBAR();
+  frm_AppToolbar* toolbar = mdl_Startup::loadedToolbar();
   ASSERT_TRUE(toolbar);
-  EXPECT_EQ(toolbar->BACKCOLOR(), QColor(0, 106, 181));
+  EXPECT_EQ(toolbar->backColor(), QColor(0, 106, 181));
   ASSERT_TRUE(gClient->onInfo);
   gClient->onInfo(u"Kein Server gefunden");
   EXPECT_EQ(toolbar->lab_Info->text(), QStringLiteral("Kein Server gefunden"));
   ASSERT_TRUE(gClient->onSource);
   gClient->onSource(true);
-  EXPECT_TRUE(toolbar->bar_Tools->BUTTONS().ITEM(u"SOURCE")->SELECTED());
+  EXPECT_TRUE(toolbar->bar_Tools->buttons().item(u"SOURCE")->selected());
   gClient->onSource(false);
-  EXPECT_FALSE(toolbar->bar_Tools->BUTTONS().ITEM(u"SOURCE")->SELECTED());
+  EXPECT_FALSE(toolbar->bar_Tools->buttons().item(u"SOURCE")->selected());
 }
 
 TEST_F(AppModesGui, QuitInServerModeStopsTheWebServerFirst) {
   run(u"SERVER");
   ASSERT_TRUE(gServer->vServer);
   ASSERT_TRUE(gServer->vServer->listening());
-  EXPECT_TRUE(mdl_Startup::OMBR().EXECUTE(u"APP:QUIT"));
+  EXPECT_TRUE(mdl_Startup::ombr().execute(u"APP:QUIT"));
   EXPECT_FALSE(gServer->vServer->listening());
-  EXPECT_TRUE(CORE().APP().SHUTDOWNDONE());
+  EXPECT_TRUE(core().app().shutdownDone());
   EXPECT_EQ(ended_, std::vector<int>{0});
 }
 
 TEST_F(AppModesGui, QuitInClientModeLeavesTheServerModuleAlone) {
   run(u"CLIENT");
-  EXPECT_TRUE(mdl_Startup::OMBR().EXECUTE(u"APP:QUIT"));
+  EXPECT_TRUE(mdl_Startup::ombr().execute(u"APP:QUIT"));
   EXPECT_FALSE(gServer);
   EXPECT_EQ(ended_, std::vector<int>{0});
 }
 
 TEST_F(AppModesGui, TheToolbarsQuitKeepsTheWebServerRunning) {
   run(u"SERVER");
-  EXPECT_TRUE(mdl_Startup::OMBR().EXECUTE(u"TOOLBAR:QUIT"));
+  EXPECT_TRUE(mdl_Startup::ombr().execute(u"TOOLBAR:QUIT"));
   EXPECT_TRUE(gServer->vServer->listening());
-  EXPECT_TRUE(CORE().APP().SHUTDOWNDONE());
+  EXPECT_TRUE(core().app().shutdownDone());
   EXPECT_EQ(ended_, std::vector<int>{0});
 }
 
@@ -231,11 +231,11 @@ TEST_F(AppModesGui, TextsNoModuleKnowsAreNotDone) {
     run(mode);
     for (const char16_t* command :
          {u"TOOLS:SAVE", u"TOOLS:IMAGES", u"APP:NOTHING", u"app:quit", u"", u"QUIT"}) {
-      EXPECT_FALSE(mdl_Startup::OMBR().EXECUTE(command)) << toUtf8(command);
+      EXPECT_FALSE(mdl_Startup::ombr().execute(command)) << toUtf8(command);
     }
     EXPECT_TRUE(ended_.empty());
     EXPECT_TRUE(toolbarShown());
-    mdl_Startup::RELEASE();
+    mdl_Startup::release();
   }
 }
 
@@ -243,13 +243,13 @@ TEST_F(AppModesGui, DrawMakesOneAnnotationWindowAtATime) {
   run(u"SERVER");
   // The window's own work is the annotation's; here only that it is made once and anew after
   // it unloaded.
-  EXPECT_TRUE(mdl_Startup::OMBR().EXECUTE(u"TOOLS:DRAW"));
-  frm_AppDraw* first = mdl_Startup::LOADEDDRAWWINDOW();
+  EXPECT_TRUE(mdl_Startup::ombr().execute(u"TOOLS:DRAW"));
+  frm_AppDraw* first = mdl_Startup::loadedDrawWindow();
   ASSERT_TRUE(first);
-  EXPECT_TRUE(mdl_Startup::OMBR().EXECUTE(u"TOOLS:DRAW"));
-  EXPECT_EQ(mdl_Startup::LOADEDDRAWWINDOW(), first);
+  EXPECT_TRUE(mdl_Startup::ombr().execute(u"TOOLS:DRAW"));
+  EXPECT_EQ(mdl_Startup::loadedDrawWindow(), first);
   first->unload();
-  EXPECT_FALSE(mdl_Startup::LOADEDDRAWWINDOW());
+  EXPECT_FALSE(mdl_Startup::loadedDrawWindow());
 }
 
 }  // namespace

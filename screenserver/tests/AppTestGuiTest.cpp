@@ -51,7 +51,7 @@ class AppTestGui : public ::testing::Test {
   }
   void show(int pWidth, int pHeight, std::optional<frm_AppTest::WebAddress> pWeb = std::nullopt) {
     monitor_ = std::make_shared<CoreMonitor>(u"TEST-1", 0, 0, pWidth, pHeight, true);
-    form_->SHOW(monitor_, std::move(pWeb));
+    form_->showWindow(monitor_, std::move(pWeb));
     // The frames come from the test, not from the timer.
     form_->tmr_Test->setEnabled(false);
   }
@@ -67,12 +67,12 @@ class AppTestGui : public ::testing::Test {
 
 TEST_F(AppTestGui, CoversTheGivenMonitor) {
   auto second = std::make_shared<CoreMonitor>(u"TEST-2", 1280, 0, 640, 360, false);
-  form_->SHOW(second, std::nullopt);
+  form_->showWindow(second, std::nullopt);
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(form_->windowTitle(), QStringLiteral("Testbild"));
   EXPECT_EQ(form_->geometry(), QRect(1280, 0, 640, 360));
   // Set back to pixels, as the capture of the same monitor reads it.
-  EXPECT_EQ(second->UNIT(), kUnitPixels);
+  EXPECT_EQ(second->unit(), kUnitPixels);
   EXPECT_EQ(form_->tmr_Test->interval(), 50);
   EXPECT_TRUE(form_->tmr_Test->isEnabled());
   form_->unload();
@@ -175,7 +175,7 @@ TEST_F(AppTestGui, AddressTextCarriesThePortUnless80) {
       {u"", 81, u":81"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(frm_AppTest::ADDRESSTEXT({c.address, c.port}), Text(c.text));
+    EXPECT_EQ(frm_AppTest::addressText({c.address, c.port}), Text(c.text));
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(AppTestGui, ShownAgainItStartsFromTheFirstFrame) {
   frames(40);
   EXPECT_EQ(form_->canvas().pixel(3, 110), qRgb(0, 56, 0));
   // A second SHOW while it is up changes nothing.
-  form_->SHOW(monitor_, std::nullopt);
+  form_->showWindow(monitor_, std::nullopt);
   EXPECT_EQ(form_->colourIndex(), 40);
   form_->unload();
   show(200, 120);

@@ -56,8 +56,8 @@ TEST_F(ClientDiscoveryNet, Inside) {
   EXPECT_EQ(client.LOCALIP, u"127.0.0.57");
   const Text winner = u"127.0.0.3:" + fromUtf8(std::to_string(third->vServer->port()));
   EXPECT_TRUE(settle([&] {
-    return liar.questions == 1 && client.INFOTEXT() == u"Verbunden mit " + winner + u" | Keine Übertragung";
-  })) << toUtf8(client.INFOTEXT());
+    return liar.questions == 1 && client.infoText() == u"Verbunden mit " + winner + u" | Keine Übertragung";
+  })) << toUtf8(client.infoText());
   waitFor(std::chrono::milliseconds(200));
   EXPECT_EQ(client.SERVERIP(), winner);
 
@@ -65,13 +65,13 @@ TEST_F(ClientDiscoveryNet, Inside) {
   shot.fill(Qt::magenta);
   client.SEND(shot);
   EXPECT_EQ(std::get<0>(notices_.back()), 2);
-  EXPECT_EQ(ServerProbe(*third).clientList().Count(), 1);
-  EXPECT_EQ(ServerProbe(*second).clientList().Count(), 0);
+  EXPECT_EQ(ServerProbe(*third).clientList().count(), 1);
+  EXPECT_EQ(ServerProbe(*second).clientList().count(), 0);
   // Stored under the address the upload's connection came from, whichever loopback one that is.
   std::vector<std::string> stored;
   for (const auto& entry : std::filesystem::directory_iterator(root("web/ScreenServer/Clients")))
     stored.push_back(readFile(entry.path().string()));
-  EXPECT_EQ(stored, std::vector<std::string>{CORE().GRAPHICS().JPEGBYTES(shot, 90)});
+  EXPECT_EQ(stored, std::vector<std::string>{core().graphics().jpegBytes(shot, 90)});
   client_.reset();
   second.reset();
   third.reset();

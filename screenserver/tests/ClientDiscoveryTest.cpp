@@ -7,7 +7,7 @@
 using namespace vix;
 
 TEST(ClientDiscovery, ScanTargets) {
-  const std::vector<Text> targets = cClient::SCANTARGETS(u"10.1.2.3");
+  const std::vector<Text> targets = cClient::scanTargets(u"10.1.2.3");
   ASSERT_EQ(targets.size(), 254u);
   EXPECT_EQ(targets.front(), u"10.1.2.1");
   EXPECT_EQ(targets[1], u"10.1.2.2");
@@ -16,21 +16,21 @@ TEST(ClientDiscovery, ScanTargets) {
   for (size_t i = 0; i < targets.size(); ++i)
     EXPECT_EQ(targets[i], u"10.1.2." + fromUtf8(std::to_string(i + 1)));
 
-  EXPECT_EQ(cClient::SCANTARGETS(u"192.168.1.57").front(), u"192.168.1.1");
+  EXPECT_EQ(cClient::scanTargets(u"192.168.1.57").front(), u"192.168.1.1");
   for (const char16_t* bad : {u"", u"10.1.2", u"host.example", u"10.1.2.3.4", u"256.1.2.3"}) {
     SCOPED_TRACE(toUtf8(bad));
-    EXPECT_TRUE(cClient::SCANTARGETS(bad).empty());
+    EXPECT_TRUE(cClient::scanTargets(bad).empty());
   }
 }
 
 TEST(ClientDiscovery, DottedIpv4) {
   for (const char16_t* good : {u"10.0.0.5", u"0.0.0.0", u"255.255.255.255", u"127.0.0.1", u"010.0.0.5"}) {
-    EXPECT_TRUE(cClient::DOTTEDIPV4(good)) << toUtf8(good);
+    EXPECT_TRUE(cClient::dottedIpv4(good)) << toUtf8(good);
   }
   for (const char16_t* bad :
        {u"", u"10.0.0", u"10.0.0.5.", u".10.0.0.5", u"10..0.5", u"10.0.0.256", u"a.b.c.d", u"10.0.0.5 ",
         u"1000.0.0.5", u"PC-HALLE", u"10.0.0.5:80", u"-1.0.0.5"}) {
-    EXPECT_FALSE(cClient::DOTTEDIPV4(bad)) << toUtf8(bad);
+    EXPECT_FALSE(cClient::dottedIpv4(bad)) << toUtf8(bad);
   }
 }
 
@@ -65,6 +65,6 @@ TEST(ClientDiscovery, Answers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.datagram);
-    EXPECT_EQ(cClient::ANSWERADDRESS(c.datagram, c.sender), Text(c.address));
+    EXPECT_EQ(cClient::answerAddress(c.datagram, c.sender), Text(c.address));
   }
 }

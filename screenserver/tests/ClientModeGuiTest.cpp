@@ -32,7 +32,7 @@ QImage picture(int pWidth, int pHeight, QColor pColour) {
 }
 
 std::string jpegOf(const QImage& pImage) {
-  return CORE().GRAPHICS().JPEGBYTES(pImage, 90);
+  return core().graphics().jpegBytes(pImage, 90);
 }
 
 // pJpeg with the frame header's size replaced.
@@ -78,7 +78,7 @@ TEST_F(ClientModeGui, StatusWithAServer) {
   ASSERT_TRUE(server.bound());
   cClient& client = startClient(clientOptions(server.port()));
   EXPECT_EQ(client.LOCALIP, u"127.0.0.1");
-  EXPECT_TRUE(settle([&] { return client.INFOTEXT() == kConnectedNone; })) << toUtf8(client.INFOTEXT());
+  EXPECT_TRUE(settle([&] { return client.infoText() == kConnectedNone; })) << toUtf8(client.infoText());
   EXPECT_EQ(server.questions, 1);
   EXPECT_EQ(client.SERVERIP(), u"127.0.0.1");
   EXPECT_EQ(infos_.back(), kConnectedNone);
@@ -88,9 +88,9 @@ TEST_F(ClientModeGui, StatusWithAServer) {
 TEST_F(ClientModeGui, ServerPortOtherThan80JoinsTheAddress) {
   FakeDiscovery server("127.0.0.1", 0, "LUMSCREENSERVER|127.0.0.1|PC|8080|4950|1.0.36|");
   cClient& client = startClient(clientOptions(server.port()));
-  EXPECT_TRUE(settle([&] { return !client.INFOTEXT().empty() && client.INFOTEXT() != kNotConnected; }));
+  EXPECT_TRUE(settle([&] { return !client.infoText().empty() && client.infoText() != kNotConnected; }));
   EXPECT_EQ(client.SERVERIP(), u"127.0.0.1:8080");
-  EXPECT_EQ(client.INFOTEXT(), u"Verbunden mit 127.0.0.1:8080 | Keine Übertragung");
+  EXPECT_EQ(client.infoText(), u"Verbunden mit 127.0.0.1:8080 | Keine Übertragung");
 }
 
 TEST_F(ClientModeGui, LaterAnswerWins) {
@@ -99,8 +99,8 @@ TEST_F(ClientModeGui, LaterAnswerWins) {
   FakeDiscovery second("127.0.0.2", first.port(), "LUMSCREENSERVER|127.0.0.2|B|80|4950|1.0.36|");
   ASSERT_TRUE(second.bound());
   cClient& client = startClient(clientOptions(first.port()));
-  EXPECT_TRUE(settle([&] { return client.INFOTEXT() == u"Verbunden mit 127.0.0.2 | Keine Übertragung"; }))
-      << toUtf8(client.INFOTEXT());
+  EXPECT_TRUE(settle([&] { return client.infoText() == u"Verbunden mit 127.0.0.2 | Keine Übertragung"; }))
+      << toUtf8(client.infoText());
   EXPECT_EQ(first.questions, 1);
   EXPECT_EQ(second.questions, 1);
 }
@@ -115,20 +115,20 @@ TEST_F(ClientModeGui, AnswersThatAreNotTaken) {
   cClient& client = startClient(options);
   settle([&] { return forged.questions == 1 && other.questions == 1; });
   waitFor(100ms);
-  EXPECT_EQ(client.INFOTEXT(), kNotConnected);
+  EXPECT_EQ(client.infoText(), kNotConnected);
 
   // A true answer after the window has passed is no answer either.
   waitFor(300ms);
-  EXPECT_FALSE(client.LISTENING());
+  EXPECT_FALSE(client.listening());
   forged.tell("LUMSCREENSERVER|127.0.0.1|X|80|4950|1.0.36|", client.udpPort());
   waitFor(200ms);
-  EXPECT_EQ(client.INFOTEXT(), kNotConnected);
+  EXPECT_EQ(client.infoText(), kNotConnected);
 }
 
 TEST_F(ClientModeGui, PresetAcceptedUnchangedScansAgain) {
   FakeDiscovery silent("127.0.0.1", 0, "");
   cClient& client = startClient(clientOptions(silent.port()));
-  EXPECT_EQ(client.INFOTEXT(), kNotConnected);
+  EXPECT_EQ(client.infoText(), kNotConnected);
   EXPECT_EQ(infos_, std::vector<Text>{kNotConnected});
   settle([&] { return silent.questions == 1; });
 
@@ -140,7 +140,7 @@ TEST_F(ClientModeGui, PresetAcceptedUnchangedScansAgain) {
   EXPECT_TRUE(host_.log()[0].labels.contains(
       "Es wurde noch kein Server im Netzwerk erkannt. Geben Sie daher bitte die Adresse des Servers ein:"));
   EXPECT_TRUE(settle([&] { return silent.questions == 2; })) << "a new scan";
-  EXPECT_EQ(client.INFOTEXT(), kNotConnected);
+  EXPECT_EQ(client.infoText(), kNotConnected);
 
   // Cancelled: no address, another scan.
   host_.add("frm_UIInput click but_Cancel");
@@ -153,7 +153,7 @@ TEST_F(ClientModeGui, TypedAddressIsCleaned) {
   cClient& client = startClient(clientOptions(silent.port()));
   host_.add("frm_UIInput type txt_Input http://myserver:8080/send?x; click but_OK");
   EXPECT_EQ(client.SERVERIP(), u"MYSERVER:8080");
-  EXPECT_EQ(client.INFOTEXT(), u"Verbunden mit MYSERVER:8080 | Keine Übertragung");
+  EXPECT_EQ(client.infoText(), u"Verbunden mit MYSERVER:8080 | Keine Übertragung");
   EXPECT_EQ(silent.questions, 1) << "no new scan";
   EXPECT_EQ(client.SERVERIP(), u"MYSERVER:8080");
   EXPECT_EQ(host_.log().size(), 1u) << "asked once";
@@ -178,22 +178,22 @@ TEST_F(ClientModeGui, SourceTwice) {
 
   EXPECT_TRUE(execute(u"CLIENT:SOURCE"));
   EXPECT_TRUE(client.ACTIVE);
-  ASSERT_NE(client.LIVEVIEW(), nullptr);
-  EXPECT_EQ(client.LIVEVIEW()->formName(), "frm_AppClient");
-  EXPECT_TRUE(client.LIVEVIEW()->tmr_Poll->isEnabled());
-  EXPECT_EQ(client.INFOTEXT(), connected + u" | Live-Bild");
+  ASSERT_NE(client.liveView(), nullptr);
+  EXPECT_EQ(client.liveView()->formName(), "frm_AppClient");
+  EXPECT_TRUE(client.liveView()->tmr_Poll->isEnabled());
+  EXPECT_EQ(client.infoText(), connected + u" | Live-Bild");
   EXPECT_EQ(sources_, std::vector<bool>{true});
 
   EXPECT_TRUE(execute(u"CLIENT:SOURCE"));
   EXPECT_FALSE(client.ACTIVE);
-  EXPECT_EQ(client.LIVEVIEW(), nullptr);
-  EXPECT_EQ(client.INFOTEXT(), connected + u" | Keine Übertragung");
+  EXPECT_EQ(client.liveView(), nullptr);
+  EXPECT_EQ(client.infoText(), connected + u" | Keine Übertragung");
   EXPECT_EQ(sources_, (std::vector<bool>{true, false}));
 
   // Opened again: a new window, loaded again.
   EXPECT_TRUE(execute(u"CLIENT:SOURCE"));
   EXPECT_TRUE(client.ACTIVE);
-  EXPECT_NE(client.LIVEVIEW(), nullptr);
+  EXPECT_NE(client.liveView(), nullptr);
   EXPECT_EQ(sources_, (std::vector<bool>{true, false, true}));
 }
 
@@ -203,8 +203,8 @@ TEST_F(ClientModeGui, SourceWithoutAServerClosesAtOnce) {
   host_.add("frm_UIInput click but_Cancel");
   EXPECT_TRUE(execute(u"CLIENT:SOURCE"));
   EXPECT_FALSE(client.ACTIVE);
-  EXPECT_EQ(client.LIVEVIEW(), nullptr);
-  EXPECT_EQ(client.INFOTEXT(), kNotConnected);
+  EXPECT_EQ(client.liveView(), nullptr);
+  EXPECT_EQ(client.infoText(), kNotConnected);
 }
 
 TEST_F(ClientModeGui, LiveViewKeepsItsLastImage) {
@@ -214,15 +214,15 @@ TEST_F(ClientModeGui, LiveViewKeepsItsLastImage) {
   cClient& client = startClient(clientOptions(silent.port()));
   host_.add(QStringLiteral("frm_UIInput type txt_Input %1; click but_OK").arg(toQString(web.address())));
   ASSERT_TRUE(execute(u"CLIENT:SOURCE"));
-  frm_AppClient* live = client.LIVEVIEW();
+  frm_AppClient* live = client.liveView();
   ASSERT_NE(live, nullptr);
   live->tmr_Poll_Timer();
   EXPECT_EQ(web.lastPath, "/screenserver/screenshot.jpg");
-  ASSERT_EQ(live->SHOWN().size(), QSize(64, 48));
+  ASSERT_EQ(live->shown().size(), QSize(64, 48));
   EXPECT_TRUE(live->tmr_Poll->isEnabled());
-  ASSERT_NE(live->CANVAS(), nullptr);
-  ASSERT_NE(live->CANVAS()->target(), nullptr);
-  const QImage drawn = live->CANVAS()->target()->copy();
+  ASSERT_NE(live->canvas(), nullptr);
+  ASSERT_NE(live->canvas()->target(), nullptr);
+  const QImage drawn = live->canvas()->target()->copy();
   const QRgb centre = drawn.pixel(drawn.width() / 2, drawn.height() / 2);
   EXPECT_GT(qRed(centre), 200);
   EXPECT_LT(qGreen(centre), 60);
@@ -237,15 +237,15 @@ TEST_F(ClientModeGui, LiveViewKeepsItsLastImage) {
     const int before = web.requests;
     live->tmr_Poll_Timer();
     EXPECT_EQ(web.requests, before + 1);
-    EXPECT_EQ(live->SHOWN().size(), QSize(64, 48));
-    EXPECT_EQ(live->CANVAS()->target()->copy(), drawn);
+    EXPECT_EQ(live->shown().size(), QSize(64, 48));
+    EXPECT_EQ(live->canvas()->target()->copy(), drawn);
     EXPECT_TRUE(live->tmr_Poll->isEnabled()) << "the timer keeps running";
   }
 }
 
 TEST_F(ClientModeGui, LiveImageChecks) {
   const std::string small = jpegOf(picture(32, 16, Qt::blue));
-  EXPECT_EQ(frm_AppClient::LIVEIMAGE(small).size(), QSize(32, 16));
+  EXPECT_EQ(frm_AppClient::liveImage(small).size(), QSize(32, 16));
   struct Case {
     const char* name;
     std::string data;
@@ -262,11 +262,11 @@ TEST_F(ClientModeGui, LiveImageChecks) {
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(frm_AppClient::LIVEIMAGE(c.data).isNull());
+    EXPECT_TRUE(frm_AppClient::liveImage(c.data).isNull());
   }
   // "JFIF" within the first 100 bytes counts even when it ends at byte 100.
   const std::string late = std::string(96, '\0') + "JFIF";
-  EXPECT_TRUE(frm_AppClient::LIVEIMAGE(late).isNull()) << "no picture, but no crash";
+  EXPECT_TRUE(frm_AppClient::liveImage(late).isNull()) << "no picture, but no crash";
 }
 
 TEST_F(ClientModeGui, SendAnswersAndNotices) {
@@ -288,7 +288,7 @@ TEST_F(ClientModeGui, SendAnswersAndNotices) {
     FakeDiscovery server("127.0.0.1", 0,
                          "LUMSCREENSERVER|127.0.0.1|PC|" + std::to_string(capture.port()) + "|4950|1.0.36|");
     cClient& client = startClient(clientOptions(server.port()));
-    ASSERT_TRUE(settle([&] { return client.INFOTEXT() != kNotConnected && !client.INFOTEXT().empty(); }));
+    ASSERT_TRUE(settle([&] { return client.infoText() != kNotConnected && !client.infoText().empty(); }));
     notices_.clear();
     const size_t shown = host_.log().size();
     if (!c.ok) host_.add("frm_UIMessage click but_OK");
@@ -297,7 +297,7 @@ TEST_F(ClientModeGui, SendAnswersAndNotices) {
     const std::string body = UploadCapture::body(capture.requests()[0]);
     EXPECT_NE(body.find("filename=\"lum-screenshot-sender.jpg\""), std::string::npos);
     const size_t start = body.find("\r\n\r\n") + 4;
-    const QImage sent = frm_AppClient::LIVEIMAGE(body.substr(start, body.size() - start - 12));
+    const QImage sent = frm_AppClient::liveImage(body.substr(start, body.size() - start - 12));
     EXPECT_EQ(sent.size(), shot.size());
     std::vector<std::tuple<int32_t, bool, int32_t>> expected{{1, true, 30}, {1, false, -1}};
     if (c.ok) expected.emplace_back(2, true, -1);
@@ -317,7 +317,7 @@ TEST_F(ClientModeGui, SendAnswersAndNotices) {
 TEST_F(ClientModeGui, SendWithoutAPictureIsAFailedSend) {
   FakeDiscovery server("127.0.0.1", 0, "LUMSCREENSERVER|127.0.0.1|PC|9|4950|1.0.36|");
   cClient& client = startClient(clientOptions(server.port()));
-  settle([&] { return client.INFOTEXT() != kNotConnected; });
+  settle([&] { return client.infoText() != kNotConnected; });
   host_.add("frm_UIMessage click but_OK");
   client.SEND(QImage());
   EXPECT_TRUE(notices_.empty());
@@ -336,19 +336,19 @@ TEST_F(ClientModeGui, SendAndSaveCommandsCaptureWithTheMarker) {
   cTools tools(std::make_unique<FakeScreen>(screen));
   tools.monitors = [] { return CoreMonitors({std::make_shared<CoreMonitor>(u"ONE", 0, 0, 200, 100, true)}); };
   ScratchFolder pictures("vix-client-save");
-  tools.BASEFOLDER = winpath::toWindows(pictures.path()) + u"\\";
+  tools.baseFolder = winpath::toWindows(pictures.path()) + u"\\";
   int saved = 0;
   tools.notice = [&] { ++saved; };
   ClientOptions options = clientOptions(server.port());
   options.tools = &tools;
   cClient& client = startClient(options);
-  ASSERT_TRUE(settle([&] { return client.INFOTEXT() != kNotConnected && !client.INFOTEXT().empty(); }));
+  ASSERT_TRUE(settle([&] { return client.infoText() != kNotConnected && !client.infoText().empty(); }));
 
   EXPECT_TRUE(execute(u"CLIENT:SEND"));
   ASSERT_EQ(capture.requests().size(), 1u);
   const std::string body = UploadCapture::body(capture.requests()[0]);
   const size_t start = body.find("\r\n\r\n") + 4;
-  const QImage sent = frm_AppClient::LIVEIMAGE(body.substr(start, body.size() - start - 12));
+  const QImage sent = frm_AppClient::liveImage(body.substr(start, body.size() - start - 12));
   ASSERT_EQ(sent.size(), QSize(200, 100));
   // The red ring of the marker 20 pixels left of the mouse; blue elsewhere.
   EXPECT_GT(qRed(sent.pixel(80, 50)), 150);

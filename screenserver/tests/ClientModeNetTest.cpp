@@ -24,8 +24,8 @@ class ClientModeNet : public ClientSandbox {
     cClient& client = startClient(clientOptions(server.udpPort()));
     const Text expected = u"127.0.0.1:" + fromUtf8(std::to_string(server.vServer->port()));
     EXPECT_TRUE(settle([&] {
-      return client.INFOTEXT() == u"Verbunden mit " + expected + u" | Keine Übertragung";
-    })) << toUtf8(client.INFOTEXT());
+      return client.infoText() == u"Verbunden mit " + expected + u" | Keine Übertragung";
+    })) << toUtf8(client.infoText());
     return client;
   }
 };
@@ -37,7 +37,7 @@ TEST_F(ClientModeNet, SentPictureIsStoredByteForByte) {
   QImage shot(320, 200, QImage::Format_RGB32);
   for (int y = 0; y < shot.height(); ++y)
     for (int x = 0; x < shot.width(); ++x) shot.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
-  const std::string jpeg = CORE().GRAPHICS().JPEGBYTES(shot, 90);
+  const std::string jpeg = core().graphics().jpegBytes(shot, 90);
 
   client.SEND(shot);
   EXPECT_EQ(notices_,
@@ -51,20 +51,20 @@ TEST_F(ClientModeNet, SentPictureIsStoredByteForByte) {
   QImage other(64, 64, QImage::Format_RGB32);
   other.fill(Qt::yellow);
   client.SEND(other);
-  EXPECT_EQ(readFile(stored), CORE().GRAPHICS().JPEGBYTES(other, 90));
+  EXPECT_EQ(readFile(stored), core().graphics().jpegBytes(other, 90));
 }
 
 TEST_F(ClientModeNet, LiveViewShowsTheServersImage) {
   cClient& client = connected();
   QImage live(160, 90, QImage::Format_RGB32);
   live.fill(Qt::blue);
-  server_->vShotJPEG = CORE().GRAPHICS().JPEGBYTES(live, 90);
+  server_->vShotJPEG = core().graphics().jpegBytes(live, 90);
   ASSERT_TRUE(execute(u"CLIENT:SOURCE"));
-  frm_AppClient* view = client.LIVEVIEW();
+  frm_AppClient* view = client.liveView();
   ASSERT_NE(view, nullptr);
   view->tmr_Poll_Timer();
-  EXPECT_EQ(view->SHOWN().size(), QSize(160, 90));
-  EXPECT_EQ(client.INFOTEXT().substr(client.INFOTEXT().size() - 9), u"Live-Bild");
+  EXPECT_EQ(view->shown().size(), QSize(160, 90));
+  EXPECT_EQ(client.infoText().substr(client.infoText().size() - 9), u"Live-Bild");
   ASSERT_TRUE(execute(u"CLIENT:SOURCE"));
   EXPECT_FALSE(client.ACTIVE);
 }

@@ -36,8 +36,8 @@ TEST_F(ClientModeX11, SendStoresTheCapturedMonitor) {
   ClientOptions options = clientOptions(server.udpPort());
   options.tools = &tools;
   cClient& client = startClient(options);
-  ASSERT_TRUE(settle([&] { return client.INFOTEXT().rfind(u"Verbunden mit 127.0.0.1:", 0) == 0; }))
-      << toUtf8(client.INFOTEXT());
+  ASSERT_TRUE(settle([&] { return client.infoText().rfind(u"Verbunden mit 127.0.0.1:", 0) == 0; }))
+      << toUtf8(client.infoText());
   // The mouse in the window's middle: the marker's ring lies 20 pixels left of it.
   const QPoint mouse = at + QPoint(150, 100);
   x11::warpPointer(mouse.x(), mouse.y());
@@ -47,9 +47,9 @@ TEST_F(ClientModeX11, SendStoresTheCapturedMonitor) {
   const std::string stored = readFile(root("web/ScreenServer/Clients/127_0_0_1.jpg"));
   ASSERT_TRUE(isJfif(stored));
   const auto decoded = decodeJpeg(stored);
-  const MonitorRef primary = CORE().DISPLAY().MONITORS().PRIMARY();
+  const MonitorRef primary = core().display().monitors().primary();
   ASSERT_TRUE(primary);
-  primary->UNIT(kUnitPixels);
+  primary->unit(kUnitPixels);
   EXPECT_EQ(decoded.width, primary->pixelWidth());
   EXPECT_EQ(decoded.height, primary->pixelHeight());
   const QPoint inside = at - QPoint(primary->pixelLeft(), primary->pixelTop());

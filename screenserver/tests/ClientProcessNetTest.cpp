@@ -75,7 +75,7 @@ class ClientProcessNet : public ClientSandbox {
     while (std::chrono::steady_clock::now() < deadline) {
       pClient.SERVERSCAN();
       waitFor(200ms);
-      if (pClient.INFOTEXT().rfind(pPrefix, 0) == 0) return true;
+      if (pClient.infoText().rfind(pPrefix, 0) == 0) return true;
     }
     return false;
   }
@@ -103,13 +103,13 @@ TEST_F(ClientProcessNet, ServerProcessStoresTheUpload) {
   }
   ServerProcess server(folder_.at("process"), "127.0.0.1", udpPort);
   cClient& client = startClient(clientOptions(udpPort));
-  ASSERT_TRUE(scanUntil(client, u"Verbunden mit 127.0.0.1:")) << toUtf8(client.INFOTEXT());
+  ASSERT_TRUE(scanUntil(client, u"Verbunden mit 127.0.0.1:")) << toUtf8(client.infoText());
 
   const QImage shot = picture();
   client.SEND(shot);
   EXPECT_EQ(std::get<0>(notices_.back()), 2);
   EXPECT_TRUE(host_.log().empty());
-  EXPECT_EQ(server.stored(), std::vector<std::string>{CORE().GRAPHICS().JPEGBYTES(shot, 90)});
+  EXPECT_EQ(server.stored(), std::vector<std::string>{core().graphics().jpegBytes(shot, 90)});
 }
 
 TEST_F(ClientProcessNet, DiscoveryBetweenProcessesInsideNamespace) {
@@ -129,11 +129,11 @@ TEST_F(ClientProcessNet, Inside) {
   options.udpPort = 4951;
   options.udpAddress = "127.0.0.57";
   cClient& client = startClient(options);
-  ASSERT_TRUE(scanUntil(client, u"Verbunden mit 127.0.0.3:")) << toUtf8(client.INFOTEXT());
+  ASSERT_TRUE(scanUntil(client, u"Verbunden mit 127.0.0.3:")) << toUtf8(client.infoText());
 
   const QImage shot = picture();
   client.SEND(shot);
   EXPECT_EQ(std::get<0>(notices_.back()), 2);
-  EXPECT_EQ(third.stored(), std::vector<std::string>{CORE().GRAPHICS().JPEGBYTES(shot, 90)});
+  EXPECT_EQ(third.stored(), std::vector<std::string>{core().graphics().jpegBytes(shot, 90)});
   EXPECT_TRUE(second.stored().empty());
 }

@@ -76,9 +76,9 @@ struct Stage {
     }
     const Text config = u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\";
     registry::Registry::resetInstance();
-    CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, config + u"Port", port);
-    CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, config + u"Bandwidth", kBandwidth);
-    CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, config + u"Clients", kClients);
+    core().registry().storeLong(HKEY_CURRENT_USER, config + u"Port", port);
+    core().registry().storeLong(HKEY_CURRENT_USER, config + u"Bandwidth", kBandwidth);
+    core().registry().storeLong(HKEY_CURRENT_USER, config + u"Clients", kClients);
     registry::Registry::resetInstance();
     server = std::make_unique<ScreenServerProcess>(VIX_BIN_DIR "/LumScreenServer",
                                                    std::vector<Text>{u"SERVER"}, folder.at("root"));

@@ -49,7 +49,7 @@ class ScreenServerProcessNet : public ::testing::Test {
     port_ = freeLoopbackPort();
     ASSERT_NE(port_, 0);
     registry::Registry::resetInstance();
-    CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
+    core().registry().storeLong(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
                                 port_);
     registry::Registry::resetInstance();
   }

@@ -66,7 +66,7 @@ class ScreenServerQuitX11 : public ::testing::Test {
     REGISTRY().STORE().LONGVAL(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
                                port_);
     registry::Registry::resetInstance();
-    primary_ = CORE().DISPLAY().MONITORS().PRIMARY();
+    primary_ = core().display().monitors().primary();
     ASSERT_TRUE(primary_);
     left_ = primary_->pixelLeft() + (primary_->pixelWidth() - 305) / 2;
     top_ = primary_->pixelTop();
@@ -76,7 +76,7 @@ class ScreenServerQuitX11 : public ::testing::Test {
   // True once the toolbar's ground shows the colour at its place.
   bool toolbarOnScreen(QRgb pColour) {
     return waitFor(ScreenServerProcess::kBound, [&] {
-      const QImage screen = CORE().DISPLAY().CAPTURE(left_, top_, 305, 55);
+      const QImage screen = core().display().capture(left_, top_, 305, 55);
       return !screen.isNull() && nearColour(screen.pixel(3, 3), pColour, 12) &&
              nearColour(screen.pixel(300, 50), pColour, 12);
     });

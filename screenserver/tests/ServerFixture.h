@@ -35,7 +35,7 @@ struct ServerProbe {
   int32_t& monitor() { return s.vMonitor; }
   int32_t& clients() { return s.vClients; }
   int32_t& bandwidth() { return s.vBandwidth; }
-  int32_t& port() { return s.vPort; }
+  int32_t& port() { return s.port_; }
   int32_t& activeCount() { return s.vActiveCount; }
   int32_t& imageCount() { return s.vImageCount; }
   double& byteCount() { return s.vByteCount; }
@@ -44,7 +44,7 @@ struct ServerProbe {
   screenserver::ClientList& clientList() { return s.vClientList; }
   CoreEntryList& virtualDirs() { return s.vVirtualDirs; }
   forms::Timer& timer() { return *s.vTimer; }
-  std::unique_ptr<screenserver::ServerShot>& shot() { return s.vShot; }
+  std::unique_ptr<screenserver::ServerShot>& shot() { return s.shot_; }
 };
 }  // namespace vix
 
@@ -67,7 +67,7 @@ class ServerSandbox : public ::testing::Test {
       std::filesystem::copy_file(std::string(VIX_SCREENSERVER_GFX) + "/" + name,
                                  folder_.at("root/gfx/") + name);
     std::filesystem::current_path(folder_.at("root"));
-    previousSeconds_ = CORE().TIME().setSource([this] { return seconds_; });
+    previousSeconds_ = core().time().setSource([this] { return seconds_; });
     previousClock_ = setLocalClock([this] { return moment_; });
     scope_ = std::make_unique<forms::DialogHostScope>(host_);
   }
@@ -76,7 +76,7 @@ class ServerSandbox : public ::testing::Test {
     server_.reset();
     scope_.reset();
     setLocalClock(std::move(previousClock_));
-    CORE().TIME().setSource(std::move(previousSeconds_));
+    core().time().setSource(std::move(previousSeconds_));
     std::filesystem::current_path(previous_);
     registry::Registry::resetInstance();
     ::unsetenv("VIX_REGISTRY_DIR");
@@ -108,10 +108,10 @@ class ServerSandbox : public ::testing::Test {
   ServerProbe probe() { return ServerProbe(*server_); }
 
   int32_t storedLong(const char* pName, int32_t pMissing = -999) {
-    return CORE().REGISTRY().READLONG(HKEY_CURRENT_USER, kConfigKey + fromUtf8(pName), pMissing);
+    return core().registry().readLong(HKEY_CURRENT_USER, kConfigKey + fromUtf8(pName), pMissing);
   }
   void storeLong(const char* pName, int32_t pValue) {
-    CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, kConfigKey + fromUtf8(pName), pValue);
+    core().registry().storeLong(HKEY_CURRENT_USER, kConfigKey + fromUtf8(pName), pValue);
   }
 
   // A file below the program folder, with its folders.
@@ -126,7 +126,7 @@ class ServerSandbox : public ::testing::Test {
   }
 
   // Runs a command text through the framework; its done flag.
-  bool execute(const Text& pCommand) { return ombr_.EXECUTE(pCommand); }
+  bool execute(const Text& pCommand) { return ombr_.execute(pCommand); }
 
   // The forms the dialog host showed, in order.
   QStringList shownForms() const {

@@ -78,7 +78,7 @@ TEST_F(ServerModuleGui, FirstStartUsesAndStoresTheDefaults) {
   EXPECT_EQ(p.monitor(), 0);
   EXPECT_EQ(storedLong("Clients"), 40);
   EXPECT_EQ(storedLong("Bandwidth"), 30);
-  EXPECT_TRUE(CORE().REGISTRY().READBOOL(HKEY_CURRENT_USER, kConfigKey + u"Cursor", false));
+  EXPECT_TRUE(core().registry().readBool(HKEY_CURRENT_USER, kConfigKey + u"Cursor", false));
   EXPECT_EQ(storedLong("Quality"), 1);
   EXPECT_EQ(storedLong("Interval"), 1);
   EXPECT_EQ(storedLong("Monitor"), 0);
@@ -98,8 +98,8 @@ TEST_F(ServerModuleGui, FirstStartUsesAndStoresTheDefaults) {
   EXPECT_TRUE(p.timer().isEnabled());
   EXPECT_EQ(p.timer().interval(), 1000);
   ASSERT_TRUE(server.vMon);
-  EXPECT_EQ(server.vMon->UNIT(), kUnitPixels);
-  EXPECT_EQ(server.INFOTEXT(), u"Server wird vorbereitet...");
+  EXPECT_EQ(server.vMon->unit(), kUnitPixels);
+  EXPECT_EQ(server.infoText(), u"Server wird vorbereitet...");
   const std::string index = fileBytes(root("web/index.htm"));
   EXPECT_NE(index.find("var refresh = 2083;"), std::string::npos);
   EXPECT_EQ(index.find("[["), std::string::npos);
@@ -165,26 +165,26 @@ TEST_F(ServerModuleGui, ModesAndTheirNames) {
 
 TEST_F(ServerModuleGui, TestPatternWindowFollowsMode6) {
   cServer& server = start();
-  EXPECT_EQ(server.TESTWINDOW(), nullptr);
+  EXPECT_EQ(server.testWindow(), nullptr);
   execute(u"SERVER:TESTSCREEN");
-  frm_AppTest* window = server.TESTWINDOW();
+  frm_AppTest* window = server.testWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "Testbild");
   execute(u"SERVER:TESTSCREEN");  // the same mode changes nothing
-  EXPECT_EQ(server.TESTWINDOW(), window);
+  EXPECT_EQ(server.testWindow(), window);
   execute(u"SERVER:LOGO");
-  EXPECT_EQ(server.TESTWINDOW(), nullptr);
+  EXPECT_EQ(server.testWindow(), nullptr);
 
   // Closed by the user, the window stays closed until another mode came in between.
   execute(u"SERVER:TESTSCREEN");
-  ASSERT_NE(server.TESTWINDOW(), nullptr);
-  server.TESTWINDOW()->unload();
+  ASSERT_NE(server.testWindow(), nullptr);
+  server.testWindow()->unload();
   execute(u"SERVER:TESTSCREEN");
-  EXPECT_EQ(server.TESTWINDOW(), nullptr);
+  EXPECT_EQ(server.testWindow(), nullptr);
   EXPECT_EQ(server.MODE(), 6);
   execute(u"SERVER:PAUSE");
   execute(u"SERVER:TESTSCREEN");
-  EXPECT_NE(server.TESTWINDOW(), nullptr);
+  EXPECT_NE(server.testWindow(), nullptr);
 }
 
 TEST_F(ServerModuleGui, TickImagesFollowTheMode) {
@@ -208,7 +208,7 @@ TEST_F(ServerModuleGui, TickBookkeepingOnTheTestsClocks) {
 
   // First tick: no period measured yet, so three parts only.
   server.vTimer_Timer();
-  EXPECT_EQ(server.INFOTEXT(), address + u" | Logo | 0 aktiv / 0 gesamt");
+  EXPECT_EQ(server.infoText(), address + u" | Logo | 0 aktiv / 0 gesamt");
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(p.periodStart(), 1000);
   EXPECT_EQ(p.periodLength(), 0);
@@ -219,13 +219,13 @@ TEST_F(ServerModuleGui, TickBookkeepingOnTheTestsClocks) {
   ask("/screenserver/screenshot.jpg");
   EXPECT_EQ(p.imageCount(), 2);
   EXPECT_EQ(p.byteCount(), 2 * image);
-  EXPECT_EQ(p.clientList().Count(), 1);
+  EXPECT_EQ(p.clientList().count(), 1);
 
   // Second tick, two seconds on: still the first tick's numbers in the line; then a new
   // period begins and the client counts as active.
   seconds_ = 1002;
   server.vTimer_Timer();
-  EXPECT_EQ(server.INFOTEXT(), address + u" | Logo | 0 aktiv / 1 gesamt");
+  EXPECT_EQ(server.infoText(), address + u" | Logo | 0 aktiv / 1 gesamt");
   EXPECT_EQ(p.periodLength(), 2);
   EXPECT_EQ(p.periodStart(), 1002);
   EXPECT_EQ(p.imageCount(), 0);
@@ -236,8 +236,8 @@ TEST_F(ServerModuleGui, TickBookkeepingOnTheTestsClocks) {
   seconds_ = 1004;
   moment_.second = 6;  // 6 s after the request: inside 3 x 2083 ms
   server.vTimer_Timer();
-  EXPECT_EQ(server.INFOTEXT(), address + u" | Logo | 1 aktiv / 1 gesamt | 1,50 1/s - " +
-                                   CORE().FILES().SIZEFORMAT(3 * image / 2) + u" kb/s");
+  EXPECT_EQ(server.infoText(), address + u" | Logo | 1 aktiv / 1 gesamt | 1,50 1/s - " +
+                                   core().files().sizeFormat(3 * image / 2) + u" kb/s");
   EXPECT_EQ(p.activeCount(), 1);
 
   // Silent for more than three refresh times: no longer active, still counted in the total.
@@ -245,7 +245,7 @@ TEST_F(ServerModuleGui, TickBookkeepingOnTheTestsClocks) {
   seconds_ = 1004.5;  // less than a second: the period goes on
   server.vTimer_Timer();
   EXPECT_EQ(p.activeCount(), 0);
-  EXPECT_EQ(p.clientList().Count(), 1);
+  EXPECT_EQ(p.clientList().count(), 1);
   EXPECT_EQ(p.periodStart(), 1004);
   EXPECT_EQ(p.periodLength(), 0.5);
 
@@ -299,10 +299,10 @@ TEST_F(ServerModuleGui, CommandTable) {
 
   EXPECT_TRUE(execute(u"SERVER:MOUSECURSOR"));
   EXPECT_FALSE(p.cursor());
-  EXPECT_FALSE(CORE().REGISTRY().READBOOL(HKEY_CURRENT_USER, kConfigKey + u"Cursor", true));
+  EXPECT_FALSE(core().registry().readBool(HKEY_CURRENT_USER, kConfigKey + u"Cursor", true));
   EXPECT_TRUE(execute(u"SERVER:MOUSECURSOR"));
   EXPECT_TRUE(p.cursor());
-  EXPECT_TRUE(CORE().REGISTRY().READBOOL(HKEY_CURRENT_USER, kConfigKey + u"Cursor", false));
+  EXPECT_TRUE(core().registry().readBool(HKEY_CURRENT_USER, kConfigKey + u"Cursor", false));
 
   for (const char* unknown : {"SERVER:logo", "SERVER:QUALITY.3", "SERVER:INTERVAL.0", "SERVER:INTERVAL.6",
                               "SERVER:INTERVAL.12", "SERVER:MODE", "SERVER:"}) {
@@ -402,17 +402,17 @@ TEST_F(ServerModuleGui, SettingsMenu) {
       {Kind::Heading, "Maus", "", false},
       {Kind::Entry, "Mauszeiger anzeigen", "SERVER:MOUSECURSOR", true},
   };
-  ASSERT_EQ(menu->Count(), static_cast<int32_t>(std::size(expected)));
-  for (int32_t i = 1; i <= menu->Count(); ++i) {
-    const auto item = menu->ITEM(i);
+  ASSERT_EQ(menu->count(), static_cast<int32_t>(std::size(expected)));
+  for (int32_t i = 1; i <= menu->count(); ++i) {
+    const auto item = menu->item(i);
     const auto& e = expected[i - 1];
-    EXPECT_EQ(item->KIND, e.kind) << i;
-    EXPECT_EQ(toUtf8(item->CAPTION), e.caption) << i;
-    EXPECT_EQ(toUtf8(item->COMMAND), e.command) << i;
-    EXPECT_EQ(item->MARKED, e.marked) << e.caption;
-    EXPECT_EQ(item->ICON, u"") << e.caption;
-    EXPECT_EQ(item->DESCRIPTION, u"") << e.caption;
-    EXPECT_EQ(item->Count(), 0);
+    EXPECT_EQ(item->kind, e.kind) << i;
+    EXPECT_EQ(toUtf8(item->caption), e.caption) << i;
+    EXPECT_EQ(toUtf8(item->command), e.command) << i;
+    EXPECT_EQ(item->marked, e.marked) << e.caption;
+    EXPECT_EQ(item->icon, u"") << e.caption;
+    EXPECT_EQ(item->description, u"") << e.caption;
+    EXPECT_EQ(item->count(), 0);
   }
 }
 
@@ -439,34 +439,34 @@ TEST_F(ServerModuleGui, SourceMenuMarksTheModeAndListsTheClientImages) {
   for (int32_t mode = 0; mode <= 6; ++mode) {
     server.MODE(mode);
     const auto menu = server.hMenuSource();
-    ASSERT_EQ(menu->Count(), static_cast<int32_t>(std::size(expected)));
-    for (int32_t i = 1; i <= menu->Count(); ++i) {
-      const auto item = menu->ITEM(i);
+    ASSERT_EQ(menu->count(), static_cast<int32_t>(std::size(expected)));
+    for (int32_t i = 1; i <= menu->count(); ++i) {
+      const auto item = menu->item(i);
       const auto& e = expected[i - 1];
-      EXPECT_EQ(toUtf8(item->CAPTION), e.caption);
-      EXPECT_EQ(toUtf8(item->COMMAND), e.command);
-      EXPECT_EQ(toUtf8(item->ICON), e.icon);
-      EXPECT_EQ(item->MARKED, e.markedIn == mode) << e.caption << " in mode " << mode;
+      EXPECT_EQ(toUtf8(item->caption), e.caption);
+      EXPECT_EQ(toUtf8(item->command), e.command);
+      EXPECT_EQ(toUtf8(item->icon), e.icon);
+      EXPECT_EQ(item->marked, e.markedIn == mode) << e.caption << " in mode " << mode;
     }
-    EXPECT_EQ(menu->ITEM(1)->KIND, Kind::Heading);
-    EXPECT_EQ(menu->ITEM(3)->KIND, Kind::Separator);
+    EXPECT_EQ(menu->item(1)->kind, Kind::Heading);
+    EXPECT_EQ(menu->item(3)->kind, Kind::Separator);
   }
 
   // No images yet: one sub-entry that says so.
-  auto clients = server.hMenuSource()->ITEM(4);
-  ASSERT_EQ(clients->Count(), 1);
-  EXPECT_EQ(clients->ITEM(1)->CAPTION, u"(Keine Clients vorhanden)");
-  EXPECT_EQ(clients->ITEM(1)->DESCRIPTION, u"Keine Clients vorhanden");
-  EXPECT_EQ(clients->ITEM(1)->COMMAND, u"");
-  EXPECT_FALSE(clients->ITEM(1)->MARKED);
+  auto clients = server.hMenuSource()->item(4);
+  ASSERT_EQ(clients->count(), 1);
+  EXPECT_EQ(clients->item(1)->caption, u"(Keine Clients vorhanden)");
+  EXPECT_EQ(clients->item(1)->description, u"Keine Clients vorhanden");
+  EXPECT_EQ(clients->item(1)->command, u"");
+  EXPECT_FALSE(clients->item(1)->marked);
 
   touchAt("web/ScreenServer/Clients/10_0_0_9.jpg", 10, 16, 30);
   touchAt("web/ScreenServer/Clients/10_0_0_7.jpg", 9, 5, 0);
   touchAt("web/ScreenServer/Clients/Kasse.jpg", 10, 16, 30);
   touchAt("web/ScreenServer/Clients/notes.txt", 8, 0, 0);
   execute(u"SERVER:CLIENT '10_0_0_9'");
-  clients = server.hMenuSource()->ITEM(4);
-  EXPECT_TRUE(server.hMenuSource()->ITEM(4)->MARKED);
+  clients = server.hMenuSource()->item(4);
+  EXPECT_TRUE(server.hMenuSource()->item(4)->marked);
   const struct {
     const char* caption;
     const char* command;
@@ -476,28 +476,28 @@ TEST_F(ServerModuleGui, SourceMenuMarksTheModeAndListsTheClientImages) {
       {"10_0_0_9 (10:16:30)", "SERVER:CLIENT '10_0_0_9'", true},
       {"Kasse (10:16:30)", "SERVER:CLIENT 'Kasse'", false},
   };
-  ASSERT_EQ(clients->Count(), 3);
+  ASSERT_EQ(clients->count(), 3);
   for (int32_t i = 1; i <= 3; ++i) {
-    EXPECT_EQ(toUtf8(clients->ITEM(i)->CAPTION), images[i - 1].caption);
-    EXPECT_EQ(toUtf8(clients->ITEM(i)->COMMAND), images[i - 1].command);
-    EXPECT_EQ(clients->ITEM(i)->MARKED, images[i - 1].marked);
-    EXPECT_EQ(clients->ITEM(i)->ICON, u"");
-    EXPECT_EQ(clients->ITEM(i)->DESCRIPTION, u"");
+    EXPECT_EQ(toUtf8(clients->item(i)->caption), images[i - 1].caption);
+    EXPECT_EQ(toUtf8(clients->item(i)->command), images[i - 1].command);
+    EXPECT_EQ(clients->item(i)->marked, images[i - 1].marked);
+    EXPECT_EQ(clients->item(i)->icon, u"");
+    EXPECT_EQ(clients->item(i)->description, u"");
   }
 
   // The rebuild empties the folder of client images.
   execute(u"SERVER:WEBBUILD");
-  clients = server.hMenuSource()->ITEM(4);
-  ASSERT_EQ(clients->Count(), 1);
-  EXPECT_EQ(clients->ITEM(1)->CAPTION, u"(Keine Clients vorhanden)");
+  clients = server.hMenuSource()->item(4);
+  ASSERT_EQ(clients->count(), 1);
+  EXPECT_EQ(clients->item(1)->caption, u"(Keine Clients vorhanden)");
 }
 
 TEST_F(ServerModuleGui, ToolsMenu) {
   cServer& server = start();
   const auto menu = server.hMenuTools();
-  ASSERT_EQ(menu->Count(), 4);
-  EXPECT_EQ(menu->ITEM(1)->KIND, Kind::Heading);
-  EXPECT_EQ(menu->ITEM(1)->CAPTION, u"TOOLS");
+  ASSERT_EQ(menu->count(), 4);
+  EXPECT_EQ(menu->item(1)->kind, Kind::Heading);
+  EXPECT_EQ(menu->item(1)->caption, u"TOOLS");
   const struct {
     const char* caption;
     const char* command;
@@ -506,10 +506,10 @@ TEST_F(ServerModuleGui, ToolsMenu) {
                  {"Webbrowser öffnen", "SERVER:BROWSER", "web"},
                  {"Web-Ordner neu aufbauen", "SERVER:WEBBUILD", ""}};
   for (int32_t i = 2; i <= 4; ++i) {
-    EXPECT_EQ(toUtf8(menu->ITEM(i)->CAPTION), entries[i - 2].caption);
-    EXPECT_EQ(toUtf8(menu->ITEM(i)->COMMAND), entries[i - 2].command);
-    EXPECT_EQ(toUtf8(menu->ITEM(i)->ICON), entries[i - 2].icon);
-    EXPECT_FALSE(menu->ITEM(i)->MARKED);
+    EXPECT_EQ(toUtf8(menu->item(i)->caption), entries[i - 2].caption);
+    EXPECT_EQ(toUtf8(menu->item(i)->command), entries[i - 2].command);
+    EXPECT_EQ(toUtf8(menu->item(i)->icon), entries[i - 2].icon);
+    EXPECT_FALSE(menu->item(i)->marked);
   }
 }
 

@@ -112,7 +112,7 @@ class ServerModuleWayland : public ServerSandbox {
     return server;
   }
 
-  Text token() { return CORE().REGISTRY().READSTRING(HKEY_CURRENT_USER, kConfigKey + u"ScreenCastToken"); }
+  Text token() { return core().registry().readString(HKEY_CURRENT_USER, kConfigKey + u"ScreenCastToken"); }
 
   std::unique_ptr<ColourWindow> green_;
   std::unique_ptr<ColourWindow> blue_;
@@ -177,15 +177,15 @@ TEST_F(ServerModuleWayland, APortalStoppedMidwayKeepsTheImageAndTheStatusLineSay
 
 TEST_F(ServerModuleWayland, TheSavedScreenshotShowsBothWindowsAndTheMarker) {
   cTools tools;
-  tools.BASEFOLDER = winpath::toWindows(folder_.at("pictures"));
+  tools.baseFolder = winpath::toWindows(folder_.at("pictures"));
   tools.notice = [] {};
   std::optional<QImage> shot;
   ASSERT_TRUE(waitFor(std::chrono::seconds(15), [&] {
     shot = tools.SCREENSHOT(true);
-    return shot && showsWindows(decodeJpeg(CORE().GRAPHICS().JPEGBYTES(*shot, 95)));
-  })) << toUtf8(tools.FAILURE());
+    return shot && showsWindows(decodeJpeg(core().graphics().jpegBytes(*shot, 95)));
+  })) << toUtf8(tools.failure());
   ASSERT_TRUE(tools.SAVE(*shot));
-  const std::string saved = readFile(winpath::toNative(tools.LASTFILE()));
+  const std::string saved = readFile(winpath::toNative(tools.lastFile()));
   ASSERT_TRUE(isJfif(saved));
   const Decoded picture = decodeJpeg(saved);
   EXPECT_TRUE(showsWindows(picture));

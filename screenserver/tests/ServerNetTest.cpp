@@ -96,7 +96,7 @@ TEST_F(ServerNet, CurlGetsPagesAndTheLiveImage) {
       << umlaut.body;
   const CurlResult outside = curl("/%2e%2e/gfx/logo.jpg");
   EXPECT_EQ(outside.status, 404);
-  EXPECT_EQ(probe().clientList().Count(), 1);
+  EXPECT_EQ(probe().clientList().count(), 1);
   EXPECT_EQ(probe().clientList().entries()[0].first, u"127_0_0_1");
 }
 
@@ -205,7 +205,7 @@ TEST_F(ServerNet, PortInUseIsReportedOnStandardErrorAndInTheStatusLine) {
   ASSERT_TRUE(server.vServer);
   EXPECT_FALSE(server.vServer->listening());
   server.vTimer_Timer();
-  EXPECT_NE(server.INFOTEXT().find(u" | Kein Webserver: "), Text::npos) << toUtf8(server.INFOTEXT());
+  EXPECT_NE(server.infoText().find(u" | Kein Webserver: "), Text::npos) << toUtf8(server.infoText());
   // The browser command says why instead of opening an address that answers nothing.
   host_.add("frm_UIMessage click but_OK");
   EXPECT_TRUE(execute(u"SERVER:BROWSER"));

@@ -124,7 +124,7 @@ class ServerShotNet : public ::testing::Test {
   ServerShotNet() : scratch_("server-shot-net"), shot_(std::make_unique<FakeScreen>(screen_)) {
     // The web folder build makes the upload folder, and with it the live image's folder.
     fs::create_directories(scratch_.at("web/ScreenServer/Clients"));
-    fields_.MODE = 5;
+    fields_.mode = 5;
     fields_.vRoot = winpath::toWindows(scratch_.path()) + u"\\";
     fields_.vWebRoot = fields_.vRoot + u"web\\";
     fields_.vShotJPEG = current_;
@@ -173,7 +173,7 @@ TEST_F(ServerShotNet, FailedOrSlowMirrorKeepsImageAndFile) {
 
 TEST_F(ServerShotNet, MirrorOfThisServerIsNeverAsked) {
   SlowServer self(std::chrono::milliseconds(0), 200, kOtherImage);
-  fields_.SERVERPORT = self.port();
+  fields_.serverPort = self.port();
   const std::string port = ":" + std::to_string(self.port());
   for (const std::string& address :
        {"127.0.0.1" + port, "localhost" + port, QHostInfo::localHostName().toStdString() + port}) {
@@ -183,7 +183,7 @@ TEST_F(ServerShotNet, MirrorOfThisServerIsNeverAsked) {
   }
   EXPECT_TRUE(self.requests().empty());
   // The same address is fetched once it is not this server's port.
-  fields_.SERVERPORT = self.port() == 65535 ? 1 : self.port() + 1;
+  fields_.serverPort = self.port() == 65535 ? 1 : self.port() + 1;
   fields_.MODEMIRRORIP = self.address();
   EXPECT_EQ(shot_.SCREENSHOT(fields_), kOtherImage);
 }

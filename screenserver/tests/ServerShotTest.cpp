@@ -60,7 +60,7 @@ class ServerShot : public ::testing::Test {
   }
 
   std::string tick(int32_t pMode) {
-    fields_.MODE = pMode;
+    fields_.mode = pMode;
     return shot_.SCREENSHOT(fields_);
   }
   std::string web(const std::string& pRelative) const { return scratch_.at("web/" + pRelative); }
@@ -128,7 +128,7 @@ TEST(ServerShotMarker, PositionOnTheMonitorEdgesIncluded) {
     }
   }
   // The monitor handed in keeps its unit.
-  EXPECT_EQ(monitor.UNIT(), kUnitTwips);
+  EXPECT_EQ(monitor.unit(), kUnitTwips);
 }
 
 TEST(ServerShotMarker, RingAndStrokesStayWithinTheirBounds) {
@@ -235,13 +235,13 @@ TEST_F(ServerShot, ModesWithoutCaptureGiveTheirImages) {
 }
 
 TEST_F(ServerShot, CaptureScaledMarkedAndJfif) {
-  fields_.vMon->UNIT(kUnitTwips);
+  fields_.vMon->unit(kUnitTwips);
   fields_.vQuality = 1;
   screen_.mouseX = 100 + 600;
   screen_.mouseY = 300;
   const std::string jpeg = tick(2);
   // The monitor is read in pixels, and stays so.
-  EXPECT_EQ(fields_.vMon->UNIT(), kUnitPixels);
+  EXPECT_EQ(fields_.vMon->unit(), kUnitPixels);
   EXPECT_EQ(screen_.lastRect, QRect(100, 0, 1366, 768));
   ASSERT_TRUE(isJfif(jpeg));
   const auto decoded = decodeJpeg(jpeg);
@@ -314,7 +314,7 @@ TEST_F(ServerShot, FailedCaptureKeepsTheImage) {
 }
 
 TEST_F(ServerShot, WithoutWebServerTheCaptureGoesToTheWebFolder) {
-  fields_.NOWEB = true;
+  fields_.noWeb = true;
   fields_.vQuality = 0;
   EXPECT_EQ(tick(2), current_);
   const std::string written = readFile(web("screenserver/screenshot.jpg"));
@@ -360,15 +360,15 @@ TEST_F(ServerShot, CallDuringACallReturnsTheCurrentImage) {
   std::string nested;
   bool busyInside = false;
   screen_.duringCapture = [&] {
-    busyInside = shot_.BUSY();
+    busyInside = shot_.busy();
     screenserver::ServerSettings inner = fields_;
-    inner.MODE = 0;
+    inner.mode = 0;
     nested = shot_.SCREENSHOT(inner);
   };
   EXPECT_TRUE(isJfif(tick(2)));
   EXPECT_TRUE(busyInside);
   EXPECT_EQ(nested, current_);
-  EXPECT_FALSE(shot_.BUSY());
+  EXPECT_FALSE(shot_.busy());
   // Afterwards a call runs again.
   screen_.duringCapture = {};
   EXPECT_EQ(tick(0), logo_);
@@ -376,7 +376,7 @@ TEST_F(ServerShot, CallDuringACallReturnsTheCurrentImage) {
 
 TEST_F(ServerShot, MirrorWithoutAddressOrOfItselfKeepsTheImage) {
   EXPECT_EQ(tick(5), current_);
-  fields_.SERVERPORT = 80;
+  fields_.serverPort = 80;
   fields_.MODEMIRRORIP = u"127.0.0.1";
   EXPECT_EQ(tick(5), current_);
   EXPECT_FALSE(fs::exists(web("screenserver/screenshot.jpg")));

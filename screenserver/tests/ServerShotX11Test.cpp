@@ -29,7 +29,7 @@ TEST(ServerShotX11, CaptureOfAKnownColourWindowWithTheMarker) {
 
   // A monitor the window's size at the window's place: the whole capture is the window.
   screenserver::ServerSettings fields;
-  fields.MODE = 2;
+  fields.mode = 2;
   fields.vQuality = 2;
   fields.vCursor = false;
   fields.vMon = std::make_shared<CoreMonitor>(u"PROBE", at.x(), at.y(), 240, 160, false);
@@ -45,7 +45,7 @@ TEST(ServerShotX11, CaptureOfAKnownColourWindowWithTheMarker) {
 
   // The mouse over the window: the ring and the strokes around it, the middle free.
   ASSERT_TRUE(x11::warpPointer(at.x() + 100, at.y() + 80));
-  ASSERT_EQ(CORE().DISPLAY().MOUSEX(), at.x() + 100);
+  ASSERT_EQ(core().display().mouseX(), at.x() + 100);
   fields.vCursor = true;
   fields.vShotJPEG = plain;
   const auto marked = decodeJpeg(shot.SCREENSHOT(fields));
@@ -60,10 +60,10 @@ TEST(ServerShotX11, CaptureOfAKnownColourWindowWithTheMarker) {
 
 TEST(ServerShotX11, PrimaryMonitorAtMediumQuality) {
   VIX_REQUIRE_X11();
-  MonitorRef primary = CORE().DISPLAY().MONITORS().PRIMARY();
+  MonitorRef primary = core().display().monitors().primary();
   ASSERT_TRUE(primary);
   screenserver::ServerSettings fields;
-  fields.MODE = 2;
+  fields.mode = 2;
   fields.vQuality = 1;
   fields.vMon = primary;
   screenserver::ServerShot shot;

@@ -68,11 +68,11 @@ TEST_F(ServerWebGui, BuildCopiesTemplatesFillsPlaceholdersAndReadsVirtualFolders
   EXPECT_TRUE(fs::is_directory(root("web/ScreenServer/Clients")));
 
   CoreEntryList& dirs = probe().virtualDirs();
-  ASSERT_EQ(dirs.Count(), 2);
-  EXPECT_EQ(dirs.ITEM(1).NAME, u"\\native");
-  EXPECT_EQ(toUtf8(dirs.ITEM(1).value(1)), pictures);
-  EXPECT_EQ(dirs.ITEM(2).NAME, u"\\pictures");
-  EXPECT_EQ(toUtf8(dirs.ITEM(2).value(1)), pictures);
+  ASSERT_EQ(dirs.count(), 2);
+  EXPECT_EQ(dirs.item(1).name, u"\\native");
+  EXPECT_EQ(toUtf8(dirs.item(1).value(1)), pictures);
+  EXPECT_EQ(dirs.item(2).name, u"\\pictures");
+  EXPECT_EQ(toUtf8(dirs.item(2).value(1)), pictures);
 
   // A later build takes the new refresh time; the dead folder is reported again.
   probe().clients() = 100;
@@ -81,7 +81,7 @@ TEST_F(ServerWebGui, BuildCopiesTemplatesFillsPlaceholdersAndReadsVirtualFolders
   server.WEBBUILD();
   EXPECT_EQ(readFile(root("web/js/live.JS")), "var t = 1563;");
   EXPECT_EQ(host_.log().size(), 2u);
-  EXPECT_EQ(dirs.Count(), 2);
+  EXPECT_EQ(dirs.count(), 2);
 }
 
 TEST_F(ServerWebGui, MissingTemplateFolderKeepsTheWebRoot) {
@@ -198,7 +198,7 @@ TEST_F(ServerWebGui, CountersAndClientList) {
   EXPECT_EQ(entries[0].second, screenserver::localNowSerial());
   moment_.minute = 5;
   ask("/", "GET", {}, "10.0.0.7");
-  EXPECT_EQ(p.clientList().Count(), 3);
+  EXPECT_EQ(p.clientList().count(), 3);
   EXPECT_EQ(p.clientList().value(u"10_0_0_7"), screenserver::localNowSerial());
 }
 

@@ -25,7 +25,7 @@ namespace {
 // toolbar's top-most state at that moment.
 class Recorder : public cls_OmbrModuleInterface {
  public:
-  Recorder() : module_(std::make_shared<OmbrModule>()) { module_->CATCHALL = true; }
+  Recorder() : module_(std::make_shared<OmbrModule>()) { module_->catchAll = true; }
   std::shared_ptr<OmbrModule> MODULE() override { return module_; }
   void MODULE_EXECUTE(OmbrFramework&, bool& rDone, Variant&, const Text& pCmd, cls_PropertyList&,
                       const Variant&) override {
@@ -53,20 +53,20 @@ class ToolbarGui : public ::testing::Test {
     forms::startOffscreen();
     recorder_ = std::make_shared<Recorder>();
     recorder_->topmost = &topmost_;
-    ombr_.MODULES().ADD(recorder_);
+    ombr_.modules().add(recorder_);
   }
 
   frm_AppToolbar& make(int32_t pMode, CoreMonitors (*pMonitors)() = twoMonitors) {
     AppToolbarContext context;
-    context.OMBR = &ombr_;
-    context.MODE = pMode;
-    context.MONITORS = pMonitors;
-    context.MOUSE = [this] { return mouse_; };
-    context.TOPMOST = [this](QWidget*, bool pOn) {
+    context.ombr = &ombr_;
+    context.mode = pMode;
+    context.monitors = pMonitors;
+    context.mouse = [this] { return mouse_; };
+    context.topmost = [this](QWidget*, bool pOn) {
       topmost_ = pOn;
       topmostCalls_.push_back(pOn);
     };
-    context.END = [this](int pCode) { ended_.push_back(pCode); };
+    context.end = [this](int pCode) { ended_.push_back(pCode); };
     bar_ = std::make_shared<frm_AppToolbar>(std::move(context));
     bar_->load();
     return *bar_;
@@ -80,9 +80,9 @@ class ToolbarGui : public ::testing::Test {
 
   std::vector<Text> visibleKeys() const {
     std::vector<Text> keys;
-    for (int32_t i = 1; i <= bar_->bar_Tools->BUTTONS().Count(); ++i) {
-      auto button = bar_->bar_Tools->BUTTONS().ITEM(i);
-      if (button->VISIBLE()) keys.push_back(button->KEY());
+    for (int32_t i = 1; i <= bar_->bar_Tools->buttons().count(); ++i) {
+      auto button = bar_->bar_Tools->buttons().item(i);
+      if (button->visible()) keys.push_back(button->key());
     }
     return keys;
   }
@@ -112,17 +112,17 @@ TEST_F(ToolbarGui, ColourAndButtonsPerMode) {
   };
   for (const Case& c : cases) {
     frm_AppToolbar& bar = make(c.mode);
-    EXPECT_EQ(bar.BACKCOLOR(), c.colour) << c.mode;
+    EXPECT_EQ(bar.backColor(), c.colour) << c.mode;
     EXPECT_EQ(bar.palette().color(QPalette::Window), c.colour) << c.mode;
-    EXPECT_EQ(bar.bar_Tools->BACKCOLOR(), c.colour) << c.mode;
+    EXPECT_EQ(bar.bar_Tools->backColor(), c.colour) << c.mode;
     EXPECT_EQ(visibleKeys(), c.keys) << c.mode;
-    EXPECT_EQ(bar.bar_Tools->BUTTONS().Count(), 7);
-    for (int32_t i = 1; i <= 7; ++i) EXPECT_FALSE(bar.bar_Tools->BUTTONS().ITEM(i)->SELECTED());
+    EXPECT_EQ(bar.bar_Tools->buttons().count(), 7);
+    for (int32_t i = 1; i <= 7; ++i) EXPECT_FALSE(bar.bar_Tools->buttons().item(i)->selected());
     EXPECT_EQ(bar.lab_Logo->text(), QStringLiteral("Lum"));
     EXPECT_EQ(bar.lab_Info->text(), QStringLiteral("Server wird vorbereitet..."));
     EXPECT_FALSE(bar.tmr_ExecLater->isEnabled());
     EXPECT_EQ(bar.tmr_ExecLater->interval(), 100);
-    ombr_.MODULES().REMOVE(bar_);
+    ombr_.modules().remove(bar_);
   }
 }
 
@@ -144,10 +144,10 @@ TEST_F(ToolbarGui, IconsAndTooltips) {
   };
   int32_t position = 1;
   for (const Case& c : cases) {
-    auto button = bar.bar_Tools->BUTTONS().ITEM(position++);
-    EXPECT_EQ(button->KEY(), c.key);
-    EXPECT_EQ(button->ICON(), c.icon);
-    EXPECT_EQ(button->TOOLTIP(), c.tooltip);
+    auto button = bar.bar_Tools->buttons().item(position++);
+    EXPECT_EQ(button->key(), c.key);
+    EXPECT_EQ(button->icon(), c.icon);
+    EXPECT_EQ(button->toolTip(), c.tooltip);
   }
 }
 
@@ -181,8 +181,8 @@ TEST_F(ToolbarGui, EveryKeyBecomesItsCommandInEitherMode) {
       {u"APP:QUIT", u"APP:QUIT", u"APP:QUIT"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(frm_AppToolbar::COMMANDOF(c.key, 0), c.server);
-    EXPECT_EQ(frm_AppToolbar::COMMANDOF(c.key, 1), c.client);
+    EXPECT_EQ(frm_AppToolbar::commandOf(c.key, 0), c.server);
+    EXPECT_EQ(frm_AppToolbar::commandOf(c.key, 1), c.client);
   }
 }
 
@@ -191,14 +191,14 @@ TEST_F(ToolbarGui, AClickRunsItsCommandLaterWithTopMostOffAroundIt) {
   bar.showModeless();
   topmostCalls_.clear();
   // A real click on the first button ("SOURCE").
-  QTest::mouseClick(bar.bar_Tools->BUTTONS().ITEM(1)->widget(), Qt::LeftButton);
+  QTest::mouseClick(bar.bar_Tools->buttons().item(1)->widget(), Qt::LeftButton);
   EXPECT_TRUE(recorder_->commands.empty()) << "nothing runs inside the click";
-  EXPECT_EQ(bar.PENDING(), u"SERVER:SOURCE");
+  EXPECT_EQ(bar.pending(), u"SERVER:SOURCE");
   settle();
   EXPECT_EQ(recorder_->commands, std::vector<Text>{u"SERVER:SOURCE"});
   EXPECT_EQ(recorder_->topmostWhileRunning, std::vector<bool>{false});
   EXPECT_EQ(topmostCalls_, (std::vector<bool>{false, true}));
-  EXPECT_TRUE(bar.PENDING().empty());
+  EXPECT_TRUE(bar.pending().empty());
   EXPECT_FALSE(bar.tmr_ExecLater->isEnabled());
 }
 
@@ -218,12 +218,12 @@ TEST_F(ToolbarGui, ItsOwnModuleKnowsOnlyQuit) {
   bar_->MODULE_EXECUTE(ombr_, done, value, u"HIDE", none, Variant());
   EXPECT_FALSE(done);
   EXPECT_TRUE(ended_.empty());
-  EXPECT_EQ(bar_->MODULE()->NAME, u"TOOLBAR");
-  EXPECT_EQ(ombr_.MODULES().ITEM(u"TOOLBAR"), bar_);
+  EXPECT_EQ(bar_->MODULE()->name, u"TOOLBAR");
+  EXPECT_EQ(ombr_.modules().item(u"TOOLBAR"), bar_);
 
-  EXPECT_TRUE(ombr_.EXECUTE(u"TOOLBAR:QUIT"));
+  EXPECT_TRUE(ombr_.execute(u"TOOLBAR:QUIT"));
   EXPECT_EQ(ended_, std::vector<int>{0});
-  EXPECT_TRUE(CORE().APP().SHUTDOWNDONE());
+  EXPECT_TRUE(core().app().shutdownDone());
   EXPECT_TRUE(recorder_->commands.empty());
 }
 
@@ -234,7 +234,7 @@ TEST_F(ToolbarGui, AWindowManagersCloseEndsTheProgramAsTheOffButtonDoes) {
   ASSERT_TRUE(bar.windowHandle());
   bar.windowHandle()->close();
   EXPECT_TRUE(bar.isVisible()) << "the bar stays until the end comes";
-  EXPECT_EQ(bar.PENDING(), u"APP:QUIT");
+  EXPECT_EQ(bar.pending(), u"APP:QUIT");
   settle();
   EXPECT_EQ(recorder_->commands, std::vector<Text>{u"APP:QUIT"});
   // The program's own unload still closes it.
@@ -244,12 +244,12 @@ TEST_F(ToolbarGui, AWindowManagersCloseEndsTheProgramAsTheOffButtonDoes) {
 
 TEST_F(ToolbarGui, StatusLineAndSourceButton) {
   frm_AppToolbar& bar = make(1);
-  bar.INFO(u"Verbunden mit 127.0.0.1");
+  bar.setInfo(u"Verbunden mit 127.0.0.1");
   EXPECT_EQ(bar.lab_Info->text(), QStringLiteral("Verbunden mit 127.0.0.1"));
-  bar.SOURCESELECTED(true);
-  EXPECT_TRUE(bar.bar_Tools->BUTTONS().ITEM(u"SOURCE")->SELECTED());
-  bar.SOURCESELECTED(false);
-  EXPECT_FALSE(bar.bar_Tools->BUTTONS().ITEM(u"SOURCE")->SELECTED());
+  bar.sourceSelected(true);
+  EXPECT_TRUE(bar.bar_Tools->buttons().item(u"SOURCE")->selected());
+  bar.sourceSelected(false);
+  EXPECT_FALSE(bar.bar_Tools->buttons().item(u"SOURCE")->selected());
 }
 
 TEST_F(ToolbarGui, DraggingSnapsToTheEdgesOfTheNearestMonitor) {
@@ -275,13 +275,13 @@ TEST_F(ToolbarGui, DraggingSnapsToTheEdgesOfTheNearestMonitor) {
     bar.move(400, 400);
     mouse_ = QPoint(500, 450);
     bar.Form_MouseDown();
-    EXPECT_TRUE(bar.DRAGGING());
+    EXPECT_TRUE(bar.dragging());
     mouse_ = QPoint(500, 450) + (c.to - QPoint(400, 400));
     bar.Form_MouseMove();
     EXPECT_EQ(bar.pos(), c.want) << c.to.x() << "," << c.to.y();
     EXPECT_EQ(bar.size(), QSize(305, 55));
     bar.Form_MouseUp();
-    EXPECT_FALSE(bar.DRAGGING());
+    EXPECT_FALSE(bar.dragging());
   }
   // Without a press the mouse moves nothing.
   bar.move(400, 400);
@@ -296,28 +296,28 @@ TEST_F(ToolbarGui, ADragStartsOnTheLogoButNotOnTheStatusLineOrTheBar) {
   bar.move(400, 400);
   mouse_ = QPoint(500, 450);
   QTest::mousePress(bar.lab_Info, Qt::LeftButton);
-  EXPECT_FALSE(bar.DRAGGING());
+  EXPECT_FALSE(bar.dragging());
   QTest::mouseRelease(bar.lab_Info, Qt::LeftButton);
   // The bar's free space right of its last button.
   QTest::mousePress(bar.bar_Tools, Qt::LeftButton, Qt::NoModifier, QPoint(250, 16));
-  EXPECT_FALSE(bar.DRAGGING());
+  EXPECT_FALSE(bar.dragging());
   QTest::mouseRelease(bar.bar_Tools, Qt::LeftButton, Qt::NoModifier, QPoint(250, 16));
 
   QTest::mousePress(bar.lab_Logo, Qt::LeftButton);
-  EXPECT_TRUE(bar.DRAGGING());
+  EXPECT_TRUE(bar.dragging());
   mouse_ = QPoint(530, 480);
   QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::LeftButton,
                    Qt::NoModifier);
   QCoreApplication::sendEvent(bar.lab_Logo, &move);
   EXPECT_EQ(bar.pos(), QPoint(430, 430));
   QTest::mouseRelease(bar.lab_Logo, Qt::LeftButton);
-  EXPECT_FALSE(bar.DRAGGING());
+  EXPECT_FALSE(bar.dragging());
 
   // The window's own surface starts one as well.
   QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 50));
-  EXPECT_TRUE(bar.DRAGGING());
+  EXPECT_TRUE(bar.dragging());
   QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 50));
-  EXPECT_FALSE(bar.DRAGGING());
+  EXPECT_FALSE(bar.dragging());
 }
 
 }  // namespace

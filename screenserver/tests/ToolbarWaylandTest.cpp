@@ -54,7 +54,7 @@ TEST(ToolbarWayland, TheToolbarStandsOnXwaylandOnThePrimaryMonitor) {
   const uint16_t port = freeLoopbackPort();
   ASSERT_NE(port, 0);
   registry::Registry::resetInstance();
-  CORE().REGISTRY().STORELONG(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
+  core().registry().storeLong(HKEY_CURRENT_USER, u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\Port",
                               port);
   registry::Registry::resetInstance();
   const std::vector<x11::Monitor> monitors = x11::monitors();

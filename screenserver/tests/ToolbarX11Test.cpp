@@ -54,9 +54,9 @@ class ToolbarX11 : public ::testing::Test {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "Qt is not on the X server";
 
     AppToolbarContext context;
-    context.OMBR = &ombr_;
-    context.MODE = 0;
-    context.END = [](int) {};
+    context.ombr = &ombr_;
+    context.mode = 0;
+    context.end = [](int) {};
     bar_ = std::make_shared<frm_AppToolbar>(std::move(context));
     bar_->showModeless();
     ASSERT_TRUE(waitFor(std::chrono::milliseconds(5000), [this] { return bar_->hasPainted(); }));
@@ -80,8 +80,8 @@ class ToolbarX11 : public ::testing::Test {
     return shown;
   }
   int groundOnScreen() const {
-    MonitorRef primary = CORE().DISPLAY().MONITORS().PRIMARY();
-    return groundShown(CORE().DISPLAY().CAPTURE(0, 0, primary->pixelWidth(), primary->pixelHeight()),
+    MonitorRef primary = core().display().monitors().primary();
+    return groundShown(core().display().capture(0, 0, primary->pixelWidth(), primary->pixelHeight()),
                        QPoint(0, 0));
   }
 
@@ -91,7 +91,7 @@ class ToolbarX11 : public ::testing::Test {
 };
 
 TEST_F(ToolbarX11, CentredAtTheTopAndAboveTheOthers) {
-  MonitorRef primary = CORE().DISPLAY().MONITORS().PRIMARY();
+  MonitorRef primary = core().display().monitors().primary();
   ASSERT_TRUE(primary);
   EXPECT_NEAR(at_.x(), primary->pixelLeft() + (primary->pixelWidth() - 305) / 2.0, 1.0);
   EXPECT_EQ(at_.y(), primary->pixelTop());
@@ -102,11 +102,11 @@ TEST_F(ToolbarX11, CentredAtTheTopAndAboveTheOthers) {
 
 TEST_F(ToolbarX11, StaysAboveTheTestPatternOverItsMonitor) {
   ASSERT_EQ(groundOnScreen(), 4);
-  MonitorRef primary = CORE().DISPLAY().MONITORS().PRIMARY();
+  MonitorRef primary = core().display().monitors().primary();
   ASSERT_TRUE(primary);
   frm_AppTest pattern;
   pattern.winId();
-  pattern.SHOW(primary, std::nullopt);
+  pattern.showWindow(primary, std::nullopt);
   ASSERT_TRUE(waitFor(std::chrono::milliseconds(5000), [&] { return pattern.hasPainted(); }));
   waitFor(std::chrono::milliseconds(300));
   EXPECT_EQ(groundOnScreen(), 4) << "the pattern covers the bar";
@@ -124,10 +124,10 @@ TEST_F(ToolbarX11, StaysAboveTheTestPatternOverItsMonitor) {
 TEST_F(ToolbarX11, AbsentFromItsOwnScreenshotAndBackAfterwards) {
   ASSERT_EQ(groundOnScreen(), 4);
   cTools tools;
-  tools.TOOLBARWINDOW = bar_.get();
+  tools.toolbarWindow = bar_.get();
   const std::optional<QImage> shot = tools.SCREENSHOT(false);
   ASSERT_TRUE(shot);
-  MonitorRef primary = CORE().DISPLAY().MONITORS().PRIMARY();
+  MonitorRef primary = core().display().monitors().primary();
   EXPECT_EQ(shot->size(), QSize(primary->pixelWidth(), primary->pixelHeight()));
   EXPECT_EQ(groundShown(*shot, QPoint(primary->pixelLeft(), primary->pixelTop())), 0);
 
@@ -140,7 +140,7 @@ TEST_F(ToolbarX11, BackAfterAFailedCopy) {
   FakeScreen::State state;
   state.captureWorks = false;
   cTools tools(std::make_unique<FakeScreen>(state));
-  tools.TOOLBARWINDOW = bar_.get();
+  tools.toolbarWindow = bar_.get();
   EXPECT_FALSE(tools.SCREENSHOT(true));
   EXPECT_EQ(state.captures, 1);
   EXPECT_TRUE(bar_->isVisible());

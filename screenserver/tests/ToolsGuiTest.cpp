@@ -34,7 +34,7 @@ class ToolsSaveGui : public ::testing::Test {
  protected:
   void SetUp() override {
     forms::startOffscreen();
-    tools_.BASEFOLDER = winpath::toWindows(folder_.path()) + u"\\";
+    tools_.baseFolder = winpath::toWindows(folder_.path()) + u"\\";
     tools_.clock = [this] { return now_; };
     tools_.notice = [this] { ++notices_; };
   }
@@ -86,15 +86,15 @@ TEST_F(ToolsSaveGui, NamesOfTheDayFolderAndTheFiles) {
        u"Bild 12345 23-59-59.jpg"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(tools_.DAYFOLDER(c.date), tools_.BASEFOLDER + c.folder);
-    EXPECT_EQ(cTools::FILENAME(c.number, c.time), c.file);
+    EXPECT_EQ(tools_.dayFolder(c.date), tools_.baseFolder + c.folder);
+    EXPECT_EQ(cTools::fileName(c.number, c.time), c.file);
   }
 }
 
 TEST_F(ToolsSaveGui, FirstSaveIsNumberOneAndAJpegOfThePicture) {
   ASSERT_TRUE(save());
   EXPECT_EQ(names(), std::vector<std::string>{"Bild 0001 10-00-00.jpg"});
-  EXPECT_EQ(tools_.LASTFILE(), winpath::toWindows(day("Bild 0001 10-00-00.jpg")));
+  EXPECT_EQ(tools_.lastFile(), winpath::toWindows(day("Bild 0001 10-00-00.jpg")));
   const std::string bytes = readFile(day("Bild 0001 10-00-00.jpg"));
   ASSERT_TRUE(isJfif(bytes));
   const Decoded decoded = decodeJpeg(bytes);
@@ -119,14 +119,14 @@ TEST_F(ToolsSaveGui, NumberSearchOverExistingFiles) {
   for (const Case& c : cases) {
     fs::remove_all(day());
     cTools tools;
-    tools.BASEFOLDER = tools_.BASEFOLDER;
+    tools.baseFolder = tools_.baseFolder;
     tools.clock = [this] { return now_; };
     tools.notice = [] {};
     for (const std::string& name : c.existing) put(name);
     for (int want : c.numbers) {
       ASSERT_TRUE(tools.SAVE(picture_));
-      EXPECT_EQ(tools.COUNTER(), want);
-      EXPECT_TRUE(fs::exists(day(toUtf8(cTools::FILENAME(want, QTime(10, 0, 0)))))) << want;
+      EXPECT_EQ(tools.counter(), want);
+      EXPECT_TRUE(fs::exists(day(toUtf8(cTools::fileName(want, QTime(10, 0, 0)))))) << want;
     }
     for (const std::string& name : c.existing) EXPECT_EQ(readFile(day(name)), "old") << name;
   }
@@ -151,7 +151,7 @@ TEST_F(ToolsSaveGui, TwoSavesInOneSecondKeepBothFiles) {
 }
 
 TEST_F(ToolsSaveGui, FiveDigitsAfterNumber9999) {
-  tools_.COUNTER(9998);
+  tools_.counter(9998);
   ASSERT_TRUE(save());
   ASSERT_TRUE(save());
   EXPECT_EQ(names(), (std::vector<std::string>{"Bild 10000 10-00-00.jpg", "Bild 9999 10-00-00.jpg"}));
@@ -169,7 +169,7 @@ TEST_F(ToolsSaveGui, TheCounterRunsOnAfterMidnight) {
 TEST_F(ToolsSaveGui, AFailedSaveShowsTheMessageAndNoNotice) {
   // The base is a file: neither the day folder nor a picture can be made below it.
   std::ofstream(folder_.at("plain")) << "x";
-  tools_.BASEFOLDER = winpath::toWindows(folder_.at("plain")) + u"\\";
+  tools_.baseFolder = winpath::toWindows(folder_.at("plain")) + u"\\";
   host_.add("frm_UIMessage click but_OK");
   EXPECT_FALSE(save());
   EXPECT_EQ(notices_, 0);
@@ -222,7 +222,7 @@ class ToolsShotGui : public ::testing::Test {
     toolbarWindow_ = std::make_unique<QWidget>();
     toolbarWindow_->setGeometry(100, 0, 305, 55);
     toolbarWindow_->show();
-    tools_->TOOLBARWINDOW = toolbarWindow_.get();
+    tools_->toolbarWindow = toolbarWindow_.get();
     state_.duringCapture = [this] { visibleDuringCapture_ = toolbarWindow_->isVisible(); };
   }
 

@@ -126,7 +126,7 @@ TEST_F(UploadNet, EveryByteValueArrives) {
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
   all += all;
   UploadCapture capture;
-  EXPECT_EQ(mdl_HTTP::UPLOADDATA(fromUtf8(capture.url()), all, u"shot.jpg", u"dat_File"), "OK");
+  EXPECT_EQ(mdl_HTTP::uploadData(fromUtf8(capture.url()), all, u"shot.jpg", u"dat_File"), "OK");
   ASSERT_EQ(capture.requests().size(), 1u);
   EXPECT_EQ(UploadCapture::body(capture.requests()[0]), kFilePart + all + "\r\n--AaB03x--");
   // The path form reads the same bytes from the file.
@@ -156,7 +156,7 @@ TEST_F(UploadNet, AnswerAsReceived) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UploadCapture capture(c.answer);
-    EXPECT_EQ(mdl_HTTP::UPLOADDATA(fromUtf8(capture.url()), "x", u"a.jpg", u"dat_File"), c.expected);
+    EXPECT_EQ(mdl_HTTP::uploadData(fromUtf8(capture.url()), "x", u"a.jpg", u"dat_File"), c.expected);
     EXPECT_EQ(capture.requests().size(), 1u);
   }
 }
@@ -168,7 +168,7 @@ TEST_F(UploadNet, RefusedConnection) {
     UploadCapture gone;
     port = gone.port();
   }
-  const std::string answer = mdl_HTTP::UPLOADDATA(
+  const std::string answer = mdl_HTTP::uploadData(
       fromUtf8("http://127.0.0.1:" + std::to_string(port) + "/send"), "x", u"a.jpg", u"dat_File");
   EXPECT_EQ(answer.rfind("ERR:", 0), 0u) << answer;
   EXPECT_GT(answer.size(), 4u);
@@ -181,10 +181,10 @@ TEST_F(UploadNet, NestedUploadFromPumpedEvents) {
   std::string inner;
   bool innerDone = false;
   QTimer::singleShot(50, [&] {
-    inner = mdl_HTTP::UPLOADDATA(fromUtf8(quick.url()), "inner", u"b.jpg", u"dat_File");
+    inner = mdl_HTTP::uploadData(fromUtf8(quick.url()), "inner", u"b.jpg", u"dat_File");
     innerDone = true;
   });
-  const std::string outer = mdl_HTTP::UPLOADDATA(fromUtf8(slow.url()), "outer", u"a.jpg", u"dat_File");
+  const std::string outer = mdl_HTTP::uploadData(fromUtf8(slow.url()), "outer", u"a.jpg", u"dat_File");
   EXPECT_TRUE(innerDone);
   EXPECT_EQ(inner, "second");
   EXPECT_EQ(outer, "first");

@@ -51,28 +51,28 @@ TEST(Upload, AddressSplit) {
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(toUtf8(c.url));
-    const mdl_HTTP::Address a = mdl_HTTP::SPLIT(c.url);
-    EXPECT_EQ(a.HOST, Text(c.host));
-    EXPECT_EQ(a.PORT, c.port);
-    EXPECT_EQ(a.PATH, Text(c.path));
-    EXPECT_EQ(a.QUERY, Text(c.query));
-    EXPECT_EQ(a.ERROR.empty(), c.usable);
+    const mdl_HTTP::Address a = mdl_HTTP::split(c.url);
+    EXPECT_EQ(a.host, Text(c.host));
+    EXPECT_EQ(a.port, c.port);
+    EXPECT_EQ(a.path, Text(c.path));
+    EXPECT_EQ(a.query, Text(c.query));
+    EXPECT_EQ(a.error.empty(), c.usable);
   }
 }
 
 TEST(Upload, QueryToFields) {
   using Fields = std::vector<std::pair<Text, Text>>;
-  EXPECT_EQ(mdl_HTTP::QUERYFIELDS(u"a=1&b=2"), (Fields{{u"a", u"1"}, {u"b", u"2"}}));
-  EXPECT_EQ(mdl_HTTP::QUERYFIELDS(u"a"), (Fields{{u"a", u""}}));
-  EXPECT_EQ(mdl_HTTP::QUERYFIELDS(u"a=b=c"), (Fields{{u"a", u"b=c"}}));
-  EXPECT_EQ(mdl_HTTP::QUERYFIELDS(u"a=&&=v"), (Fields{{u"a", u""}, {u"", u""}, {u"", u"v"}}));
-  EXPECT_EQ(mdl_HTTP::QUERYFIELDS(u""), (Fields{{u"", u""}}));
+  EXPECT_EQ(mdl_HTTP::queryFields(u"a=1&b=2"), (Fields{{u"a", u"1"}, {u"b", u"2"}}));
+  EXPECT_EQ(mdl_HTTP::queryFields(u"a"), (Fields{{u"a", u""}}));
+  EXPECT_EQ(mdl_HTTP::queryFields(u"a=b=c"), (Fields{{u"a", u"b=c"}}));
+  EXPECT_EQ(mdl_HTTP::queryFields(u"a=&&=v"), (Fields{{u"a", u""}, {u"", u""}, {u"", u"v"}}));
+  EXPECT_EQ(mdl_HTTP::queryFields(u""), (Fields{{u"", u""}}));
 }
 
 TEST(Upload, BodyByteForByte) {
   const std::string file("\x00\xFF\r\nJPEG", 8);
   EXPECT_EQ(
-      mdl_HTTP::BODY({}, &file, u"C:\\Temp\\lum-screenshot-sender.jpg", u"dat_File"),
+      mdl_HTTP::body({}, &file, u"C:\\Temp\\lum-screenshot-sender.jpg", u"dat_File"),
       std::string(
           "--AaB03x\r\n"
           "Content-Disposition: form-data; name=\"dat_File\"; filename=\"lum-screenshot-sender.jpg\"\r\n"
@@ -80,27 +80,27 @@ TEST(Upload, BodyByteForByte) {
           "Content-Type: application/octet-stream\r\n"
           "\r\n") +
           file + "\r\n--AaB03x--");
-  EXPECT_EQ(mdl_HTTP::BODY({{u"a", u"1"}, {u"b", u"zwei Wörter"}}, nullptr, {}, u"dat_File"),
+  EXPECT_EQ(mdl_HTTP::body({{u"a", u"1"}, {u"b", u"zwei Wörter"}}, nullptr, {}, u"dat_File"),
             "--AaB03x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n"
             "--AaB03x\r\nContent-Disposition: form-data; name=\"b\"\r\n\r\nzwei W\xF6rter\r\n"
             "--AaB03x--");
-  EXPECT_EQ(mdl_HTTP::BODY({}, nullptr, {}, u"dat_File"), "--AaB03x--");
+  EXPECT_EQ(mdl_HTTP::body({}, nullptr, {}, u"dat_File"), "--AaB03x--");
 }
 
 TEST(Upload, PieceLimit) {
   // 497 fields, the file part's three pieces and the closing boundary fill the 501 places.
   std::vector<std::pair<Text, Text>> fields(497, {u"f", u"v"});
   const std::string file = "x";
-  EXPECT_NO_THROW(mdl_HTTP::BODY(fields, &file, u"x.jpg", u"dat_File"));
+  EXPECT_NO_THROW(mdl_HTTP::body(fields, &file, u"x.jpg", u"dat_File"));
   fields.emplace_back(u"g", u"w");
-  EXPECT_THROW(mdl_HTTP::BODY(fields, &file, u"x.jpg", u"dat_File"), VixError);
-  EXPECT_NO_THROW(mdl_HTTP::BODY(fields, nullptr, {}, u"dat_File"));
+  EXPECT_THROW(mdl_HTTP::body(fields, &file, u"x.jpg", u"dat_File"), VixError);
+  EXPECT_NO_THROW(mdl_HTTP::body(fields, nullptr, {}, u"dat_File"));
 
   // Through the upload: an "ERR:" result, and nothing is sent (the port would refuse).
   cls_PropertyList many;
   for (int i = 0; i < 501; ++i) many.add(u"f" + fromUtf8(std::to_string(i)), Variant(u"v"));
   const std::string answer =
-      mdl_HTTP::UPLOADDATA(u"http://127.0.0.1:9/send", "x", u"x.jpg", u"dat_File", &many);
+      mdl_HTTP::uploadData(u"http://127.0.0.1:9/send", "x", u"x.jpg", u"dat_File", &many);
   EXPECT_EQ(answer.rfind("ERR:", 0), 0u) << answer;
   EXPECT_NE(answer, "ERR:");
 }
@@ -139,6 +139,6 @@ TEST(Upload, ServerAddressCleaning) {
   };
   for (const auto& [typed, cleaned] : cases) {
     SCOPED_TRACE(toUtf8(typed));
-    EXPECT_EQ(mdl_HTTP::SERVERADDRESS(typed), Text(cleaned));
+    EXPECT_EQ(mdl_HTTP::serverAddress(typed), Text(cleaned));
   }
 }

@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     PictureSuite suite;
     if (!suite.ready()) return false;
     frm_AppMain form([] {});
-    form.DATABASELIBRARY = VIX_BIN_DIR;
+    form.databaseLibrary = VIX_BIN_DIR;
     bool ok = forms::saveFormPicture(form, folder, QStringLiteral("startcenter-favorites"));
-    form.opt_Category->SELECTEDID(u"APP");
+    form.opt_Category->selectedId(u"APP");
     ok &= forms::saveFormPicture(form, folder, QStringLiteral("startcenter-apps"));
-    form.opt_Category->SELECTEDID(u"TOOL");
+    form.opt_Category->selectedId(u"TOOL");
     ok &= forms::saveFormPicture(form, folder, QStringLiteral("startcenter-tools"));
     return ok;
   });

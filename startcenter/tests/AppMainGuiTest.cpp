@@ -39,7 +39,7 @@ std::string pngBytes() {
 
 std::vector<Text> itemIds(const frm_AppMain& pForm) {
   std::vector<Text> ids;
-  for (const AppScreenItemRef& item : pForm.ctl_Apps->ITEMS().all()) ids.push_back(item->ID);
+  for (const AppScreenItemRef& item : pForm.ctl_Apps->items().all()) ids.push_back(item->id);
   return ids;
 }
 
@@ -73,11 +73,11 @@ TEST_F(StartCenterGui, WindowHasTheLayoutAndTextsOfTheStartCenter) {
   EXPECT_EQ(form.size(), QSize(770, 630));  // 11550 x 9450 twips
 
   EXPECT_EQ(form.bar_Header->geometry(), QRect(0, 0, 770, 50));
-  EXPECT_EQ(form.bar_Header->TITLE(), u"Vix StartCenter");
-  EXPECT_EQ(form.bar_Header->TEXT(),
+  EXPECT_EQ(form.bar_Header->title(), u"Vix StartCenter");
+  EXPECT_EQ(form.bar_Header->text(),
             T("Hier sehen Sie die installierten Morvane Anwendungen. Per Klick auf ein "
               "Symbol starten Sie das entsprechende Programm."));
-  EXPECT_EQ(form.bar_Header->ICON(), u"Ico\\32\\Computer\\Signs\\OK.ico");
+  EXPECT_EQ(form.bar_Header->icon(), u"Ico\\32\\Computer\\Signs\\OK.ico");
   EXPECT_TRUE(form.bar_Header->hasIcon());
   for (QWidget* key : {form.bar_Header->but_Help, form.bar_Header->but_Close, form.bar_Header->but_Feedback})
     EXPECT_FALSE(key->isHidden());
@@ -89,27 +89,27 @@ TEST_F(StartCenterGui, WindowHasTheLayoutAndTextsOfTheStartCenter) {
                                                    {u"Terminals", u"TERMINAL"},
                                                    {u"Tools", u"TOOL"},
                                                    {u"System", u"SYS"}};
-  ASSERT_EQ(form.opt_Category->Count(), 5);
+  ASSERT_EQ(form.opt_Category->count(), 5);
   for (int32_t i = 1; i <= 5; ++i) {
-    EXPECT_EQ(form.opt_Category->CAPTION(i), tabs[i - 1].first);
-    EXPECT_EQ(form.opt_Category->ID(i), tabs[i - 1].second);
+    EXPECT_EQ(form.opt_Category->caption(i), tabs[i - 1].first);
+    EXPECT_EQ(form.opt_Category->id(i), tabs[i - 1].second);
   }
-  EXPECT_EQ(form.opt_Category->TEXTLEFT(), u"Left");
-  EXPECT_EQ(form.opt_Category->TEXTRIGHT(), u"Right");
-  EXPECT_EQ(form.opt_Category->SELECTEDID(), u"FAVORITES");
+  EXPECT_EQ(form.opt_Category->textLeft(), u"Left");
+  EXPECT_EQ(form.opt_Category->textRight(), u"Right");
+  EXPECT_EQ(form.opt_Category->selectedId(), u"FAVORITES");
 
-  EXPECT_EQ(form.ctl_Apps->ICONSIZE(), 100);
+  EXPECT_EQ(form.ctl_Apps->iconSize(), 100);
   EXPECT_EQ(form.shp_Apps->geometry(), form.ctl_Apps->geometry().adjusted(-1, -1, 1, 1));
   EXPECT_EQ(form.lab_Info->text().toStdString(), kInfo);  // the hint replaces the first caption
   EXPECT_EQ(form.lab_Info->font().pointSizeF(), 9.75);
 
   EXPECT_EQ(form.bar_Buttons->geometry(), QRect(0, 585, 770, 45));  // 675 twips at the bottom
-  EXPECT_EQ(form.bar_Buttons->BUTTONS().Count(), 0);
+  EXPECT_EQ(form.bar_Buttons->buttons().count(), 0);
   EXPECT_EQ(form.but_Quit->parentWidget(), form.bar_Buttons);
   EXPECT_EQ(form.but_Quit->caption(), QStringLiteral("&Beenden"));
-  EXPECT_EQ(form.but_Quit->ICON(), u"Ico\\32\\Computer\\Signs\\Quit.ico");
-  EXPECT_EQ(form.but_Quit->FORECOLOR(), QColor(Qt::white));
-  EXPECT_EQ(form.but_Quit->BORDERCOLOR(), QColor(Qt::red));
+  EXPECT_EQ(form.but_Quit->iconName(), u"Ico\\32\\Computer\\Signs\\Quit.ico");
+  EXPECT_EQ(form.but_Quit->foreColor(), QColor(Qt::white));
+  EXPECT_EQ(form.but_Quit->borderColor(), QColor(Qt::red));
   EXPECT_EQ(form.control(QStringLiteral("but_quit")), form.but_Quit);
   EXPECT_TRUE(window_->messages().empty());
 }
@@ -134,7 +134,7 @@ TEST_P(StartCenterFilterGui, ShowsTheRecordsOfTheTabInDatabaseOrder) {
                   record("Alpha", "INFO.CATEGORY=APP\nINFO.FAVORITE=true") +
                   record("Sys", "INFO.CATEGORY=SYS"));
   frm_AppMain& form = open().form;
-  form.opt_Category->SELECTEDID(GetParam().tab);
+  form.opt_Category->selectedId(GetParam().tab);
   EXPECT_EQ(itemIds(form), GetParam().shown);
   EXPECT_EQ(form.lab_Info->text().toStdString(), kInfo);
 }
@@ -166,11 +166,11 @@ TEST_P(StartCenterLayoutGui, MoreThanFourItemsSwitchTheGridToItsSecondLayout) {
   records += record("Other", "INFO.CATEGORY=SYS");
   suite_.database(records);
   frm_AppMain& form = open().form;
-  form.opt_Category->SELECTEDID(u"APP");
-  EXPECT_EQ(form.ctl_Apps->ITEMS().Count(), GetParam().items);
-  EXPECT_EQ(form.ctl_Apps->SINGLEROW(), GetParam().singleRow);
-  EXPECT_EQ(form.ctl_Apps->ROWITEMS(), GetParam().rowItems);
-  EXPECT_EQ(form.ctl_Apps->SPACING(), 14);
+  form.opt_Category->selectedId(u"APP");
+  EXPECT_EQ(form.ctl_Apps->items().count(), GetParam().items);
+  EXPECT_EQ(form.ctl_Apps->singleRow(), GetParam().singleRow);
+  EXPECT_EQ(form.ctl_Apps->rowItems(), GetParam().rowItems);
+  EXPECT_EQ(form.ctl_Apps->spacing(), 14);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, StartCenterLayoutGui,
@@ -255,30 +255,30 @@ TEST_F(StartCenterGui, PngIconsGoThroughTheImageStoreOtherPicturesThroughThePict
       record("BadGif", "INFO.CATEGORY=APP\nSTART.FOLDER=BadGif") +
       record("NoFolder", "INFO.CATEGORY=APP\nINFO.NAME=Ohne Ordner"));
   frm_AppMain& form = open().form;
-  form.opt_Category->SELECTEDID(u"APP");
-  const AppScreenItems& items = form.ctl_Apps->ITEMS();
-  ASSERT_EQ(items.Count(), 5);
-  const AppScreenItemRef png = items.ITEM(1);
-  EXPECT_EQ(fs::canonical(winpath::toNative(png->IMAGEKEY)),
+  form.opt_Category->selectedId(u"APP");
+  const AppScreenItems& items = form.ctl_Apps->items();
+  ASSERT_EQ(items.count(), 5);
+  const AppScreenItemRef png = items.item(1);
+  EXPECT_EQ(fs::canonical(winpath::toNative(png->imageKey)),
             fs::canonical(suite_.at("Apps/Png/Resources/p.PnG")));
-  EXPECT_TRUE(form.ctl_Apps->IMAGES().EXISTS(png->IMAGEKEY));
-  EXPECT_EQ(png->PICTURE, nullptr);
-  EXPECT_EQ(png->COLOR, 255);
-  const AppScreenItemRef gif = items.ITEM(2);
-  ASSERT_NE(gif->PICTURE, nullptr);
-  EXPECT_EQ(gif->PICTURE->width(), 1);
-  EXPECT_EQ(gif->IMAGEKEY, u"");
-  EXPECT_EQ(gif->COLOR, 0xFF00);
+  EXPECT_TRUE(form.ctl_Apps->images().exists(png->imageKey));
+  EXPECT_EQ(png->picture, nullptr);
+  EXPECT_EQ(png->color, 255);
+  const AppScreenItemRef gif = items.item(2);
+  ASSERT_NE(gif->picture, nullptr);
+  EXPECT_EQ(gif->picture->width(), 1);
+  EXPECT_EQ(gif->imageKey, u"");
+  EXPECT_EQ(gif->color, 0xFF00);
   // Damaged files leave the items in the grid without a picture, in the theme colour when the
   // colour is no number.
   for (int32_t i : {3, 4, 5}) {
-    EXPECT_EQ(items.ITEM(i)->PICTURE, nullptr) << i;
-    EXPECT_EQ(items.ITEM(i)->IMAGEKEY, u"") << i;
+    EXPECT_EQ(items.item(i)->picture, nullptr) << i;
+    EXPECT_EQ(items.item(i)->imageKey, u"") << i;
   }
-  EXPECT_EQ(items.ITEM(3)->COLOR, SuiteSettings::rgb(0, 106, 181));
-  EXPECT_EQ(items.ITEM(5)->COLOR, SuiteSettings::rgb(0, 106, 181));
-  EXPECT_EQ(items.ITEM(5)->CAPTION, T("Ohne Ordner"));
-  EXPECT_EQ(form.ctl_Apps->IMAGES().Count(), 1);
+  EXPECT_EQ(items.item(3)->color, SuiteSettings::rgb(0, 106, 181));
+  EXPECT_EQ(items.item(5)->color, SuiteSettings::rgb(0, 106, 181));
+  EXPECT_EQ(items.item(5)->caption, T("Ohne Ordner"));
+  EXPECT_EQ(form.ctl_Apps->images().count(), 1);
   EXPECT_TRUE(window_->messages().empty());
 }
 
@@ -388,8 +388,8 @@ TEST_F(StartCenterGui, ClickOnAnIconStartsItsApplication) {
                   record("Kalender", "INFO.CATEGORY=APP\nSTART.FOLDER=Kalender"));
   StartCenterWindow& window = open();
   window.form.showModeless();
-  window.form.opt_Category->SELECTEDID(u"APP");
-  const QRect tile = window.form.ctl_Apps->ITEMS().ITEM(1)->rect;
+  window.form.opt_Category->selectedId(u"APP");
+  const QRect tile = window.form.ctl_Apps->items().item(1)->rect;
   QTest::mouseClick(window.form.ctl_Apps->canvas(), Qt::LeftButton, {}, tile.center());
   ASSERT_EQ(window.starts.size(), 1u);
   EXPECT_EQ(window.starts[0].arguments, std::vector<Text>{u"-x"});
@@ -402,13 +402,13 @@ TEST_F(StartCenterGui, TheItemUnderThePointerShowsItsDescription) {
   suite_.database(record("A", "INFO.CATEGORY=APP\nINFO.DESCRIPTION=Notizen und Listen schreiben") +
                   record("B", "INFO.CATEGORY=APP"));
   frm_AppMain& form = open().form;
-  form.opt_Category->SELECTEDID(u"APP");
-  Q_EMIT form.ctl_Apps->HOVER(u"A");
+  form.opt_Category->selectedId(u"APP");
+  Q_EMIT form.ctl_Apps->hover(u"A");
   EXPECT_EQ(form.lab_Info->text(), QStringLiteral("Notizen und Listen schreiben"));
-  Q_EMIT form.ctl_Apps->HOVER(u"B");
+  Q_EMIT form.ctl_Apps->hover(u"B");
   EXPECT_EQ(form.lab_Info->text(), QString());
   // A change of tab puts the hint back.
-  form.opt_Category->SELECTEDID(u"SYS");
+  form.opt_Category->selectedId(u"SYS");
   EXPECT_EQ(form.lab_Info->text().toStdString(), kInfo);
 }
 
@@ -435,7 +435,7 @@ TEST_P(StartCenterLoadGui, ShowsTheLoadMessage) {
   StartCenterWindow& window = open(c.library ? std::string(VIX_BIN_DIR) : suite_.emptyFolder());
   EXPECT_EQ(window.messages(), std::vector<std::string>{c.message});
   EXPECT_EQ(window.ends, c.ends ? 1 : 0);
-  EXPECT_EQ(window.form.ctl_Apps->ITEMS().Count(), 0);
+  EXPECT_EQ(window.form.ctl_Apps->items().count(), 0);
 }
 
 const char kGoodData[] = "VIX-DB 1\n[A]\nINFO.CATEGORY=FAVORITES\nINFO.FAVORITE=True\n";
@@ -487,7 +487,7 @@ TEST_F(StartCenterGui, QuitButtonEndsTheProgramAtTheNextTick) {
   Q_EMIT window.form.tmr_UnloadCheck->tick();
   EXPECT_EQ(window.ends, 0);
   QTest::mouseClick(window.form.but_Quit, Qt::LeftButton);
-  EXPECT_TRUE(window.form.QUITFLAG());
+  EXPECT_TRUE(window.form.quitFlag());
   EXPECT_EQ(window.ends, 0);  // not before the timer sees the flag
   Q_EMIT window.form.tmr_UnloadCheck->tick();
   EXPECT_EQ(window.ends, 1);
@@ -516,7 +516,7 @@ class StartCenterCommandGui : public StartCenterGui, public ::testing::WithParam
 TEST_P(StartCenterCommandGui, TitleBarAbortEndsTheProgramOtherCommandsAreIgnored) {
   suite_.database("");
   StartCenterWindow& window = open();
-  Q_EMIT window.form.bar_Header->COMMAND(GetParam().command);
+  Q_EMIT window.form.bar_Header->command(GetParam().command);
   EXPECT_EQ(window.ends, GetParam().ends ? 1 : 0);
 }
 

@@ -236,21 +236,21 @@ TEST_F(StartCenterE2E, ClickOnAnIconStartsTheExampleApplication) {
   int ends = 0;
   frm_AppMain form([&] { ++ends; });
   // The database class comes from the suite's starter folder.
-  form.DATABASELIBRARY = noLibrary.path();
+  form.databaseLibrary = noLibrary.path();
   form.showModeless();
   ASSERT_TRUE(waitFor(std::chrono::seconds(10), [&] { return form.hasPainted(); }));
 
-  const AppScreenItems& favourites = form.ctl_Apps->ITEMS();
-  ASSERT_EQ(favourites.Count(), 2);
-  EXPECT_EQ(favourites.ITEM(1)->ID, u"Notizen");
-  EXPECT_EQ(favourites.ITEM(2)->ID, u"Kalender");
-  EXPECT_TRUE(form.ctl_Apps->IMAGES().EXISTS(favourites.ITEM(1)->IMAGEKEY));  // notizen.png
-  EXPECT_NE(favourites.ITEM(2)->PICTURE, nullptr);                            // kalender.ico
-  EXPECT_EQ(form.ctl_Apps->SINGLEROW(), 1);
+  const AppScreenItems& favourites = form.ctl_Apps->items();
+  ASSERT_EQ(favourites.count(), 2);
+  EXPECT_EQ(favourites.item(1)->id, u"Notizen");
+  EXPECT_EQ(favourites.item(2)->id, u"Kalender");
+  EXPECT_TRUE(form.ctl_Apps->images().exists(favourites.item(1)->imageKey));  // notizen.png
+  EXPECT_NE(favourites.item(2)->picture, nullptr);                            // kalender.ico
+  EXPECT_EQ(form.ctl_Apps->singleRow(), 1);
 
-  QTest::mouseMove(form.ctl_Apps->canvas(), favourites.ITEM(1)->rect.center());
+  QTest::mouseMove(form.ctl_Apps->canvas(), favourites.item(1)->rect.center());
   EXPECT_EQ(form.lab_Info->text(), QStringLiteral("Notizen und Listen schreiben"));
-  QTest::mouseClick(form.ctl_Apps->canvas(), Qt::LeftButton, {}, favourites.ITEM(1)->rect.center());
+  QTest::mouseClick(form.ctl_Apps->canvas(), Qt::LeftButton, {}, favourites.item(1)->rect.center());
   const RunOutcome outcome = waitForAllChildren(kBound);
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exits, std::vector<int>{0});
@@ -288,18 +288,18 @@ TEST_F(StartCenterE2E, ToolsTabStartsTheScreenServerInItsProgramFolder) {
   registry::Registry::resetInstance();
   ScratchFolder noLibrary("vix-startcenter-nolib");
   frm_AppMain form([] {});
-  form.DATABASELIBRARY = noLibrary.path();
+  form.databaseLibrary = noLibrary.path();
   form.showModeless();
   ASSERT_TRUE(waitFor(std::chrono::seconds(10), [&] { return form.hasPainted(); }));
 
-  form.opt_Category->SELECTEDID(u"TOOL");
-  const AppScreenItems& tools = form.ctl_Apps->ITEMS();
-  ASSERT_EQ(tools.Count(), 2);
-  EXPECT_EQ(tools.ITEM(1)->ID, u"ScreenServer");
-  EXPECT_EQ(tools.ITEM(2)->ID, u"ScreenClient");
-  EXPECT_TRUE(form.ctl_Apps->IMAGES().EXISTS(tools.ITEM(1)->IMAGEKEY));
-  EXPECT_TRUE(form.ctl_Apps->IMAGES().EXISTS(tools.ITEM(2)->IMAGEKEY));
-  QTest::mouseClick(form.ctl_Apps->canvas(), Qt::LeftButton, {}, tools.ITEM(1)->rect.center());
+  form.opt_Category->selectedId(u"TOOL");
+  const AppScreenItems& tools = form.ctl_Apps->items();
+  ASSERT_EQ(tools.count(), 2);
+  EXPECT_EQ(tools.item(1)->id, u"ScreenServer");
+  EXPECT_EQ(tools.item(2)->id, u"ScreenClient");
+  EXPECT_TRUE(form.ctl_Apps->images().exists(tools.item(1)->imageKey));
+  EXPECT_TRUE(form.ctl_Apps->images().exists(tools.item(2)->imageKey));
+  QTest::mouseClick(form.ctl_Apps->canvas(), Qt::LeftButton, {}, tools.item(1)->rect.center());
   const bool serving = waitFor(kBound, [&] { return listening(port); });
   std::vector<std::string> folders;
   for (pid_t child : suiterun::childrenOfThisProcess()) {
@@ -333,7 +333,7 @@ TEST_F(StartCenterE2E, FinishedApplicationsAreCollectedWithinASecond) {
   run_->set("MORVANE", suite_->root());
   ScratchFolder noLibrary("vix-startcenter-nolib");
   frm_AppMain form([] {});
-  form.DATABASELIBRARY = noLibrary.path();
+  form.databaseLibrary = noLibrary.path();
   form.showModeless();
   ASSERT_TRUE(waitFor(std::chrono::seconds(10), [&] { return form.hasPainted(); }));
 

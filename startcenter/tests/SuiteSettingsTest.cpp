@@ -57,14 +57,14 @@ TEST_P(Settings, TakesTheFirstRootSourceThatIsSet) {
                 {HKEY_CURRENT_USER, kMorvane, c.user}};
   for (const auto& v : values) {
     if (v.value) {
-      ASSERT_TRUE(CORE().REGISTRY().STORESTRING(v.hive, v.key, v.value));
+      ASSERT_TRUE(core().registry().storeString(v.hive, v.key, v.value));
     }
   }
   SuiteSettings settings;
-  EXPECT_FALSE(settings.SUITEPATHSET());  // nothing before the preparing
-  settings.PREPARE();
-  EXPECT_EQ(toUtf8(settings.SUITEPATH()), toUtf8(c.root));
-  EXPECT_EQ(settings.SUITEPATHSET(), *c.root != 0);
+  EXPECT_FALSE(settings.suitePathSet());  // nothing before the preparing
+  settings.prepare();
+  EXPECT_EQ(toUtf8(settings.suitePath()), toUtf8(c.root));
+  EXPECT_EQ(settings.suitePathSet(), *c.root != 0);
 }
 
 const RootCase kRoots[] = {
@@ -81,11 +81,11 @@ INSTANTIATE_TEST_SUITE_P(Sources, Settings, ::testing::ValuesIn(kRoots),
 
 TEST(SettingsColours, ThemeColourTwoIsTheSuitesBlue) {
   SuiteSettings settings;
-  EXPECT_EQ(settings.THEMECOLOR(2), 181 * 65536 + 106 * 256);
+  EXPECT_EQ(settings.themeColor(2), 181 * 65536 + 106 * 256);
   EXPECT_EQ(SuiteSettings::rgb(0, 106, 181), 11889152);
-  EXPECT_NE(settings.THEMECOLOR(1), settings.THEMECOLOR(2));
-  EXPECT_EQ(settings.THEMECOLOR(0), 0);
-  EXPECT_EQ(settings.THEMECOLOR(99), 0);
+  EXPECT_NE(settings.themeColor(1), settings.themeColor(2));
+  EXPECT_EQ(settings.themeColor(0), 0);
+  EXPECT_EQ(settings.themeColor(99), 0);
 }
 
 }  // namespace

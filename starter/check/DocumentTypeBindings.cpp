@@ -100,13 +100,13 @@ bool DocumentTypeBindings::AUTOLOAD(const Text& pDocument, Text& prParameters, T
                                     StarterWindows& prWindows) {
   const Text extension = upper(STRING().URL().POSTFIX(pDocument));
   if (database_ == nullptr) {
-    prWindows.ERRMSG(
+    prWindows.errorMessage(
         u"Die Vix Datenbank Unterstützung wurde nicht installiert, daher kann keine passende "
         u"Anwendung für die Datei '" +
         pDocument +
         u"' gesucht werden. Bitte installieren Sie die Vix Datenbank "
         u"Unterstützungsdateien!");
-    prWindows.ENDPROCESS();
+    prWindows.endProcess();
   }
   bool found = false;
   hWalk([&](const DBEntry& pEntry, const Text& pExtension) {
@@ -116,8 +116,8 @@ bool DocumentTypeBindings::AUTOLOAD(const Text& pDocument, Text& prParameters, T
     return false;
   });
   if (!found) {
-    prWindows.ERRMSG(u"Es wurde kein Programm gefunden, mit dem die Datei '" + pDocument +
-                     u"' geöffnet werden kann!");
+    prWindows.errorMessage(u"Es wurde kein Programm gefunden, mit dem die Datei '" + pDocument +
+                           u"' geöffnet werden kann!");
     return false;
   }
   const Text quoted = u"\"" + pDocument + u"\"";

@@ -39,14 +39,14 @@ FileReplacement::FileReplacement(const std::string& pSource, const std::string& 
 
 FileReplacement::~FileReplacement() = default;
 
-void FileReplacement::COMMIT() {
+void FileReplacement::commit() {
   copy_->commit();
 }
 
-bool FileReplacement::COPY(const std::string& pSource, const std::string& pTarget) {
+bool FileReplacement::copy(const std::string& pSource, const std::string& pTarget) {
   try {
     FileReplacement copy(pSource, pTarget);
-    copy.COMMIT();
+    copy.commit();
     return true;
   } catch (const VixError&) {
     return false;

@@ -22,10 +22,10 @@ class FileReplacement {
   ~FileReplacement();
 
   // Puts the copy in the target's place; raises when it cannot.
-  void COMMIT();
+  void commit();
 
   // Copies and commits at once; false (and the target untouched) on any failure.
-  static bool COPY(const std::string& pSource, const std::string& pTarget);
+  static bool copy(const std::string& pSource, const std::string& pTarget);
 
  private:
   std::unique_ptr<os::ReplacingFile> copy_;

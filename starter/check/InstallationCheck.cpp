@@ -62,7 +62,7 @@ bool installerSucceeded(int32_t pCode) {
 InstallationCheck::InstallationCheck(tmp_StarterContext& prStarter, StarterWindows& prWindows)
     : starter_(prStarter), windows_(prWindows) {}
 
-bool InstallationCheck::DEVELOPERMACHINE() {
+bool InstallationCheck::developerMachine() {
   const char* user = std::getenv("VIX_DEV_USER");
   const Text developer = upper(fromUtf8(user && *user ? user : "TOBRIN"));
   if (upper(API().SYSTEM().USER()) == developer) return true;
@@ -80,10 +80,10 @@ Text InstallationCheck::hInstalledStampKey(const Text& pFile) {
   return u"Software\\Morvane\\Update\\" + STRING().URL().FILE(pFile);
 }
 
-std::vector<Text> InstallationCheck::CHECK() {
+std::vector<Text> InstallationCheck::check() {
   starter_.SHOWACTION(u"Prüfe Installation...");
   const std::vector<Text> folders = FILETOOL().CONTENT(u"Libs\\*.*", true, false, true);
-  windows_.DOEVENTS();
+  windows_.doEvents();
   std::vector<Text> actions;
 
   const Text probe = API().FOLDER().WINROOT() + u"admin-check.dat";
@@ -125,7 +125,7 @@ std::vector<Text> InstallationCheck::CHECK() {
       } else {
         kind = u"IGNORE";
       }
-      windows_.DOEVENTS();
+      windows_.doEvents();
       const std::optional<int64_t> sourceTime = deleted ? std::nullopt : modifiedSecond(source);
       if (!sourceTime) kind = u"IGNORE";
 
@@ -162,7 +162,7 @@ std::vector<Text> InstallationCheck::CHECK() {
   return actions;
 }
 
-void InstallationCheck::EXECUTE(const std::vector<Text>& pActions) {
+void InstallationCheck::execute(const std::vector<Text>& pActions) {
   cls_StarterTools& tools = starter_.TOOLS();
   for (const Text& entry : pActions) {
     const std::vector<Text> f = fields(entry);
@@ -173,11 +173,11 @@ void InstallationCheck::EXECUTE(const std::vector<Text>& pActions) {
     starter_.SHOWACTION(u"Installiere...");
     if (kind == u"COPY") {
       FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
-      copy.COMMIT();
+      copy.commit();
     } else if (kind == u"REGISTER") {
       FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
       tools.UNREGISTER(target);
-      copy.COMMIT();
+      copy.commit();
       tools.REGISTER(target);
     } else if (kind == u"REGISTRY") {
       const Text stamp = hStamp(source);
@@ -189,29 +189,29 @@ void InstallationCheck::EXECUTE(const std::vector<Text>& pActions) {
       const Text file = lower(STRING().URL().FILE(source));
       const bool core =
           std::find(std::begin(kCorePackages), std::end(kCorePackages), file) != std::end(kCorePackages);
-      if (core && DEVELOPERMACHINE()) continue;
-      if (installerSucceeded(tools.INSTALL(source)) && !stamp.empty()) {
+      if (core && developerMachine()) continue;
+      if (installerSucceeded(tools.install(source)) && !stamp.empty()) {
         REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp);
       }
     }
   }
   starter_.SHOWFILE(u"");
   starter_.SHOWACTION(u"Installation ist aktuell");
-  if (!starter_.SILENT) windows_.WAIT(0.5);
+  if (!starter_.SILENT) windows_.wait(0.5);
 }
 
 void InstallationCheck::SYSTEMUPDATE() {
   std::vector<Text> actions;
   for (;;) {
-    actions = CHECK();
-    if (!isUserAnAdmin() && !actions.empty()) windows_.APPADMIN();
+    actions = check();
+    if (!isUserAnAdmin() && !actions.empty()) windows_.appAdmin();
     if (actions.empty()) break;
-    const StarterWindows::UpdateChoice choice = windows_.UPDATENEEDED(actions);
-    if (choice.RETRY) continue;
-    if (!choice.OK) windows_.ENDPROCESS();
+    const StarterWindows::UpdateChoice choice = windows_.updateNeeded(actions);
+    if (choice.retry) continue;
+    if (!choice.ok) windows_.endProcess();
     break;
   }
-  EXECUTE(actions);
+  execute(actions);
 }
 
 }  // namespace vix

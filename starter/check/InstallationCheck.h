@@ -32,11 +32,11 @@ class InstallationCheck {
   void SYSTEMUPDATE();
 
   // One check pass: the pending entries "KIND/source[/target]" in examination order.
-  std::vector<Text> CHECK();
+  std::vector<Text> check();
   // Carries the entries out, then the closing texts.
-  void EXECUTE(const std::vector<Text>& pActions);
+  void execute(const std::vector<Text>& pActions);
 
-  static bool DEVELOPERMACHINE();
+  static bool developerMachine();
 
  private:
   Text hStamp(const Text& pFile);

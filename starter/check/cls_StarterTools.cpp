@@ -11,7 +11,7 @@ int32_t cls_StarterTools::hRun(const Text& pProgram, const Text& pArguments, con
   // The Windows programs are taken from the system folder only, never from the search path.
   const Text command =
       u"\"" + API().FOLDER().SYSTEM() + pProgram + u"\" " + pArguments + u" \"" + pFile + u"\"";
-  return EXECUTE ? EXECUTE(command, pWindowStyle) : API().FILE().EXECUTEWAIT(command, pWindowStyle);
+  return executeWait ? executeWait(command, pWindowStyle) : API().FILE().EXECUTEWAIT(command, pWindowStyle);
 }
 
 int32_t cls_StarterTools::UNREGISTER(const Text& pFile) {
@@ -26,7 +26,7 @@ int32_t cls_StarterTools::REGEDIT(const Text& pFile) {
   return hRun(u"regedit.exe", u"/s", pFile, 1);
 }
 
-int32_t cls_StarterTools::INSTALL(const Text& pFile) {
+int32_t cls_StarterTools::install(const Text& pFile) {
   return hRun(u"msiexec.exe", u"/passive /promptrestart /i", pFile, 2);
 }
 

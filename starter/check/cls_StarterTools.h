@@ -16,10 +16,10 @@ class cls_StarterTools {
   int32_t REGISTER(const Text& pFile);
   int32_t REGEDIT(const Text& pFile);
   // Runs an installer package, minimised.
-  int32_t INSTALL(const Text& pFile);
+  int32_t install(const Text& pFile);
 
   // How a command line is run and waited for: the real one is cls_APIFile.EXECUTEWAIT.
-  std::function<int32_t(const Text& pCommand, int32_t pWindowStyle)> EXECUTE;
+  std::function<int32_t(const Text& pCommand, int32_t pWindowStyle)> executeWait;
 
  private:
   int32_t hRun(const Text& pProgram, const Text& pArguments, const Text& pFile, int32_t pWindowStyle);

@@ -33,19 +33,19 @@ Text withoutBlanks(const Text& pText) {
 }  // namespace
 
 AppLaunch::AppLaunch(cls_Starter& prStarter, StarterWindows& prWindows, Runner pRunner)
-    : starter_(prStarter), windows_(prWindows), runner_(pRunner ? std::move(pRunner) : Runner(RUNPROGRAM)) {}
+    : starter_(prStarter), windows_(prWindows), runner_(pRunner ? std::move(pRunner) : Runner(runProgram)) {}
 
-Text AppLaunch::CACHEFILE(const Text& pId) {
+Text AppLaunch::cacheFile(const Text& pId) {
   return API().FOLDER().COMMONAPPDATA() + u"Morvane\\BinCache\\Vix_" + withoutBlanks(pId) + u".exe";
 }
 
-bool AppLaunch::SAFEID(const Text& pId) {
+bool AppLaunch::safeId(const Text& pId) {
   if (pId.find_first_of(u"\\/:") != Text::npos) return false;
   // Windows drops trailing dots and blanks of a name, so ". ." and "..." name the parent too.
   return pId.find_first_not_of(u". ") != Text::npos;
 }
 
-void AppLaunch::RUNPROGRAM(const std::string& pProgram, const std::vector<Text>& pArguments,
+void AppLaunch::runProgram(const std::string& pProgram, const std::vector<Text>& pArguments,
                            const std::string& pFolder, bool pWait) {
   const pid_t child = startProgram(pProgram, pArguments, pFolder);
   if (pWait) {
@@ -56,21 +56,21 @@ void AppLaunch::RUNPROGRAM(const std::string& pProgram, const std::vector<Text>&
 }
 
 Text AppLaunch::hChooseExecutable(StartRequest& prRequest) {
-  if (!prRequest.FORCE.empty()) return u"Apps\\" + prRequest.ID + u"\\Bin\\" + prRequest.FORCE;
+  if (!prRequest.force.empty()) return u"Apps\\" + prRequest.id + u"\\Bin\\" + prRequest.force;
 
   starter_.SHOWACTION(u"Suche Programmversion...");
-  Text folder = u"Apps\\" + prRequest.ID + u"\\Bin\\";
+  Text folder = u"Apps\\" + prRequest.id + u"\\Bin\\";
   Text pattern = u"*.exe";
-  if (const auto& database = starter_.DATABASE()) {
+  if (const auto& database = starter_.database()) {
     try {
-      if (prRequest.PARAMETERS.find(u"-SERVER") != Text::npos && upper(prRequest.ID) == u"DARVEL") {
-        prRequest.ID = u"DARVELSERVER";
+      if (prRequest.parameters.find(u"-SERVER") != Text::npos && upper(prRequest.id) == u"DARVEL") {
+        prRequest.id = u"DARVELSERVER";
       }
-      if (database->ENTRYEXISTS(prRequest.ID)) {
-        const auto record = database->Entry(prRequest.ID);
+      if (database->ENTRYEXISTS(prRequest.id)) {
+        const auto record = database->Entry(prRequest.id);
         folder = u"Apps\\" + record->ITEM(u"START.FOLDER").toText() + u"\\Bin\\";
         pattern = record->ITEM(u"START.PATTERN").toText();
-        prRequest.PARAMETERS = trim(prRequest.PARAMETERS) + u" " + record->ITEM(u"START.PARAMETERS").toText();
+        prRequest.parameters = trim(prRequest.parameters) + u" " + record->ITEM(u"START.PARAMETERS").toText();
       }
     } catch (const VixError&) {
       // a record that cannot be read leaves the defaults
@@ -87,7 +87,7 @@ Text AppLaunch::hChooseExecutable(StartRequest& prRequest) {
   }
   for (size_t i = 1; i < files.size(); ++i) {
     starter_.SHOWFILE(files[i]);
-    windows_.DOEVENTS();
+    windows_.doEvents();
     double time = 0;
     try {
       time = FILETOOL().DATETIME(files[i], true);
@@ -103,16 +103,16 @@ Text AppLaunch::hChooseExecutable(StartRequest& prRequest) {
 }
 
 void AppLaunch::hAsk(const StartRequest& pRequest, Text& pcExtra) {
-  if (pRequest.EXTRA) {
+  if (pRequest.extra) {
     pcExtra =
-        windows_.INPBOX(u"Geben Sie für den Start von " + pRequest.ID +
-                        u" falls gewünscht weitere Kommandozeilenparameter ein. Mit 'ABORT' können Sie die "
-                        u"Ausführung abbrechen!");
-    if (upper(pcExtra) == u"ABORT") windows_.ENDPROCESS();
+        windows_.inputBox(u"Geben Sie für den Start von " + pRequest.id +
+                          u" falls gewünscht weitere Kommandozeilenparameter ein. Mit 'ABORT' können Sie die "
+                          u"Ausführung abbrechen!");
+    if (upper(pcExtra) == u"ABORT") windows_.endProcess();
   }
-  if (pRequest.PROMPT && windows_.CONFIRM(u"Sind Sie sicher, daß Sie die Anwendung '" + pRequest.ID +
+  if (pRequest.prompt && windows_.confirm(u"Sind Sie sicher, daß Sie die Anwendung '" + pRequest.id +
                                           u"' ausführen möchten?") == 7) {
-    windows_.ENDPROCESS();
+    windows_.endProcess();
   }
 }
 
@@ -120,13 +120,14 @@ void AppLaunch::hCreateShortcut(const StartRequest& pRequest) {
   starter_.SHOWACTION(u"Erstelle Desktop-Verknüpfung");
   bool made = false;
   trap("starter", [&] {
-    made = API().LINK().CREATE(API().FOLDER().DESKTOP(), pRequest.ID, gBasePath + u"VixStarter.exe",
-                               trim(pRequest.ID + u" " + pRequest.PARAMETERS));
+    made = API().LINK().CREATE(API().FOLDER().DESKTOP(), pRequest.id, gBasePath + u"VixStarter.exe",
+                               trim(pRequest.id + u" " + pRequest.parameters));
   });
   // A shortcut that cannot be written is said, not passed over in silence.
   if (!made)
-    windows_.ERRMSG(u"Die Desktop-Verknüpfung für '" + pRequest.ID + u"' konnte nicht erstellt werden.");
-  windows_.ENDPROCESS();
+    windows_.errorMessage(u"Die Desktop-Verknüpfung für '" + pRequest.id +
+                          u"' konnte nicht erstellt werden.");
+  windows_.endProcess();
   std::abort();  // an ending that returned
 }
 
@@ -140,7 +141,7 @@ Text AppLaunch::hRefreshCache(const Text& pExecutable, const Text& pCache) {
     try {
       FILETOOL().MAKEDIR(STRING().URL().Path(pCache), false);
       starter_.SHOWACTION(pAction);
-      return FileReplacement::COPY(winpath::toNative(pExecutable), winpath::toNative(pCache));
+      return FileReplacement::copy(winpath::toNative(pExecutable), winpath::toNative(pCache));
     } catch (const VixError&) {
       return false;
     }
@@ -152,10 +153,10 @@ Text AppLaunch::hRefreshCache(const Text& pExecutable, const Text& pCache) {
   return attempt(u"Aktualisiere lokale Kopie (Versuch 2)...") ? pCache : pExecutable;
 }
 
-void AppLaunch::LAUNCH(StartRequest pRequest) {
-  if (pRequest.ID.empty()) windows_.ENDPROCESS();
+void AppLaunch::launch(StartRequest pRequest) {
+  if (pRequest.id.empty()) windows_.endProcess();
 
-  const Text executable = SAFEID(pRequest.ID) ? hChooseExecutable(pRequest) : Text();
+  const Text executable = safeId(pRequest.id) ? hChooseExecutable(pRequest) : Text();
   bool found = !executable.empty();
   try {
     found = found && FILETOOL().EXISTS(executable);
@@ -163,17 +164,17 @@ void AppLaunch::LAUNCH(StartRequest pRequest) {
     found = false;
   }
   if (!found) {
-    windows_.ERRMSG(u"Das gewünschte Programm '" + pRequest.ID +
-                    u"' wurde nicht gefunden. Wenden Sie sich an Ihren Administrator. [E074]");
-    windows_.ENDPROCESS();
+    windows_.errorMessage(u"Das gewünschte Programm '" + pRequest.id +
+                          u"' wurde nicht gefunden. Wenden Sie sich an Ihren Administrator. [E074]");
+    windows_.endProcess();
   }
   starter_.SHOWFILE(u"Version " + STRING().URL().PREFIX(executable));
 
   Text extra;
   hAsk(pRequest, extra);
-  if (pRequest.LINK) hCreateShortcut(pRequest);
+  if (pRequest.link) hCreateShortcut(pRequest);
 
-  const double delay = roundHalfEven(pRequest.PREDELAY);
+  const double delay = roundHalfEven(pRequest.preDelay);
   starter_.STARTDELAY(delay >= 1 && delay <= 2147483647.0 ? static_cast<int32_t>(delay) : 0);
   starter_.SHOWACTION(u"Starte Programm...");
 
@@ -185,18 +186,18 @@ void AppLaunch::LAUNCH(StartRequest pRequest) {
     if (binFolder.filename().empty()) binFolder = binFolder.parent_path();
     std::filesystem::current_path(binFolder);
     const Text file = STRING().URL().FILE(executable);
-    const Text startPath = hRefreshCache(file, CACHEFILE(pRequest.ID));
+    const Text startPath = hRefreshCache(file, cacheFile(pRequest.id));
     const std::string program =
         startPath == file ? (binFolder / winpath::toNative(file)).string() : winpath::toNative(startPath);
 
-    Text arguments = pRequest.PARAMETERS;
+    Text arguments = pRequest.parameters;
     if (!extra.empty()) arguments += u" " + extra;
-    if (pRequest.WAIT) starter_.SHOWACTION(u"Warte auf Beendigung von " + pRequest.ID);
-    runner_(program, splitArguments(arguments), binFolder.string(), pRequest.WAIT);
+    if (pRequest.wait) starter_.SHOWACTION(u"Warte auf Beendigung von " + pRequest.id);
+    runner_(program, splitArguments(arguments), binFolder.string(), pRequest.wait);
   } catch (const std::exception&) {
     // a start that fails ends the process like one that succeeds
   }
-  windows_.ENDPROCESS();
+  windows_.endProcess();
   std::abort();  // an ending that returned
 }
 

@@ -34,15 +34,15 @@ class AppLaunch {
 
   AppLaunch(cls_Starter& prStarter, StarterWindows& prWindows, Runner pRunner);
 
-  [[noreturn]] void LAUNCH(StartRequest pRequest);
+  [[noreturn]] void launch(StartRequest pRequest);
 
   // The cache copy of an application: COMMONAPPDATA + "Morvane\BinCache\Vix_" + the id
   // without blanks + ".exe".
-  static Text CACHEFILE(const Text& pId);
+  static Text cacheFile(const Text& pId);
   // False for an id that would name a folder outside "Apps\".
-  static bool SAFEID(const Text& pId);
+  static bool safeId(const Text& pId);
   // The real runner: posix_spawn without a shell, detached unless waited for.
-  static void RUNPROGRAM(const std::string& pProgram, const std::vector<Text>& pArguments,
+  static void runProgram(const std::string& pProgram, const std::vector<Text>& pArguments,
                          const std::string& pFolder, bool pWait);
 
  private:

@@ -54,16 +54,16 @@ Text BaseFolder::hParentFolder() {
   return url.Path(url.PATHPURE(winpath::currentFolder()));
 }
 
-Text BaseFolder::CANDIDATE() {
+Text BaseFolder::candidate() {
   if (FILETOOL().EXISTS(u"..\\vixbeta.inf")) gBeta = true;
   const Text& line = commandLine_;
-  if (CommandLineScanner::CONTAINS(line, u"-LOCALROOT")) {
-    return winpath::acceptPath(hCut(trim(CommandLineScanner::AFTER(line, u"-LOCALROOT "))));
+  if (CommandLineScanner::contains(line, u"-LOCALROOT")) {
+    return winpath::acceptPath(hCut(trim(CommandLineScanner::after(line, u"-LOCALROOT "))));
   }
-  if (CommandLineScanner::CONTAINS(line, u"-BASEPATH")) {
-    return winpath::acceptPath(hCut(trim(CommandLineScanner::AFTER(line, u"-BASEPATH"))));
+  if (CommandLineScanner::contains(line, u"-BASEPATH")) {
+    return winpath::acceptPath(hCut(trim(CommandLineScanner::after(line, u"-BASEPATH"))));
   }
-  if (CommandLineScanner::CONTAINS(line, u"-DEV")) return developerRoot();
+  if (CommandLineScanner::contains(line, u"-DEV")) return developerRoot();
   const auto firstOf = [](std::initializer_list<Text (*)()> pSources) {
     for (auto source : pSources) {
       if (Text value = source(); !value.empty()) return value;
@@ -85,13 +85,13 @@ Text BaseFolder::CANDIDATE() {
 
 bool BaseFolder::hFolderLoop() {
   for (;;) {
-    const Text chosen = windows_->FOLDER(u"Ordner zur Morvane Suite wählen");
+    const Text chosen = windows_->folder(u"Ordner zur Morvane Suite wählen");
     if (chosen.empty()) return false;
     if (FILETOOL().EXISTS(chosen + kMarker)) {
       gBasePath = chosen;
       break;
     }
-    windows_->ERRMSG(
+    windows_->errorMessage(
         u"Der gewählte Ordner scheint nicht korrekt zu sein! Die Datei VixRoot.inf wurde dort nicht "
         u"gefunden! "
         u"Wählen Sie einen anderen Ordner");
@@ -102,19 +102,19 @@ bool BaseFolder::hFolderLoop() {
 }
 
 bool BaseFolder::GETBASEPATH(bool pShowErrors, bool pChangeDir) {
-  gBasePath = STRING().URL().PATHNORM(CANDIDATE());
+  gBasePath = STRING().URL().PATHNORM(candidate());
   if (gBasePath.empty()) gBasePath = u"\\";
   if (!FILETOOL().ISPATH(gBasePath)) {
     if (!pShowErrors) return false;
-    windows_->SYSTEMMESSAGE(u"Morvane Base Path (" + gBasePath +
+    windows_->systemMessage(u"Morvane Base Path (" + gBasePath +
                                 u") verweist nicht auf ein gültiges Verzeichnis! (Kommandozeile: " +
                                 commandLine_ + u")",
                             true);
-    windows_->ENDPROCESS();
+    windows_->endProcess();
   }
   if (!FILETOOL().EXISTS(gBasePath + kMarker)) {
     if (!pShowErrors) return false;
-    const int32_t answer = windows_->MESSAGE(
+    const int32_t answer = windows_->message(
         u"Die Morvane Suite konnte nicht gefunden werden. Der Pfad zum Programmordner wird normalerweise "
         u"über das "
         u"Installationsprogramm eingestellt. Wollen Sie ihn jetzt festlegen, um fortfahren zu können?",

@@ -25,7 +25,7 @@ class BaseFolder {
 
   // The first steps alone: the beta test and the candidate, without its trailing backslash
   // added (sets gBeta).
-  Text CANDIDATE();
+  Text candidate();
 
   // The cut of a root taken from the command line: a quoted text, or the text up to a blank.
   static Text hCut(const Text& pText);

@@ -37,7 +37,7 @@ std::pair<size_t, size_t> quotePair(const Text& pLine, size_t pFrom) {
 
 }  // namespace
 
-void CommandLineScanner::SCAN(const Text& pLine, cls_PropertyList& prParameters) {
+void CommandLineScanner::scan(const Text& pLine, cls_PropertyList& prParameters) {
   const Text line = trim(pLine) + u" ";
   Pending pending{prParameters, {}, {}};
   State state = State::between;
@@ -117,7 +117,7 @@ Variant CommandLineScanner::hValue(const Text& pText) {
   return Variant(pText);
 }
 
-Text CommandLineScanner::UNQUOTED(const Text& pLine) {
+Text CommandLineScanner::unquoted(const Text& pLine) {
   Text out;
   size_t from = 0;
   for (;;) {
@@ -130,11 +130,11 @@ Text CommandLineScanner::UNQUOTED(const Text& pLine) {
   return out + pLine.substr(from);
 }
 
-bool CommandLineScanner::CONTAINS(const Text& pLine, const Text& pWord) {
-  return upper(UNQUOTED(pLine)).find(upper(pWord)) != Text::npos;
+bool CommandLineScanner::contains(const Text& pLine, const Text& pWord) {
+  return upper(unquoted(pLine)).find(upper(pWord)) != Text::npos;
 }
 
-Text CommandLineScanner::AFTER(const Text& pLine, const Text& pWord) {
+Text CommandLineScanner::after(const Text& pLine, const Text& pWord) {
   const Text line = upper(pLine);
   const Text word = upper(pWord);
   size_t from = 0;

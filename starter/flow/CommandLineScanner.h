@@ -23,7 +23,7 @@ class CommandLineScanner {
  public:
   // Stores every entry of pLine into prParameters (names upper-cased; "FILE" for a quoted text
   // between items; the empty name for a value after no name).
-  static void SCAN(const Text& pLine, cls_PropertyList& prParameters);
+  static void scan(const Text& pLine, cls_PropertyList& prParameters);
 
   // An unquoted value: the Boolean for "TRUE" and "FALSE" (any case), the leading number as a
   // double for "0" or a non-zero leading number, a date other than the zero date, else the text.
@@ -31,12 +31,12 @@ class CommandLineScanner {
 
   // The line without the text inside pairs of double quotes (each pair and its text becomes a
   // single blank, so words on either side stay apart).
-  static Text UNQUOTED(const Text& pLine);
+  static Text unquoted(const Text& pLine);
   // True when pWord occurs in the upper-cased line outside double quotes.
-  static bool CONTAINS(const Text& pLine, const Text& pWord);
+  static bool contains(const Text& pLine, const Text& pWord);
   // The text after the first occurrence of pWord (upper case, outside double quotes) in the
   // upper-cased line, quoted parts after it included; empty when it does not occur.
-  static Text AFTER(const Text& pLine, const Text& pWord);
+  static Text after(const Text& pLine, const Text& pWord);
 };
 
 }  // namespace vix

@@ -60,15 +60,15 @@ Text number(int32_t pValue) {
 
 }  // namespace
 
-Text HelpText::BUILD(int32_t pMajor, int32_t pMinor, int32_t pRevision) {
+Text HelpText::build(int32_t pMajor, int32_t pMinor, int32_t pRevision) {
   Text text =
       u"Vix Starter - Version " + number(pMajor) + u"." + number(pMinor) + u"." + number(pRevision) + u"\r\n";
   for (const char16_t* paragraph : kParagraphs) text += Text(paragraph) + u"\r\n\r\n";
   return text;
 }
 
-Text HelpText::BUILD() {
-  return BUILD(VIX_VERSION_MAJOR, VIX_VERSION_MINOR, VIX_VERSION_PATCH);
+Text HelpText::build() {
+  return build(VIX_VERSION_MAJOR, VIX_VERSION_MINOR, VIX_VERSION_PATCH);
 }
 
 }  // namespace vix

@@ -10,9 +10,9 @@ namespace vix {
 class HelpText {
  public:
   // The text for the program version; the numbers are written without leading zeros.
-  static Text BUILD(int32_t pMajor, int32_t pMinor, int32_t pRevision);
+  static Text build(int32_t pMajor, int32_t pMinor, int32_t pRevision);
   // The text for the suite's version, which the build sets.
-  static Text BUILD();
+  static Text build();
 };
 
 }  // namespace vix

@@ -31,16 +31,16 @@ RootHandOver::RootHandOver(Text pCommandLine, Text pRootFolder, StarterWindows& 
       windows_(prWindows),
       end_(std::move(pEnd)) {}
 
-bool RootHandOver::WAITS(const Text& pCommandLine) {
-  if (!CommandLineScanner::CONTAINS(pCommandLine, u"-INSTALLER") &&
-      !CommandLineScanner::CONTAINS(pCommandLine, u"-SYNC"))
+bool RootHandOver::waits(const Text& pCommandLine) {
+  if (!CommandLineScanner::contains(pCommandLine, u"-INSTALLER") &&
+      !CommandLineScanner::contains(pCommandLine, u"-SYNC"))
     return false;
   cls_PropertyList parameters;
-  CommandLineScanner::SCAN(pCommandLine, parameters);
+  CommandLineScanner::scan(pCommandLine, parameters);
   return parameters.EXISTS(u"SYNC");
 }
 
-Text RootHandOver::CHOOSE(const Text& pFolder) {
+Text RootHandOver::choose(const Text& pFolder) {
   try {
     Text folder = pFolder;
     for (const char16_t* level : kLevels) {
@@ -69,7 +69,7 @@ Text RootHandOver::CHOOSE(const Text& pFolder) {
   }
 }
 
-bool RootHandOver::START(const Text& pFolder, const Text& pName, const Text& pCommandLine) {
+bool RootHandOver::start(const Text& pFolder, const Text& pName, const Text& pCommandLine) {
   try {
     const std::string folder = winpath::toNative(pFolder);
     const std::string program = winpath::toNative(pFolder + u"Apps\\Starter\\Bin\\" + pName);
@@ -81,7 +81,7 @@ bool RootHandOver::START(const Text& pFolder, const Text& pName, const Text& pCo
   }
 }
 
-int RootHandOver::STARTWAIT(const Text& pFolder, const Text& pName, const Text& pCommandLine) {
+int RootHandOver::startWait(const Text& pFolder, const Text& pName, const Text& pCommandLine) {
   pid_t child = -1;
   try {
     const std::string folder = winpath::toNative(pFolder);
@@ -95,23 +95,23 @@ int RootHandOver::STARTWAIT(const Text& pFolder, const Text& pName, const Text& 
 
 void RootHandOver::PRESTARTER() {
   Text folder = rootFolder_;
-  Text chosen = CHOOSE(folder);
+  Text chosen = choose(folder);
   if (chosen.empty()) {
     try {
       BaseFolder(commandLine_, &windows_).GETBASEPATH(true, true);
       folder = STRING().URL().PATHNORM(winpath::currentFolder());
-      chosen = CHOOSE(folder);
+      chosen = choose(folder);
     } catch (const VixError&) {
       // every failing step is skipped
     }
   }
   if (chosen.empty()) {
-    windows_.SYSTEMMESSAGE(
+    windows_.systemMessage(
         u"Der Vix Starter konnte nicht gefunden werden! (" + winpath::currentFolder() + u")", false);
-    windows_.ENDPROCESS();
+    windows_.endProcess();
   }
-  if (WAITS(commandLine_)) {
-    const int code = STARTWAIT(folder, chosen, commandLine_);
+  if (waits(commandLine_)) {
+    const int code = startWait(folder, chosen, commandLine_);
     const int exitCode = code < 0 ? 1 : code;
     if (end_) {
       end_(exitCode);
@@ -120,8 +120,8 @@ void RootHandOver::PRESTARTER() {
     }
     std::abort();  // an ending that returned
   }
-  START(folder, chosen, commandLine_);
-  windows_.ENDPROCESS();
+  start(folder, chosen, commandLine_);
+  windows_.endProcess();
   std::abort();  // an ending that returned
 }
 

@@ -35,14 +35,14 @@ class RootHandOver {
 
   // The name of the newest starter file below pFolder + "Apps\Starter\Bin\", the first listed
   // of equal times; empty when there is none.
-  static Text CHOOSE(const Text& pFolder);
+  static Text choose(const Text& pFolder);
   // Starts pFolder + "Apps\Starter\Bin\" + pName with the command line in pFolder, without
   // waiting. False when it could not be started.
-  static bool START(const Text& pFolder, const Text& pName, const Text& pCommandLine);
+  static bool start(const Text& pFolder, const Text& pName, const Text& pCommandLine);
   // The same, waiting for the started starter: its exit code, -1 when nothing was started.
-  static int STARTWAIT(const Text& pFolder, const Text& pName, const Text& pCommandLine);
+  static int startWait(const Text& pFolder, const Text& pName, const Text& pCommandLine);
   // Whether the hand-over of this command line waits for the working copy.
-  static bool WAITS(const Text& pCommandLine);
+  static bool waits(const Text& pCommandLine);
 
  private:
   Text commandLine_;

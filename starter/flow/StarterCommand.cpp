@@ -43,16 +43,16 @@ constexpr std::array<std::u16string_view, 7> kAccepted = {u"DEV",      u"DEVELOP
 
 }  // namespace
 
-Text StarterCommand::UNKNOWNMESSAGE(const Text& pOption) {
+Text StarterCommand::unknownMessage(const Text& pOption) {
   return u"Der Parameter '" + pOption +
          u"' wurde nicht verstanden. Benutzen Sie -? um die gültigen Parameter anzeigen zu lassen! [E072]";
 }
 
-StarterCommand::Result StarterCommand::READ(const Text& pCommandLine, int32_t& prUpdateMode) {
+StarterCommand::Result StarterCommand::read(const Text& pCommandLine, int32_t& prUpdateMode) {
   Result result;
-  StartRequest& request = result.REQUEST;
+  StartRequest& request = result.request;
   if (pCommandLine.empty()) {
-    request.ID = u"StartCenter";
+    request.id = u"StartCenter";
     return result;
   }
 
@@ -61,22 +61,22 @@ StarterCommand::Result StarterCommand::READ(const Text& pCommandLine, int32_t& p
     if (!remainder.empty() && remainder[0] == u'"') {
       // Without a closing quote the document stays empty and the remainder whole.
       if (const size_t close = remainder.find(u'"', 1); close != Text::npos) {
-        request.DOCUMENT = remainder.substr(1, close - 1);
+        request.document = remainder.substr(1, close - 1);
         remainder = remainder.substr(close + 1);
       }
-      request.ID = u"AUTOLOAD";
+      request.id = u"AUTOLOAD";
       break;
     }
     const Text word = firstWord(remainder);
     if (!opensOption(word)) {
-      request.ID = word;
+      request.id = word;
       break;
     }
     const Text option = upper(word.substr(1));
     remainder = afterFirstWord(remainder);
 
     if (option == u"?" || option == u"HELP") {
-      result.OUTCOME = Outcome::help;
+      result.outcome = Outcome::help;
       return result;
     } else if (option == u"NOUPDATE") {
       prUpdateMode = -1;
@@ -87,40 +87,40 @@ StarterCommand::Result StarterCommand::READ(const Text& pCommandLine, int32_t& p
     } else if (option == u"SHOWUPDATEABLE") {
       prUpdateMode = 3;
     } else if (option == u"LINK") {
-      request.LINK = true;
+      request.link = true;
     } else if (option == u"WAIT") {
-      request.WAIT = true;
+      request.wait = true;
     } else if (option == u"PROMPT") {
-      request.PROMPT = true;
+      request.prompt = true;
     } else if (option == u"EXTRAPARA" || option == u"EXTRA") {
-      request.EXTRA = true;
+      request.extra = true;
     } else if (option == u"FORCE" || option == u"FORCEEXE") {
-      request.FORCE = takeWord(remainder);
+      request.force = takeWord(remainder);
     } else if (option == u"DELAY") {
       takeWord(remainder);  // read and not used
     } else if (option == u"PREDELAY") {
-      request.PREDELAY = val(takeWord(remainder));
+      request.preDelay = val(takeWord(remainder));
     } else if (std::find(kAccepted.begin(), kAccepted.end(), std::u16string_view(option)) ==
                    kAccepted.end() &&
                option.rfind(u"BASEPATH", 0) != 0) {
       // "-BASEPATH" may carry its folder glued to it: that word is skipped as a whole.
-      result.OUTCOME = Outcome::unknownOption;
-      result.OPTION = option;
+      result.outcome = Outcome::unknownOption;
+      result.option = option;
       return result;
     }
   }
 
-  request.PARAMETERS = trim(afterFirstWord(remainder));
-  if (!request.ID.empty()) request.ID = upper(request.ID.substr(0, 1)) + lower(request.ID.substr(1));
+  request.parameters = trim(afterFirstWord(remainder));
+  if (!request.id.empty()) request.id = upper(request.id.substr(0, 1)) + lower(request.id.substr(1));
 
   // The delay words right after the id, each test once and in this order.
-  if (startsWithOption(request.PARAMETERS, u"DELAY")) {
-    request.PARAMETERS = afterFirstWord(request.PARAMETERS);
-    takeWord(request.PARAMETERS);
+  if (startsWithOption(request.parameters, u"DELAY")) {
+    request.parameters = afterFirstWord(request.parameters);
+    takeWord(request.parameters);
   }
-  if (startsWithOption(request.PARAMETERS, u"PREDELAY")) {
-    request.PARAMETERS = afterFirstWord(request.PARAMETERS);
-    request.PREDELAY = val(takeWord(request.PARAMETERS));
+  if (startsWithOption(request.parameters, u"PREDELAY")) {
+    request.parameters = afterFirstWord(request.parameters);
+    request.preDelay = val(takeWord(request.parameters));
   }
   return result;
 }

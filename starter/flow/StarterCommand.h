@@ -11,32 +11,32 @@ namespace vix {
 
 // What one start asks for.
 struct StartRequest {
-  Text ID;          // "StartCenter" for an empty command line, "Autoload" for a document
-  Text PARAMETERS;  // what follows the id (or the document), trimmed
-  Text DOCUMENT;    // the quoted document at the start of the command line
-  Text FORCE;       // the forced executable's file name
-  double PREDELAY = 0;
-  bool LINK = false;
-  bool WAIT = false;
-  bool PROMPT = false;
-  bool EXTRA = false;
+  Text id;          // "StartCenter" for an empty command line, "Autoload" for a document
+  Text parameters;  // what follows the id (or the document), trimmed
+  Text document;    // the quoted document at the start of the command line
+  Text force;       // the forced executable's file name
+  double preDelay = 0;
+  bool link = false;
+  bool wait = false;
+  bool prompt = false;
+  bool extra = false;
 };
 
 class StarterCommand {
  public:
   enum class Outcome { start, help, unknownOption };
   struct Result {
-    Outcome OUTCOME = Outcome::start;
-    StartRequest REQUEST;
-    Text OPTION;  // the option that was not understood, in upper case
+    Outcome outcome = Outcome::start;
+    StartRequest request;
+    Text option;  // the option that was not understood, in upper case
   };
 
   // Reads pCommandLine. The update options set prUpdateMode in the order written; reading stops
   // at "-?"/"-HELP" and at an option that is not understood.
-  static Result READ(const Text& pCommandLine, int32_t& prUpdateMode);
+  static Result read(const Text& pCommandLine, int32_t& prUpdateMode);
 
   // The message for an option that is not understood.
-  static Text UNKNOWNMESSAGE(const Text& pOption);
+  static Text unknownMessage(const Text& pOption);
 };
 
 }  // namespace vix

@@ -12,10 +12,10 @@ class StarterSplash {
 
   virtual ~StarterSplash() = default;
   // Loads the window when it is not loaded yet, which shows it without waiting.
-  virtual void SHOW() = 0;
+  virtual void showWindow() = 0;
   // A line's text; referring to a line loads the window.
-  virtual Text LINE(Line pLine) = 0;
-  virtual void SETLINE(Line pLine, const Text& pText) = 0;
+  virtual Text line(Line pLine) = 0;
+  virtual void setLine(Line pLine, const Text& pText) = 0;
 };
 
 }  // namespace vix

@@ -11,8 +11,8 @@
 
 #include <exception>
 
-#include "starter/flow/StarterVariant.h"
 #include "starter/flow/StarterSplash.h"
+#include "starter/flow/StarterVariant.h"
 #include "starter/flow/StarterWindows.h"
 
 namespace vix {
@@ -23,16 +23,16 @@ class StarterUi {
  public:
   virtual ~StarterUi() = default;
   // The windows and dialogs.
-  virtual StarterWindows& WINDOWS() = 0;
+  virtual StarterWindows& starterWindows() = 0;
   // The one splash window; later calls give the same window whatever pTraits say.
-  virtual StarterSplash& SPLASH(const StarterTraits& pTraits) = 0;
+  virtual StarterSplash& splashWindow(const StarterTraits& pTraits) = 0;
   // Shows the installer window for prStarter without waiting.
-  virtual void INSTALLER(tmp_StarterContext& prStarter) = 0;
+  virtual void showInstaller(tmp_StarterContext& prStarter) = 0;
   // Lets window events run while a window of the starter is visible; the exit code.
-  virtual int WAITFORWINDOWS() = 0;
+  virtual int waitForWindows() = 0;
   // Ends the process after an error that nothing trapped, as the runtime does: its line on
   // standard error, the system message box with its number and description, exit code 1.
-  [[noreturn]] virtual void UNTRAPPED(std::exception_ptr pError) = 0;
+  [[noreturn]] virtual void endUntrapped(std::exception_ptr pError) = 0;
 };
 
 using StarterUiStampFunction = const char* (*)();

@@ -15,17 +15,17 @@
 namespace vix {
 
 StarterUiModule::StarterUiModule(std::string pStamp)
-    : stamp_(std::move(pStamp)), library_(FILENAME(stamp_)) {}
+    : stamp_(std::move(pStamp)), library_(fileName(stamp_)) {}
 
-std::string StarterUiModule::STAMP() {
+std::string StarterUiModule::stamp() {
   return VIX_STARTER_STAMP;
 }
 
-std::string StarterUiModule::FILENAME(const std::string& pStamp) {
+std::string StarterUiModule::fileName(const std::string& pStamp) {
   return "libvixstarterui-" + pStamp + ".so";
 }
 
-StarterUi* StarterUiModule::UI() {
+StarterUi* StarterUiModule::ui() {
   if (tried_) return ui_;
   tried_ = true;
   try {
@@ -49,112 +49,112 @@ StarterUi* StarterUiModule::UI() {
 }
 
 StarterWindows* ModuleWindows::windows() {
-  StarterUi* ui = module_.UI();
-  return ui ? &ui->WINDOWS() : nullptr;
+  StarterUi* ui = module_.ui();
+  return ui ? &ui->starterWindows() : nullptr;
 }
 
 void ModuleWindows::hUnshown(const char* pWhat, const Text& pText) {
   std::fprintf(stderr, "VixStarter: %s not shown: %s\n", pWhat, toUtf8(pText).c_str());
 }
 
-void ModuleWindows::SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) {
-  if (StarterWindows* w = windows()) return w->SYSTEMMESSAGE(pText, pErrorIcon);
+void ModuleWindows::systemMessage(const Text& pText, bool pErrorIcon) {
+  if (StarterWindows* w = windows()) return w->systemMessage(pText, pErrorIcon);
   hUnshown("message", pText);
 }
 
-int32_t ModuleWindows::MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) {
-  if (StarterWindows* w = windows()) return w->MESSAGE(pText, pButton, pTitle, pIcon);
+int32_t ModuleWindows::message(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) {
+  if (StarterWindows* w = windows()) return w->message(pText, pButton, pTitle, pIcon);
   hUnshown("message", pText);
   return 0;
 }
 
-Text ModuleWindows::FOLDER(const Text& pTitle) {
-  if (StarterWindows* w = windows()) return w->FOLDER(pTitle);
+Text ModuleWindows::folder(const Text& pTitle) {
+  if (StarterWindows* w = windows()) return w->folder(pTitle);
   hUnshown("folder choice", pTitle);
   return {};
 }
 
-void ModuleWindows::ERRMSG(const Text& pText) {
-  if (StarterWindows* w = windows()) return w->ERRMSG(pText);
+void ModuleWindows::errorMessage(const Text& pText) {
+  if (StarterWindows* w = windows()) return w->errorMessage(pText);
   hUnshown("error", pText);
 }
 
-void ModuleWindows::TEXT(const Text& pText, const Text& pTitle) {
-  if (StarterWindows* w = windows()) return w->TEXT(pText, pTitle);
+void ModuleWindows::text(const Text& pText, const Text& pTitle) {
+  if (StarterWindows* w = windows()) return w->text(pText, pTitle);
   hUnshown("text", pTitle);
 }
 
-Text ModuleWindows::INPBOX(const Text& pText) {
-  if (StarterWindows* w = windows()) return w->INPBOX(pText);
+Text ModuleWindows::inputBox(const Text& pText) {
+  if (StarterWindows* w = windows()) return w->inputBox(pText);
   hUnshown("input", pText);
   return {};
 }
 
-int32_t ModuleWindows::CONFIRM(const Text& pText) {
-  if (StarterWindows* w = windows()) return w->CONFIRM(pText);
+int32_t ModuleWindows::confirm(const Text& pText) {
+  if (StarterWindows* w = windows()) return w->confirm(pText);
   hUnshown("confirmation", pText);
   return 7;
 }
 
-void ModuleWindows::APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) {
-  if (StarterWindows* w = windows()) return w->APPSELECT(pLines, prChoice);
+void ModuleWindows::appSelect(const std::vector<Text>& pLines, AppChoice& prChoice) {
+  if (StarterWindows* w = windows()) return w->appSelect(pLines, prChoice);
   hUnshown("chooser", Text());
-  prChoice.SELECTION.clear();
+  prChoice.selection.clear();
 }
 
-StarterWindows::UpdateChoice ModuleWindows::UPDATENEEDED(std::vector<Text>& prActions) {
-  if (StarterWindows* w = windows()) return w->UPDATENEEDED(prActions);
+StarterWindows::UpdateChoice ModuleWindows::updateNeeded(std::vector<Text>& prActions) {
+  if (StarterWindows* w = windows()) return w->updateNeeded(prActions);
   hUnshown("pending actions", Text());
   return {};
 }
 
-void ModuleWindows::APPADMIN() {
-  if (StarterWindows* w = windows()) return w->APPADMIN();
+void ModuleWindows::appAdmin() {
+  if (StarterWindows* w = windows()) return w->appAdmin();
   hUnshown("missing rights", Text());
 }
 
-std::shared_ptr<StarterDownload> ModuleWindows::DOWNLOADER(tmp_StarterContext& prStarter) {
-  if (StarterWindows* w = windows()) return w->DOWNLOADER(prStarter);
+std::shared_ptr<StarterDownload> ModuleWindows::downloader(tmp_StarterContext& prStarter) {
+  if (StarterWindows* w = windows()) return w->downloader(prStarter);
   return nullptr;
 }
 
-std::shared_ptr<StarterProgress> ModuleWindows::PROGRESS() {
-  if (StarterWindows* w = windows()) return w->PROGRESS();
+std::shared_ptr<StarterProgress> ModuleWindows::progress() {
+  if (StarterWindows* w = windows()) return w->progress();
   return nullptr;
 }
 
-void ModuleWindows::DOEVENTS() {
-  if (StarterUi* ui = module_.LOADED()) return ui->WINDOWS().DOEVENTS();
+void ModuleWindows::doEvents() {
+  if (StarterUi* ui = module_.loaded()) return ui->starterWindows().doEvents();
   pumpEvents();
 }
 
-void ModuleWindows::WAIT(double pSeconds) {
-  if (StarterUi* ui = module_.LOADED()) return ui->WINDOWS().WAIT(pSeconds);
+void ModuleWindows::wait(double pSeconds) {
+  if (StarterUi* ui = module_.loaded()) return ui->starterWindows().wait(pSeconds);
   cls_Time().WAIT(pSeconds, true);
 }
 
-void ModuleWindows::ENDPROCESS() {
-  if (StarterUi* ui = module_.LOADED()) ui->WINDOWS().ENDPROCESS();
+void ModuleWindows::endProcess() {
+  if (StarterUi* ui = module_.loaded()) ui->starterWindows().endProcess();
   endProcessNow();
 }
 
-StarterSplash& ModuleWindows::SPLASH(const StarterTraits& pTraits) {
+StarterSplash& ModuleWindows::splashWindow(const StarterTraits& pTraits) {
   if (!splash_) splash_ = std::make_unique<Splash>(module_, pTraits);
   return *splash_;
 }
 
-void ModuleWindows::Splash::SHOW() {
-  if (StarterUi* ui = module_.UI()) ui->SPLASH(traits_).SHOW();
+void ModuleWindows::Splash::showWindow() {
+  if (StarterUi* ui = module_.ui()) ui->splashWindow(traits_).showWindow();
 }
 
-Text ModuleWindows::Splash::LINE(Line pLine) {
-  if (StarterUi* ui = module_.UI()) return ui->SPLASH(traits_).LINE(pLine);
+Text ModuleWindows::Splash::line(Line pLine) {
+  if (StarterUi* ui = module_.ui()) return ui->splashWindow(traits_).line(pLine);
   const auto found = lines_.find(pLine);
   return found == lines_.end() ? Text() : found->second;
 }
 
-void ModuleWindows::Splash::SETLINE(Line pLine, const Text& pText) {
-  if (StarterUi* ui = module_.UI()) return ui->SPLASH(traits_).SETLINE(pLine, pText);
+void ModuleWindows::Splash::setLine(Line pLine, const Text& pText) {
+  if (StarterUi* ui = module_.ui()) return ui->splashWindow(traits_).setLine(pLine, pText);
   lines_[pLine] = pText;
 }
 

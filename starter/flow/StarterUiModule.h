@@ -28,21 +28,21 @@ namespace vix {
 class StarterUiModule {
  public:
   // pStamp: the stamp the module must carry (this build's unless a test gives another).
-  explicit StarterUiModule(std::string pStamp = STAMP());
+  explicit StarterUiModule(std::string pStamp = stamp());
   StarterUiModule(const StarterUiModule&) = delete;
   StarterUiModule& operator=(const StarterUiModule&) = delete;
 
   // This build's stamp.
-  static std::string STAMP();
+  static std::string stamp();
   // The module's file name for pStamp: "libvixstarterui-<stamp>.so".
-  static std::string FILENAME(const std::string& pStamp);
+  static std::string fileName(const std::string& pStamp);
 
   // The module's object, loaded on the first call; null when it cannot be had (REASON says why).
-  StarterUi* UI();
+  StarterUi* ui();
   // The module's object when it is loaded already, else null; never loads it.
-  StarterUi* LOADED() const { return ui_; }
-  // Why the module could not be had; empty before the first UI() and after a load.
-  const std::string& REASON() const { return reason_; }
+  StarterUi* loaded() const { return ui_; }
+  // Why the module could not be had; empty before the first ui() and after a load.
+  const std::string& reason() const { return reason_; }
 
   // Tests point the module at another folder before its first use.
   void setFolder(std::string pFolder) { library_.setFolder(std::move(pFolder)); }
@@ -60,32 +60,32 @@ class ModuleWindows : public StarterWindows {
  public:
   explicit ModuleWindows(StarterUiModule& prModule) : module_(prModule) {}
 
-  void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override;
-  int32_t MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
-  Text FOLDER(const Text& pTitle) override;
-  void ERRMSG(const Text& pText) override;
-  void TEXT(const Text& pText, const Text& pTitle) override;
-  Text INPBOX(const Text& pText) override;
-  int32_t CONFIRM(const Text& pText) override;
-  void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override;
-  UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) override;
-  void APPADMIN() override;
-  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override;
-  std::shared_ptr<StarterProgress> PROGRESS() override;
-  void DOEVENTS() override;
-  void WAIT(double pSeconds) override;
-  [[noreturn]] void ENDPROCESS() override;
+  void systemMessage(const Text& pText, bool pErrorIcon) override;
+  int32_t message(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
+  Text folder(const Text& pTitle) override;
+  void errorMessage(const Text& pText) override;
+  void text(const Text& pText, const Text& pTitle) override;
+  Text inputBox(const Text& pText) override;
+  int32_t confirm(const Text& pText) override;
+  void appSelect(const std::vector<Text>& pLines, AppChoice& prChoice) override;
+  UpdateChoice updateNeeded(std::vector<Text>& prActions) override;
+  void appAdmin() override;
+  std::shared_ptr<StarterDownload> downloader(tmp_StarterContext& prStarter) override;
+  std::shared_ptr<StarterProgress> progress() override;
+  void doEvents() override;
+  void wait(double pSeconds) override;
+  [[noreturn]] void endProcess() override;
 
   // The one splash window: the module's, made only when a member is first used.
-  StarterSplash& SPLASH(const StarterTraits& pTraits);
+  StarterSplash& splashWindow(const StarterTraits& pTraits);
 
  private:
   class Splash : public StarterSplash {
    public:
     Splash(StarterUiModule& prModule, StarterTraits pTraits) : module_(prModule), traits_(pTraits) {}
-    void SHOW() override;
-    Text LINE(Line pLine) override;
-    void SETLINE(Line pLine, const Text& pText) override;
+    void showWindow() override;
+    Text line(Line pLine) override;
+    void setLine(Line pLine, const Text& pText) override;
 
    private:
     StarterUiModule& module_;

@@ -20,49 +20,49 @@ class StarterWindows {
  public:
   virtual ~StarterWindows() = default;
   // The system message box with an OK button, with the error icon or with none.
-  virtual void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) = 0;
+  virtual void systemMessage(const Text& pText, bool pErrorIcon) = 0;
   // The message dialog: its button code (6 yes, 7 no, 0 closed).
-  virtual int32_t MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) = 0;
+  virtual int32_t message(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) = 0;
   // The folder dialog: a folder ending in a backslash, empty when cancelled.
-  virtual Text FOLDER(const Text& pTitle) = 0;
+  virtual Text folder(const Text& pTitle) = 0;
   // The error dialog.
-  virtual void ERRMSG(const Text& pText) = 0;
+  virtual void errorMessage(const Text& pText) = 0;
   // The text dialog with a long text under a title; returns when it is closed.
-  virtual void TEXT(const Text& pText, const Text& pTitle) = 0;
+  virtual void text(const Text& pText, const Text& pTitle) = 0;
   // The input dialog with its standard title: the entered text, empty when cancelled.
-  virtual Text INPBOX(const Text& pText) = 0;
+  virtual Text inputBox(const Text& pText) = 0;
   // The confirmation dialog with its standard title: 6 yes, 7 no.
-  virtual int32_t CONFIRM(const Text& pText) = 0;
+  virtual int32_t confirm(const Text& pText) = 0;
   // The application chooser, shown modally: its list gets pLines; PARAMETER and LINK are shown
   // on opening and read back with SELECTION when the window is unloaded. The one chooser keeps
   // its members between showings. Its abort button ends the process.
   struct AppChoice {
-    Text SELECTION;
-    Text PARAMETER;
-    bool LINK = false;
+    Text selection;
+    Text parameter;
+    bool link = false;
   };
-  virtual void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) = 0;
+  virtual void appSelect(const std::vector<Text>& pLines, AppChoice& prChoice) = 0;
   // The pending-actions window of one check pass, a new one each time: lists prActions (the
   // installation check's entries, fields separated by "/"); the user's choice comes back as
   // RETRY and OK, and choosing ignore empties prActions.
   struct UpdateChoice {
-    bool RETRY = false;
-    bool OK = false;
+    bool retry = false;
+    bool ok = false;
   };
-  virtual UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) = 0;
+  virtual UpdateChoice updateNeeded(std::vector<Text>& prActions) = 0;
   // The missing-rights window: returns when the user goes on (or closes it); its other choices
   // end the process, the restart with administrator rights included.
-  virtual void APPADMIN() = 0;
+  virtual void appAdmin() = 0;
   // The update check's download driver for prStarter and its progress dialog, made anew for
   // each call; null where neither can be shown (the update check then does not run).
-  virtual std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) = 0;
-  virtual std::shared_ptr<StarterProgress> PROGRESS() = 0;
+  virtual std::shared_ptr<StarterDownload> downloader(tmp_StarterContext& prStarter) = 0;
+  virtual std::shared_ptr<StarterProgress> progress() = 0;
   // Lets pending window events run once.
-  virtual void DOEVENTS() = 0;
+  virtual void doEvents() = 0;
   // Waits pSeconds while window events run.
-  virtual void WAIT(double pSeconds) = 0;
+  virtual void wait(double pSeconds) = 0;
   // Ends the process; never returns.
-  [[noreturn]] virtual void ENDPROCESS() = 0;
+  [[noreturn]] virtual void endProcess() = 0;
 };
 
 }  // namespace vix

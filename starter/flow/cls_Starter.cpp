@@ -49,20 +49,20 @@ cls_PropertyList& cls_Starter::PARAMETERS() {
 
 cls_Starter::Road cls_Starter::RUN(const Text& pProgramName) {
   SETTINGS().READ();
-  CommandLineScanner::SCAN(gCommandLine, PARAMETERS());
+  CommandLineScanner::scan(programCommandLine, PARAMETERS());
   const Text name = upper(pProgramName);
   if (name == u"VIXSTARTER" || name == u"VIXSTARTER.EXE") {
-    RootHandOver(gCommandLine, STRING().URL().PATHNORM(winpath::toWindows(programFolder())), windows_)
+    RootHandOver(programCommandLine, STRING().URL().PATHNORM(winpath::toWindows(programFolder())), windows_)
         .PRESTARTER();
   }
-  if (CommandLineScanner::CONTAINS(gCommandLine, u"-INSTALLER") ||
-      CommandLineScanner::CONTAINS(gCommandLine, u"-SYNC")) {
+  if (CommandLineScanner::contains(programCommandLine, u"-INSTALLER") ||
+      CommandLineScanner::contains(programCommandLine, u"-SYNC")) {
     return Road::installer;
   }
-  BaseFolder(gCommandLine, &windows_).GETBASEPATH(true, true);
-  if (CommandLineScanner::CONTAINS(gCommandLine, u"NIXTAL")) gNixtal = true;
-  if (CommandLineScanner::CONTAINS(gCommandLine, u"-SILENT") ||
-      CommandLineScanner::CONTAINS(gCommandLine, u"-QUIET")) {
+  BaseFolder(programCommandLine, &windows_).GETBASEPATH(true, true);
+  if (CommandLineScanner::contains(programCommandLine, u"NIXTAL")) gNixtal = true;
+  if (CommandLineScanner::contains(programCommandLine, u"-SILENT") ||
+      CommandLineScanner::contains(programCommandLine, u"-QUIET")) {
     SILENT = true;
   }
   return Road::mainFlow;
@@ -77,7 +77,7 @@ void cls_Starter::hRecordStart() {
     // Both times are whole seconds; rounding keeps "exactly 1" and "exactly 300" exact.
     if (const auto date = parseDate(last)) seconds = std::round((starterNow() - *date) * 24 * 60 * 60);
   });
-  if (seconds > 1 && seconds < 300 && !gCommandLine.empty() && gCommandLine != u"SELECT" &&
+  if (seconds > 1 && seconds < 300 && !programCommandLine.empty() && programCommandLine != u"SELECT" &&
       !PARAMETERS().EXISTS(u"FORCECHECK")) {
     UPDATEMODE = -1;
   }
@@ -86,7 +86,7 @@ void cls_Starter::hRecordStart() {
                                  starterStamp(starterNow()));
   });
   trap("starter", [&] {
-    REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, Text(kStarterKey) + u"LastExec", gCommandLine);
+    REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, Text(kStarterKey) + u"LastExec", programCommandLine);
   });
 }
 
@@ -119,29 +119,29 @@ void cls_Starter::X() {
   hRecordStart();
 
   int32_t updateMode = UPDATEMODE;
-  const StarterCommand::Result read = StarterCommand::READ(gCommandLine, updateMode);
+  const StarterCommand::Result read = StarterCommand::read(programCommandLine, updateMode);
   UPDATEMODE = updateMode;
-  if (read.OUTCOME == StarterCommand::Outcome::help) {
+  if (read.outcome == StarterCommand::Outcome::help) {
     trap("starter", [&] { HELP(); });
-    windows_.ENDPROCESS();
+    windows_.endProcess();
   }
-  if (read.OUTCOME == StarterCommand::Outcome::unknownOption) {
-    trap("starter", [&] { windows_.ERRMSG(StarterCommand::UNKNOWNMESSAGE(read.OPTION)); });
-    windows_.ENDPROCESS();
+  if (read.outcome == StarterCommand::Outcome::unknownOption) {
+    trap("starter", [&] { windows_.errorMessage(StarterCommand::unknownMessage(read.option)); });
+    windows_.endProcess();
   }
-  StartRequest request = read.REQUEST;
+  StartRequest request = read.request;
 
   if (UPDATEMODE == 1 || UPDATEMODE == 3) trap("starter", [&] { UPDATECHECK(); });
 
   if (!SILENT && splash_) {
-    trap("starter", [&] { splash_->SHOW(); });
-    windows_.DOEVENTS();
+    trap("starter", [&] { splash_->showWindow(); });
+    windows_.doEvents();
   }
 
-  const Text command = upper(request.ID);
+  const Text command = upper(request.id);
   if (command == u"UPDATENOW" && traits_.knowsUpdateNow()) {
     trap("starter", [&] { UPDATECHECK(); });
-    windows_.ENDPROCESS();
+    windows_.endProcess();
   }
   if (command == u"ASSIGN" || command == u"UNASSIGN") {
     APPDB();
@@ -153,13 +153,13 @@ void cls_Starter::X() {
         types.UNASSIGN();
       }
     });
-    windows_.ENDPROCESS();
+    windows_.endProcess();
   }
   if (command == u"UPDATE") {
     SHOWAPP(u"Updates werden installiert");
     trap("starter", [&] { SYSTEMUPDATE(); });
-    windows_.WAIT(0.5);
-    windows_.ENDPROCESS();
+    windows_.wait(0.5);
+    windows_.endProcess();
   }
   if (command == u"AUTOLOAD") {
     trap("starter", [&] { SYSTEMUPDATE(); });
@@ -167,32 +167,32 @@ void cls_Starter::X() {
     SHOWAPP(u"Datei wird geöffnet");
     trap("starter", [&] { SYSTEMUPDATE(); });
     Text id;
-    if (!DocumentTypeBindings(database_.get()).AUTOLOAD(request.DOCUMENT, request.PARAMETERS, id, windows_))
+    if (!DocumentTypeBindings(database_.get()).AUTOLOAD(request.document, request.parameters, id, windows_))
       return;
-    request.ID = id;
+    request.id = id;
   } else if (command == u"SELECT") {
     SHOWAPP(u"(Programm wird ausgewählt)");
     trap("starter", [&] { SYSTEMUPDATE(); });
     APPDB();
     StarterWindows::AppChoice choice;
-    choice.PARAMETER = request.PARAMETERS;
-    trap("starter", [&] { windows_.APPSELECT(hChooserLines(), choice); });
-    request.LINK = choice.LINK;
-    request.PARAMETERS = choice.PARAMETER;
-    request.ID = choice.SELECTION;
-    SHOWAPP(request.ID);
+    choice.parameter = request.parameters;
+    trap("starter", [&] { windows_.appSelect(hChooserLines(), choice); });
+    request.link = choice.link;
+    request.parameters = choice.parameter;
+    request.id = choice.selection;
+    SHOWAPP(request.id);
   } else {
-    SHOWAPP(request.ID);
+    SHOWAPP(request.id);
     trap("starter", [&] { SYSTEMUPDATE(); });
     APPDB();
   }
-  AppLaunch(*this, windows_, runner_).LAUNCH(std::move(request));
+  AppLaunch(*this, windows_, runner_).launch(std::move(request));
 }
 
 bool cls_Starter::UPDATECHECK() {
   return trapOr("starter", false, [&] {
-    if (!progress_) progress_ = windows_.PROGRESS();
-    if (!downloader_) downloader_ = windows_.DOWNLOADER(*this);
+    if (!progress_) progress_ = windows_.progress();
+    if (!downloader_) downloader_ = windows_.downloader(*this);
     if (!progress_ || !downloader_) {
       std::fprintf(stderr, "VixStarter: no update check: its download window cannot be shown\n");
       return false;
@@ -213,24 +213,24 @@ void cls_Starter::QUITSERVICES() {
   });
   quitRequested_ = true;
   SHOWACTION(u"Beende Hintergrunddienste");
-  windows_.WAIT(8);
+  windows_.wait(8);
 }
 
 void cls_Starter::SHOWAPP(const Text& pT) {
   if (SILENT || !splash_) return;
-  trap("starter", [&] { splash_->SETLINE(StarterSplash::Line::app, pT); });
+  trap("starter", [&] { splash_->setLine(StarterSplash::Line::app, pT); });
 }
 
 void cls_Starter::hStatusLine(StarterSplash::Line pLine, const Text& pT) {
   if (SILENT || !splash_) return;
   bool changed = false;
   trap("starter", [&] {
-    if (splash_->LINE(pLine) != pT) {
-      splash_->SETLINE(pLine, pT);
+    if (splash_->line(pLine) != pT) {
+      splash_->setLine(pLine, pT);
       changed = true;
     }
   });
-  if (changed) windows_.DOEVENTS();
+  if (changed) windows_.doEvents();
 }
 
 void cls_Starter::SHOWACTION(const Text& pT) {
@@ -244,18 +244,18 @@ void cls_Starter::SHOWFILE(const Text& pT) {
 void cls_Starter::STARTDELAY(int32_t pDelay) {
   for (int32_t n = pDelay; n >= 1; --n) {
     SHOWACTION(u"Warte " + fromUtf8(std::to_string(n)) + u" Sekunden...");
-    windows_.WAIT(1);
+    windows_.wait(1);
   }
 }
 
 void cls_Starter::HELP() {
-  windows_.TEXT(HelpText::BUILD(), u"Info:");
+  windows_.text(HelpText::build(), u"Info:");
 }
 
 void cls_Starter::APPDB() {
   database_.reset();
   try {
-    auto database = cls_DB::CREATE(databaseLibraryFolder);
+    auto database = cls_DB::create(databaseLibraryFolder);
     if (database->DBOPEN(u"Apps\\Starter\\Resources\\AppDB\\AppDB.vix-db",
                          u"Apps\\Starter\\Resources\\AppDB\\AppDB.vix-dbh", false)) {
       database_ = std::move(database);

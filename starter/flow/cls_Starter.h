@@ -10,13 +10,13 @@
 #include "starter/check/cls_StarterTools.h"
 #include "starter/flow/AppLaunch.h"
 #include "starter/flow/StarterCommand.h"
+#include "starter/flow/StarterSplash.h"
 #include "starter/flow/StarterVariant.h"
+#include "starter/flow/StarterWindows.h"
 #include "starter/flow/cls_StarterSettings.h"
 #include "starter/flow/tmp_StarterContext.h"
 #include "starter/update/StarterDownload.h"
 #include "starter/update/StarterProgress.h"
-#include "starter/flow/StarterSplash.h"
-#include "starter/flow/StarterWindows.h"
 #include "suite/ombr/cls_DB.h"
 
 namespace vix {
@@ -32,7 +32,7 @@ class cls_Starter : public tmp_StarterContext {
   cls_PropertyList& PARAMETERS() override;
   cls_StarterSettings& SETTINGS() override;
   cls_StarterTools& TOOLS() override;
-  const StarterTraits& TRAITS() const override { return traits_; }
+  const StarterTraits& traits() const override { return traits_; }
 
   // Scans gCommandLine into PARAMETERS and chooses the road by pProgramName, the running
   // executable's name without its extension. On the main road it looks for the base folder
@@ -78,7 +78,7 @@ class cls_Starter : public tmp_StarterContext {
   // (the suite root), replacing the previous object. When the class cannot be created, or the
   // database cannot be opened, the starter goes on without it (DATABASE gives nothing).
   void APPDB();
-  const std::shared_ptr<cls_DB>& DATABASE() const { return database_; }
+  const std::shared_ptr<cls_DB>& database() const { return database_; }
   // Where libvixombr.so is loaded from (native; empty: along the library search path).
   std::string databaseLibraryFolder;
 

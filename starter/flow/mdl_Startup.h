@@ -14,6 +14,6 @@ inline bool gBeta = false;
 inline bool gNixtal = false;
 // The process command line without the program: the arguments written back by the Windows
 // quoting rules, so the starter reads the text it would read on Windows.
-inline Text gCommandLine;
+inline Text programCommandLine;
 
 }  // namespace vix

@@ -23,7 +23,7 @@ class tmp_StarterContext {
   int32_t UPDATEMODE = 0;
   bool SILENT = false;
 
-  virtual const StarterTraits& TRAITS() const = 0;
+  virtual const StarterTraits& traits() const = 0;
   // The parsed command line.
   virtual cls_PropertyList& PARAMETERS() = 0;
   virtual cls_StarterSettings& SETTINGS() = 0;

@@ -9,23 +9,23 @@
 
 namespace vix {
 
-ssize_t InstallerFileIO::READ(int pFd, void* pcBuffer, size_t pCount) {
+ssize_t InstallerFileIO::read(int pFd, void* pcBuffer, size_t pCount) {
   return os::readSome(pFd, pcBuffer, pCount);
 }
 
-ssize_t InstallerFileIO::WRITE(int pFd, const void* pBuffer, size_t pCount) {
+ssize_t InstallerFileIO::write(int pFd, const void* pBuffer, size_t pCount) {
   return os::writeSome(pFd, pBuffer, pCount);
 }
 
-ssize_t InstallerFileIO::COPYRANGE(int pInFd, int pOutFd, size_t pCount) {
+ssize_t InstallerFileIO::copyRange(int pInFd, int pOutFd, size_t pCount) {
   return os::copyRange(pInFd, pOutFd, pCount);
 }
 
-int InstallerFileIO::UNLINK(const std::string& pNativePath) {
+int InstallerFileIO::unlink(const std::string& pNativePath) {
   return os::removeFile(pNativePath) ? 0 : -1;
 }
 
-int64_t InstallerFileIO::TIMERESOLUTION(const std::string& pNativeFolder) {
+int64_t InstallerFileIO::timeResolution(const std::string& pNativeFolder) {
   // A folder still to be made will lie on the file system of its nearest existing parent.
   std::string existing = pNativeFolder;
   while (existing.size() > 1 && !os::isFolder(existing)) {

@@ -18,21 +18,21 @@ class InstallerFileIO {
  public:
   virtual ~InstallerFileIO() = default;
   // The entries of a native folder in the suite's order; raises when it cannot be read.
-  virtual std::vector<winpath::FolderEntry> LISTFOLDER(const std::string& pNativeFolder) {
+  virtual std::vector<winpath::FolderEntry> listFolder(const std::string& pNativeFolder) {
     return winpath::listFolder(pNativeFolder);
   }
   // As read(2) and write(2): the byte count, or -1 with errno set.
-  virtual ssize_t READ(int pFd, void* pcBuffer, size_t pCount);
-  virtual ssize_t WRITE(int pFd, const void* pBuffer, size_t pCount);
+  virtual ssize_t read(int pFd, void* pcBuffer, size_t pCount);
+  virtual ssize_t write(int pFd, const void* pBuffer, size_t pCount);
   // As copy_file_range(2) from the current offsets: the bytes copied inside the kernel, 0 at
   // the end of the input, or -1 with errno set; the caller then goes on with READ and WRITE
   // from where it stands, which also tells which side failed.
-  virtual ssize_t COPYRANGE(int pInFd, int pOutFd, size_t pCount);
+  virtual ssize_t copyRange(int pInFd, int pOutFd, size_t pCount);
   // As unlink(2): 0, or -1 with errno set.
-  virtual int UNLINK(const std::string& pNativePath);
+  virtual int unlink(const std::string& pNativePath);
   // The seconds by which two file times must differ to tell them apart on the file system that
   // holds a native folder: 2 on FAT, 1 elsewhere.
-  virtual int64_t TIMERESOLUTION(const std::string& pNativeFolder);
+  virtual int64_t timeResolution(const std::string& pNativeFolder);
 };
 
 // The real file system.

@@ -44,7 +44,7 @@ Text withBackslash(Text pFolder) {
 
 }  // namespace
 
-std::vector<Text> InstallerMachine::REMOVABLES() {
+std::vector<Text> InstallerMachine::removables() {
   std::vector<std::string> points;
   for (const os::MountEntry& entry : os::mountTable()) {
     if (isPseudo(entry.type)) continue;
@@ -58,7 +58,7 @@ std::vector<Text> InstallerMachine::REMOVABLES() {
   return folders;
 }
 
-Text InstallerMachine::DRIVE(const Text& pRoot) {
+Text InstallerMachine::drive(const Text& pRoot) {
   const std::string folder = existingFolder(pRoot);
   if (folder.empty()) return {};
   const std::optional<driveinfo::Mount> mount = driveinfo::mountOf(folder);
@@ -66,13 +66,13 @@ Text InstallerMachine::DRIVE(const Text& pRoot) {
   return winpath::toWindows(mount->point);
 }
 
-int32_t InstallerMachine::DRIVETYPE(const Text& pRoot) {
+int32_t InstallerMachine::driveType(const Text& pRoot) {
   const std::string folder = existingFolder(pRoot);
   if (folder.empty()) return driveinfo::kNoRoot;
   return driveinfo::driveType(folder);
 }
 
-bool InstallerMachine::START(const std::vector<Text>& pArguments, const Text& pFolder) {
+bool InstallerMachine::start(const std::vector<Text>& pArguments, const Text& pFolder) {
   if (pArguments.empty()) return false;
   return trap("starter", [&] {
     const std::string program = findProgram(pArguments[0]);
@@ -83,7 +83,7 @@ bool InstallerMachine::START(const std::vector<Text>& pArguments, const Text& pF
   });
 }
 
-void InstallerMachine::END(int pExitCode) {
+void InstallerMachine::endProcess(int pExitCode) {
   endProcessWith(pExitCode);
 }
 

@@ -14,11 +14,11 @@ namespace vix {
 
 class InstallerMachine : public InstallerSystem {
  public:
-  std::vector<Text> REMOVABLES() override;
-  Text DRIVE(const Text& pRoot) override;
-  int32_t DRIVETYPE(const Text& pRoot) override;
-  bool START(const std::vector<Text>& pArguments, const Text& pFolder) override;
-  [[noreturn]] void END(int pExitCode) override;
+  std::vector<Text> removables() override;
+  Text drive(const Text& pRoot) override;
+  int32_t driveType(const Text& pRoot) override;
+  bool start(const std::vector<Text>& pArguments, const Text& pFolder) override;
+  [[noreturn]] void endProcess(int pExitCode) override;
 };
 
 }  // namespace vix

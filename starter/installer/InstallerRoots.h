@@ -10,8 +10,8 @@ class InstallerRoots {
  public:
   virtual ~InstallerRoots() = default;
   // Windows path text ending in "\" (a native path starting with "/" is accepted too).
-  virtual Text SOURCEROOT() = 0;
-  virtual Text TARGETROOT() = 0;
+  virtual Text sourceRoot() = 0;
+  virtual Text targetRoot() = 0;
 };
 
 }  // namespace vix

@@ -44,23 +44,23 @@ int roundEven(double pValue) {
 class PackageGrid::GridRow : public PackageRow {
  public:
   GridRow(PackageGrid& prGrid, int pIndex) : grid_(prGrid), index_(pIndex) {}
-  void STATUS(const Text& pText) override { grid_.lab_PackageStatus[index_]->setText(toQString(pText)); }
-  Text STATUS() const override { return toText(grid_.lab_PackageStatus[index_]->text()); }
-  void STATE(const Text& pState) override { grid_.states_[index_] = pState; }
-  Text STATE() const override { return grid_.states_[index_]; }
-  void ENTRIES(const std::vector<Text>& pEntries) override {
+  void statusText(const Text& pText) override { grid_.lab_PackageStatus[index_]->setText(toQString(pText)); }
+  Text statusText() const override { return toText(grid_.lab_PackageStatus[index_]->text()); }
+  void checkState(const Text& pState) override { grid_.states_[index_] = pState; }
+  Text checkState() const override { return grid_.states_[index_]; }
+  void actionEntries(const std::vector<Text>& pEntries) override {
     forms::DropDownList& list = *grid_.lst_PackageAction[index_];
     list.clear();
     for (const Text& entry : pEntries) list.addItem(toQString(entry));
     if (!pEntries.empty()) list.setListIndex(0);
   }
-  std::vector<Text> ENTRIES() const override {
+  std::vector<Text> actionEntries() const override {
     std::vector<Text> entries;
     const forms::DropDownList& list = *grid_.lst_PackageAction[index_];
     for (int i = 0; i < list.listCount(); ++i) entries.push_back(toText(list.listText(i)));
     return entries;
   }
-  Text SELECTED() const override {
+  Text selectedEntry() const override {
     const forms::DropDownList& list = *grid_.lst_PackageAction[index_];
     return list.listIndex() < 0 ? Text() : toText(list.listText(list.listIndex()));
   }
@@ -139,7 +139,7 @@ std::vector<PackageGrid::Row> PackageGrid::hRows(const Text& pTarget, const Text
   if (!tools.ISPATH(pSource)) return rows;
   // A target inside the source (or the source inside it) is refused whether or not it exists
   // yet: its rows would copy the suite into itself.
-  if (upper(pTarget) == upper(pSource) || RootTreeOperations::ROOTSOVERLAP(pSource, pTarget)) return rows;
+  if (upper(pTarget) == upper(pSource) || RootTreeOperations::rootsOverlap(pSource, pTarget)) return rows;
 
   cls_Collection system;
   for (const Text& name : pSystemPackages) system.add(name);
@@ -175,7 +175,7 @@ void PackageGrid::hBuildPackages(const Text& pTarget, const Text& pSource,
                                  const std::vector<Text>& pSystemPackages) {
   forms::setBackColor(*lab_PackageName[0], gridBack_);
   forms::setBackColor(*lab_PackageStatus[0], gridBack_);
-  for (int i = MAXINDEX(); i >= 0; --i) {
+  for (int i = maxIndex(); i >= 0; --i) {
     lab_PackageName[i]->hide();
     lab_PackageStatus[i]->hide();
     lst_PackageAction[i]->hide();
@@ -183,7 +183,7 @@ void PackageGrid::hBuildPackages(const Text& pTarget, const Text& pSource,
   const std::vector<Row> rows = hRows(pTarget, pSource, pSystemPackages);
   for (size_t n = 0; n < rows.size(); ++n) {
     const int k = static_cast<int>(n) + 1;
-    if (k > MAXINDEX()) hMakeRow(k);
+    if (k > maxIndex()) hMakeRow(k);
     const double top = kNameTop + 1.5 * kNameHeight * (k - 1);
     forms::setTwipsGeometry(*lab_PackageName[k], kNameLeft, top, kNameWidth, kNameHeight);
     forms::setTwipsGeometry(*lab_PackageStatus[k], kStatusLeft, top, kStatusWidth, kNameHeight);
@@ -194,7 +194,7 @@ void PackageGrid::hBuildPackages(const Text& pTarget, const Text& pSource,
     states_[k].clear();
     lab_PackageStatus[k]->setText(QStringLiteral("..."));
     lab_PackageStatus[k]->show();
-    rows_[k]->ENTRIES({u"..."});
+    rows_[k]->actionEntries({u"..."});
     lst_PackageAction[k]->show();
   }
   const double lastTop = rows.empty() ? kActionTop : kNameTop + 1.5 * kNameHeight * (rows.size() - 1);
@@ -242,7 +242,7 @@ bool PackageGrid::hSelectAction(forms::DropDownList& prList, const Text& pText) 
 
 void PackageGrid::hSelect(const Text& pTag) {
   const Text tag = upper(pTag);
-  for (int i = 1; i <= MAXINDEX(); ++i) {
+  for (int i = 1; i <= maxIndex(); ++i) {
     forms::DropDownList& list = *lst_PackageAction[i];
     if (tag == u"NONE") {
       hSelectAction(list, u"-/-");
@@ -255,11 +255,11 @@ void PackageGrid::hSelect(const Text& pTag) {
   }
 }
 
-bool PackageGrid::VISIBLE(int pIndex) const {
-  return pIndex >= 1 && pIndex <= MAXINDEX() && !lab_PackageName[pIndex]->isHidden();
+bool PackageGrid::visible(int pIndex) const {
+  return pIndex >= 1 && pIndex <= maxIndex() && !lab_PackageName[pIndex]->isHidden();
 }
 
-PackageRow& PackageGrid::ROW(int pIndex) {
+PackageRow& PackageGrid::row(int pIndex) {
   return *rows_[pIndex];
 }
 

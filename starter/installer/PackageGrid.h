@@ -74,11 +74,11 @@ class PackageGrid {
   static bool hSelectAction(forms::DropDownList& prList, const Text& pText);
 
   // The highest made row index (0 when no build made any).
-  int MAXINDEX() const { return static_cast<int>(lab_PackageName.size()) - 1; }
-  bool VISIBLE(int pIndex) const;
-  Text KEY(int pIndex) const { return keys_[pIndex]; }
+  int maxIndex() const { return static_cast<int>(lab_PackageName.size()) - 1; }
+  bool visible(int pIndex) const;
+  Text key(int pIndex) const { return keys_[pIndex]; }
   // The row pIndex (1 to MAXINDEX) as the package actions see it.
-  PackageRow& ROW(int pIndex);
+  PackageRow& row(int pIndex);
 
  private:
   class GridRow;

@@ -11,15 +11,15 @@ namespace vix {
 class PackageRow {
  public:
   virtual ~PackageRow() = default;
-  virtual void STATUS(const Text& pText) = 0;
-  virtual Text STATUS() const = 0;
+  virtual void statusText(const Text& pText) = 0;
+  virtual Text statusText() const = 0;
   // Empty while the row has not been checked, else the state "1" to "4".
-  virtual void STATE(const Text& pState) = 0;
-  virtual Text STATE() const = 0;
+  virtual void checkState(const Text& pState) = 0;
+  virtual Text checkState() const = 0;
   // Replaces the action entries; the first one (if any) is selected.
-  virtual void ENTRIES(const std::vector<Text>& pEntries) = 0;
-  virtual std::vector<Text> ENTRIES() const = 0;
-  virtual Text SELECTED() const = 0;
+  virtual void actionEntries(const std::vector<Text>& pEntries) = 0;
+  virtual std::vector<Text> actionEntries() const = 0;
+  virtual Text selectedEntry() const = 0;
 };
 
 }  // namespace vix

@@ -45,27 +45,27 @@ PackageRowActions::Items PackageRowActions::hItems(const Text& pKey) const {
 }
 
 bool PackageRowActions::hTransfer(PackageRow& prRow, const Items& pItems, bool pCopy) {
-  prRow.STATUS(u"Wird installiert...");
+  prRow.statusText(u"Wird installiert...");
   doEvents_();
   bool done = true;
   for (const Text& folder : pItems.folders) {
-    done = pCopy ? tree_.FILESCOPY(folder + u"*.*", true) : tree_.FILESREMOVE(folder + u"*.*", true);
+    done = pCopy ? tree_.filesCopy(folder + u"*.*", true) : tree_.filesRemove(folder + u"*.*", true);
     if (!done) break;
   }
   if (done) {
     for (const Text& pattern : pItems.patterns) {
-      done = pCopy ? tree_.FILESCOPY(pattern, false) : tree_.FILESREMOVE(pattern, false);
+      done = pCopy ? tree_.filesCopy(pattern, false) : tree_.filesRemove(pattern, false);
       if (!done) break;
     }
   }
   if (!done) {
-    prRow.STATUS(u"FEHLER");
-    prRow.ENTRIES({kNone});
+    prRow.statusText(u"FEHLER");
+    prRow.actionEntries({kNone});
     return false;
   }
-  prRow.STATE(u"");
-  prRow.STATUS(u"OK");
-  prRow.ENTRIES({kNone});
+  prRow.checkState(u"");
+  prRow.statusText(u"OK");
+  prRow.actionEntries({kNone});
   doEvents_();
   return true;
 }
@@ -77,8 +77,8 @@ bool PackageRowActions::hPackageProcess(PackageRow& prRow, const Text& pKey, con
   if (kind == u"SYS" && (pAction == u"INSTALL" || pAction == u"UPDATE")) systemUpdated_ = true;
 
   if (pAction == u"NONE") {
-    prRow.STATUS(u"OK");
-    prRow.ENTRIES({kNone});
+    prRow.statusText(u"OK");
+    prRow.actionEntries({kNone});
     doEvents_();
     return true;
   }
@@ -86,24 +86,24 @@ bool PackageRowActions::hPackageProcess(PackageRow& prRow, const Text& pKey, con
   if (pAction == u"REMOVE") return hTransfer(prRow, items, false);
   if (pAction != u"CHECK") return true;
 
-  prRow.STATUS(u"Wird geprüft...");
-  prRow.ENTRIES({});
+  prRow.statusText(u"Wird geprüft...");
+  prRow.actionEntries({});
   doEvents_();
   int32_t state = -1;
   for (const Text& folder : items.folders) {
     if (state == 4) break;
-    state = tree_.RESULTCOMBINE(state, tree_.CHECKFOLDER(folder));
+    state = tree_.resultCombine(state, tree_.checkFolder(folder));
   }
   for (const Text& pattern : items.patterns) {
     if (state == 4) break;
-    state = tree_.RESULTCOMBINE(state, tree_.CHECKFILES(pattern, false));
+    state = tree_.resultCombine(state, tree_.checkFiles(pattern, false));
   }
   // Every kind with a row has at least one folder item; a key of no known kind has none.
   if (state < 1 || state > 4) state = 2;
   const StateLook look = hStateLook(state);
-  prRow.STATE(fromUtf8(std::to_string(state)));
-  prRow.STATUS(look.status);
-  prRow.ENTRIES(look.entries);
+  prRow.checkState(fromUtf8(std::to_string(state)));
+  prRow.statusText(look.status);
+  prRow.actionEntries(look.entries);
   return true;
 }
 

@@ -32,7 +32,7 @@ class PackageRowActions {
 
   // Set once an installation of the row "SYS" has been started (also when it then failed);
   // never cleared.
-  bool SYSTEMUPDATED() const { return systemUpdated_; }
+  bool systemUpdated() const { return systemUpdated_; }
 
   // The status text and the action entries that a checked row shows for a state.
   struct StateLook {

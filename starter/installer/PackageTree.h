@@ -14,13 +14,13 @@ class PackageTree {
  public:
   virtual ~PackageTree() = default;
   // States: 1 not installed, 2 not in the source, 3 installed, 4 update possible.
-  virtual int32_t CHECKFOLDER(const Text& pFolder) = 0;
-  virtual int32_t CHECKFILES(const Text& pPattern, bool pRecurse) = 0;
+  virtual int32_t checkFolder(const Text& pFolder) = 0;
+  virtual int32_t checkFiles(const Text& pPattern, bool pRecurse) = 0;
   // The state so far (-1 for none yet) combined with the next item's state.
-  virtual int32_t RESULTCOMBINE(int32_t pR1, int32_t pR2) = 0;
+  virtual int32_t resultCombine(int32_t pR1, int32_t pR2) = 0;
   // False when the user gave up in an error box; files already handled stay as they are.
-  virtual bool FILESCOPY(const Text& pPattern, bool pRecurse) = 0;
-  virtual bool FILESREMOVE(const Text& pPattern, bool pRecurse) = 0;
+  virtual bool filesCopy(const Text& pPattern, bool pRecurse) = 0;
+  virtual bool filesRemove(const Text& pPattern, bool pRecurse) = 0;
 };
 
 }  // namespace vix

@@ -164,14 +164,14 @@ class TargetIndex {
     Index& index = folders_[pFolder];
     std::vector<winpath::FolderEntry> entries;
     try {
-      if (os::isFolder(pFolder)) entries = io_.LISTFOLDER(pFolder);
+      if (os::isFolder(pFolder)) entries = io_.listFolder(pFolder);
     } catch (const VixError&) {
       // An unreadable target folder holds nothing that can be found: its files count as missing.
     }
     index.reserve(entries.size());
     for (winpath::FolderEntry& entry : entries) {
       if (!spellable(entry.name)) continue;
-      if (!entry.folder && RootTreeOperations::ISTEMPORARY(entry.name)) {
+      if (!entry.folder && RootTreeOperations::isTemporary(entry.name)) {
         RootTreeOperations::hRemoveLeftover(join(pFolder, entry.name));
         continue;
       }
@@ -221,7 +221,7 @@ ItemFolders itemFolders(const Text& pSourceRoot, const Text& pTargetRoot, const 
     folders.problem = "Invalid source folder '" + toUtf8(pSourceRoot) + "'";
   } else if (!isAbsoluteRoot(pTargetRoot)) {
     folders.problem = "Invalid target folder '" + toUtf8(pTargetRoot) + "'";
-  } else if (RootTreeOperations::ROOTSOVERLAP(pSourceRoot, pTargetRoot)) {
+  } else if (RootTreeOperations::rootsOverlap(pSourceRoot, pTargetRoot)) {
     folders.problem = "Source and target are the same folder or lie inside each other";
   } else {
     try {
@@ -278,14 +278,14 @@ void RootTreeOperations::hWalk(const std::string& pBase, const std::string& pNat
   const std::string folder = pNative.empty() ? pBase : join(pBase, pNative);
   std::vector<winpath::FolderEntry> entries;
   try {
-    entries = io_->LISTFOLDER(folder);
+    entries = io_->listFolder(folder);
   } catch (const VixError&) {
     if (prListing.failedFolder.empty()) prListing.failedFolder = folder;
     return;
   }
   hPump();
   for (const winpath::FolderEntry& entry : entries) {
-    if (entry.folder || !spellable(entry.name) || ISTEMPORARY(entry.name)) continue;
+    if (entry.folder || !spellable(entry.name) || isTemporary(entry.name)) continue;
     const Text name = fromUtf8(entry.name);
     if (!pPattern.matchesAll() && !pPattern.matches(name)) continue;
     prListing.files.push_back({pNative.empty() ? entry.name : pNative + "/" + entry.name, pName + name});
@@ -299,7 +299,7 @@ void RootTreeOperations::hWalk(const std::string& pBase, const std::string& pNat
 }
 
 int32_t RootTreeOperations::hCheckFolder(const Text& pFolder) {
-  const ItemFolders folders = itemFolders(roots_.SOURCEROOT(), roots_.TARGETROOT(), pFolder);
+  const ItemFolders folders = itemFolders(roots_.sourceRoot(), roots_.targetRoot(), pFolder);
   if ((!folders.problem.empty() && !folders.targetUnreachable) || !os::isFolder(folders.source))
     return kNotInSource;
   if (folders.targetUnreachable || !os::isFolder(folders.target)) return kNotInstalled;
@@ -307,7 +307,7 @@ int32_t RootTreeOperations::hCheckFolder(const Text& pFolder) {
 }
 
 int32_t RootTreeOperations::hCheckFiles(const Text& pPattern, bool pRecurse) {
-  const ItemFolders folders = itemFolders(roots_.SOURCEROOT(), roots_.TARGETROOT(), folderPart(pPattern));
+  const ItemFolders folders = itemFolders(roots_.sourceRoot(), roots_.targetRoot(), folderPart(pPattern));
   if (!folders.problem.empty() && !folders.targetUnreachable) return kNotInSource;
   const Text name = namePart(pPattern);
   const Listing source = hList(folders.source, name, pRecurse);
@@ -349,7 +349,7 @@ int32_t RootTreeOperations::hResultCombine(int32_t pR1, int32_t pR2) {
 }
 
 bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
-  const Text sourceRoot = roots_.SOURCEROOT(), targetRoot = roots_.TARGETROOT();
+  const Text sourceRoot = roots_.sourceRoot(), targetRoot = roots_.targetRoot();
   const Text folder = folderPart(pPattern);
   ItemFolders folders;
   for (;;) {
@@ -370,7 +370,7 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
 
   const Text sourceFolder = sourceRoot + folder, targetFolder = targetRoot + folder;
   TargetIndex index(*io_, folders.target);
-  const int64_t resolution = io_->TIMERESOLUTION(folders.target);
+  const int64_t resolution = io_->timeResolution(folders.target);
   for (const Listed& file : listing.files) {
     if (droppedUpper(upper(file.name))) continue;
     const std::string sourcePath = join(folders.source, file.native);
@@ -439,7 +439,7 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
   os::ReplaceOptions options;
   options.newFileMode = 0600;
   options.temporaryName = [](const std::string& pFile, uint64_t pRandom) {
-    return pFile.substr(0, pFile.find_last_of('/') + 1) + RootTreeOperations::TEMPORARYNAME(pRandom);
+    return pFile.substr(0, pFile.find_last_of('/') + 1) + RootTreeOperations::temporaryName(pRandom);
   };
   options.anonymous = !replacing;
   options.lockTemporary = true;
@@ -460,7 +460,7 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
   bool inKernel = true;
   for (;;) {
     if (inKernel) {
-      const ssize_t moved = io_->COPYRANGE(source.fd.get(), copy.fd(), kChunk);
+      const ssize_t moved = io_->copyRange(source.fd.get(), copy.fd(), kChunk);
       if (moved > 0) {
         total += moved;
         hPump();
@@ -471,14 +471,14 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
       inKernel = false;
     }
     if (buffer_.size() < kChunk) buffer_.resize(kChunk);
-    const ssize_t got = io_->READ(source.fd.get(), buffer_.data(), kChunk);
+    const ssize_t got = io_->read(source.fd.get(), buffer_.data(), kChunk);
     if (got < 0) {
       if (errno == EINTR) continue;
       raiseFileErrorAt(errno, pSourceText);
     }
     if (got == 0) break;
     for (ssize_t done = 0; done < got;) {
-      const ssize_t put = io_->WRITE(copy.fd(), buffer_.data() + done, static_cast<size_t>(got - done));
+      const ssize_t put = io_->write(copy.fd(), buffer_.data() + done, static_cast<size_t>(got - done));
       if (put < 0) {
         if (errno == EINTR) continue;
         raiseFileErrorAt(errno, pTargetText);
@@ -499,7 +499,7 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
 }
 
 bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
-  const Text sourceRoot = roots_.SOURCEROOT(), targetRoot = roots_.TARGETROOT();
+  const Text sourceRoot = roots_.sourceRoot(), targetRoot = roots_.targetRoot();
   const Text folder = folderPart(pPattern);
   ItemFolders folders;
   for (;;) {
@@ -525,7 +525,7 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
     const TargetIndex::Found found = index.resolve(file.name, false);
     if (!found.exists) continue;
     for (;;) {
-      if (io_->UNLINK(found.path) == 0) {
+      if (io_->unlink(found.path) == 0) {
         ++removed_;
         break;
       }
@@ -571,14 +571,14 @@ bool RootTreeOperations::hSelectAction(const std::vector<Text>& pEntries, int32_
   return false;
 }
 
-std::string RootTreeOperations::TEMPORARYNAME(uint64_t pNumber) {
+std::string RootTreeOperations::temporaryName(uint64_t pNumber) {
   char name[40];
   std::snprintf(name, sizeof name, "%s%016llx%s", kTemporaryPrefix, static_cast<unsigned long long>(pNumber),
                 kTemporarySuffix);
   return name;
 }
 
-bool RootTreeOperations::ISTEMPORARY(std::string_view pName) {
+bool RootTreeOperations::isTemporary(std::string_view pName) {
   const std::string_view prefix = kTemporaryPrefix, suffix = kTemporarySuffix;
   if (pName.size() != prefix.size() + 16 + suffix.size()) return false;
   if (pName.substr(0, prefix.size()) != prefix || pName.substr(pName.size() - suffix.size()) != suffix)
@@ -594,11 +594,11 @@ bool RootTreeOperations::hRemoveLeftover(const std::string& pNative) {
   return os::removeUnlockedFile(pNative);
 }
 
-bool RootTreeOperations::ROOTSOVERLAP() {
-  return ROOTSOVERLAP(roots_.SOURCEROOT(), roots_.TARGETROOT());
+bool RootTreeOperations::rootsOverlap() {
+  return rootsOverlap(roots_.sourceRoot(), roots_.targetRoot());
 }
 
-bool RootTreeOperations::ROOTSOVERLAP(const Text& pSource, const Text& pTarget) {
+bool RootTreeOperations::rootsOverlap(const Text& pSource, const Text& pTarget) {
   // A text that is no absolute folder path names no folder ("(Ordner auswählen)").
   if (!isAbsoluteRoot(pSource) || !isAbsoluteRoot(pTarget)) return false;
   std::string source, target;

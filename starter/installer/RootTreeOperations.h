@@ -108,8 +108,8 @@ class RootTreeOperations {
 
   // True when the current roots (or the given ones) are one folder or one lies inside the
   // other; a grid built for such roots has no rows.
-  bool ROOTSOVERLAP();
-  static bool ROOTSOVERLAP(const Text& pSource, const Text& pTarget);
+  bool rootsOverlap();
+  static bool rootsOverlap(const Text& pSource, const Text& pTarget);
 
   // The hidden temporary a copy writes beside its target before the rename: ".~vixcopy-", 16
   // lower-case hexadecimal digits and ".tmp~". No suite file has such a name; one left in a
@@ -117,18 +117,18 @@ class RootTreeOperations {
   // folder, and such names are never compared or copied as suite files.
   static constexpr const char* kTemporaryPrefix = ".~vixcopy-";
   static constexpr const char* kTemporarySuffix = ".tmp~";
-  static std::string TEMPORARYNAME(uint64_t pNumber);
+  static std::string temporaryName(uint64_t pNumber);
   // True only for a name of exactly that form.
-  static bool ISTEMPORARY(std::string_view pName);
+  static bool isTemporary(std::string_view pName);
   // Removes a leftover temporary (native path) unless a copy under way holds it; true when removed.
   static bool hRemoveLeftover(const std::string& pNative);
 
   // Replaces the file-system seam (tests); the object must outlive this one.
-  void FILEIO(InstallerFileIO& prIO) { io_ = &prIO; }
+  void fileIo(InstallerFileIO& prIO) { io_ = &prIO; }
 
   // Files copied and removed by this object so far.
-  int64_t COPIED() const { return copied_; }
-  int64_t REMOVED() const { return removed_; }
+  int64_t copied() const { return copied_; }
+  int64_t removed() const { return removed_; }
 
  private:
   struct Listed;

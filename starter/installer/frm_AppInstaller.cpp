@@ -77,17 +77,17 @@ class TreeOperations : public PackageTree {
             [&prWindow](const Text& pText, const Text&, int32_t) {
               return static_cast<int32_t>(prWindow.hErrorBox(pText));
             }) {}
-  int32_t CHECKFOLDER(const Text& pFolder) override { return tree_.hCheckFolder(pFolder); }
-  int32_t CHECKFILES(const Text& pPattern, bool pRecurse) override {
+  int32_t checkFolder(const Text& pFolder) override { return tree_.hCheckFolder(pFolder); }
+  int32_t checkFiles(const Text& pPattern, bool pRecurse) override {
     return tree_.hCheckFiles(pPattern, pRecurse);
   }
-  int32_t RESULTCOMBINE(int32_t pR1, int32_t pR2) override {
+  int32_t resultCombine(int32_t pR1, int32_t pR2) override {
     return RootTreeOperations::hResultCombine(pR1, pR2);
   }
-  bool FILESCOPY(const Text& pPattern, bool pRecurse) override {
+  bool filesCopy(const Text& pPattern, bool pRecurse) override {
     return tree_.hFilesCopy(pPattern, pRecurse);
   }
-  bool FILESREMOVE(const Text& pPattern, bool pRecurse) override {
+  bool filesRemove(const Text& pPattern, bool pRecurse) override {
     return tree_.hFilesRemove(pPattern, pRecurse);
   }
 
@@ -102,7 +102,7 @@ frm_AppInstaller::frm_AppInstaller(tmp_StarterContext& prStarter, InstallerSyste
     : Form(QStringLiteral("frm_AppInstaller")),
       starter_(prStarter),
       system_(prSystem),
-      traits_(prStarter.TRAITS()),
+      traits_(prStarter.traits()),
       tree_(std::move(pTree)),
       systemPackages_{u"Tools",     u"Starter", u"StartCenter", u"Support",
                       u"OSDServer", u"SysInfo", u"Watchdog"} {
@@ -144,7 +144,7 @@ frm_AppInstaller::frm_AppInstaller(tmp_StarterContext& prStarter, InstallerSyste
     connect(txt_Path[i], &forms::DropDownList::clicked, this, [this, i] { txt_Path_Click(i); });
   }
 
-  GRID = std::make_unique<PackageGrid>(*this, 2040 - shift);
+  grid = std::make_unique<PackageGrid>(*this, 2040 - shift);
 
   QWidget* bar = this;
   double barTop = kBarTop - shift;
@@ -180,11 +180,11 @@ frm_AppInstaller::frm_AppInstaller(tmp_StarterContext& prStarter, InstallerSyste
 
 frm_AppInstaller::~frm_AppInstaller() = default;
 
-Text frm_AppInstaller::TARGETROOT() {
+Text frm_AppInstaller::targetRoot() {
   return toText(txt_Path[0]->currentText());
 }
 
-Text frm_AppInstaller::SOURCEROOT() {
+Text frm_AppInstaller::sourceRoot() {
   return toText(txt_Path[1]->currentText());
 }
 
@@ -203,7 +203,7 @@ void frm_AppInstaller::hFillRoots() {
   Text start = winpath::currentFolder();
   if (start.empty() || start.back() != u'\\') start += u'\\';
 
-  trap("starter", [] { BaseFolder(gCommandLine, nullptr).GETBASEPATH(false, false); });
+  trap("starter", [] { BaseFolder(programCommandLine, nullptr).GETBASEPATH(false, false); });
   trap("starter", [&] { std::filesystem::current_path(winpath::toNative(start)); });
 
   cls_Collection existing;
@@ -222,7 +222,7 @@ void frm_AppInstaller::hFillRoots() {
     const Text folder = winpath::acceptPath(home + u"/Morvane") + u"\\";
     offer(folder, tools.ISPATH(folder));
   }
-  for (const Text& volume : system_.REMOVABLES()) {
+  for (const Text& volume : system_.removables()) {
     const Text folder = volume + u"Morvane\\";
     offer(folder, tools.EXISTS(folder + u"VixRoot.inf"));
   }
@@ -283,11 +283,11 @@ void frm_AppInstaller::hEnd(int pExitCode) {
   if (ended_) return;
   ended_ = true;
   tmr_Check->setEnabled(false);
-  system_.END(pExitCode);
+  system_.endProcess(pExitCode);
 }
 
 void frm_AppInstaller::hBuildPackages() {
-  GRID->hBuildPackages(TARGETROOT(), SOURCEROOT(), systemPackages_);
+  grid->hBuildPackages(targetRoot(), sourceRoot(), systemPackages_);
   tmr_Check->setEnabled(true);
 }
 
@@ -331,11 +331,11 @@ void frm_AppInstaller::tmr_Check_Timer() {
 }
 
 bool frm_AppInstaller::hCheckAll(bool pOnlyOne) {
-  for (int i = 1; i <= GRID->MAXINDEX(); ++i) {
+  for (int i = 1; i <= grid->maxIndex(); ++i) {
     if (ended_) return true;
-    if (!GRID->VISIBLE(i) || !GRID->ROW(i).STATE().empty()) continue;
+    if (!grid->visible(i) || !grid->row(i).checkState().empty()) continue;
     hButtons(false);
-    hPackageProcess(i, GRID->KEY(i), u"CHECK");
+    hPackageProcess(i, grid->key(i), u"CHECK");
     for (forms::Button* button : but_PackageSelect) button->setEnabled(but_Start->isEnabled());
     if (pOnlyOne) return false;
   }
@@ -343,27 +343,27 @@ bool frm_AppInstaller::hCheckAll(bool pOnlyOne) {
 }
 
 bool frm_AppInstaller::hPackageProcess(int pIndex, const Text& pKey, const Text& pAction) {
-  return actions_->hPackageProcess(GRID->ROW(pIndex), pKey, pAction);
+  return actions_->hPackageProcess(grid->row(pIndex), pKey, pAction);
 }
 
 void frm_AppInstaller::but_PackageSelect_Click(int pIndex) {
   static const char16_t* const tags[] = {u"NONE", u"ALL", u"UPDATE"};
-  GRID->hSelect(tags[pIndex]);
+  grid->hSelect(tags[pIndex]);
 }
 
 bool frm_AppInstaller::hRunnable() {
-  const Text target = TARGETROOT(), source = SOURCEROOT();
+  const Text target = targetRoot(), source = sourceRoot();
   std::string refusal;
   if (target.empty() || target == kChooseFolder) {
     refusal = "no target folder chosen";
   } else if (!FILETOOL().ISPATH(source)) {
     refusal = "the source is no folder: " + toUtf8(source);
-  } else if (upper(target) == upper(source) || RootTreeOperations::ROOTSOVERLAP(source, target)) {
+  } else if (upper(target) == upper(source) || RootTreeOperations::rootsOverlap(source, target)) {
     refusal = "source and target are the same folder or lie inside each other: " + toUtf8(source) + ", " +
               toUtf8(target);
   } else {
-    for (int i = 1; i <= GRID->MAXINDEX(); ++i) {
-      if (GRID->VISIBLE(i)) return true;
+    for (int i = 1; i <= grid->maxIndex(); ++i) {
+      if (grid->visible(i)) return true;
     }
     refusal = "nothing to install from " + toUtf8(source);
   }
@@ -373,7 +373,7 @@ bool frm_AppInstaller::hRunnable() {
 }
 
 bool frm_AppInstaller::hMakeTarget() {
-  const Text target = TARGETROOT();
+  const Text target = targetRoot();
   for (;;) {
     std::string why;
     try {
@@ -411,7 +411,7 @@ bool frm_AppInstaller::hAsk(const Text& pText) {
 }
 
 void frm_AppInstaller::hEject(const Text& pSource, const Text& pRoot) {
-  system_.START({pSource + u"Apps\\Tools\\RemoveDrive.exe", system_.DRIVE(pRoot), u"-l"}, {});
+  system_.start({pSource + u"Apps\\Tools\\RemoveDrive.exe", system_.drive(pRoot), u"-l"}, {});
 }
 
 void frm_AppInstaller::but_Start_Click() {
@@ -422,18 +422,18 @@ void frm_AppInstaller::but_Start_Click() {
   hCheckAll(false);
   if (ended_) return;
   if (!hRunnable() || !hMakeTarget()) return hFailed();
-  const Text target = TARGETROOT();
-  const Text source = SOURCEROOT();
-  for (int i = 1; i <= GRID->MAXINDEX(); ++i) {
-    if (!GRID->VISIBLE(i)) continue;
-    const Text word = RootTreeOperations::showactionID(GRID->ROW(i).SELECTED());
-    if (!hPackageProcess(i, GRID->KEY(i), word)) return hFailed();
+  const Text target = targetRoot();
+  const Text source = sourceRoot();
+  for (int i = 1; i <= grid->maxIndex(); ++i) {
+    if (!grid->visible(i)) continue;
+    const Text word = RootTreeOperations::showactionID(grid->row(i).selectedEntry());
+    if (!hPackageProcess(i, grid->key(i), word)) return hFailed();
     if (ended_) return;
   }
 
   // The base folder and the marker only once every row has succeeded.
   trap("starter", [&] {
-    if (system_.DRIVETYPE(target) == 2 || system_.DRIVETYPE(source) == 3) return;
+    if (system_.driveType(target) == 2 || system_.driveType(source) == 3) return;
     cls_Registry& registry = REGISTRY();
     if (registry.READ().STRINGVAL(HKEY_LOCAL_MACHINE, kBasePathValue, u"", 1000).empty()) {
       registry.STORE().STRINGVAL(HKEY_LOCAL_MACHINE, kBasePathValue, target);
@@ -441,7 +441,7 @@ void frm_AppInstaller::but_Start_Click() {
   });
   trap("starter", [&] { FILETOOL().STOREBINARY(target + u"VixRoot.Inf", u"", false); });
 
-  if (system_.DRIVETYPE(target) == 2) {
+  if (system_.driveType(target) == 2) {
     if (unattended_) return hEnd(0);
     if (hAsk(u"Vorgang abgeschlossen. USB Stick jetzt auswerfen?")) {
       trap("starter", [&] { hEject(source, target); });
@@ -459,13 +459,13 @@ void frm_AppInstaller::but_Start_Click() {
     // The root without its last backslash: the starter adds it, and a quoted "\" would escape.
     const Text root = target.size() > 3 ? target.substr(0, target.size() - 1) : target;
     trap("starter", [&] {
-      system_.START({target + u"VixStarter.exe", u"update", u"-LOCALROOT", root}, target);
+      system_.start({target + u"VixStarter.exe", u"update", u"-LOCALROOT", root}, target);
     });
-    if (!unattended_ && system_.DRIVETYPE(source) == 2) trap("starter", [&] { hEject(source, source); });
+    if (!unattended_ && system_.driveType(source) == 2) trap("starter", [&] { hEject(source, source); });
     return hEnd(0);
   }
   if (!starter_.SILENT && !hAsk(u"Vorgang abgeschlossen. Jetzt beenden?")) return;
-  if (!unattended_ && system_.DRIVETYPE(source) == 2) trap("starter", [&] { hEject(source, source); });
+  if (!unattended_ && system_.driveType(source) == 2) trap("starter", [&] { hEject(source, source); });
   hEnd(0);
 }
 

@@ -66,7 +66,7 @@ class frm_AppInstaller : public forms::Form, public InstallerRoots {
   forms::Label* Label2;
   // 0 the target root, 1 the source root.
   forms::DropDownList* txt_Path[2];
-  std::unique_ptr<PackageGrid> GRID;
+  std::unique_ptr<PackageGrid> grid;
   forms::PictureBox* Picture2 = nullptr;
   forms::Button* but_PackageSelect[3];
   forms::Button* but_Start;
@@ -75,11 +75,11 @@ class frm_AppInstaller : public forms::Form, public InstallerRoots {
   static constexpr const char16_t* kChooseFolder = u"(Ordner auswählen)";
 
   // The roots as the lists show them.
-  Text TARGETROOT() override;
-  Text SOURCEROOT() override;
+  Text targetRoot() override;
+  Text sourceRoot() override;
   // The system package folder names, in their order.
   const std::vector<Text>& mSystemPackages() const { return systemPackages_; }
-  bool mSystemUpdated() const { return actions_->SYSTEMUPDATED(); }
+  bool mSystemUpdated() const { return actions_->systemUpdated(); }
 
   void txt_Path_Click(int pIndex);
   void tmr_Check_Timer();
@@ -94,7 +94,7 @@ class frm_AppInstaller : public forms::Form, public InstallerRoots {
 
   // The answer an error box of the tree operations gets: the user's, or Abort when unattended.
   int hErrorBox(const Text& pText);
-  bool UNATTENDED() const { return unattended_; }
+  bool unattended() const { return unattended_; }
 
  protected:
   void onLoad() override;

@@ -24,24 +24,24 @@ vix::StarterUiModule& windowModule() {
 
 int run(int argc, char** argv) {
   using namespace vix;
-  gCommandLine = processCommandLine(argc, argv);
+  programCommandLine = processCommandLine(argc, argv);
   StarterUiModule& module = windowModule();
   static ModuleWindows* const windows = new ModuleWindows(module);
   const StarterTraits traits{VIX_STARTER_ALT ? StarterVariant::alt : StarterVariant::standard};
-  cls_Starter starter(traits, *windows, &windows->SPLASH(traits));
+  cls_Starter starter(traits, *windows, &windows->splashWindow(traits));
   const cls_Starter::Road road = starter.RUN(fromUtf8(programName()));
   int code = 0;
   if (road == cls_Starter::Road::installer) {
     // Shown without waiting; the process ends when the window closes (or the run ends it).
-    if (StarterUi* ui = module.UI()) {
-      ui->INSTALLER(starter);
-      code = ui->WAITFORWINDOWS();
+    if (StarterUi* ui = module.ui()) {
+      ui->showInstaller(starter);
+      code = ui->waitForWindows();
     } else {
       code = 1;
     }
   } else {
     starter.X();
-    if (StarterUi* ui = module.LOADED()) code = ui->WAITFORWINDOWS();
+    if (StarterUi* ui = module.loaded()) code = ui->waitForWindows();
   }
   leaveProcessMap();
   return code;
@@ -52,7 +52,7 @@ int run(int argc, char** argv) {
 [[noreturn]] void endUntrapped(std::exception_ptr pError) {
   using namespace vix;
   try {
-    if (StarterUi* ui = windowModule().UI()) ui->UNTRAPPED(pError);
+    if (StarterUi* ui = windowModule().ui()) ui->endUntrapped(pError);
   } catch (...) {
     // The untrapped-error path itself: whatever the window module throws, the line below says it.
   }

@@ -3,10 +3,10 @@
 // installer window, behind the two exports the program looks up by name. Everything else it
 // uses (the starter's logic, the class library) is the program's own: the program exports its
 // symbols, and the module holds no second copy of them.
+#include "starter/flow/StarterUi.h"
 #include "starter/flow/tmp_StarterContext.h"
 #include "starter/installer/InstallerMachine.h"
 #include "starter/windows/ProgramWindows.h"
-#include "starter/flow/StarterUi.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -24,10 +24,12 @@ namespace {
 
 class WindowModuleUi : public StarterUi {
  public:
-  StarterWindows& WINDOWS() override { return windows_; }
-  StarterSplash& SPLASH(const StarterTraits& pTraits) override { return windows_.SPLASH(pTraits); }
+  StarterWindows& starterWindows() override { return windows_; }
+  StarterSplash& splashWindow(const StarterTraits& pTraits) override {
+    return windows_.splashWindow(pTraits);
+  }
 
-  void INSTALLER(tmp_StarterContext& prStarter) override {
+  void showInstaller(tmp_StarterContext& prStarter) override {
     // The unattended run asks nobody and may be typed where there is no screen (a script, a
     // remote shell): its window then shows its progress in memory.
     if (prStarter.PARAMETERS().EXISTS(u"SYNC")) forms::paintInMemoryWithoutScreen();
@@ -37,7 +39,7 @@ class WindowModuleUi : public StarterUi {
   }
 
   // The process ends once no window of the starter is open any more.
-  int WAITFORWINDOWS() override {
+  int waitForWindows() override {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application) return 0;
     for (const QWidget* window : QApplication::topLevelWidgets()) {
@@ -46,7 +48,7 @@ class WindowModuleUi : public StarterUi {
     return 0;
   }
 
-  [[noreturn]] void UNTRAPPED(std::exception_ptr pError) override { forms::endWithUntrappedError(pError); }
+  [[noreturn]] void endUntrapped(std::exception_ptr pError) override { forms::endWithUntrappedError(pError); }
 
  private:
   ProgramWindows windows_;

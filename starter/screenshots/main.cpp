@@ -72,7 +72,7 @@ bool splash(const QString& pFolder, const QString& pName) {
   }
   gBasePath = winpath::toWindows(root.path()) + u"\\";
   frm_AppStarter form(StarterTraits{}, [] {});
-  form.SHOW();
+  form.showWindow();
   waitFor(std::chrono::milliseconds(600));
   const bool ok = forms::saveFormPicture(form, pFolder, pName);
   form.unload();
@@ -83,7 +83,7 @@ bool splash(const QString& pFolder, const QString& pName) {
 // The chooser with the example suite's own applications, read from its database as the
 // starter reads them: each line the name, 255 blanks and the id.
 bool chooser(const QString& pFolder, const QString& pName) {
-  auto database = cls_DB::CREATE(VIX_BIN_DIR);
+  auto database = cls_DB::create(VIX_BIN_DIR);
   const Text records = winpath::toWindows(VIX_SOURCE_DIR "/examples/suite/Apps/Starter/Resources/AppDB");
   if (!database->DBOPEN(records + u"\\AppDB.vix-db", records + u"\\AppDB.vix-dbh", false)) {
     std::fprintf(stderr, "vix_starter_screenshots: the example suite's database does not open\n");
@@ -146,11 +146,11 @@ bool installer(const QString& pFolder, const QString& pName, StarterTraits pTrai
   file("Morvane/Apps/Kalender/Bin/Kalender.exe", 1);
   file("Morvane/Apps/Notizen/Bin/Notizen.exe", 30);
   file("Morvane/Apps/Zeiterfassung/Bin/Zeit.exe", 1);
-  gCommandLine = u"-INSTALLER -SOURCE \"" + winpath::toWindows(trees.at("Quelle")) + u"\" -TARGET \"" +
-                 winpath::toWindows(trees.at("Morvane")) + u"\"";
+  programCommandLine = u"-INSTALLER -SOURCE \"" + winpath::toWindows(trees.at("Quelle")) + u"\" -TARGET \"" +
+                       winpath::toWindows(trees.at("Morvane")) + u"\"";
   ProgramWindows windows;
   cls_Starter starter(pTraits, windows);
-  CommandLineScanner::SCAN(gCommandLine, starter.PARAMETERS());
+  CommandLineScanner::scan(programCommandLine, starter.PARAMETERS());
   InstallerMachine system;
   frm_AppInstaller form(starter, system);
   form.load();

@@ -45,11 +45,11 @@ class AppAdminGui : public vix::testing::StarterSandbox {
   void SetUp() override {
     useGuiApp();
     StarterSandbox::SetUp();
-    savedCommandLine_ = gCommandLine;
-    gCommandLine = u"Notizen -WAIT \"Z:\\tmp\\Mit Blank\\brief.txt\"";
+    savedCommandLine_ = programCommandLine;
+    programCommandLine = u"Notizen -WAIT \"Z:\\tmp\\Mit Blank\\brief.txt\"";
   }
   void TearDown() override {
-    gCommandLine = savedCommandLine_;
+    programCommandLine = savedCommandLine_;
     StarterSandbox::TearDown();
   }
 
@@ -92,9 +92,9 @@ TEST_F(AppAdminGui, ControlsCaptionsAndTexts) {
   }
   // The three choices stacked in one column below the text, their pictures beside them.
   const std::vector<std::tuple<forms::Button*, forms::Image*, const char*>> choices = {
-      {form.but_Elevate, form.Image1, "Als Administrator anmelden und installieren"},
-      {form.but_Abort, form.Image2, "Abbrechen und Programm nicht starten"},
-      {form.but_Ignore, form.Image3, "Update ignorieren und fortfahren"},
+      {form.but_Elevate, form.elevateImage, "Als Administrator anmelden und installieren"},
+      {form.but_Abort, form.abortImage, "Abbrechen und Programm nicht starten"},
+      {form.but_Ignore, form.ignoreImage, "Update ignorieren und fortfahren"},
   };
   int below = form.Label1->geometry().bottom();
   for (const auto& [button, picture, caption] : choices) {
@@ -109,13 +109,13 @@ TEST_F(AppAdminGui, ControlsCaptionsAndTexts) {
     EXPECT_FALSE(picture->picture()->isEmpty()) << caption;
   }
   // In the middle of the window: the column of pictures and buttons has about equal margins.
-  const int left = form.Image1->x();
+  const int left = form.elevateImage->x();
   const int right = form.width() - 1 - form.but_Elevate->geometry().right();
   EXPECT_LE(std::abs(left - right), 6) << left << " " << right;
-  EXPECT_LT(below, form.Picture2->y());
+  EXPECT_LT(below, form.buttonBar->y());
   EXPECT_EQ(form.but_Help->caption().toStdString(), "&Hilfe");
-  EXPECT_EQ(form.but_Help->parentWidget(), form.Picture2);
-  EXPECT_EQ(form.Picture2->geometry().bottom(), form.height() - 1);
+  EXPECT_EQ(form.but_Help->parentWidget(), form.buttonBar);
+  EXPECT_EQ(form.buttonBar->geometry().bottom(), form.height() - 1);
   EXPECT_EQ(form.defaultButton(), form.but_Elevate);
   EXPECT_EQ(form.cancelButton(), form.but_Abort);
   ASSERT_TRUE(form.pic_Header->picture());
@@ -166,7 +166,7 @@ TEST_F(AppAdminGui, EachButtonKeyAndTheCloseBox) {
 }
 
 TEST_F(AppAdminGui, RestartTakesTheOwnProgramFileInItsFolder) {
-  const std::string program = frm_AppAdmin::OWNPROGRAM();
+  const std::string program = frm_AppAdmin::ownProgram();
   EXPECT_EQ(program, ownProgram());
   EXPECT_EQ(program.rfind(programFolder(), 0), 0u) << program;
   EXPECT_EQ(program.substr(program.rfind('/') + 1), "vix_starter_tests");
@@ -183,7 +183,7 @@ TEST_F(AppAdminGui, StarterWindowsKeepTheOneWindowAndReturnOnIgnore) {
   host.add("frm_AppAdmin click but_Help");  // stays open: the host closes it
   host.add("frm_AppAdmin", [&shown](Form& f) { shown.push_back(&f); });
   DialogHostScope scope(host);
-  for (int pass = 0; pass < 3; ++pass) windows.APPADMIN();
+  for (int pass = 0; pass < 3; ++pass) windows.appAdmin();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], shown[1]);
   ASSERT_EQ(host.log().size(), 3u);
@@ -217,7 +217,7 @@ TEST_F(AppAdminGui, AbortAndRestartEndTheProcess) {
           ScriptedDialogHost host;
           host.add(answer);
           DialogHostScope scope(host);
-          windows.APPADMIN();
+          windows.appAdmin();
           std::fputs("still running\n", stderr);
           std::exit(3);
         },

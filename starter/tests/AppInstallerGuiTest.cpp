@@ -72,9 +72,9 @@ class AppInstallerGui : public StarterSandbox {
 
   // Loads the window for a command line; the tree and the machine are the recorders.
   frm_AppInstaller& open(const std::string& pCommandLine, StarterTraits pTraits = {}) {
-    gCommandLine = fromUtf8(pCommandLine);
+    programCommandLine = fromUtf8(pCommandLine);
     starter_ = std::make_unique<cls_Starter>(pTraits, windows_);
-    CommandLineScanner::SCAN(gCommandLine, starter_->PARAMETERS());
+    CommandLineScanner::scan(programCommandLine, starter_->PARAMETERS());
     std::unique_ptr<FakeTree> tree;
     if (!realTree_) {
       tree = std::make_unique<FakeTree>();
@@ -95,8 +95,8 @@ class AppInstallerGui : public StarterSandbox {
   }
   std::vector<std::string> statuses() const {
     std::vector<std::string> out;
-    for (int i = 1; i <= form_->GRID->MAXINDEX(); ++i) {
-      if (form_->GRID->VISIBLE(i)) out.push_back(toUtf8(form_->GRID->ROW(i).STATUS()));
+    for (int i = 1; i <= form_->grid->maxIndex(); ++i) {
+      if (form_->grid->visible(i)) out.push_back(toUtf8(form_->grid->row(i).statusText()));
     }
     return out;
   }
@@ -144,7 +144,7 @@ TEST_F(AppInstallerGui, ControlsTextsAndTheTwoVariants) {
   EXPECT_EQ(form.Label2->text(), "Quelle mit Dateien");
   EXPECT_EQ(forms::topTwips(*form.txt_Path[0]), 1140);
   EXPECT_EQ(forms::topTwips(*form.txt_Path[1]), 1560);
-  EXPECT_EQ(forms::topTwips(*form.GRID->lst_PackagesHolder), 2040);
+  EXPECT_EQ(forms::topTwips(*form.grid->lst_PackagesHolder), 2040);
   ASSERT_NE(form.Picture2, nullptr);
   EXPECT_EQ(form.Picture2->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
   EXPECT_EQ(form.but_Start->text(), "&Starten");
@@ -165,8 +165,8 @@ TEST_F(AppInstallerGui, ControlsTextsAndTheTwoVariants) {
   EXPECT_LT(forms::topTwips(*alt.txt_Path[0]), 1140);
   EXPECT_EQ(alt.but_Start->parentWidget(), &alt);
   EXPECT_LE(alt.but_Start->geometry().bottom(), alt.height());
-  EXPECT_GT(alt.but_Start->geometry().top(), alt.GRID->lst_PackagesHolder->geometry().bottom());
-  EXPECT_EQ(forms::topTwips(*alt.GRID->lst_PackagesHolder) - forms::topTwips(*alt.txt_Path[1]), 2040 - 1560);
+  EXPECT_GT(alt.but_Start->geometry().top(), alt.grid->lst_PackagesHolder->geometry().bottom());
+  EXPECT_EQ(forms::topTwips(*alt.grid->lst_PackagesHolder) - forms::topTwips(*alt.txt_Path[1]), 2040 - 1560);
 }
 
 TEST_F(AppInstallerGui, RootListsFromTheCandidates) {
@@ -188,11 +188,11 @@ TEST_F(AppInstallerGui, RootListsFromTheCandidates) {
   const std::string stick1 = toUtf8(rootOf("stick1/Morvane")), stick2 = toUtf8(rootOf("stick2/Morvane"));
   const std::string stick3 = toUtf8(rootOf("stick3/Morvane")), home = toUtf8(rootOf("home/Morvane"));
   EXPECT_EQ(entries(*form.txt_Path[1]), (std::vector<std::string>{base, pf, stick1, "(Ordner auswählen)"}));
-  EXPECT_EQ(form.SOURCEROOT(), rootOf("stick1/Morvane"));
+  EXPECT_EQ(form.sourceRoot(), rootOf("stick1/Morvane"));
   // The target list does not offer the folder the installer was started from.
   EXPECT_EQ(entries(*form.txt_Path[0]),
             (std::vector<std::string>{base, pf, home, stick2, stick3, "(Ordner auswählen)"}));
-  EXPECT_EQ(form.TARGETROOT(), rootOf("base"));
+  EXPECT_EQ(form.targetRoot(), rootOf("base"));
   EXPECT_TRUE(form.tmr_Check->isEnabled());
 
   // "ProgramFiles(x86)" wins over "ProgramFiles"; without either "/opt/Morvane/" is offered.
@@ -213,7 +213,7 @@ TEST_F(AppInstallerGui, WithoutBaseFolderTheFolderAboveIsPreselected) {
   enter("stick/Morvane");
   frm_AppInstaller& form = open("-INSTALLER");
   // The lookup yields the folder above the current one, which the current folder contains.
-  EXPECT_EQ(form.SOURCEROOT(), rootOf("stick"));
+  EXPECT_EQ(form.sourceRoot(), rootOf("stick"));
   const std::vector<std::string> targets = entries(*form.txt_Path[0]);
   EXPECT_EQ(std::find(targets.begin(), targets.end(), toUtf8(rootOf("stick"))), targets.end());
   EXPECT_NE(std::find(targets.begin(), targets.end(), toUtf8(rootOf("stick/Morvane"))), targets.end());
@@ -226,14 +226,14 @@ TEST_F(AppInstallerGui, RootsFromTheCommandLine) {
       open("-INSTALLER -SOURCE \"" + folder_.at("src dir") + "\" -TARGET \"" + toUtf8(win("dst")) + "\"");
   EXPECT_EQ(entries(*form.txt_Path[1]), std::vector<std::string>{toUtf8(source)});
   EXPECT_EQ(entries(*form.txt_Path[0]), std::vector<std::string>{toUtf8(rootOf("dst"))});
-  EXPECT_EQ(form.GRID->MAXINDEX(), 3);
+  EXPECT_EQ(form.grid->maxIndex(), 3);
   EXPECT_TRUE(host_.log().empty());
 
   // Only SOURCE, and the first existing candidate is that folder: the grid has no rows.
   ::setenv("MORVANE", folder_.at("src dir").c_str(), 1);
   touch("src dir/VixRoot.inf");
   frm_AppInstaller& same = open("-INSTALLER -SOURCE \"" + folder_.at("src dir") + "\"");
-  EXPECT_EQ(same.TARGETROOT(), source);
+  EXPECT_EQ(same.targetRoot(), source);
   EXPECT_TRUE(statuses().empty());
 }
 
@@ -246,7 +246,7 @@ TEST_F(AppInstallerGui, FolderChoiceAddsTheFolderBeforeTheLastEntry) {
   forms::DropDownList& target = *form.txt_Path[0];
   const int choose = target.listCount() - 1;
   ASSERT_EQ(target.listText(choose), "(Ordner auswählen)");
-  form.GRID->ROW(1).STATE(u"1");
+  form.grid->row(1).checkState(u"1");
 
   const std::string chosen = folder_.at("chosen");
   host_.add("frm_DialogPath", [chosen](Form& pForm) {
@@ -258,11 +258,11 @@ TEST_F(AppInstallerGui, FolderChoiceAddsTheFolderBeforeTheLastEntry) {
     DialogHostScope scope(host_);
     target.setListIndex(choose);
   }
-  EXPECT_EQ(form.TARGETROOT(), rootOf("chosen"));
+  EXPECT_EQ(form.targetRoot(), rootOf("chosen"));
   EXPECT_EQ(target.listText(target.listCount() - 1), "(Ordner auswählen)");
   EXPECT_EQ(toText(target.listText(target.listCount() - 2)), rootOf("chosen"));
   // The grid was rebuilt: every row unchecked again.
-  EXPECT_EQ(form.GRID->ROW(1).STATE(), u"");
+  EXPECT_EQ(form.grid->row(1).checkState(), u"");
   ASSERT_EQ(host_.log().size(), 1u);
   EXPECT_EQ(host_.log()[0].caption.trimmed().toStdString(), "Ordner auswählen");
 
@@ -272,7 +272,7 @@ TEST_F(AppInstallerGui, FolderChoiceAddsTheFolderBeforeTheLastEntry) {
     DialogHostScope scope(host_);
     target.setListIndex(target.listCount() - 1);
   }
-  EXPECT_EQ(form.TARGETROOT(), u"(Ordner auswählen)");
+  EXPECT_EQ(form.targetRoot(), u"(Ordner auswählen)");
   tree_->calls.clear();
   start();
   for (const std::string& call : tree_->calls) EXPECT_EQ(call.rfind("copy", 0), std::string::npos) << call;
@@ -555,7 +555,7 @@ TEST_F(AppInstallerGui, UnattendedRunEndsWithOneAfterAFailure) {
   frm_AppInstaller& form = open("-INSTALLER -SYNC -SOURCE \"" + toUtf8(source) + "\" -TARGET \"" +
                                 toUtf8(rootOf("target")) + "\"");
   EXPECT_TRUE(starter_->SILENT);
-  EXPECT_TRUE(form.UNATTENDED());
+  EXPECT_TRUE(form.unattended());
   EXPECT_EQ(system_.ends, std::vector<int>{1});
   EXPECT_TRUE(host_.log().empty());
   EXPECT_FALSE(fs::exists(folder_.at("target/VixRoot.Inf")));
@@ -626,7 +626,7 @@ TEST_F(AppInstallerGui, TargetOnAMissingDriveIsAnErrorTheWindowShows) {
   EnvironmentScope environment;
   environment.unset("VIX_DRIVES");
   frm_AppInstaller& form = open("-INSTALLER -SOURCE \"" + toUtf8(source) + "\" -TARGET Q:\\Morvane\\");
-  EXPECT_EQ(form.TARGETROOT(), u"Q:\\Morvane\\");
+  EXPECT_EQ(form.targetRoot(), u"Q:\\Morvane\\");
   checkAll();
   EXPECT_EQ(statuses(),
             (std::vector<std::string>{"Nicht installiert", "Nicht installiert", "Nicht in Quelle"}));

@@ -299,7 +299,7 @@ TEST_F(Launch, TheRealStartRunsTheProgramWithoutAShell) {
   // A file without the execute permission is never started.
   program("Apps/Notizen/Bin/Notizen.exe", 0, "not a program");
   ::chmod(folder_.at("suite/Apps/Notizen/Bin/Notizen.exe").c_str(), 0644);
-  EXPECT_THROW(AppLaunch::RUNPROGRAM(folder_.at("suite/Apps/Notizen/Bin/Notizen.exe"), {}, "", false),
+  EXPECT_THROW(AppLaunch::runProgram(folder_.at("suite/Apps/Notizen/Bin/Notizen.exe"), {}, "", false),
                VixError);
 }
 

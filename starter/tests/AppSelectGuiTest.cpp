@@ -269,7 +269,7 @@ TEST_F(AppSelectGui, HelpShowsTheHelpTextAndTheWindowStays) {
   ASSERT_EQ(host_->log().size(), 2u);
   EXPECT_EQ(host_->log()[0].form.toStdString(), "frm_DialogText");
   EXPECT_EQ(host_->log()[0].caption.toStdString(), "Info:");
-  QString expected = toQString(HelpText::BUILD());
+  QString expected = toQString(HelpText::build());
   expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_EQ(text.toStdString(), expected.toStdString());
   EXPECT_EQ(form.SELECTION, u"");
@@ -285,24 +285,24 @@ TEST_F(AppSelectGui, StarterWindowsKeepTheOneChooserAndItsMembers) {
   DialogHostScope scope(host);
 
   StarterWindows::AppChoice choice;
-  choice.PARAMETER = u"-A";
-  windows.APPSELECT({dbLine(u"Notizen", u"NOTIZEN"), u"Kalender"}, choice);
-  EXPECT_EQ(choice.SELECTION, u"NOTIZEN");
-  EXPECT_EQ(choice.PARAMETER, u"-WAIT");
-  EXPECT_TRUE(choice.LINK);
+  choice.parameter = u"-A";
+  windows.appSelect({dbLine(u"Notizen", u"NOTIZEN"), u"Kalender"}, choice);
+  EXPECT_EQ(choice.selection, u"NOTIZEN");
+  EXPECT_EQ(choice.parameter, u"-WAIT");
+  EXPECT_TRUE(choice.link);
 
   StarterWindows::AppChoice second;
-  second.PARAMETER = u"-B";
-  windows.APPSELECT({u"Kalender"}, second);
-  EXPECT_EQ(second.SELECTION, u"NOTIZEN");
-  EXPECT_EQ(second.PARAMETER, u"-B");
-  EXPECT_FALSE(second.LINK);
+  second.parameter = u"-B";
+  windows.appSelect({u"Kalender"}, second);
+  EXPECT_EQ(second.selection, u"NOTIZEN");
+  EXPECT_EQ(second.parameter, u"-B");
+  EXPECT_FALSE(second.link);
 
   StarterWindows::AppChoice third;
-  third.LINK = true;
-  windows.APPSELECT({u"Kalender", dbLine(u"Notizen", u"NOTIZEN")}, third);
-  EXPECT_EQ(third.SELECTION, u"Kalender");
-  EXPECT_TRUE(third.LINK);
+  third.link = true;
+  windows.appSelect({u"Kalender", dbLine(u"Notizen", u"NOTIZEN")}, third);
+  EXPECT_EQ(third.selection, u"Kalender");
+  EXPECT_TRUE(third.link);
   ASSERT_EQ(host.log().size(), 3u);
   EXPECT_EQ(host.pending(), 0);
 }
@@ -318,7 +318,7 @@ TEST_F(AppSelectGui, AbortEndsTheProcess) {
         host.add("frm_AppSelect click but_Abort");
         DialogHostScope scope(host);
         StarterWindows::AppChoice choice;
-        windows.APPSELECT({u"Kalender"}, choice);
+        windows.appSelect({u"Kalender"}, choice);
       },
       ::testing::ExitedWithCode(0), "the starter windows end");
   EXPECT_EXIT(
@@ -350,7 +350,7 @@ TEST_F(AppSelectGui, AbortWritesTheChoosersLogLineFirst) {
         host.add("frm_AppSelect click but_Abort");
         DialogHostScope scope(host);
         StarterWindows::AppChoice choice;
-        windows.APPSELECT({u"Kalender"}, choice);
+        windows.appSelect({u"Kalender"}, choice);
       },
       ::testing::ExitedWithCode(0), "");
   QFile file(log);

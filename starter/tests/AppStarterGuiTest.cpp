@@ -58,7 +58,7 @@ class AppStarterGui : public vix::testing::StarterSandbox {
 
 TEST_F(AppStarterGui, ControlsAtTheirPlacesWithFontsAndFirstTexts) {
   frm_AppStarter form(StarterTraits{}, end_);
-  form.SHOW();
+  form.showWindow();
   struct Case {
     QWidget* control;
     QRect place;  // pixels inside pic_Ani
@@ -91,16 +91,16 @@ TEST_F(AppStarterGui, ControlsAtTheirPlacesWithFontsAndFirstTexts) {
   EXPECT_EQ(form.pic_Ani->picture()->pixmap().size(), QSize(257, 249));
   EXPECT_EQ(form.pic_Ani->backColor(), QColor(0x80, 0x80, 0x80));
   EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
-  EXPECT_EQ(form.LINE(Line::app), u"- Starte -");
-  EXPECT_EQ(form.LINE(Line::action), u"Gewünschtes Programm wird gesucht");
-  EXPECT_EQ(form.LINE(Line::file), u"Bitte warten!");
+  EXPECT_EQ(form.line(Line::app), u"- Starte -");
+  EXPECT_EQ(form.line(Line::action), u"Gewünschtes Programm wird gesucht");
+  EXPECT_EQ(form.line(Line::file), u"Bitte warten!");
 }
 
 TEST_F(AppStarterGui, ApplicationLineOfEachVariant) {
   for (const auto& [variant, label] :
        {std::pair{StarterVariant::standard, "- Starte -"}, std::pair{StarterVariant::alt, "Vix Darvel"}}) {
     frm_AppStarter form(StarterTraits{variant}, end_);
-    EXPECT_EQ(toUtf8(form.LINE(Line::app)), label);
+    EXPECT_EQ(toUtf8(form.line(Line::app)), label);
   }
 }
 
@@ -108,7 +108,7 @@ TEST_F(AppStarterGui, NoticeLineFollowsTheCustomerMark) {
   for (const bool nixtal : {false, true}) {
     gNixtal = nixtal;
     frm_AppStarter form(StarterTraits{}, end_);
-    form.SHOW();
+    form.showWindow();
     EXPECT_EQ(toText(form.lab_Status->text()),
               nixtal ? frm_AppStarter::customerNotice() : frm_AppStarter::defaultNotice())
         << nixtal;
@@ -121,7 +121,7 @@ TEST_F(AppStarterGui, NoticeLineFollowsTheCustomerMark) {
 TEST_F(AppStarterGui, LoadingShowsACentredLayeredWindowWithoutCaption) {
   frm_AppStarter form(StarterTraits{}, end_);
   EXPECT_FALSE(form.isVisible());
-  form.SHOW();
+  form.showWindow();
   EXPECT_TRUE(form.isVisible());
   EXPECT_FALSE(form.isModal());
   EXPECT_EQ(form.size(), QSize(257, 249));
@@ -132,16 +132,16 @@ TEST_F(AppStarterGui, LoadingShowsACentredLayeredWindowWithoutCaption) {
   EXPECT_LE(std::abs(form.frameGeometry().center().x() - area.center().x()), 1);
   EXPECT_LE(std::abs(form.frameGeometry().center().y() - area.center().y()), 1);
   // A second SHOW changes nothing.
-  form.SETLINE(Line::action, u"Prüfe Installation");
-  form.SHOW();
-  EXPECT_EQ(form.LINE(Line::action), u"Prüfe Installation");
+  form.setLine(Line::action, u"Prüfe Installation");
+  form.showWindow();
+  EXPECT_EQ(form.line(Line::action), u"Prüfe Installation");
 }
 
 TEST_F(AppStarterGui, EveryLineLoadsTheWindowOnFirstReference) {
   const std::vector<std::function<void(frm_AppStarter&)>> references = {
-      [](frm_AppStarter& f) { f.LINE(Line::app); },
-      [](frm_AppStarter& f) { f.LINE(Line::file); },
-      [](frm_AppStarter& f) { f.SETLINE(Line::action, u"Lade"); },
+      [](frm_AppStarter& f) { f.line(Line::app); },
+      [](frm_AppStarter& f) { f.line(Line::file); },
+      [](frm_AppStarter& f) { f.setLine(Line::action, u"Lade"); },
   };
   for (size_t i = 0; i < references.size(); ++i) {
     frm_AppStarter form(StarterTraits{}, end_);
@@ -151,17 +151,17 @@ TEST_F(AppStarterGui, EveryLineLoadsTheWindowOnFirstReference) {
   }
   frm_AppStarter form(StarterTraits{}, end_);
   for (const Line line : {Line::app, Line::action, Line::file}) {
-    form.SETLINE(line, u"Text " + Text(1, char16_t(u'0' + int(line))));
-    EXPECT_EQ(form.LINE(line), u"Text " + Text(1, char16_t(u'0' + int(line))));
+    form.setLine(line, u"Text " + Text(1, char16_t(u'0' + int(line))));
+    EXPECT_EQ(form.line(line), u"Text " + Text(1, char16_t(u'0' + int(line))));
   }
-  form.SETLINE(Line::file, u"");
-  EXPECT_EQ(form.LINE(Line::file), u"");
-  EXPECT_EQ(form.LINE(Line::app), u"Text 0");
+  form.setLine(Line::file, u"");
+  EXPECT_EQ(form.line(Line::file), u"");
+  EXPECT_EQ(form.line(Line::app), u"Text 0");
 }
 
 TEST_F(AppStarterGui, WithoutTheAnimationTheBackgroundPictureStays) {
   frm_AppStarter form(StarterTraits{}, end_);
-  form.SHOW();
+  form.showWindow();
   pumpEvents();
   const QImage picture = form.pic_Ani->picture()->pixmap().toImage();
   for (const QPoint at : {kProbe, QPoint(0, 0), QPoint(128, 240), QPoint(20, 60)}) {
@@ -169,14 +169,14 @@ TEST_F(AppStarterGui, WithoutTheAnimationTheBackgroundPictureStays) {
   }
   EXPECT_EQ(form.pic_Ani->size(), QSize(257, 249));
   EXPECT_FALSE(changesFrom(form, shown(form)));
-  form.SETLINE(Line::app, u"Notizen");
-  EXPECT_EQ(form.LINE(Line::app), u"Notizen");
+  form.setLine(Line::app, u"Notizen");
+  EXPECT_EQ(form.line(Line::app), u"Notizen");
 }
 
 TEST_F(AppStarterGui, AnimationAdvancesWhileEventsRunAndRepeats) {
   writeAnimation();
   frm_AppStarter form(StarterTraits{}, end_);
-  form.SHOW();
+  form.showWindow();
   EXPECT_EQ(shown(form), kRed);
   ASSERT_TRUE(waitFor(std::chrono::seconds(5), [&] { return shown(form) == kBlue; }));
   ASSERT_TRUE(waitFor(std::chrono::seconds(5), [&] { return shown(form) == kRed; }));
@@ -189,7 +189,7 @@ TEST_F(AppStarterGui, AnimationAdvancesWhileEventsRunAndRepeats) {
 TEST_F(AppStarterGui, CloseButtonStopsTheAnimationAndEndsTheProcess) {
   writeAnimation();
   frm_AppStarter form(StarterTraits{}, end_);
-  form.SHOW();
+  form.showWindow();
   ASSERT_TRUE(waitFor(std::chrono::seconds(5), [&] { return shown(form) == kBlue; }));
   QTest::mouseClick(form.but_Close, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(ended_, 1);
@@ -203,7 +203,7 @@ TEST_F(AppStarterGui, CloseButtonStopsTheAnimationAndEndsTheProcess) {
 
 TEST_F(AppStarterGui, CloseButtonWithoutAnimationEndsTheProcess) {
   frm_AppStarter form(StarterTraits{}, end_);
-  form.SHOW();
+  form.showWindow();
   QTest::mouseClick(form.but_Close, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(ended_, 1);
 }
@@ -211,7 +211,7 @@ TEST_F(AppStarterGui, CloseButtonWithoutAnimationEndsTheProcess) {
 TEST_F(AppStarterGui, UnloadingStopsTheAnimation) {
   writeAnimation();
   frm_AppStarter form(StarterTraits{}, end_);
-  form.SHOW();
+  form.showWindow();
   ASSERT_TRUE(waitFor(std::chrono::seconds(5), [&] { return shown(form) == kBlue; }));
   form.unload();
   EXPECT_FALSE(form.isVisible());
@@ -222,11 +222,11 @@ TEST_F(AppStarterGui, UnloadingStopsTheAnimation) {
 
 TEST_F(AppStarterGui, StarterWindowsHandOutOneSplashWindow) {
   ProgramWindows windows;
-  StarterSplash& first = windows.SPLASH(StarterTraits{StarterVariant::alt});
-  StarterSplash& again = windows.SPLASH(StarterTraits{});
+  StarterSplash& first = windows.splashWindow(StarterTraits{StarterVariant::alt});
+  StarterSplash& again = windows.splashWindow(StarterTraits{});
   EXPECT_EQ(&first, &again);
-  EXPECT_EQ(first.LINE(Line::app), u"Vix Darvel");
-  EXPECT_TRUE(windows.SPLASHFORM().isVisible());
+  EXPECT_EQ(first.line(Line::app), u"Vix Darvel");
+  EXPECT_TRUE(windows.splashForm().isVisible());
 }
 
 // The real process end, in a child process of its own: through the starter windows' end,
@@ -236,8 +236,8 @@ TEST_F(AppStarterGui, CloseButtonEndsTheProcess) {
   EXPECT_EXIT(
       {
         ProgramWindows windows([] { std::fputs("the starter windows end\n", stderr); });
-        frm_AppStarter& form = windows.SPLASHFORM();
-        form.SHOW();
+        frm_AppStarter& form = windows.splashForm();
+        form.showWindow();
         QTest::mouseClick(form.but_Close, Qt::LeftButton, {}, QPoint(10, 10));
         std::exit(3);
       },
@@ -245,7 +245,7 @@ TEST_F(AppStarterGui, CloseButtonEndsTheProcess) {
   EXPECT_EXIT(
       {
         frm_AppStarter form(StarterTraits{});
-        form.SHOW();
+        form.showWindow();
         QTest::mouseClick(form.but_Close, Qt::LeftButton, {}, QPoint(10, 10));
         std::exit(3);
       },

@@ -282,13 +282,13 @@ TEST_F(AppUpdateNeededGui, StarterWindowsShowANewWindowForEveryCall) {
   DialogHostScope scope(host);
   for (const Case& c : cases) {
     std::vector<Text> list = c.actions;
-    const StarterWindows::UpdateChoice choice = windows.UPDATENEEDED(list);
-    EXPECT_EQ(choice.RETRY, c.choice.RETRY) << c.name;
-    EXPECT_EQ(choice.OK, c.choice.OK) << c.name;
+    const StarterWindows::UpdateChoice choice = windows.updateNeeded(list);
+    EXPECT_EQ(choice.retry, c.choice.retry) << c.name;
+    EXPECT_EQ(choice.ok, c.choice.ok) << c.name;
     EXPECT_EQ(list, c.after) << c.name;
   }
   std::vector<Text> last = {kRegistry};
-  windows.UPDATENEEDED(last);
+  windows.updateNeeded(last);
   EXPECT_EQ(shown, std::vector<std::string>{"1 | Aktualisierung: settings.vbl"});
   EXPECT_FALSE(retryAtShowing);
   EXPECT_EQ(host.log().size(), cases.size() + 1);
@@ -309,15 +309,15 @@ TEST_F(AppUpdateNeededGui, EnvironmentScriptAnswersBothInstallationWindows) {
   DialogHostScope scope(*host);
 
   ProgramWindows windows([] { throw vix::testing::ProcessEnded{}; });
-  windows.APPADMIN();
+  windows.appAdmin();
   std::vector<Text> install = {kCopy, kInUseError};
-  const StarterWindows::UpdateChoice installed = windows.UPDATENEEDED(install);
-  EXPECT_FALSE(installed.RETRY);
-  EXPECT_TRUE(installed.OK);
+  const StarterWindows::UpdateChoice installed = windows.updateNeeded(install);
+  EXPECT_FALSE(installed.retry);
+  EXPECT_TRUE(installed.ok);
   EXPECT_EQ(install, (std::vector<Text>{kCopy, kInUseError}));
   std::vector<Text> ignore = {kCopy};
-  const StarterWindows::UpdateChoice ignored = windows.UPDATENEEDED(ignore);
-  EXPECT_TRUE(ignored.OK);
+  const StarterWindows::UpdateChoice ignored = windows.updateNeeded(ignore);
+  EXPECT_TRUE(ignored.ok);
   EXPECT_TRUE(ignore.empty());
 
   QFile file(QString::fromStdString(log));

@@ -15,7 +15,7 @@ constexpr const char16_t* kBeta = u"Software\\Morvane\\Config\\BasePath-Beta";
 
 class BasePath : public vix::testing::StarterSandbox {
  protected:
-  Text candidate(const Text& pLine) { return BaseFolder(pLine, &windows_).CANDIDATE(); }
+  Text candidate(const Text& pLine) { return BaseFolder(pLine, &windows_).candidate(); }
 };
 
 TEST_F(BasePath, CommandLineCut) {

@@ -17,7 +17,7 @@ namespace {
 // d (date), t (text).
 std::string scanned(const char* pLine) {
   cls_PropertyList list;
-  CommandLineScanner::SCAN(fromUtf8(pLine), list);
+  CommandLineScanner::scan(fromUtf8(pLine), list);
   std::string out;
   for (int32_t i = 1; i <= list.Count(); ++i) {
     const auto entry = list.ITEM(i);
@@ -142,18 +142,18 @@ TEST(CommandScannerWords, SkipTextInsideDoubleQuotes) {
       {"-X 'it -DEV'", "-DEV", true},  // single quotes hide nothing
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CommandLineScanner::CONTAINS(fromUtf8(c.line), fromUtf8(c.word)), c.found) << c.line;
+    EXPECT_EQ(CommandLineScanner::contains(fromUtf8(c.line), fromUtf8(c.word)), c.found) << c.line;
   }
-  EXPECT_EQ(CommandLineScanner::UNQUOTED(u"a\"b\"c\"d"), u"a c\"d");
+  EXPECT_EQ(CommandLineScanner::unquoted(u"a\"b\"c\"d"), u"a c\"d");
 }
 
 TEST(CommandScannerWords, TextAfterTheFirstWordOutsideQuotes) {
-  EXPECT_EQ(CommandLineScanner::AFTER(u"-localroot \"C:\\Mein Ordner\" x", u"-LOCALROOT "),
+  EXPECT_EQ(CommandLineScanner::after(u"-localroot \"C:\\Mein Ordner\" x", u"-LOCALROOT "),
             u"\"C:\\MEIN ORDNER\" X");
-  EXPECT_EQ(CommandLineScanner::AFTER(u"\"x -BASEPATH y\" -basepathC:\\V", u"-BASEPATH"), u"C:\\V");
-  EXPECT_EQ(CommandLineScanner::AFTER(u"\"x -BASEPATH y\"", u"-BASEPATH"), u"");
-  EXPECT_EQ(CommandLineScanner::AFTER(u"-LOCALROOT", u"-LOCALROOT "), u"");
-  EXPECT_EQ(CommandLineScanner::AFTER(u"-LOCALROOT\"a b\"", u"-LOCALROOT"), u"\"A B\"");
+  EXPECT_EQ(CommandLineScanner::after(u"\"x -BASEPATH y\" -basepathC:\\V", u"-BASEPATH"), u"C:\\V");
+  EXPECT_EQ(CommandLineScanner::after(u"\"x -BASEPATH y\"", u"-BASEPATH"), u"");
+  EXPECT_EQ(CommandLineScanner::after(u"-LOCALROOT", u"-LOCALROOT "), u"");
+  EXPECT_EQ(CommandLineScanner::after(u"-LOCALROOT\"a b\"", u"-LOCALROOT"), u"\"A B\"");
 }
 
 }  // namespace
@@ -187,7 +187,7 @@ TEST(CommandScannerShell, RebuiltArgumentVectorsReadBackAsIntended) {
     const Text line = processCommandLine(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(scanned(toUtf8(line).c_str()), c.entries) << toUtf8(line);
     EXPECT_EQ(
-        CommandLineScanner::CONTAINS(line, u"-INSTALLER") || CommandLineScanner::CONTAINS(line, u"-SYNC"),
+        CommandLineScanner::contains(line, u"-INSTALLER") || CommandLineScanner::contains(line, u"-SYNC"),
         c.installer)
         << toUtf8(line);
   }

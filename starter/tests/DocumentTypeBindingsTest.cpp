@@ -77,9 +77,9 @@ class DocumentTypes : public vix::testing::StarterSandbox {
     make("db");
     touch("db/AppDB.vix-db", pData);
     touch("db/AppDB.vix-dbh", kHeader);
-    database_ = cls_DB::CREATE();
+    database_ = cls_DB::create();
     EXPECT_TRUE(database_->DBOPEN(win("db/AppDB.vix-db"), win("db/AppDB.vix-dbh"), false))
-        << toUtf8(database_->LASTERROR());
+        << toUtf8(database_->lastError());
     return database_.get();
   }
 

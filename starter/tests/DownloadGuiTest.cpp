@@ -25,11 +25,11 @@ class DownloadWindowGui : public ::testing::Test {
   void SetUp() override {
     useGuiApp();
     DOWNLOADCLOSE();
-    saved_ = DOWNLOADSETUP();
-    DOWNLOADSETUP().retryWaitSeconds = 0;
+    saved_ = downloadSetup();
+    downloadSetup().retryWaitSeconds = 0;
     // What the window shows as each transfer starts.
-    DOWNLOADSETUP().fileLine = [this](const Text& pLine) {
-      const frm_Download& form = DOWNLOADWINDOW();
+    downloadSetup().fileLine = [this](const Text& pLine) {
+      const frm_Download& form = downloadWindow();
       starts_.push_back({toUtf8(pLine), form.bar_Current->value(), form.bar_Total->value()});
     };
     std::filesystem::create_directories(root_.at("update"));
@@ -37,7 +37,7 @@ class DownloadWindowGui : public ::testing::Test {
   }
   void TearDown() override {
     DOWNLOADCLOSE();
-    DOWNLOADSETUP() = saved_;
+    downloadSetup() = saved_;
   }
 
   Variant fetch(int32_t pSize, int32_t pSizeCur, int32_t pSizeTotal, bool pHidden = false,
@@ -59,7 +59,7 @@ class DownloadWindowGui : public ::testing::Test {
 };
 
 TEST_F(DownloadWindowGui, MakeUp) {
-  frm_Download& form = DOWNLOADWINDOW();
+  frm_Download& form = downloadWindow();
   EXPECT_EQ(form.formName(), "frm_Download");
   EXPECT_EQ(form.windowTitle(), "Download");
   EXPECT_EQ(form.clientWidth(), 402);
@@ -107,11 +107,11 @@ TEST_F(DownloadWindowGui, DisplayName) {
       {"Apps\\x.exe", 0, 1, "Apps\\x.exe (0 von 1)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(toUtf8(frm_Download::DISPLAYNAME(fromUtf8(c.name), c.fileCur, c.filesTotal)), c.shown)
+    EXPECT_EQ(toUtf8(frm_Download::displayName(fromUtf8(c.name), c.fileCur, c.filesTotal)), c.shown)
         << c.name;
   }
   // Umlauts count as one character each.
-  EXPECT_EQ(frm_Download::DISPLAYNAME(Text(41, u'ä'), 0, 0), u"..." + Text(37, u'ä'));
+  EXPECT_EQ(frm_Download::displayName(Text(41, u'ä'), 0, 0), u"..." + Text(37, u'ä'));
 }
 
 TEST_F(DownloadWindowGui, BarsShowTheFileAndTheSeries) {
@@ -136,7 +136,7 @@ TEST_F(DownloadWindowGui, BarsShowTheFileAndTheSeries) {
     DOWNLOADCLOSE();
     starts_.clear();
     const Variant result = fetch(c.size, c.sizeCur, c.sizeTotal, false, c.path);
-    frm_Download& form = DOWNLOADWINDOW();
+    frm_Download& form = downloadWindow();
     ASSERT_FALSE(starts_.empty());
     EXPECT_EQ(starts_[0].line, "Apps\\Daten\\data.bin (2 von 3)");
     // The file line comes first, while a new window's bars stand at 0.
@@ -157,7 +157,7 @@ TEST_F(DownloadWindowGui, BarsShowTheFileAndTheSeries) {
 
 TEST_F(DownloadWindowGui, FieldsOfTheLastTransferUntilClosed) {
   EXPECT_TRUE(fetch(70000, 100, 200000, true).toBool());
-  frm_Download& form = DOWNLOADWINDOW();
+  frm_Download& form = downloadWindow();
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(form.DONE);
   EXPECT_TRUE(form.SUCCESS);
@@ -185,7 +185,7 @@ TEST_F(DownloadWindowGui, FieldsOfTheLastTransferUntilClosed) {
   EXPECT_TRUE(form.isVisible());
 
   DOWNLOADCLOSE();
-  frm_Download& fresh = DOWNLOADWINDOW();
+  frm_Download& fresh = downloadWindow();
   EXPECT_FALSE(fresh.DONE);
   EXPECT_TRUE(fresh.REMOTEFILE.empty());
   EXPECT_TRUE(fresh.CONTENT.empty());

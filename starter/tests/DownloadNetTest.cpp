@@ -42,9 +42,9 @@ class DownloadNet : public ::testing::Test {
   void SetUp() override {
     useGuiApp();
     DOWNLOADCLOSE();
-    saved_ = DOWNLOADSETUP();
-    DOWNLOADSETUP().retryWaitSeconds = 0;
-    DOWNLOADSETUP().fileLine = [this](const Text& pLine) { lines_.push_back(toUtf8(pLine)); };
+    saved_ = downloadSetup();
+    downloadSetup().retryWaitSeconds = 0;
+    downloadSetup().fileLine = [this](const Text& pLine) { lines_.push_back(toUtf8(pLine)); };
     gDownloadAborted = false;
     savedBase_ = gBasePath;
     gBasePath = winpath::toWindows(target_.path()) + u"\\";
@@ -54,7 +54,7 @@ class DownloadNet : public ::testing::Test {
   }
   void TearDown() override {
     DOWNLOADCLOSE();
-    DOWNLOADSETUP() = saved_;
+    downloadSetup() = saved_;
     gDownloadAborted = false;
     gBasePath = savedBase_;
   }
@@ -211,7 +211,7 @@ TEST_F(DownloadNet, StoredBlocksAndLookAlikes) {
   EXPECT_TRUE(fetchFile(server, "/update/lower.txt", 0).toBool());
   EXPECT_EQ(stored("/update/lower.txt"), "zip!not packed");
   // VixStarterAlt keeps every reply as received.
-  DOWNLOADSETUP().unpack = false;
+  downloadSetup().unpack = false;
   EXPECT_TRUE(fetchFile(server, "/update/random.bin", 0).toBool());
   const std::string packed = stored("/update/random.bin");
   EXPECT_EQ(packed.substr(0, 4), "ZIP!");
@@ -250,10 +250,10 @@ TEST_F(DownloadNet, AbortDuringTheThirdAttemptEndsAtOnce) {
     UpdateServer server(root_.path(), UpdateServer::Scheme::http);
     server.setControl(std::string(R"({"rules": {")") + kExe + R"(": {"failFirst": 2, "stall": true}}})");
     // Only the abort may end the third attempt.
-    DOWNLOADSETUP().stallTime = std::chrono::seconds(60);
+    downloadSetup().stallTime = std::chrono::seconds(60);
     gDownloadAborted = false;
     lines_.clear();
-    DOWNLOADSETUP().fileLine = [&](const Text&) {
+    downloadSetup().fileLine = [&](const Text&) {
       lines_.push_back("start");
       if (lines_.size() != 3) return;
       // Pressed once the server holds the third request (at the latest after 10 seconds).
@@ -263,7 +263,7 @@ TEST_F(DownloadNet, AbortDuringTheThirdAttemptEndsAtOnce) {
         if (server.count(kExe) < 3 && std::chrono::steady_clock::now() < until) return;
         poll->stop();
         poll->deleteLater();
-        frm_Download& form = DOWNLOADWINDOW();
+        frm_Download& form = downloadWindow();
         if (closeBox) {
           form.close();
         } else {
@@ -277,14 +277,14 @@ TEST_F(DownloadNet, AbortDuringTheThirdAttemptEndsAtOnce) {
     EXPECT_EQ(lines_.size(), 3u);
     EXPECT_EQ(server.count(kExe), 3);
     EXPECT_FALSE(exists(kExe));
-    EXPECT_TRUE(DOWNLOADWINDOW().ABORTED);
+    EXPECT_TRUE(downloadWindow().ABORTED);
 
     // Until the window is unloaded every download ends as aborted, without a request.
     EXPECT_TRUE(fetchFile(server, "/update/hello.txt", 0).isEmpty());
     EXPECT_EQ(server.count("/update/hello.txt"), 0);
     DOWNLOADCLOSE();
     EXPECT_TRUE(fetchFile(server, "/update/hello.txt", 0).toBool());
-    EXPECT_FALSE(DOWNLOADWINDOW().ABORTED);
+    EXPECT_FALSE(downloadWindow().ABORTED);
     EXPECT_TRUE(gDownloadAborted);  // never cleared
     DOWNLOADCLOSE();
   }
@@ -293,7 +293,7 @@ TEST_F(DownloadNet, AbortDuringTheThirdAttemptEndsAtOnce) {
 TEST_F(DownloadNet, AStalledReplyEndsTheAttemptAfterTheStallTime) {
   UpdateServer server(root_.path(), UpdateServer::Scheme::http);
   server.setControl(std::string(R"({"rules": {")") + kExe + R"(": {"stall": true}}})");
-  DOWNLOADSETUP().stallTime = std::chrono::milliseconds(300);
+  downloadSetup().stallTime = std::chrono::milliseconds(300);
   EXPECT_TRUE(fetchFile(server, kExe, 0).isEmpty());
   // Five attempts; on a busy machine the server may not have logged the last request before
   // its attempt ran out, so its count is only bounded.

@@ -22,23 +22,23 @@ class FakeTree : public PackageTree {
   std::vector<Text> failing;              // patterns whose copy or removal fails
   std::vector<std::string> calls;         // "folder X", "files X 0", "copy X 1", "remove X 1"
 
-  int32_t CHECKFOLDER(const Text& pFolder) override {
+  int32_t checkFolder(const Text& pFolder) override {
     calls.push_back("folder " + toUtf8(pFolder));
     const auto found = folderStates.find(pFolder);
     return found == folderStates.end() ? 1 : found->second;
   }
-  int32_t CHECKFILES(const Text& pPattern, bool pRecurse) override {
+  int32_t checkFiles(const Text& pPattern, bool pRecurse) override {
     calls.push_back("files " + toUtf8(pPattern) + (pRecurse ? " 1" : " 0"));
     const auto found = patternStates.find(pPattern);
     return found == patternStates.end() ? 3 : found->second;
   }
-  int32_t RESULTCOMBINE(int32_t pR1, int32_t pR2) override {
+  int32_t resultCombine(int32_t pR1, int32_t pR2) override {
     return RootTreeOperations::hResultCombine(pR1, pR2);
   }
-  bool FILESCOPY(const Text& pPattern, bool pRecurse) override {
+  bool filesCopy(const Text& pPattern, bool pRecurse) override {
     return hTransfer("copy ", pPattern, pRecurse);
   }
-  bool FILESREMOVE(const Text& pPattern, bool pRecurse) override {
+  bool filesRemove(const Text& pPattern, bool pRecurse) override {
     return hTransfer("remove ", pPattern, pRecurse);
   }
 
@@ -59,16 +59,16 @@ class FakeRow : public PackageRow {
   std::vector<Text> entries{u"..."};
   int selected = 0;
 
-  void STATUS(const Text& pText) override { status = pText; }
-  Text STATUS() const override { return status; }
-  void STATE(const Text& pState) override { state = pState; }
-  Text STATE() const override { return state; }
-  void ENTRIES(const std::vector<Text>& pEntries) override {
+  void statusText(const Text& pText) override { status = pText; }
+  Text statusText() const override { return status; }
+  void checkState(const Text& pState) override { state = pState; }
+  Text checkState() const override { return state; }
+  void actionEntries(const std::vector<Text>& pEntries) override {
     entries = pEntries;
     selected = pEntries.empty() ? -1 : 0;
   }
-  std::vector<Text> ENTRIES() const override { return entries; }
-  Text SELECTED() const override { return selected < 0 ? Text() : entries[selected]; }
+  std::vector<Text> actionEntries() const override { return entries; }
+  Text selectedEntry() const override { return selected < 0 ? Text() : entries[selected]; }
 };
 
 // Mount points are native folders of the sandbox; a root's drive is the longest of them that
@@ -79,26 +79,26 @@ class FakeSystem : public InstallerSystem {
   std::vector<std::vector<std::string>> started;  // arguments, then the folder
   std::vector<int> ends;
 
-  std::vector<Text> REMOVABLES() override {
+  std::vector<Text> removables() override {
     std::vector<Text> folders;
     for (const auto& [point, type] : mounts) {
       if (type == 2) folders.push_back(winpath::toWindows(point) + u"\\");
     }
     return folders;
   }
-  Text DRIVE(const Text& pRoot) override { return winpath::toWindows(hMount(pRoot)); }
-  int32_t DRIVETYPE(const Text& pRoot) override {
+  Text drive(const Text& pRoot) override { return winpath::toWindows(hMount(pRoot)); }
+  int32_t driveType(const Text& pRoot) override {
     const std::string point = hMount(pRoot);
     return point == "/" ? 3 : mounts[point];
   }
-  bool START(const std::vector<Text>& pArguments, const Text& pFolder) override {
+  bool start(const std::vector<Text>& pArguments, const Text& pFolder) override {
     std::vector<std::string> line;
     for (const Text& argument : pArguments) line.push_back(toUtf8(argument));
     line.push_back("in " + toUtf8(pFolder));
     started.push_back(line);
     return true;
   }
-  void END(int pExitCode) override { ends.push_back(pExitCode); }
+  void endProcess(int pExitCode) override { ends.push_back(pExitCode); }
 
  private:
   std::string hMount(const Text& pRoot) {

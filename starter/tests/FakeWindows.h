@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "starter/flow/StarterWindows.h"
 #include "starter/update/WindowDownload.h"
 #include "starter/windows/ProgressDialog.h"
-#include "starter/flow/StarterWindows.h"
 
 namespace vix::testing {
 
@@ -33,60 +33,60 @@ class FakeWindows : public StarterWindows {
   int events = 0;                              // DOEVENTS calls
   double waited = 0;                           // seconds of WAIT
 
-  void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override {
+  void systemMessage(const Text& pText, bool pErrorIcon) override {
     shown.push_back(std::string(pErrorIcon ? "system error: " : "system: ") + toUtf8(pText));
   }
-  int32_t MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override {
+  int32_t message(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override {
     shown.push_back("message " + std::to_string(pButton) + " " + toUtf8(pTitle) + " " + toUtf8(pIcon) + ": " +
                     toUtf8(pText));
     const int32_t answer = answers.empty() ? 0 : answers.front();
     if (!answers.empty()) answers.pop_front();
     return answer;
   }
-  Text FOLDER(const Text& pTitle) override {
+  Text folder(const Text& pTitle) override {
     shown.push_back("folder: " + toUtf8(pTitle));
     const Text folder = folders.empty() ? Text() : folders.front();
     if (!folders.empty()) folders.pop_front();
     return folder;
   }
-  void ERRMSG(const Text& pText) override { shown.push_back("error: " + toUtf8(pText)); }
-  void TEXT(const Text& pText, const Text& pTitle) override {
+  void errorMessage(const Text& pText) override { shown.push_back("error: " + toUtf8(pText)); }
+  void text(const Text& pText, const Text& pTitle) override {
     shown.push_back("text " + toUtf8(pTitle) + ": " + toUtf8(pText));
   }
-  Text INPBOX(const Text& pText) override {
+  Text inputBox(const Text& pText) override {
     shown.push_back("input: " + toUtf8(pText));
     const Text input = inputs.empty() ? Text() : inputs.front();
     if (!inputs.empty()) inputs.pop_front();
     return input;
   }
-  int32_t CONFIRM(const Text& pText) override {
+  int32_t confirm(const Text& pText) override {
     shown.push_back("confirm: " + toUtf8(pText));
     const int32_t answer = confirms.empty() ? 6 : confirms.front();
     if (!confirms.empty()) confirms.pop_front();
     return answer;
   }
-  void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override {
-    shown.push_back("chooser: " + toUtf8(prChoice.PARAMETER));
+  void appSelect(const std::vector<Text>& pLines, AppChoice& prChoice) override {
+    shown.push_back("chooser: " + toUtf8(prChoice.parameter));
     chooserLines = pLines;
     if (choice) prChoice = *choice;
   }
-  UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) override {
+  UpdateChoice updateNeeded(std::vector<Text>& prActions) override {
     updateLists.push_back(prActions);
     const UpdateChoice choice = updateChoices.empty() ? UpdateChoice{} : updateChoices.front();
     if (!updateChoices.empty()) updateChoices.pop_front();
-    if (choice.OK && !choice.RETRY && ignoreUpdates) prActions.clear();
+    if (choice.ok && !choice.retry && ignoreUpdates) prActions.clear();
     return choice;
   }
-  void APPADMIN() override { ++admins; }
+  void appAdmin() override { ++admins; }
   // The program's own download driver and progress dialog, as tests of the update check
   // without a table of their own use them.
-  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override {
+  std::shared_ptr<StarterDownload> downloader(tmp_StarterContext& prStarter) override {
     return std::make_shared<WindowDownload>(prStarter);
   }
-  std::shared_ptr<StarterProgress> PROGRESS() override { return std::make_shared<ProgressDialog>(); }
-  void DOEVENTS() override { ++events; }
-  void WAIT(double pSeconds) override { waited += pSeconds; }
-  [[noreturn]] void ENDPROCESS() override { throw ProcessEnded{}; }
+  std::shared_ptr<StarterProgress> progress() override { return std::make_shared<ProgressDialog>(); }
+  void doEvents() override { ++events; }
+  void wait(double pSeconds) override { waited += pSeconds; }
+  [[noreturn]] void endProcess() override { throw ProcessEnded{}; }
 };
 
 }  // namespace vix::testing

@@ -57,7 +57,7 @@ TEST_F(FileReplacementTest, CopyStandsWholeBesideTheTargetUntilCommit) {
     FileReplacement second(at("new.dll"), at("app.dll"));
     EXPECT_TRUE(fs::exists(beside(1)));
 
-    copy.COMMIT();
+    copy.commit();
     EXPECT_EQ(readFile(at("app.dll")), "new bytes");
     EXPECT_FALSE(fs::exists(beside(0)));
   }
@@ -87,16 +87,16 @@ TEST_F(FileReplacementTest, NeverCommittedOrFailedLeavesNothingAndTheTargetAsItW
   fs::create_directories(at("busy.dll/inside"));
   {
     FileReplacement copy(at("new.dll"), at("busy.dll"));
-    EXPECT_EQ(errorNumberOf([&] { copy.COMMIT(); }), err::kPathFileAccess);
+    EXPECT_EQ(errorNumberOf([&] { copy.commit(); }), err::kPathFileAccess);
   }
   EXPECT_EQ(entries(), 4u);
 }
 
 TEST_F(FileReplacementTest, CopyAnswersWhetherTheTargetWasReplaced) {
-  EXPECT_TRUE(FileReplacement::COPY(at("new.dll"), at("app.dll")));
+  EXPECT_TRUE(FileReplacement::copy(at("new.dll"), at("app.dll")));
   EXPECT_EQ(readFile(at("app.dll")), "new bytes");
-  EXPECT_FALSE(FileReplacement::COPY(at("missing.dll"), at("app.dll")));
-  EXPECT_FALSE(FileReplacement::COPY(at("new.dll"), at("nowhere/app.dll")));
+  EXPECT_FALSE(FileReplacement::copy(at("missing.dll"), at("app.dll")));
+  EXPECT_FALSE(FileReplacement::copy(at("new.dll"), at("nowhere/app.dll")));
   EXPECT_EQ(readFile(at("app.dll")), "new bytes");
   EXPECT_EQ(entries(), 2u);
 }

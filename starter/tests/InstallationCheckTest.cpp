@@ -60,7 +60,7 @@ class InstallCheck : public MainFlowSandbox {
     }
     hooks_ = setElevationHooks({[this] { return admin_; }, {}});
     starter_ = std::make_unique<cls_Starter>(traits_, windows_, &splash_);
-    starter_->TOOLS().EXECUTE = [this](const Text& pCommand, int32_t pStyle) {
+    starter_->TOOLS().executeWait = [this](const Text& pCommand, int32_t pStyle) {
       tools_.push_back(shortened({pCommand})[0]);
       return API().FILE().EXECUTEWAIT(pCommand, pStyle);
     };
@@ -92,7 +92,7 @@ class InstallCheck : public MainFlowSandbox {
     return result;
   }
   std::vector<std::string> check() {
-    std::vector<Text> entries = InstallationCheck(*starter_, windows_).CHECK();
+    std::vector<Text> entries = InstallationCheck(*starter_, windows_).check();
     return shortened(entries);
   }
 
@@ -153,9 +153,9 @@ TEST_F(InstallCheck, PackageStampsAreComparedAsText) {
   component("Comp/bin/paket.msi", 0);
   const Text stamp = u"Software\\Morvane\\Update\\paket.msi";
   // The file's own stamp, read back from a first run that stores it.
-  std::vector<Text> actions = InstallationCheck(*starter_, windows_).CHECK();
+  std::vector<Text> actions = InstallationCheck(*starter_, windows_).check();
   ASSERT_EQ(actions.size(), 1u);
-  InstallationCheck(*starter_, windows_).EXECUTE(actions);
+  InstallationCheck(*starter_, windows_).execute(actions);
   const std::string installed = toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, stamp));
   ASSERT_EQ(installed.size(), 19u);
   EXPECT_TRUE(check().empty());  // equal stamps

@@ -24,9 +24,9 @@ class FakeSplash : public StarterSplash {
   std::map<Line, Text> lines;
   std::vector<std::string> actions;  // every text the action line was given
 
-  void SHOW() override { ++shows; }
-  Text LINE(Line pLine) override { return lines[pLine]; }
-  void SETLINE(Line pLine, const Text& pText) override {
+  void showWindow() override { ++shows; }
+  Text line(Line pLine) override { return lines[pLine]; }
+  void setLine(Line pLine, const Text& pText) override {
     lines[pLine] = pText;
     if (pLine == Line::action) actions.push_back(toUtf8(pText));
   }
@@ -94,7 +94,7 @@ class MainFlowSandbox : public StarterSandbox {
   // Runs the start-up and the main flow on pLine; true when the flow returned instead of
   // ending the process.
   bool run(const std::string& pLine, StarterTraits pTraits = {}) {
-    gCommandLine = fromUtf8(pLine);
+    programCommandLine = fromUtf8(pLine);
     starter_ = std::make_unique<cls_Starter>(pTraits, windows_, &splash_);
     starter_->setRunner([this](const std::string& pProgram, const std::vector<Text>& pArguments,
                                const std::string& pFolder, bool pWait) {

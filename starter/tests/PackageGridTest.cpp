@@ -135,12 +135,12 @@ class PackageGridGui : public PackageRows {
 
   std::vector<std::string> shown() const {
     std::vector<std::string> out;
-    for (int i = 1; i <= grid_->MAXINDEX(); ++i) {
-      if (grid_->VISIBLE(i)) out.push_back(grid_->lab_PackageName[i]->text().toStdString());
+    for (int i = 1; i <= grid_->maxIndex(); ++i) {
+      if (grid_->visible(i)) out.push_back(grid_->lab_PackageName[i]->text().toStdString());
     }
     return out;
   }
-  std::string selected(int pIndex) { return toUtf8(grid_->ROW(pIndex).SELECTED()); }
+  std::string selected(int pIndex) { return toUtf8(grid_->row(pIndex).selectedEntry()); }
 
   std::unique_ptr<QWidget> window_;
   std::unique_ptr<PackageGrid> grid_;
@@ -149,36 +149,36 @@ class PackageGridGui : public PackageRows {
 TEST_F(PackageGridGui, BuildsRowsAndHidesThemOnRebuild) {
   const Text target = root("target");
   const Text many = root("many", {"A1", "A2", "A3", "A4"});
-  EXPECT_EQ(grid_->MAXINDEX(), 0);
+  EXPECT_EQ(grid_->maxIndex(), 0);
   EXPECT_TRUE(grid_->lab_PackageName[0]->isHidden());
   EXPECT_EQ(grid_->lab_PackageName[0]->text(), "-----");
 
   grid_->hBuildPackages(target, many, kSystem);
-  ASSERT_EQ(grid_->MAXINDEX(), 6);
+  ASSERT_EQ(grid_->maxIndex(), 6);
   EXPECT_EQ(shown(), (std::vector<std::string>{"A1", "A2", "A3", "A4",
                                                "Installationspakete von Drittanbietern", "Systemdateien"}));
   EXPECT_TRUE(grid_->lab_PackageName[0]->isHidden());
   for (int i = 1; i <= 6; ++i) {
     EXPECT_EQ(forms::topTwips(*grid_->lab_PackageName[i]), forms::topTwips(*grid_->lst_PackageAction[i]));
     EXPECT_EQ(grid_->lab_PackageStatus[i]->text(), "...");
-    EXPECT_EQ(grid_->ROW(i).ENTRIES(), std::vector<Text>{u"..."});
+    EXPECT_EQ(grid_->row(i).actionEntries(), std::vector<Text>{u"..."});
   }
   // Row 1 lies where the design row lies; each next one 1.5 rows lower.
   EXPECT_EQ(forms::topTwips(*grid_->lab_PackageName[1]), 120);
   EXPECT_EQ(forms::topTwips(*grid_->lab_PackageName[3]), 885);
-  EXPECT_EQ(grid_->KEY(5), u"REDIST");
-  EXPECT_EQ(grid_->KEY(6), u"SYS");
+  EXPECT_EQ(grid_->key(5), u"REDIST");
+  EXPECT_EQ(grid_->key(6), u"SYS");
   EXPECT_TRUE(grid_->srl_Packages->isHidden());
 
-  grid_->ROW(6).STATE(u"3");
+  grid_->row(6).checkState(u"3");
   grid_->hBuildPackages(target, root("few", {"B"}), kSystem);
-  EXPECT_EQ(grid_->MAXINDEX(), 6);
+  EXPECT_EQ(grid_->maxIndex(), 6);
   EXPECT_EQ(shown(),
             (std::vector<std::string>{"B", "Installationspakete von Drittanbietern", "Systemdateien"}));
-  EXPECT_EQ(grid_->KEY(2), u"REDIST");
-  EXPECT_EQ(grid_->KEY(3), u"SYS");
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(grid_->ROW(i).STATE(), u"");
-  for (int i = 4; i <= 6; ++i) EXPECT_FALSE(grid_->VISIBLE(i));
+  EXPECT_EQ(grid_->key(2), u"REDIST");
+  EXPECT_EQ(grid_->key(3), u"SYS");
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(grid_->row(i).checkState(), u"");
+  for (int i = 4; i <= 6; ++i) EXPECT_FALSE(grid_->visible(i));
 
   // No source: no rows, the grid as high as the design action list's bottom and 5 pixels.
   grid_->hBuildPackages(target, u"(Ordner auswählen)", kSystem);
@@ -220,7 +220,7 @@ TEST_F(PackageGridGui, SelectionButtonsPreselectEveryRow) {
   grid_->hBuildPackages(root("target"), root("source", {"A", "B", "C", "D"}), kSystem);
   const std::vector<std::vector<Text>> looks = {
       {u"Installieren", u"-/-"}, {u"-/-", u"Deinstallieren"}, {u"Update", u"Deinstallieren", u"-/-"}};
-  for (int i = 0; i < 3; ++i) grid_->ROW(i + 1).ENTRIES(looks[i]);
+  for (int i = 0; i < 3; ++i) grid_->row(i + 1).actionEntries(looks[i]);
   // Row 4 stays unchecked with "...".
   struct Case {
     const char16_t* tag;
@@ -240,7 +240,7 @@ TEST_F(PackageGridGui, SelectionButtonsPreselectEveryRow) {
 
   // Hidden rows of an earlier build are preselected as well.
   grid_->hBuildPackages(root("target"), root("small"), kSystem);
-  grid_->ROW(5).ENTRIES(looks[0]);
+  grid_->row(5).actionEntries(looks[0]);
   grid_->hSelect(u"ALL");
   EXPECT_EQ(selected(5), "Installieren");
 

@@ -111,9 +111,9 @@ TEST_F(PackageActions, CheckShowsTheCombinedStateOfTheItems) {
     EXPECT_EQ(toUtf8(row.state), std::to_string(c.state));
     EXPECT_EQ(toUtf8(row.status), toUtf8(c.status));
     EXPECT_EQ(row.entries, c.entries);
-    EXPECT_EQ(row.SELECTED(), c.entries.front());
+    EXPECT_EQ(row.selectedEntry(), c.entries.front());
     EXPECT_EQ(tree.calls.size(), c.examined);
-    EXPECT_FALSE(actions.SYSTEMUPDATED());
+    EXPECT_FALSE(actions.systemUpdated());
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(PackageActions, InstallAndRemoveHandEveryItemInOrder) {
     tree.calls.clear();
     EXPECT_TRUE(actions.hPackageProcess(row, u"REDIST", fromUtf8(word)));
     EXPECT_EQ(tree.calls, std::vector<std::string>{verb + "Redist\\*.* 1"});
-    EXPECT_EQ(actions.SYSTEMUPDATED(), std::string(word) == "INSTALL");
+    EXPECT_EQ(actions.systemUpdated(), std::string(word) == "INSTALL");
   }
 }
 
@@ -178,7 +178,7 @@ TEST_F(PackageActions, FirstFailureEndsTheAction) {
   PackageRowActions actions(tree, kSystem, [] {});
   FakeRow row;
   EXPECT_FALSE(actions.hPackageProcess(row, u"SYS", u"INSTALL"));
-  EXPECT_TRUE(actions.SYSTEMUPDATED());
+  EXPECT_TRUE(actions.systemUpdated());
   EXPECT_EQ(tree.calls.size(), 1u);
 
   // A failing root pattern comes after every folder item.
@@ -208,7 +208,7 @@ TEST_F(PackageActions, NoneAndOtherWords) {
     EXPECT_EQ(untouched.entries, std::vector<Text>{u"..."});
   }
   EXPECT_TRUE(tree_.calls.empty());
-  EXPECT_TRUE(actions_.SYSTEMUPDATED());
+  EXPECT_TRUE(actions_.systemUpdated());
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(ProcessEndGui, TheWindowsStillOpenAreLoggedBeforeTheEnd) {
   const QString log = sharedLog("VIX_TEST_PROCESS_END_LOG");
   const QString line = "system\tFertig\tVorgang abgeschlossen. Jetzt beenden?\thandled\n";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(askAndEnd(log, [] { InstallerMachine().END(5); }), ::testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(askAndEnd(log, [] { InstallerMachine().endProcess(5); }), ::testing::ExitedWithCode(5), "");
   EXPECT_EQ(readLog(log), line);
   QFile::remove(log);
   EXPECT_EXIT(askAndEnd(log, [] { endProcessNow(); }), ::testing::ExitedWithCode(0), "");

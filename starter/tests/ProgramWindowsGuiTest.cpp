@@ -75,36 +75,36 @@ TEST_F(StarterWindowsGui, EachWindowWithItsFormTextsAndAnswer) {
   const std::vector<Case> cases = {
       {"system message",
        [](ProgramWindows& w) {
-         w.SYSTEMMESSAGE(u"Kein Ordner", true);
+         w.systemMessage(u"Kein Ordner", true);
          return Variant();
        },
        "system click OK", Variant(), "system\t\tKein Ordner\tclick OK"},
       {"system message closed",
        [](ProgramWindows& w) {
-         w.SYSTEMMESSAGE(u"Hinweis", false);
+         w.systemMessage(u"Hinweis", false);
          return Variant();
        },
        "", Variant(), "system\t\tHinweis"},
-      {"message yes", [](ProgramWindows& w) { return Variant(w.MESSAGE(u"Festlegen?", 4, u"FEHLER", u"")); },
+      {"message yes", [](ProgramWindows& w) { return Variant(w.message(u"Festlegen?", 4, u"FEHLER", u"")); },
        "frm_DialogMessage click but_Sel(0)", Variant(int32_t(6)), "frm_DialogMessage\tFEHLER\tFestlegen?"},
-      {"message no", [](ProgramWindows& w) { return Variant(w.MESSAGE(u"Festlegen?", 4, u"FEHLER", u"")); },
+      {"message no", [](ProgramWindows& w) { return Variant(w.message(u"Festlegen?", 4, u"FEHLER", u"")); },
        "frm_DialogMessage click but_Sel(1)", Variant(int32_t(7)), "frm_DialogMessage\tFEHLER\tFestlegen?"},
       {"message closed",
-       [](ProgramWindows& w) { return Variant(w.MESSAGE(u"Festlegen?", 4, u"FEHLER", u"")); }, "",
+       [](ProgramWindows& w) { return Variant(w.message(u"Festlegen?", 4, u"FEHLER", u"")); }, "",
        Variant(int32_t(0)), "frm_DialogMessage\tFEHLER\tFestlegen?"},
       {"error",
        [](ProgramWindows& w) {
-         w.ERRMSG(u"Falscher Ordner");
+         w.errorMessage(u"Falscher Ordner");
          return Variant();
        },
        "frm_DialogMessage click but_Sel(0)", Variant(), "frm_DialogMessage\tFehler!\tFalscher Ordner"},
-      {"folder abort", [](ProgramWindows& w) { return Variant(w.FOLDER(u"Ordner wählen")); },
+      {"folder abort", [](ProgramWindows& w) { return Variant(w.folder(u"Ordner wählen")); },
        "frm_DialogPath click but_Abort", Variant(u""), "frm_DialogPath\t Ordner wählen"},
-      {"folder closed", [](ProgramWindows& w) { return Variant(w.FOLDER(u"Ordner wählen")); }, "",
+      {"folder closed", [](ProgramWindows& w) { return Variant(w.folder(u"Ordner wählen")); }, "",
        Variant(u""), "frm_DialogPath\t Ordner wählen"},
       {"text",
        [](ProgramWindows& w) {
-         w.TEXT(u"Zeile", u"Info:");
+         w.text(u"Zeile", u"Info:");
          return Variant();
        },
        "frm_DialogText click but_OK", Variant(), "frm_DialogText\tInfo:"},
@@ -129,7 +129,7 @@ TEST_F(StarterWindowsGui, SystemMessageCarriesTheErrorIconOnlyWhenAsked) {
       pForm.close();
     });
     DialogHostScope scope(host);
-    real_.SYSTEMMESSAGE(u"Text", errorIcon);
+    real_.systemMessage(u"Text", errorIcon);
     EXPECT_EQ(icons, errorIcon ? 1 : 0) << errorIcon;
   }
 }
@@ -139,7 +139,7 @@ TEST_F(StarterWindowsGui, FolderDialogGivesTheChosenFolderWithABackslash) {
   ScriptedDialogHost host;
   host.add("frm_DialogPath", chooseFolder(folder_.at("pick/Suite Ordner")));
   DialogHostScope scope(host);
-  EXPECT_EQ(real_.FOLDER(u"Ordner zur Morvane Suite wählen"), win("pick/Suite Ordner") + u"\\");
+  EXPECT_EQ(real_.folder(u"Ordner zur Morvane Suite wählen"), win("pick/Suite Ordner") + u"\\");
   EXPECT_EQ(forms(host), std::vector<std::string>{"frm_DialogPath"});
 }
 
@@ -256,7 +256,7 @@ TEST_F(StarterWindowsGui, HelpShowsTheHelpTextUnderInfo) {
   starter.HELP();
   EXPECT_EQ(forms(host), std::vector<std::string>{"frm_DialogText"});
   EXPECT_EQ(host.log()[0].caption.toStdString(), "Info:");
-  QString expected = toQString(HelpText::BUILD());
+  QString expected = toQString(HelpText::build());
   expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_EQ(shown.toStdString(), expected.toStdString());
   EXPECT_TRUE(shown.startsWith("Vix Starter - Version ")) << shown.left(40).toStdString();

@@ -17,11 +17,11 @@ namespace {
 TEST(StarterProgressGui, OpensMovesAbortsAndCloses) {
   useGuiApp();
   ProgressDialog progress;
-  EXPECT_FALSE(progress.ABORTED());
-  progress.VALUE(1);
-  progress.CLOSE();
+  EXPECT_FALSE(progress.isAborted());
+  progress.setValue(1);
+  progress.closeWindow();
 
-  progress.OPEN(u"Aktualisierungen werden installiert", u"Installiere", 3);
+  progress.openWindow(u"Aktualisierungen werden installiert", u"Installiere", 3);
   ASSERT_NE(progress.dialog(), nullptr);
   frm_DialogProcess* form = progress.dialog()->form();
   ASSERT_NE(form, nullptr);
@@ -29,19 +29,19 @@ TEST(StarterProgressGui, OpensMovesAbortsAndCloses) {
   EXPECT_EQ(form->windowTitle(), "Installiere");
   EXPECT_EQ(form->lab_Description->text(), "Aktualisierungen werden installiert");
   EXPECT_EQ(progress.dialog()->MAX(), 3.0);
-  progress.VALUE(2);
+  progress.setValue(2);
   EXPECT_EQ(progress.dialog()->value(), 2.0);
-  progress.VALUE(7);  // beyond the range: no error
-  EXPECT_FALSE(progress.ABORTED());
+  progress.setValue(7);  // beyond the range: no error
+  EXPECT_FALSE(progress.isAborted());
   form->but_Abort->click();
-  EXPECT_TRUE(progress.ABORTED());
+  EXPECT_TRUE(progress.isAborted());
 
   // A new phase opens a new window, not aborted.
-  progress.OPEN(u"Überprüfe", u"Prüfe Dateien", 0);
-  EXPECT_FALSE(progress.ABORTED());
-  progress.CLOSE();
+  progress.openWindow(u"Überprüfe", u"Prüfe Dateien", 0);
+  EXPECT_FALSE(progress.isAborted());
+  progress.closeWindow();
   EXPECT_EQ(progress.dialog(), nullptr);
-  EXPECT_FALSE(progress.ABORTED());
+  EXPECT_FALSE(progress.isAborted());
 }
 
 }  // namespace

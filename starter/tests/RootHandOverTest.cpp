@@ -45,9 +45,9 @@ TEST_F(HandOver, ChoosesTheNewestStarterFileFirstListedOnTies) {
   starter("root/apps/starter/bin/VixStarter-2.exe", 200);
   starter("root/apps/starter/bin/VixStarter-3.exe", 200);
   starter("root/apps/starter/bin/notes.txt", 900);
-  EXPECT_EQ(RootHandOver::CHOOSE(win("root") + u"\\"), u"VixStarter-2.exe");
+  EXPECT_EQ(RootHandOver::choose(win("root") + u"\\"), u"VixStarter-2.exe");
   starter("root/apps/starter/bin/Alt.EXE", 250);
-  EXPECT_EQ(RootHandOver::CHOOSE(win("root") + u"\\"), u"Alt.EXE");
+  EXPECT_EQ(RootHandOver::choose(win("root") + u"\\"), u"Alt.EXE");
 }
 
 TEST_F(HandOver, NeverChoosesTheRootCopysOwnName) {
@@ -55,9 +55,9 @@ TEST_F(HandOver, NeverChoosesTheRootCopysOwnName) {
   for (const char* name : {"VixStarter.exe", "VIXSTARTER.EXE.bak", "vixstarter.e", "VixStarter.exe.exe"}) {
     starter(std::string("root/Apps/Starter/Bin/") + name, 500);
   }
-  EXPECT_EQ(RootHandOver::CHOOSE(win("root") + u"\\"), u"");
+  EXPECT_EQ(RootHandOver::choose(win("root") + u"\\"), u"");
   starter("root/Apps/Starter/Bin/VixStarter-7.exe", 1);
-  EXPECT_EQ(RootHandOver::CHOOSE(win("root") + u"\\"), u"VixStarter-7.exe");
+  EXPECT_EQ(RootHandOver::choose(win("root") + u"\\"), u"VixStarter-7.exe");
 }
 
 TEST_F(HandOver, AMissingLevelFindsNothing) {
@@ -66,19 +66,19 @@ TEST_F(HandOver, AMissingLevelFindsNothing) {
   make("cwd/Apps/Starter/Bin");
   starter("cwd/Apps/Starter/Bin/VixStarter-1.exe", 1);
   enter("cwd");
-  EXPECT_EQ(RootHandOver::CHOOSE(win("root") + u"\\"), u"");
-  EXPECT_EQ(RootHandOver::CHOOSE(win("nothing") + u"\\"), u"");
+  EXPECT_EQ(RootHandOver::choose(win("root") + u"\\"), u"");
+  EXPECT_EQ(RootHandOver::choose(win("nothing") + u"\\"), u"");
 }
 
 TEST_F(HandOver, StartsWithTheSameCommandLineInThePassFolder) {
   make("root/Apps/Starter/Bin");
   reportingStarter("root/Apps/Starter/Bin/VixStarter-1.exe", 1);
-  EXPECT_TRUE(RootHandOver::START(win("root") + u"\\", u"VixStarter-1.exe",
+  EXPECT_TRUE(RootHandOver::start(win("root") + u"\\", u"VixStarter-1.exe",
                                   u"Notizen \"C:\\Eigene Dateien\\a b.vxn\" -X=\"q\\\"uote\""));
   EXPECT_EQ(report(), folder_.at("root") + "\nNotizen\nC:\\Eigene Dateien\\a b.vxn\n-X=q\"uote\n");
   // Without execute permission nothing is started.
   starter("root/Apps/Starter/Bin/VixStarter-2.exe", 2, "#!/bin/sh\n");
-  EXPECT_FALSE(RootHandOver::START(win("root") + u"\\", u"VixStarter-2.exe", u""));
+  EXPECT_FALSE(RootHandOver::start(win("root") + u"\\", u"VixStarter-2.exe", u""));
 }
 
 TEST_F(HandOver, FirstPassBelowTheRootCopysFolder) {
@@ -117,7 +117,7 @@ TEST_F(HandOver, AnUnattendedInstallerRunEndsWithTheWorkingCopysExitCode) {
       {u"-SYNCHRON", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RootHandOver::WAITS(c.line), c.waits) << toUtf8(c.line);
+    EXPECT_EQ(RootHandOver::waits(c.line), c.waits) << toUtf8(c.line);
   }
   RootHandOver handOver(u"-INSTALLER -SYNC", win("root") + u"\\", windows_, end);
   try {

@@ -31,8 +31,8 @@ constexpr time_t kMoment = 1700000000;  // the files' base time
 
 struct Roots : InstallerRoots {
   Text source, target;
-  Text SOURCEROOT() override { return source; }
-  Text TARGETROOT() override { return target; }
+  Text sourceRoot() override { return source; }
+  Text targetRoot() override { return target; }
 };
 
 struct Box {
@@ -54,35 +54,35 @@ struct FaultyIO : InstallerFileIO {
   int rangeCopies = 0;
   int writes = 0, reads = 0, unlinks = 0, failsLeft = 0;
 
-  std::vector<winpath::FolderEntry> LISTFOLDER(const std::string& pFolder) override {
+  std::vector<winpath::FolderEntry> listFolder(const std::string& pFolder) override {
     if (pFolder == failListing) raise(76, "WINPATH", "Can't list folder " + pFolder);
-    std::vector<winpath::FolderEntry> entries = InstallerFileIO::LISTFOLDER(pFolder);
+    std::vector<winpath::FolderEntry> entries = InstallerFileIO::listFolder(pFolder);
     if (pFolder == phantomIn) entries.insert(entries.begin(), {"ghost.txt", false});
     return entries;
   }
-  ssize_t READ(int pFd, void* pcBuffer, size_t pCount) override {
+  ssize_t read(int pFd, void* pcBuffer, size_t pCount) override {
     ++reads;
     if (reads == failReadAt) return errno = EIO, -1;
     if (reads == endReadAt) return 0;
-    return InstallerFileIO::READ(pFd, pcBuffer, pCount);
+    return InstallerFileIO::read(pFd, pcBuffer, pCount);
   }
-  ssize_t WRITE(int pFd, const void* pBuffer, size_t pCount) override {
+  ssize_t write(int pFd, const void* pBuffer, size_t pCount) override {
     ++writes;
     if (writes == failWriteAt) return errno = EIO, -1;
-    return InstallerFileIO::WRITE(pFd, pBuffer, pCount);
+    return InstallerFileIO::write(pFd, pBuffer, pCount);
   }
-  ssize_t COPYRANGE(int pIn, int pOut, size_t pCount) override {
+  ssize_t copyRange(int pIn, int pOut, size_t pCount) override {
     if (!inKernel) return errno = EXDEV, -1;
     if (++rangeCopies == failRangeAt) return errno = EIO, -1;
-    return InstallerFileIO::COPYRANGE(pIn, pOut, pCount);
+    return InstallerFileIO::copyRange(pIn, pOut, pCount);
   }
-  int UNLINK(const std::string& pPath) override {
+  int unlink(const std::string& pPath) override {
     ++unlinks;
     if (unlinks <= failUnlinks) return errno = EBUSY, -1;
-    return InstallerFileIO::UNLINK(pPath);
+    return InstallerFileIO::unlink(pPath);
   }
-  int64_t TIMERESOLUTION(const std::string& pFolder) override {
-    return resolution ? resolution : InstallerFileIO::TIMERESOLUTION(pFolder);
+  int64_t timeResolution(const std::string& pFolder) override {
+    return resolution ? resolution : InstallerFileIO::timeResolution(pFolder);
   }
 };
 
@@ -93,7 +93,7 @@ class InstallerTree : public ::testing::Test {
     std::filesystem::create_directories(folder_.at("dst"));
     roots_.source = win("src");
     roots_.target = win("dst");
-    tree_.FILEIO(io_);
+    tree_.fileIo(io_);
   }
 
   Text win(const std::string& pRelative) { return winpath::toWindows(folder_.at(pRelative)) + u"\\"; }
@@ -309,7 +309,7 @@ TEST_F(InstallerTree, CopyMovesBytesAndTimes) {
   file("src/Apps/Darvel/Data/Sub/deep.txt", 7, "deep");
 
   ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\Darvel\\*.*", true));
-  EXPECT_EQ(3, tree_.COPIED());
+  EXPECT_EQ(3, tree_.copied());
   // Before anything reads the copy, which would move its access time.
   const struct stat copy = statOf("dst/Apps/Darvel/Bin/Darvel.exe");
   EXPECT_EQ(big, readFile(at("dst/Apps/Darvel/Bin/Darvel.exe")));
@@ -333,7 +333,7 @@ TEST_F(InstallerTree, CopyMovesBytesAndTimes) {
 
   // A second run copies nothing.
   ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\Darvel\\*.*", true));
-  EXPECT_EQ(3, tree_.COPIED());
+  EXPECT_EQ(3, tree_.copied());
   EXPECT_TRUE(boxes_.empty());
 }
 
@@ -376,9 +376,9 @@ TEST_F(InstallerTree, CopyTakesOnlyNewerSourcesAndKeepsTheTargetsName) {
     file("src/Bin/App.exe", c.source, "new");
     file("dst/BIN/app.EXE", c.target, "old");
     io_.resolution = c.resolution;
-    const int64_t before = tree_.COPIED();
+    const int64_t before = tree_.copied();
     ASSERT_TRUE(tree_.hFilesCopy(u"Bin\\*.*", true));
-    EXPECT_EQ(c.copied, tree_.COPIED() == before + 1)
+    EXPECT_EQ(c.copied, tree_.copied() == before + 1)
         << "source " << c.source << ", target " << c.target << ", resolution " << c.resolution;
     EXPECT_EQ(c.copied ? "new" : "old", readFile(at("dst/BIN/app.EXE")));
     EXPECT_EQ((std::vector<std::string>{"app.EXE"}), names("dst/BIN"));
@@ -388,8 +388,8 @@ TEST_F(InstallerTree, CopyTakesOnlyNewerSourcesAndKeepsTheTargetsName) {
 
 TEST_F(InstallerTree, OrdinaryFileSystemsTellWholeSecondsApart) {
   InstallerFileIO& real = defaultInstallerFileIO();
-  EXPECT_EQ(1, real.TIMERESOLUTION(at("dst")));
-  EXPECT_EQ(1, real.TIMERESOLUTION(at("dst/not/made/yet")));
+  EXPECT_EQ(1, real.timeResolution(at("dst")));
+  EXPECT_EQ(1, real.timeResolution(at("dst/not/made/yet")));
 }
 
 TEST_F(InstallerTree, FailedWriteKeepsTheOldTarget) {
@@ -458,7 +458,7 @@ TEST_F(InstallerTree, CopyErrorsNameTheFilesInWindowsForm) {
 // takes it away. Only names of exactly the temporaries' form go, and such names are never
 // compared or copied as suite files.
 TEST_F(InstallerTree, LeftoverTemporariesOfEarlierRunsAreRemoved) {
-  const std::string leftover = RootTreeOperations::TEMPORARYNAME(0x0123456789abcdefULL);
+  const std::string leftover = RootTreeOperations::temporaryName(0x0123456789abcdefULL);
   EXPECT_EQ(".~vixcopy-0123456789abcdef.tmp~", leftover);
   struct NameCase {
     std::string name;
@@ -466,7 +466,7 @@ TEST_F(InstallerTree, LeftoverTemporariesOfEarlierRunsAreRemoved) {
   };
   const std::vector<NameCase> nameCases = {
       {leftover, true},
-      {RootTreeOperations::TEMPORARYNAME(0), true},
+      {RootTreeOperations::temporaryName(0), true},
       {".~vixcopy-0123456789ABCDEF.tmp~", false},   // upper-case digits
       {".~vixcopy-0123456789abcde.tmp~", false},    // one digit short
       {".~vixcopy-0123456789abcdef0.tmp~", false},  // one too many
@@ -477,16 +477,16 @@ TEST_F(InstallerTree, LeftoverTemporariesOfEarlierRunsAreRemoved) {
       {"a.dll", false},
   };
   for (const NameCase& c : nameCases)
-    EXPECT_EQ(c.temporary, RootTreeOperations::ISTEMPORARY(c.name)) << c.name;
+    EXPECT_EQ(c.temporary, RootTreeOperations::isTemporary(c.name)) << c.name;
 
   file("src/Apps/D/a.dll", 10, "a");
   file("src/Apps/D/Sub/b.dll", 10, "b");
   file("src/Apps/D/" + leftover, 10, "source side");  // never a suite file of the source
   file("dst/Apps/D/" + leftover, 0, std::string(1000, 'x'));
-  file("dst/Apps/D/Sub/" + RootTreeOperations::TEMPORARYNAME(7), 0, "y");
+  file("dst/Apps/D/Sub/" + RootTreeOperations::temporaryName(7), 0, "y");
   file("dst/Apps/D/.~vixcopy-0123456789ABCDEF.tmp~", 0, "a look-alike stays");
   // A link of that name is none of ours: it stays, and what it names is never touched.
-  const std::string link = RootTreeOperations::TEMPORARYNAME(9);
+  const std::string link = RootTreeOperations::temporaryName(9);
   ASSERT_EQ(0, ::symlink(at("src/Apps/D/a.dll").c_str(), at("dst/Apps/D/" + link).c_str()));
 
   // The comparison does not see them on either side.
@@ -497,7 +497,7 @@ TEST_F(InstallerTree, LeftoverTemporariesOfEarlierRunsAreRemoved) {
 
   std::filesystem::remove(at("dst/Apps/D/a.dll"));
   EXPECT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
-  EXPECT_EQ(1, tree_.COPIED());
+  EXPECT_EQ(1, tree_.copied());
   EXPECT_EQ((std::vector<std::string>{link, ".~vixcopy-0123456789ABCDEF.tmp~", "Sub", "a.dll"}),
             names("dst/Apps/D"));
   EXPECT_EQ("a", readFile(at("src/Apps/D/a.dll")));
@@ -617,7 +617,7 @@ TEST_F(InstallerTree, RemovalFollowsTheSource) {
     file(std::string("dst/") + name);
 
   ASSERT_TRUE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
-  EXPECT_EQ(2, tree_.REMOVED());
+  EXPECT_EQ(2, tree_.removed());
   EXPECT_FALSE(exists("dst/Apps/D/bin/d.EXE"));
   EXPECT_FALSE(exists("dst/Apps/D/A.TXT"));
   // What the source lacks and what the filter drops stays, and so does the folder.
@@ -712,12 +712,12 @@ TEST_F(InstallerTree, OverlappingRootsAreRefused) {
       {"a neighbour whose name begins alike", win("src2"), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.overlap, RootTreeOperations::ROOTSOVERLAP(roots_.source, c.target)) << c.what;
-    EXPECT_EQ(c.overlap, RootTreeOperations::ROOTSOVERLAP(c.target, roots_.source)) << c.what;
+    EXPECT_EQ(c.overlap, RootTreeOperations::rootsOverlap(roots_.source, c.target)) << c.what;
+    EXPECT_EQ(c.overlap, RootTreeOperations::rootsOverlap(c.target, roots_.source)) << c.what;
   }
 
   roots_.target = win("link");
-  EXPECT_TRUE(tree_.ROOTSOVERLAP());
+  EXPECT_TRUE(tree_.rootsOverlap());
   EXPECT_EQ(2, tree_.hCheckFolder(u"Apps\\D\\"));
   EXPECT_FALSE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
   EXPECT_TRUE(exists("src/Apps/D/a.txt"));
@@ -725,7 +725,7 @@ TEST_F(InstallerTree, OverlappingRootsAreRefused) {
   EXPECT_EQ(0u, boxes_[0].text.find(u"Beim Versuch die Datei '' zu entfernen ist ein Fehler aufgetreten: "));
   answers_ = {RootTreeOperations::kIgnore};
   EXPECT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
-  EXPECT_EQ(0, tree_.COPIED());
+  EXPECT_EQ(0, tree_.copied());
 }
 
 TEST_F(InstallerTree, RootThatIsNoFolderPathIsRefused) {
@@ -742,7 +742,7 @@ TEST_F(InstallerTree, RootThatIsNoFolderPathIsRefused) {
 
 TEST_F(InstallerTree, WithoutAMessageBoxEveryErrorAborts) {
   RootTreeOperations tree(roots_);
-  tree.FILEIO(io_);
+  tree.fileIo(io_);
   file("src/a.txt", 5, "new");
   file("dst/a.txt", 0, "old");
   io_.failWriteAt = 1;

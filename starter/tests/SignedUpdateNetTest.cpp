@@ -50,7 +50,7 @@ class SignedUpdateNet : public vix::testing::UpdateSandbox {
   void SetUp() override {
     useGuiApp();
     UpdateSandbox::SetUp();
-    saved_ = DOWNLOADSETUP();
+    saved_ = downloadSetup();
     gDownloadAborted = false;
     std::filesystem::create_directories(root_.at("files/Apps/Notizen/Bin"));
     served("Apps/Notizen/Bin/Notizen.exe", kNewNotes);
@@ -59,7 +59,7 @@ class SignedUpdateNet : public vix::testing::UpdateSandbox {
   }
   void TearDown() override {
     vix::DOWNLOADCLOSE();
-    DOWNLOADSETUP() = saved_;
+    downloadSetup() = saved_;
     gDownloadAborted = false;
     UpdateSandbox::TearDown();
   }
@@ -71,7 +71,7 @@ class SignedUpdateNet : public vix::testing::UpdateSandbox {
     std::filesystem::remove_all(folder_.at("suite/_update"));
     newStarter(pTraits);
     starter_->setDownloader(std::make_shared<WindowDownload>(*starter_));
-    DOWNLOADSETUP().retryWaitSeconds = 0;
+    downloadSetup().retryWaitSeconds = 0;
     lastUpdate(fromUtf8(kLast));
     windows_.shown.clear();
     windows_.answers = {6, 6};
@@ -173,7 +173,7 @@ TEST_F(SignedUpdateNet, TheDownloadWindowHashesWhatItStores) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server_.setControl(R"({"rules": {)" + c.rules + "}}");
-    DOWNLOADSETUP().hashStored = c.hash;
+    downloadSetup().hashStored = c.hash;
     vix::DOWNLOAD(fromUtf8(server_.url("/files/" + c.path)), u"_update\\file", 0, 0, 1, 1, 0, 0, true, u"",
                   u"", u"");
     EXPECT_EQ(lastStoredDigest(), c.digest);

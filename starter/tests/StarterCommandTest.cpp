@@ -61,17 +61,17 @@ TEST(StarterCommand, ReadsOptionsIdAndParameters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.line));
     int32_t mode = 0;
-    const auto result = StarterCommand::READ(c.line, mode);
-    ASSERT_EQ(result.OUTCOME, Outcome::start);
-    const StartRequest& r = result.REQUEST;
-    EXPECT_EQ(toUtf8(r.ID), toUtf8(c.id));
-    EXPECT_EQ(toUtf8(r.PARAMETERS), toUtf8(c.parameters));
+    const auto result = StarterCommand::read(c.line, mode);
+    ASSERT_EQ(result.outcome, Outcome::start);
+    const StartRequest& r = result.request;
+    EXPECT_EQ(toUtf8(r.id), toUtf8(c.id));
+    EXPECT_EQ(toUtf8(r.parameters), toUtf8(c.parameters));
     EXPECT_EQ(mode, c.updateMode);
-    EXPECT_EQ(toUtf8(r.DOCUMENT), toUtf8(c.document));
-    EXPECT_EQ(toUtf8(r.FORCE), toUtf8(c.force));
-    EXPECT_DOUBLE_EQ(r.PREDELAY, c.predelay);
+    EXPECT_EQ(toUtf8(r.document), toUtf8(c.document));
+    EXPECT_EQ(toUtf8(r.force), toUtf8(c.force));
+    EXPECT_DOUBLE_EQ(r.preDelay, c.predelay);
     const std::string flags =
-        std::string(r.LINK ? "L" : "") + (r.WAIT ? "W" : "") + (r.PROMPT ? "P" : "") + (r.EXTRA ? "E" : "");
+        std::string(r.link ? "L" : "") + (r.wait ? "W" : "") + (r.prompt ? "P" : "") + (r.extra ? "E" : "");
     EXPECT_EQ(flags, c.flags);
   }
 }
@@ -95,13 +95,13 @@ TEST(StarterCommand, StopsAtHelpAndAtAnOptionItDoesNotKnow) {
   for (const Stop& c : cases) {
     SCOPED_TRACE(toUtf8(c.line));
     int32_t mode = 0;
-    const auto result = StarterCommand::READ(c.line, mode);
-    EXPECT_EQ(result.OUTCOME, c.outcome);
-    EXPECT_EQ(toUtf8(result.OPTION), toUtf8(c.option));
+    const auto result = StarterCommand::read(c.line, mode);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(toUtf8(result.option), toUtf8(c.option));
     EXPECT_EQ(mode, c.updateMode);
   }
   EXPECT_EQ(
-      toUtf8(StarterCommand::UNKNOWNMESSAGE(u"BOGUS")),
+      toUtf8(StarterCommand::unknownMessage(u"BOGUS")),
       "Der Parameter 'BOGUS' wurde nicht verstanden. Benutzen Sie -? um die gültigen Parameter anzeigen zu "
       "lassen! [E072]");
 }

@@ -43,7 +43,7 @@ TEST_F(Starter, ChoosesTheRoadFromTheRawLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.line));
     gNixtal = false;
-    gCommandLine = c.line;
+    programCommandLine = c.line;
     cls_Starter starter(StarterTraits{}, windows_);
     EXPECT_EQ(starter.RUN(u"VixStarter-2"), c.road);
     EXPECT_EQ(starter.SILENT, c.silent);
@@ -58,7 +58,7 @@ TEST_F(Starter, ChoosesTheRoadFromTheRawLine) {
 }
 
 TEST_F(Starter, ScansTheLineIntoParameters) {
-  gCommandLine = u"-FORCE=x.exe Notizen \"D:\\a b.vxn\"";
+  programCommandLine = u"-FORCE=x.exe Notizen \"D:\\a b.vxn\"";
   cls_Starter starter(StarterTraits{}, windows_);
   starter.RUN(u"VixStarter-2");
   EXPECT_EQ(starter.PARAMETERS().value(u"FORCE"), Variant(u"x.exe"));
@@ -74,7 +74,7 @@ TEST_F(Starter, RootCopyHandsOverAndEnds) {
   std::filesystem::permissions(folder_.at("suite/Apps/Starter/Bin/VixStarter-1.exe"),
                                std::filesystem::perms::owner_all);
   for (const char16_t* name : {u"VixStarter", u"vixstarter.exe"}) {
-    gCommandLine = u"-INSTALLER";
+    programCommandLine = u"-INSTALLER";
     cls_Starter starter(StarterTraits{}, windows_);
     EXPECT_THROW(starter.RUN(name), ProcessEnded);
     // The started starter marks its start in its working folder, the suite root.
@@ -117,23 +117,23 @@ TEST_F(StarterDatabase, OpensTheDatabaseBelowTheRoot) {
   write("VIX-DB 1\n[Notizen]\nSTART.FOLDER=Notizen\n");
   cls_Starter starter(StarterTraits{}, windows_);
   starter.APPDB();
-  ASSERT_NE(starter.DATABASE(), nullptr);
-  EXPECT_TRUE(starter.DATABASE()->ENTRYEXISTS(u"notizen"));
+  ASSERT_NE(starter.database(), nullptr);
+  EXPECT_TRUE(starter.database()->ENTRYEXISTS(u"notizen"));
 }
 
 TEST_F(StarterDatabase, GoesOnWithoutItWhenItCannotBeOpenedOrCreated) {
   write("VIX-DB 1\n[Notizen]\nSTART.FOLDER=Notizen\n");
   cls_Starter starter(StarterTraits{}, windows_);
   starter.APPDB();
-  ASSERT_NE(starter.DATABASE(), nullptr);
+  ASSERT_NE(starter.database(), nullptr);
   write("VIX-DB 1\n[Notizen]\nbroken line\n");
   starter.APPDB();  // the earlier object is replaced, also by nothing
-  EXPECT_EQ(starter.DATABASE(), nullptr);
+  EXPECT_EQ(starter.database(), nullptr);
 
   write("VIX-DB 1\n[Notizen]\n");
   starter.databaseLibraryFolder = folder_.at("registry");  // holds no libvixombr.so
   starter.APPDB();
-  EXPECT_EQ(starter.DATABASE(), nullptr);
+  EXPECT_EQ(starter.database(), nullptr);
   EXPECT_TRUE(windows_.shown.empty());
 }
 

@@ -18,9 +18,9 @@ std::string folder(const char* pName) {
 }
 
 TEST(StarterUiModule, NameCarriesTheStamp) {
-  EXPECT_EQ(StarterUiModule::FILENAME("1.0.0-x"), "libvixstarterui-1.0.0-x.so");
-  EXPECT_FALSE(StarterUiModule::STAMP().empty());
-  EXPECT_EQ(StarterUiModule::STAMP().find_first_of("/\\ "), std::string::npos);
+  EXPECT_EQ(StarterUiModule::fileName("1.0.0-x"), "libvixstarterui-1.0.0-x.so");
+  EXPECT_FALSE(StarterUiModule::stamp().empty());
+  EXPECT_EQ(StarterUiModule::stamp().find_first_of("/\\ "), std::string::npos);
 }
 
 TEST(StarterUiModule, WithoutTheModuleEveryWindowCountsAsClosed) {
@@ -29,42 +29,42 @@ TEST(StarterUiModule, WithoutTheModuleEveryWindowCountsAsClosed) {
   ModuleWindows windows(module);
 
   // Letting events run and waiting need no window.
-  windows.DOEVENTS();
-  windows.WAIT(0);
-  EXPECT_EQ(module.LOADED(), nullptr);
-  EXPECT_TRUE(module.REASON().empty());
+  windows.doEvents();
+  windows.wait(0);
+  EXPECT_EQ(module.loaded(), nullptr);
+  EXPECT_TRUE(module.reason().empty());
 
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(windows.MESSAGE(u"Frage?", 4, u"Titel", u"QUESTION"), 0);
+  EXPECT_EQ(windows.message(u"Frage?", 4, u"Titel", u"QUESTION"), 0);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(module.UI(), nullptr);
-  EXPECT_NE(module.REASON().find("libvixstarterui-vix-test-stamp.so"), std::string::npos) << module.REASON();
+  EXPECT_EQ(module.ui(), nullptr);
+  EXPECT_NE(module.reason().find("libvixstarterui-vix-test-stamp.so"), std::string::npos) << module.reason();
   EXPECT_NE(said.find("going on without windows"), std::string::npos) << said;
   EXPECT_NE(said.find("Frage?"), std::string::npos) << said;
 
-  EXPECT_EQ(windows.CONFIRM(u"Sicher?"), 7);
-  EXPECT_EQ(windows.FOLDER(u"Ordner"), Text());
-  EXPECT_EQ(windows.INPBOX(u"Name"), Text());
+  EXPECT_EQ(windows.confirm(u"Sicher?"), 7);
+  EXPECT_EQ(windows.folder(u"Ordner"), Text());
+  EXPECT_EQ(windows.inputBox(u"Name"), Text());
   StarterWindows::AppChoice choice{u"alt", u"-x", true};
-  windows.APPSELECT({u"Notizen"}, choice);
-  EXPECT_EQ(choice.SELECTION, Text());
+  windows.appSelect({u"Notizen"}, choice);
+  EXPECT_EQ(choice.selection, Text());
   std::vector<Text> actions{u"REG/a/b"};
-  const StarterWindows::UpdateChoice update = windows.UPDATENEEDED(actions);
-  EXPECT_FALSE(update.RETRY);
-  EXPECT_FALSE(update.OK);
-  windows.APPADMIN();
-  windows.ERRMSG(u"Fehler");
-  windows.TEXT(u"Text", u"Info:");
-  windows.SYSTEMMESSAGE(u"System", true);
-  EXPECT_EQ(windows.PROGRESS(), nullptr);
+  const StarterWindows::UpdateChoice update = windows.updateNeeded(actions);
+  EXPECT_FALSE(update.retry);
+  EXPECT_FALSE(update.ok);
+  windows.appAdmin();
+  windows.errorMessage(u"Fehler");
+  windows.text(u"Text", u"Info:");
+  windows.systemMessage(u"System", true);
+  EXPECT_EQ(windows.progress(), nullptr);
 
   // The splash keeps its lines unseen.
-  StarterSplash& splash = windows.SPLASH(StarterTraits{});
-  splash.SHOW();
-  splash.SETLINE(StarterSplash::Line::action, u"Bitte warten");
-  EXPECT_EQ(splash.LINE(StarterSplash::Line::action), u"Bitte warten");
-  EXPECT_EQ(splash.LINE(StarterSplash::Line::file), Text());
-  EXPECT_EQ(&windows.SPLASH(StarterTraits{StarterVariant::alt}), &splash);
+  StarterSplash& splash = windows.splashWindow(StarterTraits{});
+  splash.showWindow();
+  splash.setLine(StarterSplash::Line::action, u"Bitte warten");
+  EXPECT_EQ(splash.line(StarterSplash::Line::action), u"Bitte warten");
+  EXPECT_EQ(splash.line(StarterSplash::Line::file), Text());
+  EXPECT_EQ(&windows.splashWindow(StarterTraits{StarterVariant::alt}), &splash);
 }
 
 TEST(StarterUiModule, AModuleOfAnotherBuildIsNeverOpened) {
@@ -73,12 +73,12 @@ TEST(StarterUiModule, AModuleOfAnotherBuildIsNeverOpened) {
   module.setFolder(folder("starterui-other"));
   ModuleWindows windows(module);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(windows.CONFIRM(u"Sicher?"), 7);
+  EXPECT_EQ(windows.confirm(u"Sicher?"), 7);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(module.UI(), nullptr);
-  EXPECT_NE(module.REASON().find("\"another-build\""), std::string::npos) << module.REASON();
-  EXPECT_NE(module.REASON().find(std::string("\"") + kStamp + "\""), std::string::npos) << module.REASON();
-  EXPECT_NE(said.find(module.REASON()), std::string::npos) << said;
+  EXPECT_EQ(module.ui(), nullptr);
+  EXPECT_NE(module.reason().find("\"another-build\""), std::string::npos) << module.reason();
+  EXPECT_NE(module.reason().find(std::string("\"") + kStamp + "\""), std::string::npos) << module.reason();
+  EXPECT_NE(said.find(module.reason()), std::string::npos) << said;
 }
 
 TEST(StarterUiModule, TheOwnModuleShowsEveryWindowOnceLoaded) {
@@ -92,31 +92,31 @@ TEST(StarterUiModule, TheOwnModuleShowsEveryWindowOnceLoaded) {
   const int askedBefore = asked();
   const int eventsBefore = events();
 
-  windows.DOEVENTS();
-  EXPECT_EQ(module.LOADED(), nullptr);
+  windows.doEvents();
+  EXPECT_EQ(module.loaded(), nullptr);
   EXPECT_EQ(events(), eventsBefore);
 
-  EXPECT_EQ(windows.MESSAGE(u"Frage?", 4, u"Titel", u"QUESTION"), 42);
-  ASSERT_NE(module.LOADED(), nullptr);
-  EXPECT_TRUE(module.REASON().empty());
-  EXPECT_EQ(windows.FOLDER(u"Ordner"), u"C:\\Chosen\\");
-  EXPECT_EQ(windows.INPBOX(u"Name"), u"typed");
-  EXPECT_EQ(windows.CONFIRM(u"Sicher?"), 6);
+  EXPECT_EQ(windows.message(u"Frage?", 4, u"Titel", u"QUESTION"), 42);
+  ASSERT_NE(module.loaded(), nullptr);
+  EXPECT_TRUE(module.reason().empty());
+  EXPECT_EQ(windows.folder(u"Ordner"), u"C:\\Chosen\\");
+  EXPECT_EQ(windows.inputBox(u"Name"), u"typed");
+  EXPECT_EQ(windows.confirm(u"Sicher?"), 6);
   StarterWindows::AppChoice choice;
-  windows.APPSELECT({u"Notizen", u"Kalender"}, choice);
-  EXPECT_EQ(choice.SELECTION, u"Notizen");
+  windows.appSelect({u"Notizen", u"Kalender"}, choice);
+  EXPECT_EQ(choice.selection, u"Notizen");
   std::vector<Text> actions;
-  EXPECT_TRUE(windows.UPDATENEEDED(actions).OK);
+  EXPECT_TRUE(windows.updateNeeded(actions).ok);
   EXPECT_EQ(asked() - askedBefore, 6);
 
-  windows.DOEVENTS();
-  windows.WAIT(1);
+  windows.doEvents();
+  windows.wait(1);
   EXPECT_EQ(events() - eventsBefore, 2);
 
-  StarterSplash& splash = windows.SPLASH(StarterTraits{});
-  splash.SETLINE(StarterSplash::Line::app, u"Notizen");
-  EXPECT_EQ(splash.LINE(StarterSplash::Line::app), u"shown: Notizen");
-  EXPECT_EQ(module.UI()->WAITFORWINDOWS(), 7);
+  StarterSplash& splash = windows.splashWindow(StarterTraits{});
+  splash.setLine(StarterSplash::Line::app, u"Notizen");
+  EXPECT_EQ(splash.line(StarterSplash::Line::app), u"shown: Notizen");
+  EXPECT_EQ(module.ui()->waitForWindows(), 7);
 }
 
 using StarterWithoutWindows = StarterSandbox;
@@ -128,7 +128,7 @@ TEST_F(StarterWithoutWindows, TheUpdateCheckDoesNotRun) {
   StarterUiModule module(kStamp);
   module.setFolder(folder("starterui-none"));
   ModuleWindows windows(module);
-  cls_Starter starter(StarterTraits{}, windows, &windows.SPLASH(StarterTraits{}));
+  cls_Starter starter(StarterTraits{}, windows, &windows.splashWindow(StarterTraits{}));
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(starter.UPDATECHECK());
   const std::string said = ::testing::internal::GetCapturedStderr();

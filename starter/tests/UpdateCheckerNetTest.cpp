@@ -34,8 +34,8 @@ class UpdateCheckNet : public vix::testing::UpdateSandbox {
   void SetUp() override {
     useGuiApp();
     UpdateSandbox::SetUp();
-    saved_ = DOWNLOADSETUP();
-    DOWNLOADSETUP().retryWaitSeconds = 0;
+    saved_ = downloadSetup();
+    downloadSetup().retryWaitSeconds = 0;
     gDownloadAborted = false;
     lastUpdate(u"2026-11-01 00:00:00");
     std::filesystem::create_directories(root_.at("files/APPS/Notizen/Bin"));
@@ -44,13 +44,13 @@ class UpdateCheckNet : public vix::testing::UpdateSandbox {
   }
   void TearDown() override {
     vix::DOWNLOADCLOSE();
-    DOWNLOADSETUP() = saved_;
+    downloadSetup() = saved_;
     gDownloadAborted = false;
     UpdateSandbox::TearDown();
   }
   void useRealDriver() {
     starter_->setDownloader(std::make_shared<WindowDownload>(*starter_));
-    DOWNLOADSETUP().retryWaitSeconds = 0;
+    downloadSetup().retryWaitSeconds = 0;
   }
   // The server's answer to every query.
   void serveAnswer(const UpdateServer& pServer, const std::string& pAnswer) {

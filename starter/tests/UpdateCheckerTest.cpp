@@ -47,22 +47,22 @@ TEST(UpdateList, ReadsKeyLinesCommentsAndFileLines) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.answer);
-    const UpdateList list = UpdateList::PARSE(fromUtf8(row.answer));
-    EXPECT_EQ(toUtf8(list.URL), row.url);
-    EXPECT_EQ(toUtf8(list.USERNAME), row.user);
-    EXPECT_EQ(toUtf8(list.PASSWORD), row.password);
-    EXPECT_EQ(utf8(list.FILES), row.files);
+    const UpdateList list = UpdateList::parse(fromUtf8(row.answer));
+    EXPECT_EQ(toUtf8(list.url), row.url);
+    EXPECT_EQ(toUtf8(list.userName), row.user);
+    EXPECT_EQ(toUtf8(list.password), row.password);
+    EXPECT_EQ(utf8(list.files), row.files);
   }
 }
 
 TEST(UpdateList, SplitsFileLinesAtTabs) {
-  const auto full = UpdateList::SPLIT(u"2026-12-01 10:00:00\tApps\\X\\a.exe\t123\textra");
-  EXPECT_EQ(full.STAMP, u"2026-12-01 10:00:00");
-  EXPECT_EQ(full.PATH, u"Apps\\X\\a.exe");
-  EXPECT_EQ(full.SIZE, u"123");
-  const auto shortLine = UpdateList::SPLIT(u"2026-12-01 10:00:00\tApps\\a.txt");
-  EXPECT_EQ(shortLine.PATH, u"Apps\\a.txt");
-  EXPECT_EQ(shortLine.SIZE, u"");
+  const auto full = UpdateList::splitLine(u"2026-12-01 10:00:00\tApps\\X\\a.exe\t123\textra");
+  EXPECT_EQ(full.stamp, u"2026-12-01 10:00:00");
+  EXPECT_EQ(full.path, u"Apps\\X\\a.exe");
+  EXPECT_EQ(full.size, u"123");
+  const auto shortLine = UpdateList::splitLine(u"2026-12-01 10:00:00\tApps\\a.txt");
+  EXPECT_EQ(shortLine.path, u"Apps\\a.txt");
+  EXPECT_EQ(shortLine.size, u"");
 }
 
 TEST(UpdateList, PathsMustStayBelowTheSuiteRoot) {
@@ -91,24 +91,24 @@ TEST(UpdateList, PathsMustStayBelowTheSuiteRoot) {
   };
   for (const auto& [path, usable] : rows) {
     SCOPED_TRACE(toUtf8(path));
-    EXPECT_EQ(UpdateList::REFUSAL(path).empty(), usable);
+    EXPECT_EQ(UpdateList::refusal(path).empty(), usable);
   }
 }
 
 TEST(UpdateSource, EncodesQueryValuesAsUtf8) {
-  EXPECT_EQ(UpdateSource::ENCODE(u"Jörg & Co#1"), u"J%C3%B6rg%20%26%20Co%231");
-  EXPECT_EQ(UpdateSource::ENCODE(u"a-b.c_d~e"), u"a-b.c_d~e");
-  EXPECT_EQ(UpdateSource::ENCODE(u"x=1&beta=true"), u"x%3D1%26beta%3Dtrue");
-  EXPECT_EQ(UpdateSource::ENCODE(u"a+b/c?"), u"a%2Bb%2Fc%3F");
+  EXPECT_EQ(UpdateSource::encode(u"Jörg & Co#1"), u"J%C3%B6rg%20%26%20Co%231");
+  EXPECT_EQ(UpdateSource::encode(u"a-b.c_d~e"), u"a-b.c_d~e");
+  EXPECT_EQ(UpdateSource::encode(u"x=1&beta=true"), u"x%3D1%26beta%3Dtrue");
+  EXPECT_EQ(UpdateSource::encode(u"a+b/c?"), u"a%2Bb%2Fc%3F");
 
   UpdateSource source;
-  source.HOST = u"127.0.0.1:8443";
-  source.SERIAL = u"S/1";
+  source.host = u"127.0.0.1:8443";
+  source.serial = u"S/1";
   EXPECT_EQ(
-      source.QUERY(source.BASE(true), u"PC 1", u"anna", u"", 2, false),
+      source.query(source.base(true), u"PC 1", u"anna", u"", 2, false),
       u"https://127.0.0.1:8443/update/updater.php?package=vixsuite&serial=S%2F1&computer=PC%201&user=anna"
       u"&domain=&version=2");
-  EXPECT_EQ(source.QUERY(source.BASE(false), u"PC", u"u", u"DOM", 1, true),
+  EXPECT_EQ(source.query(source.base(false), u"PC", u"u", u"DOM", 1, true),
             u"http://127.0.0.1:8443/update/updater.php?package=vixsuite&serial=S%2F1&computer=PC&user=u"
             u"&domain=DOM&version=1&beta=true");
 }
@@ -116,40 +116,40 @@ TEST(UpdateSource, EncodesQueryValuesAsUtf8) {
 TEST(UpdateSource, PlainHttpOnlyWhenAllowed) {
   UpdateSource source;
   for (const bool allow : {false, true}) {
-    source.ALLOWHTTP = allow;
-    EXPECT_TRUE(source.ALLOWED(u"https://h/x"));
-    EXPECT_TRUE(source.ALLOWED(u"HTTPS://h/x"));
-    EXPECT_EQ(source.ALLOWED(u"http://h/x"), allow);
-    EXPECT_EQ(source.ALLOWED(u"Http://h/x"), allow);
-    EXPECT_FALSE(source.ALLOWED(u"ftp://h/x"));
-    EXPECT_FALSE(source.ALLOWED(u"/x"));
-    EXPECT_FALSE(source.ALLOWED(u"file:///etc/passwd"));
+    source.allowHttp = allow;
+    EXPECT_TRUE(source.allowed(u"https://h/x"));
+    EXPECT_TRUE(source.allowed(u"HTTPS://h/x"));
+    EXPECT_EQ(source.allowed(u"http://h/x"), allow);
+    EXPECT_EQ(source.allowed(u"Http://h/x"), allow);
+    EXPECT_FALSE(source.allowed(u"ftp://h/x"));
+    EXPECT_FALSE(source.allowed(u"/x"));
+    EXPECT_FALSE(source.allowed(u"file:///etc/passwd"));
   }
 }
 
 class UpdateCheck : public UpdateSandbox {};
 
 TEST_F(UpdateCheck, ReadsTheServerSettingsFromTheMachineHive) {
-  UpdateSource source = UpdateSource::READ();
-  EXPECT_EQ(source.HOST, u"updates.test");
-  EXPECT_EQ(source.SERIAL, u"SN 1");
-  EXPECT_FALSE(source.ALLOWHTTP);
+  UpdateSource source = UpdateSource::read();
+  EXPECT_EQ(source.host, u"updates.test");
+  EXPECT_EQ(source.serial, u"SN 1");
+  EXPECT_FALSE(source.allowHttp);
   for (const auto& [stored, allowed] :
        {std::pair{u"1", true}, {u" 1 ", true}, {u"0", false}, {u"yes", false}}) {
     machine(u"UpdateAllowHttp", stored);
-    EXPECT_EQ(UpdateSource::READ().ALLOWHTTP, allowed) << toUtf8(stored);
+    EXPECT_EQ(UpdateSource::read().allowHttp, allowed) << toUtf8(stored);
   }
   REGISTRY().STORE().LONGVAL(HKEY_LOCAL_MACHINE, Text(UpdateSource::kConfigKey) + u"UpdateAllowHttp", 1);
-  EXPECT_TRUE(UpdateSource::READ().ALLOWHTTP);
+  EXPECT_TRUE(UpdateSource::read().allowHttp);
   // the user's hive does not count
   REGISTRY().STORE().LONGVAL(HKEY_LOCAL_MACHINE, Text(UpdateSource::kConfigKey) + u"UpdateAllowHttp", 0);
   REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, Text(UpdateSource::kConfigKey) + u"UpdateAllowHttp", u"1");
-  EXPECT_FALSE(UpdateSource::READ().ALLOWHTTP);
+  EXPECT_FALSE(UpdateSource::read().allowHttp);
 }
 
 TEST_F(UpdateCheck, ListsTheInstalledApplicationsInUpperCase) {
   make("suite/Apps/Adressbuch");
-  EXPECT_EQ(utf8(UpdateChecker::LOCALAPPLICATIONS()),
+  EXPECT_EQ(utf8(UpdateChecker::localApplications()),
             (std::vector<std::string>{"ADRESSBUCH", "NOTIZEN", "STARTER"}));
 }
 
@@ -181,18 +181,18 @@ TEST_F(UpdateCheck, ChoosesTheNeededAndFetchedFiles) {
       {line("2026-12-01 10:00:00", "Libs\\Shared\\bin\\neu.dll", ""), true},
   };
   UpdateList list;
-  list.FILES.push_back(u"2026-12-01 10:00:00");
-  for (const Row& row : rows) list.FILES.push_back(fromUtf8(row.line));
-  list.FILES.emplace_back();
+  list.files.push_back(u"2026-12-01 10:00:00");
+  for (const Row& row : rows) list.files.push_back(fromUtf8(row.line));
+  list.files.emplace_back();
 
   UpdateChecker check(*starter_, windows_, *download_, *progress_);
-  ASSERT_TRUE(check.SELECT(list, UpdateChecker::LOCALAPPLICATIONS()));
+  ASSERT_TRUE(check.select(list, UpdateChecker::localApplications()));
   for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(!list.FILES[i + 1].empty(), rows[i].kept) << rows[i].line;
+    EXPECT_EQ(!list.files[i + 1].empty(), rows[i].kept) << rows[i].line;
   }
-  EXPECT_EQ(list.NEEDED, 7);
-  EXPECT_EQ(list.FETCHED, 1);
-  EXPECT_EQ(list.TOTALSIZE, 100 + 20 + 3 + 4 + 5);
+  EXPECT_EQ(list.needed, 7);
+  EXPECT_EQ(list.fetched, 1);
+  EXPECT_EQ(list.totalSize, 100 + 20 + 3 + 4 + 5);
   EXPECT_EQ(progress_->opened,
             (std::vector<std::string>{
                 "Prüfe Dateien: Überprüfe, für welche Dateien Aktualisierungen vorliegen... (" +
@@ -365,7 +365,7 @@ TEST_F(UpdateCheck, RunsForFullUpdateShowUpdateableAndUpdateNow) {
   for (const auto& [lineText, queried] : rows) {
     SCOPED_TRACE(lineText);
     download_->calls.clear();
-    gCommandLine = fromUtf8(lineText);
+    programCommandLine = fromUtf8(lineText);
     newStarter();
     starter_->setRunner([](const std::string&, const std::vector<Text>&, const std::string&, bool) {});
     try {

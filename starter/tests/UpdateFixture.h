@@ -45,10 +45,10 @@ class FakeDownload : public StarterDownload {
   int closes = 0;
   bool aborted = false;
 
-  void LOADTEST() override {
+  void loadTest() override {
     if (loadFails) raise(429, "frm_Download", "ActiveX component can't create object");
   }
-  Result DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize, int32_t pFileCur,
+  Result download(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize, int32_t pFileCur,
                   int32_t pFilesTotal, int32_t pSizeCur, int32_t pSizeTotal, bool pHidden,
                   const Text& pUserName, const Text& pPassword, const Text& pLocalFilePlain) override {
     const std::string url = toUtf8(pURL);
@@ -71,8 +71,8 @@ class FakeDownload : public StarterDownload {
     if (pDate > 0) mdl_FileTool::FILEDATESET(pLocalFile, mdl_FileTool::kAllStamps, pDate);
     return Result::stored(true);
   }
-  void DOWNLOADCLOSE() override { ++closes; }
-  bool ABORTED() override { return aborted; }
+  void downloadClose() override { ++closes; }
+  bool isAborted() override { return aborted; }
 };
 
 class FakeProgress : public StarterProgress {
@@ -83,18 +83,18 @@ class FakeProgress : public StarterProgress {
   int value = 0;
   bool open = false;
 
-  void OPEN(const Text& pText, const Text& pTitle, int32_t pMax) override {
+  void openWindow(const Text& pText, const Text& pTitle, int32_t pMax) override {
     title = toUtf8(pTitle);
     opened.push_back(title + ": " + toUtf8(pText) + " (" + std::to_string(pMax) + ")");
     value = 0;
     open = true;
   }
-  void VALUE(int32_t pValue) override { value = pValue; }
-  bool ABORTED() override {
+  void setValue(int32_t pValue) override { value = pValue; }
+  bool isAborted() override {
     const auto from = abortFrom.find(title);
     return open && from != abortFrom.end() && value >= from->second;
   }
-  void CLOSE() override { open = false; }
+  void closeWindow() override { open = false; }
 };
 
 class UpdateSandbox : public MainFlowSandbox {

@@ -137,13 +137,13 @@ TEST_F(UpdateInstall, ANewFileGetsExecutePermissionByItsName) {
 }
 
 TEST_F(UpdateInstall, BuildsAddressesWithSingleSlashes) {
-  EXPECT_EQ(UpdateInstaller::ADDRESS(u"https://h.test/dl/", u"APPS\\X\\Bin\\a.exe"),
+  EXPECT_EQ(UpdateInstaller::downloadAddress(u"https://h.test/dl/", u"APPS\\X\\Bin\\a.exe"),
             u"https://h.test/dl/APPS/X/Bin/a.exe");
-  EXPECT_EQ(UpdateInstaller::ADDRESS(u"https://h.test/dl/", u"\\APPS\\\\a.exe"),
+  EXPECT_EQ(UpdateInstaller::downloadAddress(u"https://h.test/dl/", u"\\APPS\\\\a.exe"),
             u"https://h.test/dl/APPS/a.exe");
   // one pass of each replacement, as the address has always been made
-  EXPECT_EQ(UpdateInstaller::ADDRESS(u"http://h.test/dl//", u"\\a.exe"), u"http://h.test/dl//a.exe");
-  EXPECT_EQ(UpdateInstaller::ADDRESS(u"/", u"APPS\\a.exe"), u"/APPS/a.exe");
+  EXPECT_EQ(UpdateInstaller::downloadAddress(u"http://h.test/dl//", u"\\a.exe"), u"http://h.test/dl//a.exe");
+  EXPECT_EQ(UpdateInstaller::downloadAddress(u"/", u"APPS\\a.exe"), u"/APPS/a.exe");
 }
 
 TEST_F(UpdateInstall, AFetchedFileCountsInTheFilesButNotInTheSize) {
@@ -289,9 +289,9 @@ TEST_F(UpdateInstall, AMissingUpdateCopyIsAFailure) {
   download_->files["https://dl.test/files/Apps/Notizen/b.txt"] = "B";
   struct Vanishing : vix::testing::FakeProgress {
     std::string path;
-    void OPEN(const Text& pText, const Text& pTitle, int32_t pMax) override {
+    void openWindow(const Text& pText, const Text& pTitle, int32_t pMax) override {
       if (pTitle == u"Installiere") std::filesystem::remove(path);
-      FakeProgress::OPEN(pText, pTitle, pMax);
+      FakeProgress::openWindow(pText, pTitle, pMax);
     }
   };
   auto progress = std::make_shared<Vanishing>();

@@ -34,12 +34,12 @@ TEST(UpdateList, TheFourthFieldGivesTheDigestOnlyInItsExactForm) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.field);
     const UpdateList::Line line =
-        UpdateList::SPLIT(u"2026-12-01 10:00:00\tApps\\a.txt\t7\t" + fromUtf8(row.field));
-    EXPECT_EQ(line.SIZE, u"7");
+        UpdateList::splitLine(u"2026-12-01 10:00:00\tApps\\a.txt\t7\t" + fromUtf8(row.field));
+    EXPECT_EQ(line.size, u"7");
     EXPECT_EQ(UpdateList::sha256Of(line.digest), row.digest);
   }
   // Fields after the fourth change nothing.
-  const UpdateList::Line more = UpdateList::SPLIT(u"S\tP\t7\tsha256:" + fromUtf8(kDigest) + u"\tnext");
+  const UpdateList::Line more = UpdateList::splitLine(u"S\tP\t7\tsha256:" + fromUtf8(kDigest) + u"\tnext");
   EXPECT_EQ(UpdateList::sha256Of(more.digest), kDigest);
 }
 

@@ -16,11 +16,11 @@ class StarterDownload {
   // value when the user aborted or every attempt failed.
   struct Result {
     enum class Kind { nothing, text, boolean };
-    Kind KIND = Kind::nothing;
-    Text CONTENT;
-    bool STORED = false;
+    Kind kind = Kind::nothing;
+    Text content;
+    bool wasStored = false;
 
-    bool isTrue() const { return KIND == Kind::boolean && STORED; }
+    bool isTrue() const { return kind == Kind::boolean && wasStored; }
     static Result nothing() { return {}; }
     static Result text(Text pContent) { return {Kind::text, std::move(pContent), false}; }
     static Result stored(bool pStored) { return {Kind::boolean, {}, pStored}; }
@@ -30,17 +30,17 @@ class StarterDownload {
 
   // Hides the download window (which loads it) and unloads it again; raises when it cannot
   // be loaded.
-  virtual void LOADTEST() = 0;
+  virtual void loadTest() = 0;
   // One download, with the driver's arguments in the driver's order. pLocalFile is "DIRECT"
   // or the target file; pDate 0 means no time for the stored file.
-  virtual Result DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize,
+  virtual Result download(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize,
                           int32_t pFileCur, int32_t pFilesTotal, int32_t pSizeCur, int32_t pSizeTotal,
                           bool pHidden, const Text& pUserName, const Text& pPassword,
                           const Text& pLocalFilePlain) = 0;
   // Unloads the download window; errors are ignored.
-  virtual void DOWNLOADCLOSE() = 0;
+  virtual void downloadClose() = 0;
   // The user aborted a download in this process (never cleared).
-  virtual bool ABORTED() = 0;
+  virtual bool isAborted() = 0;
   // The SHA-256 (64 lower-case hex digits) of what the last download stored in pLocalFile, after
   // unpacking; empty when the file cannot be read. This default reads the stored file again.
   virtual std::string storedDigest(const Text& pLocalFile);

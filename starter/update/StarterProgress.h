@@ -13,11 +13,11 @@ class StarterProgress {
  public:
   virtual ~StarterProgress() = default;
   // Opens the window (a window still open is closed first) with the range 0 to pMax.
-  virtual void OPEN(const Text& pText, const Text& pTitle, int32_t pMax) = 0;
-  virtual void VALUE(int32_t pValue) = 0;
-  virtual bool ABORTED() = 0;
+  virtual void openWindow(const Text& pText, const Text& pTitle, int32_t pMax) = 0;
+  virtual void setValue(int32_t pValue) = 0;
+  virtual bool isAborted() = 0;
   // Closes the window; nothing when none is open.
-  virtual void CLOSE() = 0;
+  virtual void closeWindow() = 0;
 };
 
 }  // namespace vix

@@ -44,7 +44,7 @@ UpdateChecker::UpdateChecker(tmp_StarterContext& prStarter, StarterWindows& prWi
                              StarterDownload& prDownload, StarterProgress& prProgress)
     : starter_(prStarter), windows_(prWindows), download_(prDownload), progress_(prProgress) {}
 
-std::vector<Text> UpdateChecker::LOCALAPPLICATIONS() {
+std::vector<Text> UpdateChecker::localApplications() {
   std::vector<Text> names;
   trap("starter", [&] {
     const std::vector<Text> folders = FILETOOL().CONTENT(gBasePath + u"APPS\\*.*", true, false, true);
@@ -57,45 +57,46 @@ Text UpdateChecker::hFetch(const Text& pAddress) {
   Text answer;
   trap("starter", [&] {
     const StarterDownload::Result result =
-        download_.DOWNLOAD(pAddress, u"DIRECT", 0, 0, 0, 0, 0, 0, true, u"", u"", u"");
-    if (result.KIND == StarterDownload::Result::Kind::text) answer = result.CONTENT;
+        download_.download(pAddress, u"DIRECT", 0, 0, 0, 0, 0, 0, true, u"", u"", u"");
+    if (result.kind == StarterDownload::Result::Kind::text) answer = result.content;
   });
   return answer;
 }
 
-Text UpdateChecker::QUERY(const UpdateSource& pSource) {
-  if (pSource.HOST.empty()) return {};
+Text UpdateChecker::query(const UpdateSource& pSource) {
+  if (pSource.host.empty()) return {};
   Text computer, user;
   trap("starter", [&] { computer = API().SYSTEM().COMPUTER(); });
   trap("starter", [&] { user = API().SYSTEM().USER(); });
   const Text domain = environment("USERDOMAIN");
-  const int version = starter_.TRAITS().alt() ? 1 : 2;
-  Text answer = hFetch(pSource.QUERY(pSource.BASE(true), computer, user, domain, version, gBeta));
-  if (answer.empty() && pSource.ALLOWHTTP) {
-    answer = hFetch(pSource.QUERY(pSource.BASE(false), computer, user, domain, version, gBeta));
+  const int version = starter_.traits().alt() ? 1 : 2;
+  Text answer = hFetch(pSource.query(pSource.base(true), computer, user, domain, version, gBeta));
+  if (answer.empty() && pSource.allowHttp) {
+    answer = hFetch(pSource.query(pSource.base(false), computer, user, domain, version, gBeta));
   }
   return answer;
 }
 
-bool UpdateChecker::SELECT(UpdateList& prList, const std::vector<Text>& pApplications) {
+bool UpdateChecker::select(UpdateList& prList, const std::vector<Text>& pApplications) {
   const double last = starter_.SETTINGS().UPDATECHECKLAST;
-  const int32_t entries = static_cast<int32_t>(prList.FILES.size()) - 1;
-  progress_.OPEN(u"Überprüfe, für welche Dateien Aktualisierungen vorliegen...", u"Prüfe Dateien", entries);
+  const int32_t entries = static_cast<int32_t>(prList.files.size()) - 1;
+  progress_.openWindow(u"Überprüfe, für welche Dateien Aktualisierungen vorliegen...", u"Prüfe Dateien",
+                       entries);
   for (int32_t i = 1; i <= entries; ++i) {
-    progress_.VALUE(i);
-    windows_.DOEVENTS();
-    if (progress_.ABORTED()) {
-      progress_.CLOSE();
+    progress_.setValue(i);
+    windows_.doEvents();
+    if (progress_.isAborted()) {
+      progress_.closeWindow();
       return false;
     }
-    Text& entry = prList.FILES[static_cast<size_t>(i)];
+    Text& entry = prList.files[static_cast<size_t>(i)];
     if (entry.empty()) continue;
-    const UpdateList::Line line = UpdateList::SPLIT(entry);
+    const UpdateList::Line line = UpdateList::splitLine(entry);
 
     bool needed = false;
     bool fetched = false;
     trap("starter", [&] {
-      const Text refusal = UpdateList::REFUSAL(line.PATH);
+      const Text refusal = UpdateList::refusal(line.path);
       if (!refusal.empty()) {
         std::fprintf(stderr, "VixStarter: update line not used (%s): %s\n", toUtf8(refusal).c_str(),
                      toUtf8(entry).c_str());
@@ -106,10 +107,10 @@ bool UpdateChecker::SELECT(UpdateList& prList, const std::vector<Text>& pApplica
                      toUtf8(entry).c_str());
         return;
       }
-      const std::optional<double> stamp = parseDate(line.STAMP);
+      const std::optional<double> stamp = parseDate(line.stamp);
       if (!stamp || *stamp < last) return;
 
-      const Text path = upper(line.PATH);
+      const Text path = upper(line.path);
       if (path.compare(0, 5, u"APPS\\") == 0) {
         const size_t end = path.find(u'\\', 5);
         if (end != Text::npos && end > 5 &&
@@ -118,26 +119,26 @@ bool UpdateChecker::SELECT(UpdateList& prList, const std::vector<Text>& pApplica
           return;
         }
       }
-      const Text local = gBasePath + line.PATH;
-      const Text copy = gBasePath + u"_update\\" + line.PATH;
+      const Text local = gBasePath + line.path;
+      const Text copy = gBasePath + u"_update\\" + line.path;
       if (FILETOOL().EXISTS(local)) {
-        needed = starterStamp(FILETOOL().DATETIME(local, false)) < line.STAMP;
-      } else if (FILETOOL().EXISTS(copy) && starterStamp(FILETOOL().DATETIME(copy, false)) >= line.STAMP) {
+        needed = starterStamp(FILETOOL().DATETIME(local, false)) < line.stamp;
+      } else if (FILETOOL().EXISTS(copy) && starterStamp(FILETOOL().DATETIME(copy, false)) >= line.stamp) {
         fetched = true;
       } else {
         needed = true;
       }
     });
     if (needed) {
-      ++prList.NEEDED;
-      prList.TOTALSIZE += val(line.SIZE);
+      ++prList.needed;
+      prList.totalSize += val(line.size);
     } else if (fetched) {
-      ++prList.FETCHED;
+      ++prList.fetched;
     } else {
       entry.clear();
     }
   }
-  progress_.CLOSE();
+  progress_.closeWindow();
   return true;
 }
 
@@ -146,61 +147,61 @@ bool UpdateChecker::UPDATECHECK() {
   const bool quiet = starter_.UPDATEMODE == 2;
 
   try {
-    download_.LOADTEST();
+    download_.loadTest();
   } catch (const VixError& error) {
-    trap("starter", [&] { windows_.ERRMSG(fromUtf8(error.description())); });
+    trap("starter", [&] { windows_.errorMessage(fromUtf8(error.description())); });
     return false;
   }
 
-  const std::vector<Text> applications = LOCALAPPLICATIONS();
+  const std::vector<Text> applications = localApplications();
   if (starter_.UPDATEMODE == 3) {
     Text text;
     for (const Text& name : applications) text += u"Bin\\" + name + u"\r\n";
-    trap("starter", [&] { windows_.TEXT(text, u"Updatefähige Anwendungen"); });
+    trap("starter", [&] { windows_.text(text, u"Updatefähige Anwendungen"); });
   }
 
-  const UpdateSource source = UpdateSource::READ();
-  const Text answer = QUERY(source);
+  const UpdateSource source = UpdateSource::read();
+  const Text answer = query(source);
   if (answer.empty() || answer.find(u"Error 404") != Text::npos) {
-    if (!quiet) trap("starter", [&] { windows_.ERRMSG(kNoSource); });
+    if (!quiet) trap("starter", [&] { windows_.errorMessage(kNoSource); });
     return false;
   }
   if (answer.compare(0, 4, u"ERR:") == 0) {
     if (!quiet)
       trap("starter",
-           [&] { windows_.ERRMSG(kServerError + Text(u"\r\n\r\n") + answer.substr(4) + u" [E078]"); });
+           [&] { windows_.errorMessage(kServerError + Text(u"\r\n\r\n") + answer.substr(4) + u" [E078]"); });
     return false;
   }
 
-  UpdateList list = UpdateList::PARSE(answer);
-  trap("starter", [&] { download_.DOWNLOADCLOSE(); });
+  UpdateList list = UpdateList::parse(answer);
+  trap("starter", [&] { download_.downloadClose(); });
 
   UpdateTrust trust = UpdateTrust::read();
   if (trust.active()) {
     // The answer came as one character per byte: toAnsi gives back exactly the bytes received.
-    const std::string refusal = trust.refusal(toAnsi(answer), list.STAMP(), updatesign::nowSeconds());
+    const std::string refusal = trust.refusal(toAnsi(answer), list.stamp(), updatesign::nowSeconds());
     if (!refusal.empty()) {
       std::fprintf(stderr, "VixStarter: update answer refused: %s\n", refusal.c_str());
-      if (!quiet) trap("starter", [&] { windows_.ERRMSG(kUntrusted); });
+      if (!quiet) trap("starter", [&] { windows_.errorMessage(kUntrusted); });
       return false;
     }
-    trust.accept(list.STAMP());
+    trust.accept(list.stamp());
     list.needsDigests = true;
   }
 
-  if (list.FILES.size() > 1) {
-    const std::optional<double> stamp = parseDate(list.STAMP());
+  if (list.files.size() > 1) {
+    const std::optional<double> stamp = parseDate(list.stamp());
     if (stamp && *stamp <= starter_.SETTINGS().UPDATECHECKLAST) return false;
   }
 
-  if (!SELECT(list, applications)) return false;
+  if (!select(list, applications)) return false;
 
-  if (list.NEEDED == 0 && list.FETCHED == 0) {
-    if (!quiet) trap("starter", [&] { windows_.MESSAGE(kNoUpdates, 0, u"Info", u""); });
+  if (list.needed == 0 && list.fetched == 0) {
+    if (!quiet) trap("starter", [&] { windows_.message(kNoUpdates, 0, u"Info", u""); });
     trap("starter", [&] { FILETOOL().DELTREE(gBasePath + u"_update\\", false); });
     return false;
   }
-  return UpdateInstaller(starter_, windows_, download_, progress_).INSTALL(list, source);
+  return UpdateInstaller(starter_, windows_, download_, progress_).install(list, source);
 }
 
 }  // namespace vix

@@ -7,7 +7,7 @@
 //   error (not in quiet mode) and leaves the update folder as it was: an unreachable server
 //   is no proof that the installation is current, and files already fetched stay for the next
 //   run. Without a host name there is no query and so no answer.
-// - A file line whose path would leave the suite root (UpdateList::REFUSAL) is not
+// - A file line whose path would leave the suite root (UpdateList::refusal) is not
 //   needed; it is named on standard error.
 // - When the installation trusts update keys (UpdateTrust), an answer that is not signed by
 //   one of them, has expired or is older than one accepted before is refused before any file
@@ -37,14 +37,14 @@ class UpdateChecker {
   bool UPDATECHECK();
 
   // The upper-case names of the folders below the suite root's "Apps\".
-  static std::vector<Text> LOCALAPPLICATIONS();
+  static std::vector<Text> localApplications();
   // The "[E081]" message of a refused answer.
   static const char16_t* const kUntrusted;
   // The query over HTTPS, then (when allowed) over HTTP; empty when neither answered.
-  Text QUERY(const UpdateSource& pSource);
+  Text query(const UpdateSource& pSource);
   // Chooses the needed and fetched lines of prList against pApplications and the last
   // installed update; false when the user aborted.
-  bool SELECT(UpdateList& prList, const std::vector<Text>& pApplications);
+  bool select(UpdateList& prList, const std::vector<Text>& pApplications);
 
  private:
   Text hFetch(const Text& pAddress);

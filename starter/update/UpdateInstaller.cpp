@@ -86,39 +86,39 @@ void removeFile(const Text& pFile) {
 UpdateInstaller::UpdateInstaller(tmp_StarterContext& prStarter, StarterWindows& prWindows,
                                  StarterDownload& prDownload, StarterProgress& prProgress)
     : starter_(prStarter), windows_(prWindows), download_(prDownload), progress_(prProgress) {
-  DRAW = [] {
+  drawNumber = [] {
     static std::mt19937 generator{std::random_device{}()};
     return std::uniform_int_distribution<int>(0, 999)(generator);
   };
 }
 
-Text UpdateInstaller::ADDRESS(const Text& pBase, const Text& pPath) {
+Text UpdateInstaller::downloadAddress(const Text& pBase, const Text& pPath) {
   Text address = pBase + replaceAll(pPath, u"\\", u"/");
   address = replaceAll(address, u"//", u"/");
   return replaceAll(address, u":/", u"://");
 }
 
 bool UpdateInstaller::hAbortQuestion() {
-  return windows_.MESSAGE(kAbortQuestion, 4, u"Sicher?", u"QUESTION") == kYes;
+  return windows_.message(kAbortQuestion, 4, u"Sicher?", u"QUESTION") == kYes;
 }
 
 bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource) {
   int32_t fileNumber = 0;
   int32_t sizeDone = 0;
-  for (size_t i = 1; i < prList.FILES.size(); ++i) {
-    if (prList.FILES[i].empty()) continue;
-    const UpdateList::Line line = UpdateList::SPLIT(prList.FILES[i]);
-    const Text target = replaceAll(gBasePath + kUpdateFolder + line.PATH, u"\\\\", u"\\");
-    const Text address = ADDRESS(prList.URL, line.PATH);
+  for (size_t i = 1; i < prList.files.size(); ++i) {
+    if (prList.files[i].empty()) continue;
+    const UpdateList::Line line = UpdateList::splitLine(prList.files[i]);
+    const Text target = replaceAll(gBasePath + kUpdateFolder + line.path, u"\\\\", u"\\");
+    const Text address = downloadAddress(prList.url, line.path);
     ++fileNumber;
 
     bool stored = false;
-    if (pSource.ALLOWED(address)) {
+    if (pSource.allowed(address)) {
       trap("starter", [&] {
         stored = download_
-                     .DOWNLOAD(address, target, parseDate(line.STAMP).value_or(0), wholeSize(line.SIZE),
-                               fileNumber, prList.NEEDED, sizeDone, wholeNumber(prList.TOTALSIZE), false,
-                               prList.USERNAME, prList.PASSWORD, line.PATH)
+                     .download(address, target, parseDate(line.stamp).value_or(0), wholeSize(line.size),
+                               fileNumber, prList.needed, sizeDone, wholeNumber(prList.totalSize), false,
+                               prList.userName, prList.password, line.path)
                      .isTrue();
       });
     } else {
@@ -131,14 +131,14 @@ bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource)
         std::fprintf(
             stderr,
             "VixStarter: update file refused (its content does not have the digest of its line): %s\n",
-            toUtf8(line.PATH).c_str());
+            toUtf8(line.path).c_str());
         stored = false;
       }
     }
     if (!stored) {
-      if (download_.ABORTED()) {
+      if (download_.isAborted()) {
         removeFile(target);
-        trap("starter", [&] { download_.DOWNLOADCLOSE(); });
+        trap("starter", [&] { download_.downloadClose(); });
         return false;
       }
       if (!quiet_) {
@@ -147,24 +147,24 @@ bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource)
             u"Internetverbindung und versuchen Sie es ggf. später erneut! Datei: " +
             address + u" => " + target +
             u" [E080] - Wollen Sie jetzt versuchen, zumindest die restlichen Updates zu installieren?";
-        if (windows_.MESSAGE(question, 4, u"Download fehlgeschlagen", u"QUESTION") == kNo) {
-          trap("starter", [&] { download_.DOWNLOADCLOSE(); });
+        if (windows_.message(question, 4, u"Download fehlgeschlagen", u"QUESTION") == kNo) {
+          trap("starter", [&] { download_.downloadClose(); });
           return false;
         }
       }
       ++failures_;
-      prList.FILES[i].clear();
+      prList.files[i].clear();
       removeFile(target);
     }
-    sizeDone += wholeSize(line.SIZE);
+    sizeDone += wholeSize(line.size);
   }
-  trap("starter", [&] { download_.DOWNLOADCLOSE(); });
+  trap("starter", [&] { download_.downloadClose(); });
   return true;
 }
 
 Text UpdateInstaller::hStarterName() {
   for (int draw = 0; draw < kNameDraws; ++draw) {
-    const Text name = gBasePath + u"APPS\\STARTER\\BIN\\VixStarter-" + number(DRAW()) + u".exe";
+    const Text name = gBasePath + u"APPS\\STARTER\\BIN\\VixStarter-" + number(drawNumber()) + u".exe";
     if (!FILETOOL().EXISTS(name)) return name;
   }
   return {};
@@ -185,42 +185,42 @@ bool UpdateInstaller::hCopy(const Text& pSource, const Text& pTarget, const Text
         (to && (*to & 0111) != 0) || (*from & 0111) != 0 || upper(right(pTarget, 4)) == u".EXE";
     if (executable) mode |= (mode & 0444) >> 2;
     if (!os::setMode(source, mode)) return false;
-    return FileReplacement::COPY(source, target);
+    return FileReplacement::copy(source, target);
   } catch (const VixError&) {
     return false;
   }
 }
 
 bool UpdateInstaller::hInstall(UpdateList& prList) {
-  progress_.OPEN(u"Aktualisierungen werden installiert", u"Installiere", prList.NEEDED);
+  progress_.openWindow(u"Aktualisierungen werden installiert", u"Installiere", prList.needed);
   int32_t fileNumber = 0;
-  for (size_t i = 1; i < prList.FILES.size(); ++i) {
-    if (prList.FILES[i].empty()) continue;
-    const UpdateList::Line line = UpdateList::SPLIT(prList.FILES[i]);
+  for (size_t i = 1; i < prList.files.size(); ++i) {
+    if (prList.files[i].empty()) continue;
+    const UpdateList::Line line = UpdateList::splitLine(prList.files[i]);
     ++fileNumber;
-    progress_.VALUE(fileNumber);
-    windows_.DOEVENTS();
-    if (progress_.ABORTED()) {
+    progress_.setValue(fileNumber);
+    windows_.doEvents();
+    if (progress_.isAborted()) {
       if (fileNumber < 2 || (!quiet_ && hAbortQuestion())) {
-        progress_.CLOSE();
+        progress_.closeWindow();
         return false;
       }
     }
 
-    const Text source = gBasePath + kUpdateFolder + line.PATH;
-    Text target = gBasePath + line.PATH;
-    if (upper(line.PATH) == kStarterFile) {
+    const Text source = gBasePath + kUpdateFolder + line.path;
+    Text target = gBasePath + line.path;
+    if (upper(line.path) == kStarterFile) {
       target = hStarterName();
       if (target.empty()) {
         std::fprintf(stderr, "VixStarter: no free name for the new starter in Apps\\Starter\\Bin\\\n");
         ++failures_;
         continue;
       }
-    } else if (isStarterModule(line.PATH)) {
+    } else if (isStarterModule(line.path)) {
       // The stamp in the module's name is the build's, in lower case: the new starter looks
       // for exactly that name, whatever case the list gives it.
       const size_t folder = Text(kStarterFolder).size();
-      target = gBasePath + line.PATH.substr(0, folder) + lower(line.PATH.substr(folder));
+      target = gBasePath + line.path.substr(0, folder) + lower(line.path.substr(folder));
     }
     if (!FILETOOL().EXISTS(source)) {
       ++failures_;
@@ -229,22 +229,22 @@ bool UpdateInstaller::hInstall(UpdateList& prList) {
     bool copied = false;
     for (int retries = 0;;) {
       FILETOOL().MAKEDIR(STRING().URL().Path(target), false);
-      if (hCopy(source, target, line.STAMP)) {
+      if (hCopy(source, target, line.stamp)) {
         copied = true;
         break;
       }
       if (quiet_) {
         if (retries++ == kQuietRetries) break;
-        windows_.WAIT(1);
+        windows_.wait(1);
         continue;
       }
       const Text question =
           u"Die Datei '" + target +
           u"' konnte nicht aktualisiert werden. Möglicherweise ist die Datei noch göffnet! Bitte "
           u"schließen Sie alle offenen Programme. Wollen Sie es nun erneut veruschen?";
-      if (windows_.MESSAGE(question, 4, u"Sicher?", u"QUESTION") != kNo) continue;
+      if (windows_.message(question, 4, u"Sicher?", u"QUESTION") != kNo) continue;
       if (fileNumber < 2 || hAbortQuestion()) {
-        progress_.CLOSE();
+        progress_.closeWindow();
         return false;
       }
     }
@@ -255,21 +255,21 @@ bool UpdateInstaller::hInstall(UpdateList& prList) {
       ++failures_;
     }
   }
-  progress_.CLOSE();
+  progress_.closeWindow();
   return true;
 }
 
-bool UpdateInstaller::INSTALL(UpdateList& prList, const UpdateSource& pSource) {
+bool UpdateInstaller::install(UpdateList& prList, const UpdateSource& pSource) {
   quiet_ = starter_.UPDATEMODE == 2;
   failures_ = 0;
   const Text folder = gBasePath + kUpdateFolder;
 
   if (!starter_.SILENT && !quiet_) {
-    const Text question = u"Es sind insgesamt für " + number(prList.NEEDED + prList.FETCHED) +
+    const Text question = u"Es sind insgesamt für " + number(prList.needed + prList.fetched) +
                           u" Dateien Aktualisierungen verfügbar. Die Gesamtgröße des Updates beträgt " +
-                          FILETOOL().SIZEFORMAT(prList.TOTALSIZE) +
+                          FILETOOL().SIZEFORMAT(prList.totalSize) +
                           u". Wollen Sie das Update jetzt installieren?";
-    if (windows_.MESSAGE(question, 4, u"Update verfügbar!", u"QUESTION") != kYes) {
+    if (windows_.message(question, 4, u"Update verfügbar!", u"QUESTION") != kYes) {
       FILETOOL().DELTREE(folder, false);
       return false;
     }
@@ -277,7 +277,7 @@ bool UpdateInstaller::INSTALL(UpdateList& prList, const UpdateSource& pSource) {
 
   FILETOOL().MAKEDIR(folder, false);
   if (!FILETOOL().ISPATH(folder)) {
-    if (!quiet_) trap("starter", [&] { windows_.ERRMSG(kFolderError); });
+    if (!quiet_) trap("starter", [&] { windows_.errorMessage(kFolderError); });
     return false;
   }
 
@@ -288,7 +288,7 @@ bool UpdateInstaller::INSTALL(UpdateList& prList, const UpdateSource& pSource) {
   if (failures_ == 0) {
     trap("starter", [&] {
       REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, u"Software\\Morvane\\Tools\\Starter\\LastUpdateCheck",
-                                   prList.STAMP());
+                                   prList.stamp());
     });
   }
   return true;

@@ -47,12 +47,12 @@ class UpdateInstaller {
 
   // Confirms, downloads and installs the non-empty lines of prList; true when the
   // installation ran to its end (also with failures).
-  bool INSTALL(UpdateList& prList, const UpdateSource& pSource);
+  bool install(UpdateList& prList, const UpdateSource& pSource);
 
   // The download address of pPath below pBase ("\" to "/", then "//" to "/", ":/" to "://").
-  static Text ADDRESS(const Text& pBase, const Text& pPath);
+  static Text downloadAddress(const Text& pBase, const Text& pPath);
   // The whole numbers the starter's new name is drawn from (0 to 999 by default).
-  std::function<int()> DRAW;
+  std::function<int()> drawNumber;
 
  private:
   bool hDownload(UpdateList& prList, const UpdateSource& pSource);

@@ -20,7 +20,7 @@ std::vector<Text> split(const Text& pText, const Text& pSeparator) {
 
 }  // namespace
 
-UpdateList UpdateList::PARSE(const Text& pAnswer) {
+UpdateList UpdateList::parse(const Text& pAnswer) {
   UpdateList list;
   for (const Text& line : split(pAnswer, u"\r\n")) {
     const size_t equals = line.find(u'=');
@@ -28,34 +28,34 @@ UpdateList UpdateList::PARSE(const Text& pAnswer) {
       const Text key = upper(trim(line.substr(0, equals)));
       const Text value = trim(line.substr(equals + 1));
       if (key == u"URL") {
-        list.URL = value;
+        list.url = value;
       } else if (key == u"USERNAME") {
-        list.USERNAME = value;
+        list.userName = value;
       } else if (key == u"PASSWORD") {
-        list.PASSWORD = value;
+        list.password = value;
       }
     } else if (line.empty() || line[0] == u'#') {
       continue;
     } else {
-      list.FILES.push_back(line);
+      list.files.push_back(line);
     }
   }
-  list.FILES.emplace_back();
-  if (list.URL.empty() || list.URL.back() != u'/') list.URL += u'/';
+  list.files.emplace_back();
+  if (list.url.empty() || list.url.back() != u'/') list.url += u'/';
   return list;
 }
 
-UpdateList::Line UpdateList::SPLIT(const Text& pLine) {
+UpdateList::Line UpdateList::splitLine(const Text& pLine) {
   const std::vector<Text> fields = split(pLine, u"\t");
   Line line;
-  line.STAMP = fields[0];
-  if (fields.size() > 1) line.PATH = fields[1];
-  if (fields.size() > 2) line.SIZE = fields[2];
+  line.stamp = fields[0];
+  if (fields.size() > 1) line.path = fields[1];
+  if (fields.size() > 2) line.size = fields[2];
   if (fields.size() > 3) line.digest = fields[3];
   return line;
 }
 
-Text UpdateList::REFUSAL(const Text& pPath) {
+Text UpdateList::refusal(const Text& pPath) {
   if (pPath.empty()) return u"empty path";
   for (const char16_t c : pPath) {
     if (c < 32 || c == 127) return u"control character";

@@ -23,21 +23,21 @@ class UpdateList {
  public:
   // The fields of one file line; missing fields are empty.
   struct Line {
-    Text STAMP;
-    Text PATH;
-    Text SIZE;
+    Text stamp;
+    Text path;
+    Text size;
     Text digest;  // the fourth field as given
   };
 
-  Text URL;
-  Text USERNAME;
-  Text PASSWORD;
+  Text url;
+  Text userName;
+  Text password;
   // The list stamp first, then the file lines in answer order, then one empty entry. Lines
   // that are not to be fetched are emptied by the selection.
-  std::vector<Text> FILES;
-  int32_t NEEDED = 0;
-  int32_t FETCHED = 0;
-  double TOTALSIZE = 0;
+  std::vector<Text> files;
+  int32_t needed = 0;
+  int32_t fetched = 0;
+  double totalSize = 0;
   // Set when the installation trusts update keys: a file line is needed only with its digest,
   // and a fetched file is installed only when its content has it.
   bool needsDigests = false;
@@ -46,14 +46,14 @@ class UpdateList {
   // blanks, keys in any case, a later line wins), an empty line is passed over, a line that
   // begins with "#" is a comment, every other line joins the file list. The download address
   // then ends with "/".
-  static UpdateList PARSE(const Text& pAnswer);
+  static UpdateList parse(const Text& pAnswer);
   // The list stamp: the first entry of the file list.
-  const Text& STAMP() const { return FILES.front(); }
+  const Text& stamp() const { return files.front(); }
 
   // Splits a file line at its TABs.
-  static Line SPLIT(const Text& pLine);
+  static Line splitLine(const Text& pLine);
   // Why pPath may not be used; empty when it names a file below the suite root.
-  static Text REFUSAL(const Text& pPath);
+  static Text refusal(const Text& pPath);
   // The 64 hex digits of a "sha256:" field; empty when pField is not exactly that form.
   static std::string sha256Of(const Text& pField);
 };

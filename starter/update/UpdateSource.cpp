@@ -14,15 +14,15 @@ bool startsWithNoCase(const Text& pText, const char16_t* pPrefix) {
 
 }  // namespace
 
-UpdateSource UpdateSource::READ() {
+UpdateSource UpdateSource::read() {
   UpdateSource source;
   const Text key(kConfigKey);
   try {
-    source.HOST = trim(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, key + u"UpdateHost", u"", 1000));
-    source.SERIAL = REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, key + u"Serial", u"", 1000);
+    source.host = trim(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, key + u"UpdateHost", u"", 1000));
+    source.serial = REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, key + u"Serial", u"", 1000);
     const Text allow =
         trim(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, key + u"UpdateAllowHttp", u"", 1000));
-    source.ALLOWHTTP =
+    source.allowHttp =
         allow == u"1" || REGISTRY().READ().LONGVAL(HKEY_LOCAL_MACHINE, key + u"UpdateAllowHttp", 0) == 1;
   } catch (const VixError&) {
     // an unreadable store counts as no settings at all
@@ -30,25 +30,25 @@ UpdateSource UpdateSource::READ() {
   return source;
 }
 
-Text UpdateSource::BASE(bool pHttps) const {
-  return (pHttps ? u"https://" : u"http://") + HOST + u"/update/";
+Text UpdateSource::base(bool pHttps) const {
+  return (pHttps ? u"https://" : u"http://") + host + u"/update/";
 }
 
-Text UpdateSource::QUERY(const Text& pBase, const Text& pComputer, const Text& pUser, const Text& pDomain,
+Text UpdateSource::query(const Text& pBase, const Text& pComputer, const Text& pUser, const Text& pDomain,
                          int pVersion, bool pBeta) const {
-  Text query = pBase + u"updater.php?package=vixsuite&serial=" + ENCODE(SERIAL) + u"&computer=" +
-               ENCODE(pComputer) + u"&user=" + ENCODE(pUser) + u"&domain=" + ENCODE(pDomain) + u"&version=" +
+  Text query = pBase + u"updater.php?package=vixsuite&serial=" + encode(serial) + u"&computer=" +
+               encode(pComputer) + u"&user=" + encode(pUser) + u"&domain=" + encode(pDomain) + u"&version=" +
                fromUtf8(std::to_string(pVersion));
   if (pBeta) query += u"&beta=true";
   return query;
 }
 
-bool UpdateSource::ALLOWED(const Text& pAddress) const {
+bool UpdateSource::allowed(const Text& pAddress) const {
   if (startsWithNoCase(pAddress, u"https://")) return true;
-  return ALLOWHTTP && startsWithNoCase(pAddress, u"http://");
+  return allowHttp && startsWithNoCase(pAddress, u"http://");
 }
 
-Text UpdateSource::ENCODE(const Text& pValue) {
+Text UpdateSource::encode(const Text& pValue) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   Text encoded;
   for (const unsigned char byte : toUtf8(pValue)) {

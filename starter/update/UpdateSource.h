@@ -18,25 +18,25 @@ class UpdateSource {
  public:
   static constexpr const char16_t* kConfigKey = u"Software\\Morvane\\Config\\";
 
-  Text HOST;
-  Text SERIAL;
-  bool ALLOWHTTP = false;
+  Text host;
+  Text serial;
+  bool allowHttp = false;
 
   // The three values from the machine hive; missing ones stay empty (false).
-  static UpdateSource READ();
+  static UpdateSource read();
 
   // "https://" (or "http://") + host + "/update/".
-  Text BASE(bool pHttps) const;
+  Text base(bool pHttps) const;
   // The query address below pBase: "updater.php?package=vixsuite&serial=...&computer=...
   // &user=...&domain=...&version=N", and "&beta=true" for a beta installation.
-  Text QUERY(const Text& pBase, const Text& pComputer, const Text& pUser, const Text& pDomain, int pVersion,
+  Text query(const Text& pBase, const Text& pComputer, const Text& pUser, const Text& pDomain, int pVersion,
              bool pBeta) const;
   // Whether pAddress may be fetched: "https://" always, "http://" only with ALLOWHTTP, any
   // other address never (letter case does not matter).
-  bool ALLOWED(const Text& pAddress) const;
+  bool allowed(const Text& pAddress) const;
 
   // pValue as UTF-8 with every byte but A-Z, a-z, 0-9, "-", ".", "_" and "~" written "%XX".
-  static Text ENCODE(const Text& pValue);
+  static Text encode(const Text& pValue);
 };
 
 }  // namespace vix

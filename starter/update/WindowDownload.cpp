@@ -19,19 +19,19 @@ namespace {
 // setup outlives the starter that lends it its splash window.
 class SetupScope {
  public:
-  explicit SetupScope(tmp_StarterContext& prStarter) : saved_(DOWNLOADSETUP()) {
-    DOWNLOADSETUP().fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
-    DOWNLOADSETUP().unpack = !prStarter.TRAITS().alt();
-    DOWNLOADSETUP().allowHttp = UpdateSource::READ().ALLOWHTTP;
-    DOWNLOADSETUP().hashStored = UpdateTrust::read().active();
+  explicit SetupScope(tmp_StarterContext& prStarter) : saved_(downloadSetup()) {
+    downloadSetup().fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
+    downloadSetup().unpack = !prStarter.traits().alt();
+    downloadSetup().allowHttp = UpdateSource::read().allowHttp;
+    downloadSetup().hashStored = UpdateTrust::read().active();
   }
   SetupScope(const SetupScope&) = delete;
   SetupScope& operator=(const SetupScope&) = delete;
   ~SetupScope() {
-    DOWNLOADSETUP().fileLine = std::move(saved_.fileLine);
-    DOWNLOADSETUP().unpack = saved_.unpack;
-    DOWNLOADSETUP().allowHttp = saved_.allowHttp;
-    DOWNLOADSETUP().hashStored = saved_.hashStored;
+    downloadSetup().fileLine = std::move(saved_.fileLine);
+    downloadSetup().unpack = saved_.unpack;
+    downloadSetup().allowHttp = saved_.allowHttp;
+    downloadSetup().hashStored = saved_.hashStored;
   }
 
  private:
@@ -42,9 +42,9 @@ class SetupScope {
 
 WindowDownload::WindowDownload(tmp_StarterContext& prStarter) : starter_(prStarter) {}
 
-void WindowDownload::LOADTEST() {
+void WindowDownload::loadTest() {
   try {
-    DOWNLOADWINDOW().hide();
+    downloadWindow().hide();
     vix::DOWNLOADCLOSE();
   } catch (const VixError&) {
     throw;
@@ -53,7 +53,7 @@ void WindowDownload::LOADTEST() {
   }
 }
 
-StarterDownload::Result WindowDownload::DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate,
+StarterDownload::Result WindowDownload::download(const Text& pURL, const Text& pLocalFile, double pDate,
                                                  int32_t pSize, int32_t pFileCur, int32_t pFilesTotal,
                                                  int32_t pSizeCur, int32_t pSizeTotal, bool pHidden,
                                                  const Text& pUserName, const Text& pPassword,
@@ -66,11 +66,11 @@ StarterDownload::Result WindowDownload::DOWNLOAD(const Text& pURL, const Text& p
   return Result::stored(result.toBool());
 }
 
-void WindowDownload::DOWNLOADCLOSE() {
+void WindowDownload::downloadClose() {
   vix::DOWNLOADCLOSE();
 }
 
-bool WindowDownload::ABORTED() {
+bool WindowDownload::isAborted() {
   return gDownloadAborted;
 }
 

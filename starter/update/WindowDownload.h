@@ -15,12 +15,12 @@ class WindowDownload : public StarterDownload {
  public:
   explicit WindowDownload(tmp_StarterContext& prStarter);
 
-  void LOADTEST() override;
-  Result DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize, int32_t pFileCur,
+  void loadTest() override;
+  Result download(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize, int32_t pFileCur,
                   int32_t pFilesTotal, int32_t pSizeCur, int32_t pSizeTotal, bool pHidden,
                   const Text& pUserName, const Text& pPassword, const Text& pLocalFilePlain) override;
-  void DOWNLOADCLOSE() override;
-  bool ABORTED() override;
+  void downloadClose() override;
+  bool isAborted() override;
   // The digest the download window made while it wrote the file.
   std::string storedDigest(const Text& pLocalFile) override;
 

@@ -104,7 +104,7 @@ frm_Download::frm_Download(QWidget* pOwner) : Form(QStringLiteral("frm_Download"
 
 frm_Download::~frm_Download() = default;
 
-Text frm_Download::DISPLAYNAME(const Text& pName, int32_t pFileCur, int32_t pFilesTotal) {
+Text frm_Download::displayName(const Text& pName, int32_t pFileCur, int32_t pFilesTotal) {
   Text name = pName.size() > kNameLength ? u"..." + pName.substr(pName.size() - (kNameLength - 3)) : pName;
   if (pFilesTotal > 0) {
     name +=
@@ -131,7 +131,7 @@ void frm_Download::hUpdateProgress() {
 
 // A reply for a file that does not begin with the packed mark is written as it comes.
 bool frm_Download::hStoreDirectly() {
-  return !LOCALFILE.empty() && !(DOWNLOADSETUP().unpack && buffer_.compare(0, 4, "ZIP!") == 0);
+  return !LOCALFILE.empty() && !(downloadSetup().unpack && buffer_.compare(0, 4, "ZIP!") == 0);
 }
 
 bool frm_Download::hWrite(std::string_view pBytes) {
@@ -140,7 +140,7 @@ bool frm_Download::hWrite(std::string_view pBytes) {
       FILETOOL().MAKEDIR(LOCALFILE, false);
       file_ = std::make_unique<os::ReplacingFile>(winpath::toNative(LOCALFILE));
       storedBytes_ = 0;
-      if (DOWNLOADSETUP().hashStored) hash_ = std::make_unique<updatesign::FileSha256>(file_->fd());
+      if (downloadSetup().hashStored) hash_ = std::make_unique<updatesign::FileSha256>(file_->fd());
     }
     file_->write(pBytes);
     storedBytes_ += pBytes.size();
@@ -179,8 +179,8 @@ void frm_Download::Start() {
   storedDigest_.clear();
   givenSize_ = size;
   const Text& name = !LOCALFILEPLAIN.empty() ? LOCALFILEPLAIN : !LOCALFILE.empty() ? LOCALFILE : REMOTEFILE;
-  const DownloadSetup& setup = DOWNLOADSETUP();
-  if (setup.fileLine) setup.fileLine(DISPLAYNAME(name, FILECUR, FILESTOTAL));
+  const DownloadSetup& setup = downloadSetup();
+  if (setup.fileLine) setup.fileLine(displayName(name, FILECUR, FILESTOTAL));
   hUpdateProgress();
 
   transfer::Options options;
@@ -255,7 +255,7 @@ void frm_Download::hComplete() {
   }
   CONTENT = std::move(buffer_);
   buffer_ = std::string();
-  if (DOWNLOADSETUP().unpack && CONTENT.compare(0, 4, "ZIP!") == 0) {
+  if (downloadSetup().unpack && CONTENT.compare(0, 4, "ZIP!") == 0) {
     try {
       const std::string_view packed = std::string_view(CONTENT).substr(4);
       if (givenSize_ == 0) size = mdl_ZIP::UNZIPSIZE(packed);

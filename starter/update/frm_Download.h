@@ -6,7 +6,7 @@
 //   pumped; the abort button, pressed during that time, cancels it. The address's own scheme
 //   decides between HTTP and HTTPS, as any real client must (an "https://" further inside an
 //   address cannot make a plain address secure). A redirect never leaves HTTPS unless
-//   DOWNLOADSETUP().allowHttp says so, never leads to a file, FTP or any other scheme, and
+//   downloadSetup().allowHttp says so, never leads to a file, FTP or any other scheme, and
 //   more than five fail the attempt. Certificates are always verified; the PEM
 //   file named by VIX_CA_FILE is trusted as well. Proxies come from the usual environment
 //   variables. "Accept-Encoding: identity" keeps the announced length equal to the bytes
@@ -23,11 +23,11 @@
 //   size, the block's unpacked size becomes `size` instead of the packed length.
 // - The stored file is written to a temporary name beside the target and renamed over it,
 //   so no half-written file ever stands under the target's name. With
-//   DOWNLOADSETUP().hashStored its bytes are hashed as they are written (storedDigest()), by a
+//   downloadSetup().hashStored its bytes are hashed as they are written (storedDigest()), by a
 //   worker thread that reads them back from the file (platform/updatesign/FileSha256.h), so the
 //   transfer does not wait for the hash.
 // - The file line lab_File keeps "- - - -"; the name of the transfer goes to the splash
-//   window's file line through DOWNLOADSETUP().fileLine.
+//   window's file line through downloadSetup().fileLine.
 // - The close box acts as the abort button and hides the window.
 // - A failed attempt is noted on standard error with its reason and the address without its
 //   query (which carries the installation's serial and the user's names).
@@ -80,7 +80,7 @@ class frm_Download : public forms::Form {
   void but_Abort_Click();
 
   // The name Start hands to the file line: pName cut to 40 characters, with the series count.
-  static Text DISPLAYNAME(const Text& pName, int32_t pFileCur, int32_t pFilesTotal);
+  static Text displayName(const Text& pName, int32_t pFileCur, int32_t pFilesTotal);
   // The SHA-256 of the file the last transfer stored; empty when it stored none or nothing
   // was hashed.
   const std::string& storedDigest() const { return storedDigest_; }

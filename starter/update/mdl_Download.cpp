@@ -38,7 +38,7 @@ Text replaced(Text pText, char16_t pFrom, char16_t pTo) {
 
 }  // namespace
 
-DownloadSetup& DOWNLOADSETUP() {
+DownloadSetup& downloadSetup() {
   static DownloadSetup setup;
   return setup;
 }
@@ -56,7 +56,7 @@ const std::string& lastStoredDigest() {
   return storedDigest();
 }
 
-frm_Download& DOWNLOADWINDOW() {
+frm_Download& downloadWindow() {
   if (!window()) {
     forms::ensureApplication();
     auto form = std::make_unique<frm_Download>();
@@ -80,8 +80,8 @@ Variant DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t
 
   storedDigest().clear();
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (attempt > 1) cls_Time().WAIT(DOWNLOADSETUP().retryWaitSeconds, true);
-    frm_Download& form = DOWNLOADWINDOW();
+    if (attempt > 1) cls_Time().WAIT(downloadSetup().retryWaitSeconds, true);
+    frm_Download& form = downloadWindow();
     form.DONE = false;
     form.SUCCESS = false;
     form.UserName = pUserName;

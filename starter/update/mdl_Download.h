@@ -6,7 +6,7 @@
 //   page, so every byte comes back) for "DIRECT", a Boolean for a target file, Empty for no
 //   value.
 // - What the driver takes from its program, and the waits that tests shorten, are in
-//   DOWNLOADSETUP(): the splash window's file line, whether "ZIP!" replies are unpacked
+//   downloadSetup(): the splash window's file line, whether "ZIP!" replies are unpacked
 //   (VixStarterAlt uses them as received), the 10-second connect and stall bounds, and the
 //   1-second pause between attempts, and whether redirects may lead to plain HTTP, and
 //   whether the bytes of a stored file are hashed (SHA-256) while they are written, so that
@@ -44,14 +44,14 @@ struct DownloadSetup {
   static constexpr long kMaxRedirects = 5;
   bool hashStored = false;
 };
-DownloadSetup& DOWNLOADSETUP();
+DownloadSetup& downloadSetup();
 
-// With DOWNLOADSETUP().hashStored, the SHA-256 (lower-case hex) of the file the last successful
+// With downloadSetup().hashStored, the SHA-256 (lower-case hex) of the file the last successful
 // download stored, as stored (after unpacking); empty otherwise.
 const std::string& lastStoredDigest();
 
 // The one download window, loaded (not shown) when it does not exist yet.
-frm_Download& DOWNLOADWINDOW();
+frm_Download& downloadWindow();
 
 // pURL: "\" become "/". pLocalFile: "DIRECT", a target ("/" become "\"; without ":" below
 // gBasePath) or empty (the address serves as the name). pDate: the stored file's three times

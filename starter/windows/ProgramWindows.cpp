@@ -22,59 +22,59 @@ ProgramWindows::ProgramWindows(std::function<void()> pEnd) : end_(std::move(pEnd
 
 ProgramWindows::~ProgramWindows() = default;
 
-void ProgramWindows::SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) {
+void ProgramWindows::systemMessage(const Text& pText, bool pErrorIcon) {
   forms::ensureApplication();
   forms::systemMessageBox(toQString(pText), QString(), forms::SystemButtons::Ok,
                           pErrorIcon ? forms::SystemIcon::Critical : forms::SystemIcon::None);
 }
 
-int32_t ProgramWindows::MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) {
+int32_t ProgramWindows::message(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) {
   forms::ensureApplication();
   return DIALOG().MESSAGE(pText, pButton, pTitle, Variant(pIcon));
 }
 
-Text ProgramWindows::FOLDER(const Text& pTitle) {
+Text ProgramWindows::folder(const Text& pTitle) {
   forms::ensureApplication();
   return DIALOG().FOLDER(pTitle);
 }
 
-void ProgramWindows::ERRMSG(const Text& pText) {
+void ProgramWindows::errorMessage(const Text& pText) {
   forms::ensureApplication();
   DIALOG().ERRMSG(pText);
 }
 
-void ProgramWindows::TEXT(const Text& pText, const Text& pTitle) {
+void ProgramWindows::text(const Text& pText, const Text& pTitle) {
   forms::ensureApplication();
   DIALOG().TEXT(pText, pTitle);
 }
 
-Text ProgramWindows::INPBOX(const Text& pText) {
+Text ProgramWindows::inputBox(const Text& pText) {
   forms::ensureApplication();
   return DIALOG().INPBOX(pText);
 }
 
-int32_t ProgramWindows::CONFIRM(const Text& pText) {
+int32_t ProgramWindows::confirm(const Text& pText) {
   forms::ensureApplication();
   return DIALOG().CONFIRM(pText);
 }
 
-std::shared_ptr<StarterDownload> ProgramWindows::DOWNLOADER(tmp_StarterContext& prStarter) {
+std::shared_ptr<StarterDownload> ProgramWindows::downloader(tmp_StarterContext& prStarter) {
   return std::make_shared<WindowDownload>(prStarter);
 }
 
-std::shared_ptr<StarterProgress> ProgramWindows::PROGRESS() {
+std::shared_ptr<StarterProgress> ProgramWindows::progress() {
   return std::make_shared<ProgressDialog>();
 }
 
-void ProgramWindows::DOEVENTS() {
+void ProgramWindows::doEvents() {
   pumpEvents();
 }
 
-void ProgramWindows::WAIT(double pSeconds) {
+void ProgramWindows::wait(double pSeconds) {
   cls_Time().WAIT(pSeconds, true);
 }
 
-void ProgramWindows::ENDPROCESS() {
+void ProgramWindows::endProcess() {
   if (end_) end_();
   endProcessNow();
 }

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "starter/flow/StarterVariant.h"
 #include "starter/flow/StarterSplash.h"
+#include "starter/flow/StarterVariant.h"
 #include "starter/flow/StarterWindows.h"
 
 namespace vix {
@@ -27,38 +27,38 @@ class ProgramWindows : public StarterWindows {
   explicit ProgramWindows(std::function<void()> pEnd = {});
   ~ProgramWindows() override;
 
-  void SYSTEMMESSAGE(const Text& pText, bool pErrorIcon) override;
-  int32_t MESSAGE(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
-  Text FOLDER(const Text& pTitle) override;
-  void ERRMSG(const Text& pText) override;
-  void TEXT(const Text& pText, const Text& pTitle) override;
-  Text INPBOX(const Text& pText) override;
-  int32_t CONFIRM(const Text& pText) override;
-  void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override;
-  UpdateChoice UPDATENEEDED(std::vector<Text>& prActions) override;
-  void APPADMIN() override;
-  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext& prStarter) override;
-  std::shared_ptr<StarterProgress> PROGRESS() override;
-  void DOEVENTS() override;
-  void WAIT(double pSeconds) override;
-  [[noreturn]] void ENDPROCESS() override;
+  void systemMessage(const Text& pText, bool pErrorIcon) override;
+  int32_t message(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override;
+  Text folder(const Text& pTitle) override;
+  void errorMessage(const Text& pText) override;
+  void text(const Text& pText, const Text& pTitle) override;
+  Text inputBox(const Text& pText) override;
+  int32_t confirm(const Text& pText) override;
+  void appSelect(const std::vector<Text>& pLines, AppChoice& prChoice) override;
+  UpdateChoice updateNeeded(std::vector<Text>& prActions) override;
+  void appAdmin() override;
+  std::shared_ptr<StarterDownload> downloader(tmp_StarterContext& prStarter) override;
+  std::shared_ptr<StarterProgress> progress() override;
+  void doEvents() override;
+  void wait(double pSeconds) override;
+  [[noreturn]] void endProcess() override;
 
   // The one splash window; later calls give the same window whatever pTraits say. The form
   // itself (and with it the window system) is made only when a member is first used, so a
   // silent start and the root copy's hand-over never pay for it. Its close button ends the
   // process through ENDPROCESS.
-  StarterSplash& SPLASH(const StarterTraits& pTraits);
+  StarterSplash& splashWindow(const StarterTraits& pTraits);
   // The splash's form, made now if it is not made yet (with pTraits when SPLASH was never
   // called).
-  frm_AppStarter& SPLASHFORM(const StarterTraits& pTraits = {});
+  frm_AppStarter& splashForm(const StarterTraits& pTraits = {});
 
  private:
   class DeferredSplash : public StarterSplash {
    public:
     DeferredSplash(ProgramWindows& prOwner, StarterTraits pTraits) : owner_(prOwner), traits_(pTraits) {}
-    void SHOW() override;
-    Text LINE(Line pLine) override;
-    void SETLINE(Line pLine, const Text& pText) override;
+    void showWindow() override;
+    Text line(Line pLine) override;
+    void setLine(Line pLine, const Text& pText) override;
     frm_AppStarter& form();
 
    private:

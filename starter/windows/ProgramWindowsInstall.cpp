@@ -6,7 +6,7 @@
 
 namespace vix {
 
-StarterWindows::UpdateChoice ProgramWindows::UPDATENEEDED(std::vector<Text>& prActions) {
+StarterWindows::UpdateChoice ProgramWindows::updateNeeded(std::vector<Text>& prActions) {
   forms::ensureApplication();
   frm_AppUpdateNeeded form;
   form.ACTIONS = prActions;
@@ -15,9 +15,9 @@ StarterWindows::UpdateChoice ProgramWindows::UPDATENEEDED(std::vector<Text>& prA
   return UpdateChoice{form.RETRY, form.OK};
 }
 
-void ProgramWindows::APPADMIN() {
+void ProgramWindows::appAdmin() {
   forms::ensureApplication();
-  if (!admin_) admin_ = std::make_unique<frm_AppAdmin>([this] { ENDPROCESS(); });
+  if (!admin_) admin_ = std::make_unique<frm_AppAdmin>([this] { endProcess(); });
   admin_->showModal();
 }
 

@@ -7,48 +7,48 @@
 
 namespace vix {
 
-void ProgramWindows::APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) {
+void ProgramWindows::appSelect(const std::vector<Text>& pLines, AppChoice& prChoice) {
   forms::ensureApplication();
-  if (!select_) select_ = std::make_unique<frm_AppSelect>([this] { ENDPROCESS(); });
+  if (!select_) select_ = std::make_unique<frm_AppSelect>([this] { endProcess(); });
   frm_AppSelect& form = *select_;
-  form.PARAMETER = prChoice.PARAMETER;
-  form.LINK = prChoice.LINK;
+  form.PARAMETER = prChoice.parameter;
+  form.LINK = prChoice.link;
   // A window loaded anew has an empty list: the lines of an earlier showing go.
   form.lst_App->clear();
   for (const Text& line : pLines) form.lst_App->addItem(toQString(line));
   form.showModal();
-  prChoice.SELECTION = form.SELECTION;
-  prChoice.PARAMETER = form.PARAMETER;
-  prChoice.LINK = form.LINK;
+  prChoice.selection = form.SELECTION;
+  prChoice.parameter = form.PARAMETER;
+  prChoice.link = form.LINK;
 }
 
-StarterSplash& ProgramWindows::SPLASH(const StarterTraits& pTraits) {
+StarterSplash& ProgramWindows::splashWindow(const StarterTraits& pTraits) {
   if (!deferred_) deferred_ = std::make_unique<DeferredSplash>(*this, pTraits);
   return *deferred_;
 }
 
-frm_AppStarter& ProgramWindows::SPLASHFORM(const StarterTraits& pTraits) {
-  return static_cast<DeferredSplash&>(SPLASH(pTraits)).form();
+frm_AppStarter& ProgramWindows::splashForm(const StarterTraits& pTraits) {
+  return static_cast<DeferredSplash&>(splashWindow(pTraits)).form();
 }
 
 frm_AppStarter& ProgramWindows::DeferredSplash::form() {
   if (!owner_.splash_) {
     forms::ensureApplication();
-    owner_.splash_ = std::make_unique<frm_AppStarter>(traits_, [this] { owner_.ENDPROCESS(); });
+    owner_.splash_ = std::make_unique<frm_AppStarter>(traits_, [this] { owner_.endProcess(); });
   }
   return *owner_.splash_;
 }
 
-void ProgramWindows::DeferredSplash::SHOW() {
-  form().SHOW();
+void ProgramWindows::DeferredSplash::showWindow() {
+  form().showWindow();
 }
 
-Text ProgramWindows::DeferredSplash::LINE(Line pLine) {
-  return form().LINE(pLine);
+Text ProgramWindows::DeferredSplash::line(Line pLine) {
+  return form().line(pLine);
 }
 
-void ProgramWindows::DeferredSplash::SETLINE(Line pLine, const Text& pText) {
-  form().SETLINE(pLine, pText);
+void ProgramWindows::DeferredSplash::setLine(Line pLine, const Text& pText) {
+  form().setLine(pLine, pText);
 }
 
 }  // namespace vix

@@ -10,24 +10,24 @@
 namespace vix {
 
 ProgressDialog::~ProgressDialog() {
-  CLOSE();
+  closeWindow();
 }
 
-void ProgressDialog::OPEN(const Text& pText, const Text& pTitle, int32_t pMax) {
-  CLOSE();
+void ProgressDialog::openWindow(const Text& pText, const Text& pTitle, int32_t pMax) {
+  closeWindow();
   forms::ensureApplication();
   process_ = DIALOG().PROCESS(pText, pTitle, Variant(u""), true);
   process_->MAX(pMax);
 }
 
-void ProgressDialog::VALUE(int32_t pValue) {
+void ProgressDialog::setValue(int32_t pValue) {
   // A value beyond the range (an empty last entry) must not end the check.
   trap("starter", [&] {
     if (process_) process_->value(pValue);
   });
 }
 
-bool ProgressDialog::ABORTED() {
+bool ProgressDialog::isAborted() {
   try {
     return process_ && process_->ABORTED();
   } catch (const VixError&) {
@@ -35,7 +35,7 @@ bool ProgressDialog::ABORTED() {
   }
 }
 
-void ProgressDialog::CLOSE() {
+void ProgressDialog::closeWindow() {
   if (!process_) return;
   trap("starter", [&] { process_->DONE(); });
   process_.reset();

@@ -14,10 +14,10 @@ class ProgressDialog : public StarterProgress {
  public:
   ~ProgressDialog() override;
 
-  void OPEN(const Text& pText, const Text& pTitle, int32_t pMax) override;
-  void VALUE(int32_t pValue) override;
-  bool ABORTED() override;
-  void CLOSE() override;
+  void openWindow(const Text& pText, const Text& pTitle, int32_t pMax) override;
+  void setValue(int32_t pValue) override;
+  bool isAborted() override;
+  void closeWindow() override;
 
   // The open dialog, or null.
   cls_DialogProcess* dialog() const { return process_.get(); }

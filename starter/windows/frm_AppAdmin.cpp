@@ -67,18 +67,18 @@ frm_AppAdmin::frm_AppAdmin(std::function<void()> pEnd, QWidget* pOwner)
 
   but_Elevate =
       makeChoice(*this, "but_Elevate", QStringLiteral("Als Administrator anmelden und installieren"), 128,
-                 Image1, "Image1", "preferences-system-user-sudo");
+                 elevateImage, "Image1", "preferences-system-user-sudo");
   but_Elevate->setFont(forms::font(QStringLiteral("Tahoma"), 8.25, true));
   but_Abort = makeChoice(*this, "but_Abort", QStringLiteral("Abbrechen und Programm nicht starten"), 168,
-                         Image2, "Image2", "process-stop");
+                         abortImage, "Image2", "process-stop");
   but_Ignore = makeChoice(*this, "but_Ignore", QStringLiteral("Update ignorieren und fortfahren"), 208,
-                          Image3, "Image3", "go-next");
+                          ignoreImage, "Image3", "go-next");
 
-  Picture2 = new forms::PictureBox(this);
-  forms::nameControl(*Picture2, QStringLiteral("Picture2"));
-  Picture2->setGeometry(0, kClientHeight - kBarHeight, kClientWidth, kBarHeight);
-  hPaintButtonBar(Picture2->image());
-  but_Help = new forms::Button(QStringLiteral("&Hilfe"), Picture2);
+  buttonBar = new forms::PictureBox(this);
+  forms::nameControl(*buttonBar, QStringLiteral("Picture2"));
+  buttonBar->setGeometry(0, kClientHeight - kBarHeight, kClientWidth, kBarHeight);
+  hPaintButtonBar(buttonBar->image());
+  but_Help = new forms::Button(QStringLiteral("&Hilfe"), buttonBar);
   forms::nameControl(*but_Help, QStringLiteral("but_Help"));
   but_Help->setGeometry(kMargin, 10, 92, 25);
 
@@ -95,7 +95,7 @@ frm_AppAdmin::frm_AppAdmin(std::function<void()> pEnd, QWidget* pOwner)
 
 frm_AppAdmin::~frm_AppAdmin() = default;
 
-std::string frm_AppAdmin::OWNPROGRAM() {
+std::string frm_AppAdmin::ownProgram() {
   const std::filesystem::path own = os::programPath();
   std::string folder = programFolder();
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -106,7 +106,7 @@ void frm_AppAdmin::hElevate() {
   std::error_code error;
   const std::string folder = std::filesystem::current_path(error).string();
   // Whatever the request does, the process ends.
-  trap("starter", [&] { restartElevated(OWNPROGRAM(), gCommandLine, folder); });
+  trap("starter", [&] { restartElevated(ownProgram(), programCommandLine, folder); });
   hEnd();
 }
 

@@ -8,7 +8,7 @@
 // - but_Abort, Escape and the restart end the process through the terminator given at
 //   construction; without one the process ends at once with code 0, its output flushed.
 // - The close box closes the window as but_Ignore does; but_Help does nothing.
-// - The decorative pictures Image1 to Image3 stand beside the three choices.
+// - The decorative pictures (elevateImage, abortImage, ignoreImage) stand beside the three choices.
 #pragma once
 
 #include <functional>
@@ -28,18 +28,18 @@ class frm_AppAdmin : public forms::Form {
   ~frm_AppAdmin() override;
 
   // The starter's own program file (native): its folder followed by its file name.
-  static std::string OWNPROGRAM();
+  static std::string ownProgram();
 
   forms::PictureBox* pic_Header;
   forms::Label* lab_Title;
   forms::Label* Label1;
-  forms::Image* Image1;
-  forms::Image* Image2;
-  forms::Image* Image3;
+  forms::Image* elevateImage;
+  forms::Image* abortImage;
+  forms::Image* ignoreImage;
   forms::Button* but_Elevate;
   forms::Button* but_Abort;
   forms::Button* but_Ignore;
-  forms::PictureBox* Picture2;
+  forms::PictureBox* buttonBar;
   forms::Button* but_Help;
 
  private:

@@ -42,7 +42,7 @@ bool AppList::scriptSelect(const QString& pItem) {
   QStringList shown;
   for (int i = 0; i < count(); ++i) {
     const Text line = toText(item(i)->text());
-    ids << toQString(frm_AppSelect::CHOSENID(line));
+    ids << toQString(frm_AppSelect::chosenId(line));
     // The part in sight: what stands before the id and the blanks that push it away.
     const int64_t visible = std::max<int64_t>(0, int64_t(line.size()) - kIdLength);
     shown << toQString(trim(left(line, visible)));
@@ -119,12 +119,12 @@ frm_AppSelect::frm_AppSelect(std::function<void()> pEnd, QWidget* pOwner)
   connect(but_OK, &forms::Button::clicked, this, [this] { hConfirm(); });
   connect(lst_App, &forms::ListBox::doubleClicked, this, [this] { hConfirm(); });
   connect(but_Abort, &forms::Button::clicked, this, [this] { hEnd(); });
-  connect(but_Help, &forms::Button::clicked, this, [] { DIALOG().TEXT(HelpText::BUILD(), u"Info:"); });
+  connect(but_Help, &forms::Button::clicked, this, [] { DIALOG().TEXT(HelpText::build(), u"Info:"); });
 }
 
 frm_AppSelect::~frm_AppSelect() = default;
 
-Text frm_AppSelect::CHOSENID(const Text& pLine) {
+Text frm_AppSelect::chosenId(const Text& pLine) {
   return trim(right(pLine, kIdLength));
 }
 
@@ -154,7 +154,7 @@ void frm_AppSelect::showEvent(QShowEvent* event) {
 void frm_AppSelect::hConfirm() {
   trap("starter", [&] {
     const QList<QListWidgetItem*> chosen = lst_App->selectedItems();
-    SELECTION = chosen.isEmpty() ? Text() : CHOSENID(toText(chosen.front()->text()));
+    SELECTION = chosen.isEmpty() ? Text() : chosenId(toText(chosen.front()->text()));
   });
   trap("starter", [&] { PARAMETER = toText(txt_Parameters->text()); });
   trap("starter", [&] { LINK = opt_CreateLink->value() != 0; });

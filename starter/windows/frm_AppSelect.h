@@ -44,7 +44,7 @@ class frm_AppSelect : public forms::Form {
   bool LINK = false;
 
   // The id a list line stands for: its last 255 characters without the blanks around them.
-  static Text CHOSENID(const Text& pLine);
+  static Text chosenId(const Text& pLine);
 
   forms::PictureBox* pic_Header;
   forms::Label* lab_Title;

@@ -2,8 +2,8 @@
 
 #include "starter/flow/ProcessEnd.h"
 #include "starter/flow/mdl_Startup.h"
-#include "winui/services/cls_API.h"
 #include "winui/cls_APIGUI.h"
+#include "winui/services/cls_API.h"
 
 #include "platform/forms/Controls.h"
 #include "platform/forms/Fonts.h"
@@ -114,7 +114,7 @@ void frm_AppStarter::hClose() {
   endProcessNow();
 }
 
-void frm_AppStarter::SHOW() {
+void frm_AppStarter::showWindow() {
   load();
 }
 
@@ -130,12 +130,12 @@ forms::Label* frm_AppStarter::hLabel(Line pLine) {
   return lab_App;
 }
 
-Text frm_AppStarter::LINE(Line pLine) {
+Text frm_AppStarter::line(Line pLine) {
   load();
   return toText(hLabel(pLine)->text());
 }
 
-void frm_AppStarter::SETLINE(Line pLine, const Text& pText) {
+void frm_AppStarter::setLine(Line pLine, const Text& pText) {
   load();
   hLabel(pLine)->setText(toQString(pText));
 }

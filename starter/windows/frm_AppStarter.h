@@ -17,8 +17,8 @@
 #include <functional>
 #include <memory>
 
-#include "starter/flow/StarterVariant.h"
 #include "starter/flow/StarterSplash.h"
+#include "starter/flow/StarterVariant.h"
 #include "winui/cls_GIFPlayer.h"
 
 #include "platform/forms/Form.h"
@@ -32,9 +32,9 @@ class frm_AppStarter : public forms::Form, public StarterSplash {
   explicit frm_AppStarter(StarterTraits pTraits, std::function<void()> pEnd = {});
   ~frm_AppStarter() override;
 
-  void SHOW() override;
-  Text LINE(Line pLine) override;
-  void SETLINE(Line pLine, const Text& pText) override;
+  void showWindow() override;
+  Text line(Line pLine) override;
+  void setLine(Line pLine, const Text& pText) override;
 
   forms::PictureBox* pic_Ani;
   forms::PictureBox* but_Close;

@@ -131,7 +131,7 @@ std::vector<Text> frm_AppUpdateNeeded::hFields(const Text& pEntry) {
   return field;
 }
 
-Text frm_AppUpdateNeeded::LINE(int pNumber, const Text& pEntry) {
+Text frm_AppUpdateNeeded::listLine(int pNumber, const Text& pEntry) {
   const std::vector<Text> field = hFields(pEntry);
   const Text number = fromUtf8(std::to_string(pNumber));
   const Text file = STRING().URL().FILE(field[2]);
@@ -155,7 +155,7 @@ void frm_AppUpdateNeeded::onLoad() {
   bool warned = false;
   for (size_t n = 0; n < ACTIONS.size(); ++n) {
     trap("starter", [&] {
-      lst_Actions->addItem(toQString(LINE(static_cast<int>(n + 1), ACTIONS[n])));
+      lst_Actions->addItem(toQString(listLine(static_cast<int>(n + 1), ACTIONS[n])));
       if (warned || hFields(ACTIONS[n])[1] != u"ERROR") return;
       warned = true;
       for (QWidget* control : std::initializer_list<QWidget*>{but_Retry, pic_Retry, lab_Usage, frm_Usage})

@@ -37,7 +37,7 @@ class frm_AppUpdateNeeded : public forms::Form {
   bool OK = false;
 
   // The list line of the entry at the 1-based position pNumber.
-  static Text LINE(int pNumber, const Text& pEntry);
+  static Text listLine(int pNumber, const Text& pEntry);
 
   forms::PictureBox* pic_Header;
   forms::Label* lab_Title;

@@ -8,7 +8,7 @@
 
 namespace vix {
 
-bool AppScreenImages::LOADPNG(const Text& pFile, const Text& pKey) {
+bool AppScreenImages::loadPng(const Text& pFile, const Text& pKey) {
   std::string native;
   try {
     native = winpath::toNative(winpath::acceptPath(pFile));
@@ -33,7 +33,7 @@ bool AppScreenImages::LOADPNG(const Text& pFile, const Text& pKey) {
   return true;
 }
 
-QPixmap AppScreenImages::IMAGE(const Text& pKey) const {
+QPixmap AppScreenImages::image(const Text& pKey) const {
   const auto found = images_.find(pKey);
   return found == images_.end() ? QPixmap() : found->second.picture;
 }

@@ -21,12 +21,12 @@ namespace vix {
 class AppScreenImages {
  public:
   // pFile is Windows path text or native.
-  bool LOADPNG(const Text& pFile, const Text& pKey);
-  bool EXISTS(const Text& pKey) const { return images_.count(pKey) != 0; }
-  int32_t Count() const { return static_cast<int32_t>(images_.size()); }
-  void CLEAR() { images_.clear(); }
+  bool loadPng(const Text& pFile, const Text& pKey);
+  bool exists(const Text& pKey) const { return images_.count(pKey) != 0; }
+  int32_t count() const { return static_cast<int32_t>(images_.size()); }
+  void clear() { images_.clear(); }
   // The picture of a key; null when the store has none.
-  QPixmap IMAGE(const Text& pKey) const;
+  QPixmap image(const Text& pKey) const;
   // How many files LOADPNG has decoded so far (for the tests of the reuse above).
   int64_t decodes() const { return decodes_; }
 

@@ -20,7 +20,7 @@ ctl_Button::ctl_Button(const Text& pCaption, QWidget* pParent) : forms::Button(p
   setCursor(Qt::PointingHandCursor);
 }
 
-void ctl_Button::ICON(const Text& pIcon) {
+void ctl_Button::iconName(const Text& pIcon) {
   icon_ = pIcon;
   // The face is dark, so a theme icon comes in its light drawing.
   const QPixmap picture = hControlIcon(pIcon, kIconSize, forms::IconShade::ForDarkGround);
@@ -29,12 +29,12 @@ void ctl_Button::ICON(const Text& pIcon) {
   update();
 }
 
-void ctl_Button::FORECOLOR(const QColor& pColour) {
+void ctl_Button::foreColor(const QColor& pColour) {
   fore_ = pColour;
   update();
 }
 
-void ctl_Button::BORDERCOLOR(const QColor& pColour) {
+void ctl_Button::borderColor(const QColor& pColour) {
   border_ = pColour;
   update();
 }

@@ -1,8 +1,8 @@
 // The suite's styled button: an icon and a caption with its "&" access key, drawn in the
 // button's own fore colour on a dark face inside a border of the button's own colour.
 //
-// Use: auto* b = new ctl_Button(u"&Beenden", bar); b->ICON(u"Ico\32\Computer\Signs\Quit.ico");
-// b->FORECOLOR(Qt::white); b->BORDERCOLOR(Qt::red); connect(b, &QPushButton::clicked, ...).
+// Use: auto* b = new ctl_Button(u"&Beenden", bar); b->iconName(u"Ico\32\Computer\Signs\Quit.ico");
+// b->foreColor(Qt::white); b->borderColor(Qt::red); connect(b, &QPushButton::clicked, ...).
 // A script clicks it as any button (`click but_Quit`).
 #pragma once
 
@@ -23,14 +23,14 @@ class ctl_Button : public forms::Button, public forms::SelfDrawn {
 
   ctl_Button(const Text& pCaption, QWidget* pParent);
 
-  Text ICON() const { return icon_; }
+  Text iconName() const { return icon_; }
   // An icon name as ControlIcons reads it; the empty text shows none.
-  void ICON(const Text& pIcon);
+  void iconName(const Text& pIcon);
   bool hasIcon() const { return !icon().isNull(); }
-  QColor FORECOLOR() const { return fore_; }
-  void FORECOLOR(const QColor& pColour);
-  QColor BORDERCOLOR() const { return border_; }
-  void BORDERCOLOR(const QColor& pColour);
+  QColor foreColor() const { return fore_; }
+  void foreColor(const QColor& pColour);
+  QColor borderColor() const { return border_; }
+  void borderColor(const QColor& pColour);
 
   QSize sizeHint() const override;
   std::vector<Piece> drawnTexts() const override;

@@ -37,7 +37,7 @@ ctl_MultiState::ctl_MultiState(QWidget* pParent) : QWidget(pParent) {
   setCursor(Qt::PointingHandCursor);
 }
 
-void ctl_MultiState::TABS(const Text& pCaptions, const Text& pIds) {
+void ctl_MultiState::tabs(const Text& pCaptions, const Text& pIds) {
   const std::vector<Text> captions = fields(pCaptions);
   const std::vector<Text> ids = fields(pIds);
   tabs_.clear();
@@ -48,36 +48,36 @@ void ctl_MultiState::TABS(const Text& pCaptions, const Text& pIds) {
   hPlace();
 }
 
-Text ctl_MultiState::CAPTION(int32_t pIndex) const {
-  return pIndex >= 1 && pIndex <= Count() ? tabs_[pIndex - 1].caption : Text();
+Text ctl_MultiState::caption(int32_t pIndex) const {
+  return pIndex >= 1 && pIndex <= count() ? tabs_[pIndex - 1].caption : Text();
 }
 
-Text ctl_MultiState::ID(int32_t pIndex) const {
-  return pIndex >= 1 && pIndex <= Count() ? tabs_[pIndex - 1].id : Text();
+Text ctl_MultiState::id(int32_t pIndex) const {
+  return pIndex >= 1 && pIndex <= count() ? tabs_[pIndex - 1].id : Text();
 }
 
-Text ctl_MultiState::SELECTEDID() const {
+Text ctl_MultiState::selectedId() const {
   return selected_ >= 0 ? tabs_[selected_].id : Text();
 }
 
-void ctl_MultiState::SELECTEDID(const Text& pId) {
+void ctl_MultiState::selectedId(const Text& pId) {
   for (size_t i = 0; i < tabs_.size(); ++i) {
     if (tabs_[i].id == pId) return hSelect(static_cast<int>(i));
   }
 }
 
-void ctl_MultiState::TEXTLEFT(const Text& pText) {
+void ctl_MultiState::textLeft(const Text& pText) {
   left_ = pText;
   hPlace();
 }
 
-void ctl_MultiState::TEXTRIGHT(const Text& pText) {
+void ctl_MultiState::textRight(const Text& pText) {
   right_ = pText;
   hPlace();
 }
 
 QRect ctl_MultiState::tabRect(int32_t pIndex) const {
-  return pIndex >= 1 && pIndex <= Count() ? tabs_[pIndex - 1].rect : QRect();
+  return pIndex >= 1 && pIndex <= count() ? tabs_[pIndex - 1].rect : QRect();
 }
 
 bool ctl_MultiState::scriptSelect(const QString& pItem) {
@@ -100,7 +100,7 @@ void ctl_MultiState::hSelect(int pIndex) {
   if (pIndex == selected_) return;
   selected_ = pIndex;
   update();
-  Q_EMIT CHANGED(tabs_[pIndex].id);
+  Q_EMIT changed(tabs_[pIndex].id);
 }
 
 void ctl_MultiState::resizeEvent(QResizeEvent*) {

@@ -2,8 +2,8 @@
 // selected; a change of the selection reports the new id. Two side texts stand at the strip's
 // left and right ends.
 //
-// Use: auto* tabs = new ctl_MultiState(form); tabs->TABS(u"Favoriten,Anwendungen", u"FAVORITES,APP");
-// connect(tabs, &ctl_MultiState::CHANGED, form, [](const Text& pId) { ... }).
+// Use: auto* tabs = new ctl_MultiState(form); tabs->tabs(u"Favoriten,Anwendungen", u"FAVORITES,APP");
+// connect(tabs, &ctl_MultiState::changed, form, [](const Text& pId) { ... }).
 //
 // Decisions of this implementation:
 // - Setting the tabs selects the first one without reporting it (nothing has changed for a
@@ -29,17 +29,17 @@ class ctl_MultiState : public QWidget, public forms::ScriptControl, public forms
   explicit ctl_MultiState(QWidget* pParent = nullptr);
 
   // The captions and the ids, each a comma-separated list; a tab without an id gets its caption.
-  void TABS(const Text& pCaptions, const Text& pIds);
-  int32_t Count() const { return static_cast<int32_t>(tabs_.size()); }
-  Text CAPTION(int32_t pIndex) const;  // 1 to Count; "" outside
-  Text ID(int32_t pIndex) const;
+  void tabs(const Text& pCaptions, const Text& pIds);
+  int32_t count() const { return static_cast<int32_t>(tabs_.size()); }
+  Text caption(int32_t pIndex) const;  // 1 to Count; "" outside
+  Text id(int32_t pIndex) const;
   // The selected tab's id, "" without tabs.
-  Text SELECTEDID() const;
-  void SELECTEDID(const Text& pId);
-  Text TEXTLEFT() const { return left_; }
-  void TEXTLEFT(const Text& pText);
-  Text TEXTRIGHT() const { return right_; }
-  void TEXTRIGHT(const Text& pText);
+  Text selectedId() const;
+  void selectedId(const Text& pId);
+  Text textLeft() const { return left_; }
+  void textLeft(const Text& pText);
+  Text textRight() const { return right_; }
+  void textRight(const Text& pText);
 
   // Where tab pIndex (1 to Count) is drawn; empty outside.
   QRect tabRect(int32_t pIndex) const;
@@ -48,7 +48,7 @@ class ctl_MultiState : public QWidget, public forms::ScriptControl, public forms
   std::vector<Piece> drawnTexts() const override;
 
  Q_SIGNALS:
-  void CHANGED(const vix::Text& pId);
+  void changed(const vix::Text& pId);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

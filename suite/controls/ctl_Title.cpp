@@ -63,40 +63,40 @@ ctl_Title::ctl_Title(QWidget* pParent) : QWidget(pParent) {
   forms::nameControl(*but_Help, QStringLiteral("but_Help"));
   forms::nameControl(*but_Feedback, QStringLiteral("but_Feedback"));
   forms::nameControl(*but_Close, QStringLiteral("but_Close"));
-  connect(but_Help, &QAbstractButton::clicked, this, [this] { Q_EMIT COMMAND(kHelp); });
-  connect(but_Feedback, &QAbstractButton::clicked, this, [this] { Q_EMIT COMMAND(kFeedback); });
-  connect(but_Close, &QAbstractButton::clicked, this, [this] { Q_EMIT COMMAND(kAbort); });
+  connect(but_Help, &QAbstractButton::clicked, this, [this] { Q_EMIT command(kHelp); });
+  connect(but_Feedback, &QAbstractButton::clicked, this, [this] { Q_EMIT command(kFeedback); });
+  connect(but_Close, &QAbstractButton::clicked, this, [this] { Q_EMIT command(kAbort); });
   hPlace();
 }
 
-void ctl_Title::TITLE(const Text& pTitle) {
+void ctl_Title::title(const Text& pTitle) {
   title_ = pTitle;
   update();
 }
 
-void ctl_Title::TEXT(const Text& pText) {
+void ctl_Title::text(const Text& pText) {
   text_ = pText;
   setToolTip(toQString(pText));
   update();
 }
 
-void ctl_Title::ICON(const Text& pIcon) {
+void ctl_Title::icon(const Text& pIcon) {
   icon_ = pIcon;
   picture_ = hControlIcon(pIcon, kIconSize);
   update();
 }
 
-void ctl_Title::SHOWHELP(bool pOn) {
+void ctl_Title::showHelp(bool pOn) {
   but_Help->setVisible(pOn);
   hPlace();
 }
 
-void ctl_Title::SHOWFEEDBACK(bool pOn) {
+void ctl_Title::showFeedback(bool pOn) {
   but_Feedback->setVisible(pOn);
   hPlace();
 }
 
-void ctl_Title::SHOWCLOSE(bool pOn) {
+void ctl_Title::showClose(bool pOn) {
   but_Close->setVisible(pOn);
   hPlace();
 }

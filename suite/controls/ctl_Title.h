@@ -2,8 +2,8 @@
 // band, with help, feedback and close buttons that hand out command texts instead of acting
 // themselves, so the window decides what each one means.
 //
-// Use: auto* bar = new ctl_Title(form); bar->TITLE(u"..."); bar->TEXT(u"..."); bar->ICON(u"Ico\32\...");
-// connect(bar, &ctl_Title::COMMAND, form, [](const Text& pCommand) { ... }).
+// Use: auto* bar = new ctl_Title(form); bar->title(u"..."); bar->text(u"..."); bar->icon(u"Ico\32\...");
+// connect(bar, &ctl_Title::command, form, [](const Text& pCommand) { ... }).
 // The buttons are but_Help, but_Feedback and but_Close; their commands are "DIALOG.HELP();",
 // "DIALOG.FEEDBACK();" and "DIALOG.ABORT();". The bar keeps the height it is given.
 #pragma once
@@ -47,26 +47,26 @@ class ctl_Title : public QWidget, public forms::SelfDrawn {
 
   explicit ctl_Title(QWidget* pParent = nullptr);
 
-  Text TITLE() const { return title_; }
-  void TITLE(const Text& pTitle);
-  Text TEXT() const { return text_; }
-  void TEXT(const Text& pText);
-  Text ICON() const { return icon_; }
+  Text title() const { return title_; }
+  void title(const Text& pTitle);
+  Text text() const { return text_; }
+  void text(const Text& pText);
+  Text icon() const { return icon_; }
   // An icon name as ControlIcons reads it; the empty text shows none.
-  void ICON(const Text& pIcon);
+  void icon(const Text& pIcon);
   bool hasIcon() const { return !picture_.isNull(); }
   std::vector<Piece> drawnTexts() const override;
   bool hideDrawnIcons(bool pHidden) override;
-  void SHOWHELP(bool pOn);
-  void SHOWFEEDBACK(bool pOn);
-  void SHOWCLOSE(bool pOn);
+  void showHelp(bool pOn);
+  void showFeedback(bool pOn);
+  void showClose(bool pOn);
 
   TitleKey* but_Help;
   TitleKey* but_Feedback;
   TitleKey* but_Close;
 
  Q_SIGNALS:
-  void COMMAND(const vix::Text& pCommand);
+  void command(const vix::Text& pCommand);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

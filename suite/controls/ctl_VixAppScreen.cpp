@@ -25,13 +25,13 @@ QColor hColourOf(int32_t pColour) {
   return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
-AppScreenItemRef AppScreenItems::ADD(const Text& pId) {
+AppScreenItemRef AppScreenItems::add(const Text& pId) {
   items_.push_back(std::make_shared<AppScreenItem>(pId));
   return items_.back();
 }
 
-AppScreenItemRef AppScreenItems::ITEM(int32_t pIndex) const {
-  return pIndex >= 1 && pIndex <= Count() ? items_[pIndex - 1] : nullptr;
+AppScreenItemRef AppScreenItems::item(int32_t pIndex) const {
+  return pIndex >= 1 && pIndex <= count() ? items_[pIndex - 1] : nullptr;
 }
 
 VixAppScreenCanvas::VixAppScreenCanvas(ctl_VixAppScreen& pGrid) : QWidget(&pGrid), grid_(pGrid) {
@@ -52,8 +52,8 @@ void VixAppScreenCanvas::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (const AppScreenItemRef item = grid_.itemAt(event->position().toPoint())) {
     // A copy: the handler may fill the grid anew and drop the item.
-    const Text id = item->ID;
-    Q_EMIT grid_.CLICK(id);
+    const Text id = item->id;
+    Q_EMIT grid_.click(id);
   }
 }
 
@@ -71,19 +71,19 @@ ctl_VixAppScreen::ctl_VixAppScreen(QWidget* pParent) : QScrollArea(pParent) {
   setCursor(Qt::PointingHandCursor);
 }
 
-void ctl_VixAppScreen::ICONSIZE(int32_t pPixels) {
+void ctl_VixAppScreen::iconSize(int32_t pPixels) {
   iconSize_ = std::max<int32_t>(16, pPixels);
 }
 
-void ctl_VixAppScreen::SINGLEROW(int32_t pOn) {
+void ctl_VixAppScreen::singleRow(int32_t pOn) {
   singleRow_ = pOn;
 }
 
-void ctl_VixAppScreen::ROWITEMS(int32_t pCount) {
+void ctl_VixAppScreen::rowItems(int32_t pCount) {
   rowItems_ = std::max<int32_t>(0, pCount);
 }
 
-void ctl_VixAppScreen::SPACING(int32_t pPixels) {
+void ctl_VixAppScreen::spacing(int32_t pPixels) {
   spacing_ = std::max<int32_t>(0, pPixels);
 }
 
@@ -91,8 +91,8 @@ int ctl_VixAppScreen::hCaptionHeight() const {
   return QFontMetrics(captionFont()).lineSpacing() * kCaptionLines + 4;
 }
 
-void ctl_VixAppScreen::ARRANGE() {
-  const int count = items_.Count();
+void ctl_VixAppScreen::arrange() {
+  const int count = items_.count();
   const int cellWidth = iconSize_ + spacing_;
   const int cellHeight = iconSize_ + hCaptionHeight() + spacing_;
   // The room of the scroll area itself: its viewport keeps a stale size until it is shown.
@@ -134,13 +134,13 @@ void ctl_VixAppScreen::ARRANGE() {
   hovered_.clear();
 }
 
-void ctl_VixAppScreen::REDRAW() {
+void ctl_VixAppScreen::redraw() {
   canvas_->update();
 }
 
 void ctl_VixAppScreen::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
-  ARRANGE();
+  arrange();
 }
 
 AppScreenItemRef ctl_VixAppScreen::itemAt(const QPoint& pCanvasPoint) const {
@@ -154,20 +154,20 @@ AppScreenItemRef ctl_VixAppScreen::itemAt(const QPoint& pCanvasPoint) const {
 
 void ctl_VixAppScreen::hHover(const QPoint& pCanvasPoint) {
   const AppScreenItemRef item = itemAt(pCanvasPoint);
-  const Text id = item ? item->ID : Text();
+  const Text id = item ? item->id : Text();
   if (id == hovered_) return;
   hovered_ = id;
   canvas_->update();
-  if (item) Q_EMIT HOVER(id);
+  if (item) Q_EMIT hover(id);
 }
 
 bool ctl_VixAppScreen::scriptSelect(const QString& pItem) {
   if (!isEnabled()) return false;
   const Text wanted = toText(pItem);
   for (const AppScreenItemRef& item : items_.all()) {
-    if (upper(item->ID) == upper(wanted) || upper(item->CAPTION) == upper(wanted)) {
-      const Text id = item->ID;
-      Q_EMIT CLICK(id);
+    if (upper(item->id) == upper(wanted) || upper(item->caption) == upper(wanted)) {
+      const Text id = item->id;
+      Q_EMIT click(id);
       return true;
     }
   }
@@ -184,14 +184,14 @@ void ctl_VixAppScreen::hPaint(QPainter& pPainter, const QRect& pDirty) {
   for (const AppScreenItemRef& item : items_.all()) {
     const QRect whole = item->rect.adjusted(-spacing_ / 2, 0, spacing_ / 2, captionHeight);
     if (!whole.intersects(pDirty)) continue;
-    const bool hovered = !hovered_.empty() && item->ID == hovered_;
-    const QColor colour = hColourOf(item->COLOR);
+    const bool hovered = !hovered_.empty() && item->id == hovered_;
+    const QColor colour = hColourOf(item->color);
     const QRectF tile = QRectF(item->rect).adjusted(1, 1, -1, -1);
     pPainter.setPen(QPen(hovered ? colour.darker(160) : colour.darker(125), hovered ? 3 : 1));
     pPainter.setBrush(hovered ? colour.lighter(115) : colour);
     pPainter.drawRoundedRect(tile, iconSize_ / 8.0, iconSize_ / 8.0);
 
-    const QPixmap picture = item->PICTURE ? item->PICTURE->pixmap() : images_.IMAGE(item->IMAGEKEY);
+    const QPixmap picture = item->picture ? item->picture->pixmap() : images_.image(item->imageKey);
     if (!picture.isNull()) {
       // The picture fills most of the tile, never beyond it, and is never blown up more
       // than twice its own size.
@@ -205,7 +205,7 @@ void ctl_VixAppScreen::hPaint(QPainter& pPainter, const QRect& pDirty) {
     pPainter.setFont(font);
     pPainter.setPen(palette().color(QPalette::Text));
     const QRect captionRect(whole.left(), item->rect.bottom() + 4, whole.width(), captionHeight - 4);
-    const QString caption = toQString(item->CAPTION);
+    const QString caption = toQString(item->caption);
     // Two lines at most; a longer caption ends in an ellipsis on the second.
     const QString shown =
         metrics.horizontalAdvance(caption) <= captionRect.width() * kCaptionLines
@@ -214,7 +214,7 @@ void ctl_VixAppScreen::hPaint(QPainter& pPainter, const QRect& pDirty) {
     pPainter.drawText(captionRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
   }
   ++paints_;
-  Q_EMIT PAINTED();
+  Q_EMIT painted();
 }
 
 }  // namespace vix

@@ -2,9 +2,9 @@
 // one of the grid's image store by key), drawn as coloured tiles with the caption below;
 // resting the pointer on an item and clicking it report the item's id.
 //
-// Use: grid->ITEMS().CLEAR(); auto item = grid->ITEMS().ADD(u"Notizen"); item->CAPTION = u"Notizen";
-// item->COLOR = 16744448; grid->IMAGES().LOADPNG(file, file); item->IMAGEKEY = file;
-// grid->SINGLEROW(1); grid->ROWITEMS(1); grid->SPACING(14); grid->ARRANGE(); grid->REDRAW().
+// Use: grid->items().clear(); auto item = grid->items().add(u"Notizen"); item->caption = u"Notizen";
+// item->color = 16744448; grid->images().loadPng(file, file); item->imageKey = file;
+// grid->singleRow(1); grid->rowItems(1); grid->spacing(14); grid->arrange(); grid->redraw().
 //
 // Layouts, chosen by the two layout settings:
 // - SINGLEROW 1: the items stand in rows of ROWITEMS tiles (all in one row when ROWITEMS is 0),
@@ -34,24 +34,24 @@ class ctl_VixAppScreen;
 
 class AppScreenItem {
  public:
-  explicit AppScreenItem(Text pId) : ID(std::move(pId)) {}
-  const Text ID;
-  Text CAPTION;
-  int32_t COLOR = 0;
-  forms::PictureRef PICTURE;  // shown when set, else the image store's IMAGEKEY
-  Text IMAGEKEY;
+  explicit AppScreenItem(Text pId) : id(std::move(pId)) {}
+  const Text id;
+  Text caption;
+  int32_t color = 0;
+  forms::PictureRef picture;  // shown when set, else the image store's IMAGEKEY
+  Text imageKey;
   QRect rect;  // the tile, in the grid's canvas
 };
 using AppScreenItemRef = std::shared_ptr<AppScreenItem>;
 
 class AppScreenItems {
  public:
-  void CLEAR() { items_.clear(); }
+  void clear() { items_.clear(); }
   // Appends an item without caption, colour or picture.
-  AppScreenItemRef ADD(const Text& pId);
-  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  AppScreenItemRef add(const Text& pId);
+  int32_t count() const { return static_cast<int32_t>(items_.size()); }
   // 1 to Count; null outside.
-  AppScreenItemRef ITEM(int32_t pIndex) const;
+  AppScreenItemRef item(int32_t pIndex) const;
   const std::vector<AppScreenItemRef>& all() const { return items_; }
 
  private:
@@ -81,20 +81,20 @@ class ctl_VixAppScreen : public QScrollArea, public forms::ScriptControl {
  public:
   explicit ctl_VixAppScreen(QWidget* pParent = nullptr);
 
-  AppScreenItems& ITEMS() { return items_; }
-  const AppScreenItems& ITEMS() const { return items_; }
-  AppScreenImages& IMAGES() { return images_; }
+  AppScreenItems& items() { return items_; }
+  const AppScreenItems& items() const { return items_; }
+  AppScreenImages& images() { return images_; }
 
-  int32_t ICONSIZE() const { return iconSize_; }
-  void ICONSIZE(int32_t pPixels);
-  int32_t SINGLEROW() const { return singleRow_; }
-  void SINGLEROW(int32_t pOn);
-  int32_t ROWITEMS() const { return rowItems_; }
-  void ROWITEMS(int32_t pCount);
-  int32_t SPACING() const { return spacing_; }
-  void SPACING(int32_t pPixels);
-  void ARRANGE();
-  void REDRAW();
+  int32_t iconSize() const { return iconSize_; }
+  void iconSize(int32_t pPixels);
+  int32_t singleRow() const { return singleRow_; }
+  void singleRow(int32_t pOn);
+  int32_t rowItems() const { return rowItems_; }
+  void rowItems(int32_t pCount);
+  int32_t spacing() const { return spacing_; }
+  void spacing(int32_t pPixels);
+  void arrange();
+  void redraw();
 
   // The item under a point of the canvas, null when none.
   AppScreenItemRef itemAt(const QPoint& pCanvasPoint) const;
@@ -107,9 +107,9 @@ class ctl_VixAppScreen : public QScrollArea, public forms::ScriptControl {
   bool scriptSelect(const QString& pItem) override;
 
  Q_SIGNALS:
-  void HOVER(const vix::Text& pId);
-  void CLICK(const vix::Text& pId);
-  void PAINTED();
+  void hover(const vix::Text& pId);
+  void click(const vix::Text& pId);
+  void painted();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -13,9 +13,9 @@ CoreEntryList parseCommandLine(TextView pCommandLine) {
     if (name.empty()) continue;
     const Text key = upper(name);
     if (equals == Text::npos) {
-      if (!list.EXISTS(key)) list.add(key);
+      if (!list.exists(key)) list.add(key);
     } else {
-      list.APPEND(key, argument.substr(equals + 1));
+      list.append(key, argument.substr(equals + 1));
     }
   }
   return list;

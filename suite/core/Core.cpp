@@ -2,7 +2,7 @@
 
 namespace vix {
 
-Core& CORE() {
+Core& core() {
   static Core core;
   return core;
 }

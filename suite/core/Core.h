@@ -21,18 +21,18 @@ class CoreGraphics;
 
 class Core {
  public:
-  CoreApp& APP();
-  CoreTime& TIME();
-  CoreRegistry& REGISTRY();
-  CoreString& STRING();
-  CoreFiles& FILES();
-  CoreFolders& FOLDERS();
-  CoreDisplay& DISPLAY();
-  CoreSystem& SYSTEM();
-  CoreNetwork& NET();
-  CoreGraphics& GRAPHICS();
+  CoreApp& app();
+  CoreTime& time();
+  CoreRegistry& registry();
+  CoreString& text();
+  CoreFiles& files();
+  CoreFolders& folders();
+  CoreDisplay& display();
+  CoreSystem& system();
+  CoreNetwork& net();
+  CoreGraphics& graphics();
 };
 
-Core& CORE();
+Core& core();
 
 }  // namespace vix

@@ -7,17 +7,17 @@
 
 namespace vix {
 
-CoreApp& Core::APP() {
+CoreApp& Core::app() {
   static CoreApp part;
   return part;
 }
 
-CoreTime& Core::TIME() {
+CoreTime& Core::time() {
   static CoreTime part;
   return part;
 }
 
-void CoreApp::ONSHUTDOWN(const std::string& pName, std::function<void()> pStep) {
+void CoreApp::onShutdown(const std::string& pName, std::function<void()> pStep) {
   for (auto& step : steps_) {
     if (step.first == pName) {
       step.second = std::move(pStep);
@@ -27,7 +27,7 @@ void CoreApp::ONSHUTDOWN(const std::string& pName, std::function<void()> pStep) 
   steps_.emplace_back(pName, std::move(pStep));
 }
 
-void CoreApp::SHUTDOWN() {
+void CoreApp::shutdown() {
   if (done_) return;
   done_ = true;
   auto steps = std::move(steps_);
@@ -45,7 +45,7 @@ void CoreApp::SHUTDOWN() {
   x11::disconnect();
 }
 
-double CoreTime::SECONDS() {
+double CoreTime::seconds() {
   if (source_) return source_();
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();

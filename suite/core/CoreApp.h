@@ -24,9 +24,9 @@ class CoreApp {
  public:
   // A step of the shutdown, under a name so that registering the same name again replaces
   // the step instead of adding a second one.
-  void ONSHUTDOWN(const std::string& pName, std::function<void()> pStep);
-  void SHUTDOWN();
-  bool SHUTDOWNDONE() const { return done_; }
+  void onShutdown(const std::string& pName, std::function<void()> pStep);
+  void shutdown();
+  bool shutdownDone() const { return done_; }
 
  private:
   std::vector<std::pair<std::string, std::function<void()>>> steps_;
@@ -35,7 +35,7 @@ class CoreApp {
 
 class CoreTime {
  public:
-  double SECONDS();
+  double seconds();
 
   // For tests: a clock of the test's own in place of the steady clock; an empty function
   // puts the steady clock back. Returns the clock that was in use.

@@ -18,32 +18,32 @@ cls_Mouse& mouse() {
 
 }  // namespace
 
-CoreDisplay& Core::DISPLAY() {
+CoreDisplay& Core::display() {
   static CoreDisplay part;
   return part;
 }
 
-CoreMonitors CoreDisplay::MONITORS() {
+CoreMonitors CoreDisplay::monitors() {
   return CoreMonitors();
 }
 
-void CoreDisplay::TOPMOST(QWidget* pWindow, bool pOnTop) {
+void CoreDisplay::topMost(QWidget* pWindow, bool pOnTop) {
   API().GUI().TOPMOST(pWindow, pOnTop);
 }
 
-int32_t CoreDisplay::DESKTOP() {
+int32_t CoreDisplay::desktop() {
   return API().GUI().DESKTOP();
 }
 
-int32_t CoreDisplay::MOUSEX() {
+int32_t CoreDisplay::mouseX() {
   return mouse().X();
 }
 
-int32_t CoreDisplay::MOUSEY() {
+int32_t CoreDisplay::mouseY() {
   return mouse().Y();
 }
 
-QImage CoreDisplay::CAPTURE(int pLeft, int pTop, int pWidth, int pHeight) {
+QImage CoreDisplay::capture(int pLeft, int pTop, int pWidth, int pHeight) {
   if (pWidth <= 0 || pHeight <= 0) return {};
   static x11::ScreenCapture capture;
   x11::Image grabbed;

@@ -20,15 +20,15 @@ namespace vix {
 class CoreDisplay {
  public:
   // The monitors as the server reports them at this call.
-  CoreMonitors MONITORS();
-  void TOPMOST(QWidget* pWindow, bool pOnTop = true);
+  CoreMonitors monitors();
+  void topMost(QWidget* pWindow, bool pOnTop = true);
   // The root window's handle, 0 without an X server.
-  int32_t DESKTOP();
-  int32_t MOUSEX();
-  int32_t MOUSEY();
+  int32_t desktop();
+  int32_t mouseX();
+  int32_t mouseY();
   // The screen rectangle in pixels (parts outside the screen black); a null image without
   // an X server.
-  QImage CAPTURE(int pLeft, int pTop, int pWidth, int pHeight);
+  QImage capture(int pLeft, int pTop, int pWidth, int pHeight);
 };
 
 }  // namespace vix

@@ -10,25 +10,25 @@
 
 namespace vix {
 
-CoreFiles& Core::FILES() {
+CoreFiles& Core::files() {
   static CoreFiles part;
   return part;
 }
 
-CoreFolders& Core::FOLDERS() {
+CoreFolders& Core::folders() {
   static CoreFolders part;
   return part;
 }
 
-bool CoreFiles::EXISTS(const Text& pFile) {
+bool CoreFiles::exists(const Text& pFile) {
   return FILETOOL().EXISTS(pFile);
 }
 
-bool CoreFiles::ISPATH(const Text& pFolder) {
+bool CoreFiles::isPath(const Text& pFolder) {
   return FILETOOL().ISPATH(pFolder);
 }
 
-CoreTextList CoreFiles::LIST(const Text& pPattern, bool pFolders, bool pCascade, bool pFullPaths,
+CoreTextList CoreFiles::list(const Text& pPattern, bool pFolders, bool pCascade, bool pFullPaths,
                              CoreTextList* pAddTo) {
   CoreTextList found;
   CoreTextList& list = pAddTo ? *pAddTo : found;
@@ -38,15 +38,15 @@ CoreTextList CoreFiles::LIST(const Text& pPattern, bool pFolders, bool pCascade,
   return list;
 }
 
-bool CoreFiles::MAKEDIR(const Text& pPath, bool pRaiseErrors) {
+bool CoreFiles::makeDir(const Text& pPath, bool pRaiseErrors) {
   return FILETOOL().MAKEDIR(pPath, pRaiseErrors);
 }
 
-bool CoreFiles::DELTREE(const Text& pFolder, bool pRaiseErrors) {
+bool CoreFiles::delTree(const Text& pFolder, bool pRaiseErrors) {
   return FILETOOL().DELTREE(pFolder, pRaiseErrors);
 }
 
-bool CoreFiles::DELETE(const Text& pFile, bool pRaiseErrors) {
+bool CoreFiles::remove(const Text& pFile, bool pRaiseErrors) {
   if (pRaiseErrors) return FILETOOL().DELETE(pFile, true);
   try {
     return FILETOOL().DELETE(pFile, false);
@@ -55,23 +55,23 @@ bool CoreFiles::DELETE(const Text& pFile, bool pRaiseErrors) {
   }
 }
 
-double CoreFiles::DATETIME(const Text& pFile, bool pRaiseErrors) {
+double CoreFiles::dateTime(const Text& pFile, bool pRaiseErrors) {
   return FILETOOL().DATETIME(pFile, pRaiseErrors);
 }
 
-Text CoreFiles::READBINARY(const Text& pFile, bool pRaiseErrors) {
+Text CoreFiles::readBinary(const Text& pFile, bool pRaiseErrors) {
   return FILETOOL().READBINARY(pFile, pRaiseErrors);
 }
 
-Text CoreFiles::READTEXT(const Text& pFile, bool pRaiseErrors) {
+Text CoreFiles::readText(const Text& pFile, bool pRaiseErrors) {
   return FILETOOL().READ(pFile, u"", pRaiseErrors);
 }
 
-bool CoreFiles::WRITE(const Text& pFile, const Text& pContent, bool pRaiseErrors) {
+bool CoreFiles::write(const Text& pFile, const Text& pContent, bool pRaiseErrors) {
   return FILETOOL().STOREBINARY(pFile, pContent, pRaiseErrors);
 }
 
-bool CoreFiles::COPY(const Text& pSource, const Text& pTarget, bool pRaiseErrors) {
+bool CoreFiles::copy(const Text& pSource, const Text& pTarget, bool pRaiseErrors) {
   if (!FILETOOL().EXISTS(pSource)) {
     if (pRaiseErrors) raise(err::kFileNotFound, "FILE.COPY", "File '" + toUtf8(pSource) + "' does not exist");
     return false;
@@ -84,15 +84,15 @@ bool CoreFiles::COPY(const Text& pSource, const Text& pTarget, bool pRaiseErrors
   }
 }
 
-Text CoreFiles::SIZEFORMAT(double pBytes) {
+Text CoreFiles::sizeFormat(double pBytes) {
   return FILETOOL().SIZEFORMAT(pBytes);
 }
 
-Text CoreFolders::TEMP() {
+Text CoreFolders::temp() {
   return temporaryFolder();
 }
 
-Text CoreFolders::PICTURES() {
+Text CoreFolders::pictures() {
   QString native = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   if (native.isEmpty()) native = QDir::homePath() + "/Pictures";
   QDir().mkpath(native);

@@ -20,33 +20,33 @@ namespace vix {
 
 class CoreFiles {
  public:
-  bool EXISTS(const Text& pFile);
-  bool ISPATH(const Text& pFolder);
+  bool exists(const Text& pFile);
+  bool isPath(const Text& pFolder);
   // The entries of a pattern ("C:\x\*.jpg"): files, or with pFolders the folders; with
   // pCascade the folders below too; with pFullPaths each with the pattern's folder in front.
   // With pAddTo the entries are added to that list and it is returned.
-  CoreTextList LIST(const Text& pPattern, bool pFolders = false, bool pCascade = false,
+  CoreTextList list(const Text& pPattern, bool pFolders = false, bool pCascade = false,
                     bool pFullPaths = true, CoreTextList* pAddTo = nullptr);
   // Every missing folder of a folder path (ending in "\") or of a file's path.
-  bool MAKEDIR(const Text& pPath, bool pRaiseErrors = false);
-  bool DELTREE(const Text& pFolder, bool pRaiseErrors = false);
-  bool DELETE(const Text& pFile, bool pRaiseErrors = false);
+  bool makeDir(const Text& pPath, bool pRaiseErrors = false);
+  bool delTree(const Text& pFolder, bool pRaiseErrors = false);
+  bool remove(const Text& pFile, bool pRaiseErrors = false);
   // The last-write time as a date value in local time; 0 for a missing file unless raising.
-  double DATETIME(const Text& pFile, bool pRaiseErrors = false);
+  double dateTime(const Text& pFile, bool pRaiseErrors = false);
   // The whole file, one character a byte / as ANSI text.
-  Text READBINARY(const Text& pFile, bool pRaiseErrors = false);
-  Text READTEXT(const Text& pFile, bool pRaiseErrors = false);
+  Text readBinary(const Text& pFile, bool pRaiseErrors = false);
+  Text readText(const Text& pFile, bool pRaiseErrors = false);
   // Writes the characters as bytes as the whole file, replacing it.
-  bool WRITE(const Text& pFile, const Text& pContent, bool pRaiseErrors = false);
+  bool write(const Text& pFile, const Text& pContent, bool pRaiseErrors = false);
   // Copies the whole file over the target.
-  bool COPY(const Text& pSource, const Text& pTarget, bool pRaiseErrors = false);
-  Text SIZEFORMAT(double pBytes);
+  bool copy(const Text& pSource, const Text& pTarget, bool pRaiseErrors = false);
+  Text sizeFormat(double pBytes);
 };
 
 class CoreFolders {
  public:
-  Text TEMP();
-  Text PICTURES();
+  Text temp();
+  Text pictures();
 };
 
 }  // namespace vix

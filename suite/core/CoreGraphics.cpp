@@ -9,12 +9,12 @@
 
 namespace vix {
 
-CoreGraphics& Core::GRAPHICS() {
+CoreGraphics& Core::graphics() {
   static CoreGraphics part;
   return part;
 }
 
-std::string CoreGraphics::JPEGBYTES(const QImage& pImage, int pQuality) {
+std::string CoreGraphics::jpegBytes(const QImage& pImage, int pQuality) {
   if (pImage.isNull()) raise(err::kInvalidCall, "JPEG", "The picture has no pixels");
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
   // Screen copies and picture boxes hold 32-bit pixels, blue first in memory: no conversion.
@@ -28,9 +28,9 @@ std::string CoreGraphics::JPEGBYTES(const QImage& pImage, int pQuality) {
                     pQuality);
 }
 
-bool CoreGraphics::WRITEJPEG(const QImage& pImage, const Text& pFile, int pQuality, bool pRaiseErrors) {
+bool CoreGraphics::writeJpeg(const QImage& pImage, const Text& pFile, int pQuality, bool pRaiseErrors) {
   try {
-    const std::string bytes = JPEGBYTES(pImage, pQuality);
+    const std::string bytes = jpegBytes(pImage, pQuality);
     os::replaceFile(winpath::toNative(pFile), bytes);
     return true;
   } catch (const VixError&) {
@@ -39,13 +39,13 @@ bool CoreGraphics::WRITEJPEG(const QImage& pImage, const Text& pFile, int pQuali
   }
 }
 
-bool CoreGraphics::WRITEJPEG(const forms::PictureRef& pPicture, const Text& pFile, int pQuality,
+bool CoreGraphics::writeJpeg(const forms::PictureRef& pPicture, const Text& pFile, int pQuality,
                              bool pRaiseErrors) {
   if (!pPicture || pPicture->isEmpty()) {
     if (pRaiseErrors) raise(err::kInvalidCall, "JPEG", "The picture has no pixels");
     return false;
   }
-  return WRITEJPEG(pPicture->pixmap().toImage(), pFile, pQuality, pRaiseErrors);
+  return writeJpeg(pPicture->pixmap().toImage(), pFile, pQuality, pRaiseErrors);
 }
 
 }  // namespace vix

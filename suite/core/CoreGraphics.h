@@ -17,11 +17,11 @@ namespace vix {
 
 class CoreGraphics {
  public:
-  bool WRITEJPEG(const forms::PictureRef& pPicture, const Text& pFile, int pQuality = 90,
+  bool writeJpeg(const forms::PictureRef& pPicture, const Text& pFile, int pQuality = 90,
                  bool pRaiseErrors = false);
-  bool WRITEJPEG(const QImage& pImage, const Text& pFile, int pQuality = 90, bool pRaiseErrors = false);
+  bool writeJpeg(const QImage& pImage, const Text& pFile, int pQuality = 90, bool pRaiseErrors = false);
   // The JPEG file's bytes of the image; raises for an empty image.
-  std::string JPEGBYTES(const QImage& pImage, int pQuality = 90);
+  std::string jpegBytes(const QImage& pImage, int pQuality = 90);
 };
 
 }  // namespace vix

@@ -8,7 +8,7 @@
 namespace vix {
 
 CoreTextList::CoreTextList() {
-  CLEAR();
+  clear();
 }
 
 CoreTextList::CoreTextList(const CoreTextList& pOther) : CoreTextList() {
@@ -19,7 +19,7 @@ CoreTextList& CoreTextList::operator=(const CoreTextList& pOther) {
   if (this == &pOther) return *this;
   auto items = std::make_unique<cls_Collection>();
   items->RULE = listrule::kEmptyAllowed;
-  for (int32_t i = 1; i <= pOther.Count(); ++i) items->ADDQUICK(pOther.ITEM(i));
+  for (int32_t i = 1; i <= pOther.count(); ++i) items->ADDQUICK(pOther.item(i));
   items_ = std::move(items);
   return *this;
 }
@@ -28,21 +28,21 @@ void CoreTextList::add(const Text& pText) {
   items_->ADDQUICK(pText);
 }
 
-int32_t CoreTextList::Count() const {
+int32_t CoreTextList::count() const {
   return items_->Count();
 }
 
-Text CoreTextList::ITEM(int32_t pIndex) const {
-  if (pIndex < 1 || pIndex > Count()) return {};
+Text CoreTextList::item(int32_t pIndex) const {
+  if (pIndex < 1 || pIndex > count()) return {};
   return items_->ITEM(pIndex);
 }
 
-Text CoreTextList::JOIN(const Text& pSeparator) const {
+Text CoreTextList::join(const Text& pSeparator) const {
   return items_->list(u"", pSeparator, u"");
 }
 
-void CoreTextList::SPLIT(const Text& pText, const Text& pSeparator) {
-  CLEAR();
+void CoreTextList::split(const Text& pText, const Text& pSeparator) {
+  clear();
   if (pSeparator.empty()) {
     add(pText);
     return;
@@ -53,7 +53,7 @@ void CoreTextList::SPLIT(const Text& pText, const Text& pSeparator) {
   for (int32_t i = 1; i <= count; ++i) add(parts[static_cast<size_t>(i)]);
 }
 
-void CoreTextList::CLEAR() {
+void CoreTextList::clear() {
   items_ = std::make_unique<cls_Collection>();
   items_->RULE = listrule::kEmptyAllowed;
 }

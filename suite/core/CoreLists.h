@@ -21,13 +21,13 @@ class CoreTextList {
   CoreTextList& operator=(CoreTextList&&) noexcept = default;
 
   void add(const Text& pText);
-  int32_t Count() const;
+  int32_t count() const;
   // The entry at the position from 1; the empty text outside the list.
-  Text ITEM(int32_t pIndex) const;
-  Text JOIN(const Text& pSeparator) const;
+  Text item(int32_t pIndex) const;
+  Text join(const Text& pSeparator) const;
   // The list becomes the fields of the text between the separators (at least one field).
-  void SPLIT(const Text& pText, const Text& pSeparator);
-  void CLEAR();
+  void split(const Text& pText, const Text& pSeparator);
+  void clear();
 
  private:
   // The class library's list is bound to its own address, so it is held, and copied item by item.

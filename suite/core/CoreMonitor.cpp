@@ -19,7 +19,7 @@ namespace vix {
 CoreMonitor::CoreMonitor(Text pName, int pX, int pY, int pWidth, int pHeight, bool pPrimary)
     : name_(std::move(pName)), x_(pX), y_(pY), width_(pWidth), height_(pHeight), primary_(pPrimary) {}
 
-void CoreMonitor::UNIT(int32_t pUnit) {
+void CoreMonitor::unit(int32_t pUnit) {
   if (pUnit != kUnitTwips && pUnit != kUnitPixels) {
     raise(err::kInvalidPropertyValue, "MONITOR.UNIT", "Only twips (1) and pixels (3) are supported");
   }
@@ -78,19 +78,19 @@ CoreMonitors::CoreMonitors() : list_(currentMonitors()) {}
 
 CoreMonitors::CoreMonitors(std::vector<MonitorRef> pMonitors) : list_(std::move(pMonitors)) {}
 
-MonitorRef CoreMonitors::ITEM(int32_t pIndex) const {
-  if (pIndex < 1 || pIndex > Count()) return nullptr;
+MonitorRef CoreMonitors::item(int32_t pIndex) const {
+  if (pIndex < 1 || pIndex > count()) return nullptr;
   return list_[static_cast<size_t>(pIndex - 1)];
 }
 
-MonitorRef CoreMonitors::PRIMARY() const {
+MonitorRef CoreMonitors::primary() const {
   for (const MonitorRef& m : list_) {
-    if (m->PRIMARY()) return m;
+    if (m->primary()) return m;
   }
   return list_.empty() ? nullptr : list_.front();
 }
 
-MonitorRef CoreMonitors::FROMRECT(int pX, int pY, int pWidth, int pHeight, int32_t pChoice) const {
+MonitorRef CoreMonitors::fromRect(int pX, int pY, int pWidth, int pHeight, int32_t pChoice) const {
   // A point is a rectangle of one pixel.
   const int w = std::max(pWidth, 1);
   const int h = std::max(pHeight, 1);
@@ -104,7 +104,7 @@ MonitorRef CoreMonitors::FROMRECT(int pX, int pY, int pWidth, int pHeight, int32
     }
   }
   if (best) return best;
-  if (pChoice == kMonitorPrimary) return PRIMARY();
+  if (pChoice == kMonitorPrimary) return primary();
   if (pChoice != kMonitorNearest) return nullptr;
   int64_t bestDistance = std::numeric_limits<int64_t>::max();
   for (const MonitorRef& m : list_) {
@@ -117,22 +117,22 @@ MonitorRef CoreMonitors::FROMRECT(int pX, int pY, int pWidth, int pHeight, int32
   return best;
 }
 
-MonitorRef CoreMonitors::FROMPOINT(int pX, int pY, int32_t pChoice) const {
-  return FROMRECT(pX, pY, 1, 1, pChoice);
+MonitorRef CoreMonitors::fromPoint(int pX, int pY, int32_t pChoice) const {
+  return fromRect(pX, pY, 1, 1, pChoice);
 }
 
-MonitorRef CoreMonitors::FROMWINDOW(const QWidget* pWindow, int32_t pChoice) const {
-  if (!pWindow) return pChoice == kMonitorNull ? nullptr : PRIMARY();
+MonitorRef CoreMonitors::fromWindow(const QWidget* pWindow, int32_t pChoice) const {
+  if (!pWindow) return pChoice == kMonitorNull ? nullptr : primary();
   const QRect r = pWindow->window()->frameGeometry();
-  return FROMRECT(r.x(), r.y(), r.width(), r.height(), pChoice);
+  return fromRect(r.x(), r.y(), r.width(), r.height(), pChoice);
 }
 
-MonitorRef CoreMonitors::FROMHANDLE(int32_t pHandle, int32_t pChoice) const {
+MonitorRef CoreMonitors::fromHandle(int32_t pHandle, int32_t pChoice) const {
   if (auto r = x11::windowRect(static_cast<x11::WindowId>(pHandle))) {
-    return FROMRECT(r->left, r->top, r->right - r->left, r->bottom - r->top, pChoice);
+    return fromRect(r->left, r->top, r->right - r->left, r->bottom - r->top, pChoice);
   }
   if (pChoice == kMonitorNull) return nullptr;
-  return PRIMARY();
+  return primary();
 }
 
 }  // namespace vix

@@ -34,17 +34,17 @@ class CoreMonitor {
  public:
   CoreMonitor(Text pName, int pX, int pY, int pWidth, int pHeight, bool pPrimary);
 
-  Text NAME() const { return name_; }
-  bool PRIMARY() const { return primary_; }
-  int32_t UNIT() const { return unit_; }
-  void UNIT(int32_t pUnit);
+  Text name() const { return name_; }
+  bool primary() const { return primary_; }
+  int32_t unit() const { return unit_; }
+  void unit(int32_t pUnit);
 
-  double LEFT() const { return hScaleX(x_); }
-  double TOP() const { return hScaleY(y_); }
-  double RIGHT() const { return hScaleX(x_ + width_); }
-  double BOTTOM() const { return hScaleY(y_ + height_); }
-  double WIDTH() const { return hScaleX(width_); }
-  double HEIGHT() const { return hScaleY(height_); }
+  double left() const { return hScaleX(x_); }
+  double top() const { return hScaleY(y_); }
+  double right() const { return hScaleX(x_ + width_); }
+  double bottom() const { return hScaleY(y_ + height_); }
+  double width() const { return hScaleX(width_); }
+  double height() const { return hScaleY(height_); }
 
   // The rectangle in pixels, whatever the unit.
   int pixelLeft() const { return x_; }
@@ -75,19 +75,19 @@ class CoreMonitors {
   // A list of the given monitors (pixels), for the lookups without a server.
   explicit CoreMonitors(std::vector<MonitorRef> pMonitors);
 
-  int32_t Count() const { return static_cast<int32_t>(list_.size()); }
+  int32_t count() const { return static_cast<int32_t>(list_.size()); }
   // The monitor at the position from 1; null outside the list.
-  MonitorRef ITEM(int32_t pIndex) const;
+  MonitorRef item(int32_t pIndex) const;
   // Null only when the list is empty.
-  MonitorRef PRIMARY() const;
+  MonitorRef primary() const;
   // The monitor of the window's frame rectangle (see the choices above).
-  MonitorRef FROMWINDOW(const QWidget* pWindow, int32_t pChoice = kMonitorNearest) const;
+  MonitorRef fromWindow(const QWidget* pWindow, int32_t pChoice = kMonitorNearest) const;
   // The same for a window of any program by its handle; a handle that names no window is
   // treated as lying on no monitor.
-  MonitorRef FROMHANDLE(int32_t pHandle, int32_t pChoice = kMonitorNearest) const;
-  MonitorRef FROMPOINT(int pX, int pY, int32_t pChoice = kMonitorNearest) const;
+  MonitorRef fromHandle(int32_t pHandle, int32_t pChoice = kMonitorNearest) const;
+  MonitorRef fromPoint(int pX, int pY, int32_t pChoice = kMonitorNearest) const;
   // Left, top, width, height in pixels.
-  MonitorRef FROMRECT(int pX, int pY, int pWidth, int pHeight, int32_t pChoice = kMonitorNearest) const;
+  MonitorRef fromRect(int pX, int pY, int pWidth, int pHeight, int32_t pChoice = kMonitorNearest) const;
 
  private:
   std::vector<MonitorRef> list_;

@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds kConnectLimit{10000};
 
 }  // namespace
 
-CoreNetwork& Core::NET() {
+CoreNetwork& Core::net() {
   static CoreNetwork part;
   return part;
 }
@@ -34,14 +34,14 @@ transfer::Options CoreNetwork::hOptions(int64_t pMaxBytes, double pSeconds) cons
   return options;
 }
 
-std::string CoreNetwork::DOWNLOAD(const Text& pAddress, int64_t pMaxBytes, double pSeconds) {
+std::string CoreNetwork::download(const Text& pAddress, int64_t pMaxBytes, double pSeconds) {
   std::string body;
   last_ = transfer::fetchToMemory(toUtf8(pAddress), body, hOptions(pMaxBytes, pSeconds));
   if (!last_.ok()) body.clear();
   return body;
 }
 
-bool CoreNetwork::DOWNLOADFILE(const Text& pAddress, const Text& pFile, int64_t pMaxBytes, double pSeconds) {
+bool CoreNetwork::downloadFile(const Text& pAddress, const Text& pFile, int64_t pMaxBytes, double pSeconds) {
   std::string native;
   try {
     native = winpath::toNative(pFile);

@@ -21,11 +21,11 @@ namespace vix {
 class CoreNetwork {
  public:
   // True when the body was fetched and stored as the file.
-  bool DOWNLOADFILE(const Text& pAddress, const Text& pFile, int64_t pMaxBytes = 0, double pSeconds = 0);
+  bool downloadFile(const Text& pAddress, const Text& pFile, int64_t pMaxBytes = 0, double pSeconds = 0);
   // The body's bytes; empty on failure (LASTRESULT tells why).
-  std::string DOWNLOAD(const Text& pAddress, int64_t pMaxBytes = 0, double pSeconds = 0);
+  std::string download(const Text& pAddress, int64_t pMaxBytes = 0, double pSeconds = 0);
   // The outcome of the last download of this part.
-  const transfer::Result& LASTRESULT() const { return last_; }
+  const transfer::Result& lastResult() const { return last_; }
 
  private:
   transfer::Options hOptions(int64_t pMaxBytes, double pSeconds) const;

@@ -13,12 +13,12 @@ namespace vix {
 
 class CoreRegistry {
  public:
-  Text READSTRING(int32_t pHive, const Text& pKey, const Text& pDefault = {}, int32_t pBufferSize = 1000);
-  int32_t READLONG(int32_t pHive, const Text& pKey, int32_t pDefault = 0);
-  bool READBOOL(int32_t pHive, const Text& pKey, bool pDefault = false);
-  bool STORESTRING(int32_t pHive, const Text& pKey, const Text& pValue);
-  bool STORELONG(int32_t pHive, const Text& pKey, int32_t pValue);
-  bool STOREBOOL(int32_t pHive, const Text& pKey, bool pValue);
+  Text readString(int32_t pHive, const Text& pKey, const Text& pDefault = {}, int32_t pBufferSize = 1000);
+  int32_t readLong(int32_t pHive, const Text& pKey, int32_t pDefault = 0);
+  bool readBool(int32_t pHive, const Text& pKey, bool pDefault = false);
+  bool storeString(int32_t pHive, const Text& pKey, const Text& pValue);
+  bool storeLong(int32_t pHive, const Text& pKey, int32_t pValue);
+  bool storeBool(int32_t pHive, const Text& pKey, bool pValue);
 };
 
 }  // namespace vix

@@ -13,29 +13,29 @@ class CoreString {
  public:
   // Before the first / last occurrence, after the first: the whole text when pPart does not
   // occur, or the empty text with pEmptyIfNotFound.
-  Text BEFOREFIRST(const Text& pText, const Text& pPart, bool pEmptyIfNotFound = false);
-  Text BEFORELAST(const Text& pText, const Text& pPart, bool pEmptyIfNotFound = false);
-  Text AFTERFIRST(const Text& pText, const Text& pPart, bool pEmptyIfNotFound = false);
+  Text beforeFirst(const Text& pText, const Text& pPart, bool pEmptyIfNotFound = false);
+  Text beforeLast(const Text& pText, const Text& pPart, bool pEmptyIfNotFound = false);
+  Text afterFirst(const Text& pText, const Text& pPart, bool pEmptyIfNotFound = false);
   // Without any of the characters of pChars / with only the characters of pChars (exact).
-  Text REMOVECHARS(const Text& pText, const Text& pChars);
-  Text ONLYCHARS(const Text& pText, const Text& pChars);
+  Text removeChars(const Text& pText, const Text& pChars);
+  Text onlyChars(const Text& pText, const Text& pChars);
   // The text between the first "[[" and the next "]]" after it; "" without "[[".
-  Text BRACKETS(const Text& pText);
+  Text brackets(const Text& pText);
   // True when pText begins with pPrefix (exact; every text begins with "").
-  bool STARTSWITH(const Text& pText, const Text& pPrefix);
+  bool startsWith(const Text& pText, const Text& pPrefix);
 
   // Everything up to and including the last backslash; the text with a backslash appended
   // when it does not end in one; the extension without its point; the file name; the file
   // name without extension; the path without the extension.
-  Text FOLDER(const Text& pPath);
-  Text PATHNORM(const Text& pPath);
-  Text EXTENSION(const Text& pPath);
-  Text FILENAME(const Text& pPath);
-  Text BASENAME(const Text& pPath);
-  Text NOEXTENSION(const Text& pPath);
+  Text folder(const Text& pPath);
+  Text pathNorm(const Text& pPath);
+  Text extension(const Text& pPath);
+  Text fileName(const Text& pPath);
+  Text baseName(const Text& pPath);
+  Text noExtension(const Text& pPath);
 
   // The command line as named parameters (CommandLineParser.h).
-  CoreEntryList COMMANDLINE(const Text& pCommandLine);
+  CoreEntryList commandLine(const Text& pCommandLine);
 };
 
 }  // namespace vix

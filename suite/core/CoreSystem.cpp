@@ -7,16 +7,16 @@
 
 namespace vix {
 
-CoreSystem& Core::SYSTEM() {
+CoreSystem& Core::system() {
   static CoreSystem part;
   return part;
 }
 
-Text CoreSystem::COMPUTER() {
+Text CoreSystem::computer() {
   return API().SYSTEM().COMPUTER();
 }
 
-bool CoreSystem::OPENURL(const Text& pAddress) {
+bool CoreSystem::openUrl(const Text& pAddress) {
   const Text address = trim(pAddress);
   if (address.empty() || address.front() == u'-') return false;
   const std::string opener = findOnSearchPath("xdg-open");

@@ -15,8 +15,8 @@ namespace vix {
 
 class CoreSystem {
  public:
-  Text COMPUTER();
-  bool OPENURL(const Text& pAddress);
+  Text computer();
+  bool openUrl(const Text& pAddress);
 };
 
 }  // namespace vix

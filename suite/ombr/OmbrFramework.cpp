@@ -48,47 +48,47 @@ OmbrCommandText hSplitCommand(const Text& pCommand) {
   return split;
 }
 
-bool OmbrModules::ADD(const OmbrModuleRef& pModule) {
+bool OmbrModules::add(const OmbrModuleRef& pModule) {
   if (!pModule || std::find(modules_.begin(), modules_.end(), pModule) != modules_.end()) return false;
   modules_.push_back(pModule);
   return true;
 }
 
-bool OmbrModules::REMOVE(const OmbrModuleRef& pModule) {
+bool OmbrModules::remove(const OmbrModuleRef& pModule) {
   const auto it = std::find(modules_.begin(), modules_.end(), pModule);
   if (it == modules_.end()) return false;
   modules_.erase(it);
   return true;
 }
 
-OmbrModuleRef OmbrModules::ITEM(int32_t pIndex) const {
-  if (pIndex < 1 || pIndex > Count()) raise(err::kSubscript);
+OmbrModuleRef OmbrModules::item(int32_t pIndex) const {
+  if (pIndex < 1 || pIndex > count()) raise(err::kSubscript);
   return modules_[static_cast<size_t>(pIndex - 1)];
 }
 
-OmbrModuleRef OmbrModules::ITEM(const Text& pName) const {
+OmbrModuleRef OmbrModules::item(const Text& pName) const {
   for (const OmbrModuleRef& module : modules_) {
     const auto object = module->MODULE();
-    if (object && object->NAME == pName) return module;
+    if (object && object->name == pName) return module;
   }
   return nullptr;
 }
 
-OmbrModuleRef OmbrModules::CATCHALL() const {
+OmbrModuleRef OmbrModules::catchAll() const {
   for (const OmbrModuleRef& module : modules_) {
     const auto object = module->MODULE();
-    if (object && object->CATCHALL) return module;
+    if (object && object->catchAll) return module;
   }
   return nullptr;
 }
 
-bool OmbrFramework::EXECUTE(const Text& pCommand, cls_PropertyList* pParameters, Variant* rValue,
+bool OmbrFramework::execute(const Text& pCommand, cls_PropertyList* pParameters, Variant* rValue,
                             const Variant& pFlags) {
   const OmbrCommandText split = hSplitCommand(pCommand);
   // An empty name is no module's name: a text that begins with the colon is the catch-all's.
-  OmbrModuleRef module = split.named && !split.module.empty() ? modules_.ITEM(split.module) : nullptr;
+  OmbrModuleRef module = split.named && !split.module.empty() ? modules_.item(split.module) : nullptr;
   const bool named = module != nullptr;
-  if (!module) module = modules_.CATCHALL();
+  if (!module) module = modules_.catchAll();
   Variant value;
   bool done = false;
   if (module) {

@@ -39,15 +39,15 @@ class OmbrModules {
  public:
   // Appends the module; the list keeps it alive. A module already in the list, or nothing,
   // is not added again (false).
-  bool ADD(const OmbrModuleRef& pModule);
-  bool REMOVE(const OmbrModuleRef& pModule);
-  int32_t Count() const { return static_cast<int32_t>(modules_.size()); }
+  bool add(const OmbrModuleRef& pModule);
+  bool remove(const OmbrModuleRef& pModule);
+  int32_t count() const { return static_cast<int32_t>(modules_.size()); }
   // 1 to Count; error 9 outside.
-  OmbrModuleRef ITEM(int32_t pIndex) const;
+  OmbrModuleRef item(int32_t pIndex) const;
   // The first module whose module object carries exactly that name; nothing when none does.
-  OmbrModuleRef ITEM(const Text& pName) const;
+  OmbrModuleRef item(const Text& pName) const;
   // The first module whose module object has the catch-all flag; nothing when none has.
-  OmbrModuleRef CATCHALL() const;
+  OmbrModuleRef catchAll() const;
 
  private:
   std::vector<OmbrModuleRef> modules_;
@@ -57,13 +57,13 @@ class OmbrFramework : public Object {
  public:
   Text className() const override { return u"cls_Ombr"; }
 
-  OmbrModules& MODULES() { return modules_; }
+  OmbrModules& modules() { return modules_; }
 
   // Routes the command text and returns once the module has run: true when it answered done,
   // false when it did not, or when no module (named or catch-all) was there to take the text.
   // pParameters: given, it goes to the module instead of the text's own quoted parameters.
   // rValue: what the module leaves in its result (empty when none ran).
-  bool EXECUTE(const Text& pCommand, cls_PropertyList* pParameters = nullptr, Variant* rValue = nullptr,
+  bool execute(const Text& pCommand, cls_PropertyList* pParameters = nullptr, Variant* rValue = nullptr,
                const Variant& pFlags = Variant());
 
  private:

@@ -5,42 +5,42 @@
 
 namespace vix {
 
-OmbrMenuItemRef OmbrMenuItems::HEADING(const Text& pCaption) {
+OmbrMenuItemRef OmbrMenuItems::heading(const Text& pCaption) {
   auto item = std::make_shared<OmbrMenuItem>(OmbrMenuItem::Kind::Heading);
-  item->CAPTION = pCaption;
+  item->caption = pCaption;
   items_.push_back(item);
   return item;
 }
 
-OmbrMenuItemRef OmbrMenuItems::ENTRY(const Text& pCaption, const Text& pCommand, const Text& pIcon,
+OmbrMenuItemRef OmbrMenuItems::entry(const Text& pCaption, const Text& pCommand, const Text& pIcon,
                                      const Text& pDescription, bool pMarked, bool pEnabled) {
   auto item = std::make_shared<OmbrMenuItem>(OmbrMenuItem::Kind::Entry);
-  item->CAPTION = pCaption;
-  item->COMMAND = pCommand;
-  item->ICON = pIcon;
-  item->DESCRIPTION = pDescription;
-  item->MARKED = pMarked;
-  item->ENABLED = pEnabled;
+  item->caption = pCaption;
+  item->command = pCommand;
+  item->icon = pIcon;
+  item->description = pDescription;
+  item->marked = pMarked;
+  item->enabled = pEnabled;
   items_.push_back(item);
   return item;
 }
 
-OmbrMenuItemRef OmbrMenuItems::SEPARATOR() {
+OmbrMenuItemRef OmbrMenuItems::separator() {
   auto item = std::make_shared<OmbrMenuItem>(OmbrMenuItem::Kind::Separator);
   items_.push_back(item);
   return item;
 }
 
-OmbrMenuItemRef OmbrMenuItems::ITEM(int32_t pIndex) const {
-  if (pIndex < 1 || pIndex > Count()) raise(err::kSubscript);
+OmbrMenuItemRef OmbrMenuItems::item(int32_t pIndex) const {
+  if (pIndex < 1 || pIndex > count()) raise(err::kSubscript);
   return items_[static_cast<size_t>(pIndex - 1)];
 }
 
-Text OmbrMenu::POPUP(QWidget* pOwner) {
-  if (Count() == 0) return {};
+Text OmbrMenu::popup(QWidget* pOwner) {
+  if (count() == 0) return {};
   OmbrPopup form(*this, pOwner);
   form.showModal();
-  return form.CHOSEN();
+  return form.chosen();
 }
 
 }  // namespace vix

@@ -2,9 +2,9 @@
 // holding sub-entries the same way, and POPUP, which shows the menu and returns the command
 // text of the entry chosen.
 //
-// Use: OmbrMenu menu; menu.HEADING(u"QUELLE"); auto e = menu.ENTRY(u"Mein Bildschirm",
-// u"SERVER:ACTIVE", u"play", u"", mode == 2); e->ENTRY(...) adds a sub-entry;
-// menu.SEPARATOR(); Text chosen = menu.POPUP(). A menu is made anew for each showing.
+// Use: OmbrMenu menu; menu.heading(u"QUELLE"); auto e = menu.entry(u"Mein Bildschirm",
+// u"SERVER:ACTIVE", u"play", u"", mode == 2); e->entry(...) adds a sub-entry;
+// menu.separator(); Text chosen = menu.popup(). A menu is made anew for each showing.
 //
 // Icon keys name the menu's pictures: "play", "pause", "stop", "star", "tools", "test",
 // "web" and "workstation" are the menu's own keys; any other key is taken as the name of a
@@ -29,14 +29,14 @@ class OmbrMenuItems {
  public:
   virtual ~OmbrMenuItems() = default;
 
-  OmbrMenuItemRef HEADING(const Text& pCaption);
-  OmbrMenuItemRef ENTRY(const Text& pCaption, const Text& pCommand = {}, const Text& pIcon = {},
+  OmbrMenuItemRef heading(const Text& pCaption);
+  OmbrMenuItemRef entry(const Text& pCaption, const Text& pCommand = {}, const Text& pIcon = {},
                         const Text& pDescription = {}, bool pMarked = false, bool pEnabled = true);
-  OmbrMenuItemRef SEPARATOR();
+  OmbrMenuItemRef separator();
   // Headings, entries and separators of this level (sub-entries not counted).
-  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  int32_t count() const { return static_cast<int32_t>(items_.size()); }
   // 1 to Count; error 9 outside.
-  OmbrMenuItemRef ITEM(int32_t pIndex) const;
+  OmbrMenuItemRef item(int32_t pIndex) const;
 
  private:
   std::vector<OmbrMenuItemRef> items_;
@@ -46,16 +46,16 @@ class OmbrMenuItem : public Object, public OmbrMenuItems {
  public:
   enum class Kind { Heading, Entry, Separator };
 
-  explicit OmbrMenuItem(Kind pKind) : KIND(pKind) {}
+  explicit OmbrMenuItem(Kind pKind) : kind(pKind) {}
   Text className() const override { return u"cls_OmbrMenuItem"; }
 
-  const Kind KIND;
-  Text CAPTION;
-  Text COMMAND;  // may be empty: choosing the entry then gives the empty text
-  Text ICON;
-  Text DESCRIPTION;  // shown as the entry's tooltip
-  bool MARKED = false;
-  bool ENABLED = true;
+  const Kind kind;
+  Text caption;
+  Text command;  // may be empty: choosing the entry then gives the empty text
+  Text icon;
+  Text description;  // shown as the entry's tooltip
+  bool marked = false;
+  bool enabled = true;
 };
 
 class OmbrMenu : public Object, public OmbrMenuItems {
@@ -65,7 +65,7 @@ class OmbrMenu : public Object, public OmbrMenuItems {
   // Shows the menu modally at the mouse position (through the dialog host, as the form
   // "OmbrPopup"); returns the chosen entry's command text, or the empty text when the
   // menu was closed without a choice. An empty menu is not shown.
-  Text POPUP(QWidget* pOwner = nullptr);
+  Text popup(QWidget* pOwner = nullptr);
 };
 
 }  // namespace vix

@@ -13,10 +13,10 @@ class OmbrModule : public Object {
   Text className() const override { return u"cls_OmbrModule"; }
 
   // Compared exactly, letter case included ("SERVER" is not "server").
-  Text NAME;
+  Text name;
   // Carried for the module's owner; the routing does not look at it.
-  Text TAG;
-  bool CATCHALL = false;
+  Text tag;
+  bool catchAll = false;
 };
 
 }  // namespace vix

@@ -75,32 +75,32 @@ OmbrPopupMenu::OmbrPopupMenu(OmbrPopup& pForm, const OmbrMenuItems& pItems)
 
 void OmbrPopupMenu::hBuild(QMenu& prMenu, const OmbrMenuItems& pItems) {
   prMenu.setToolTipsVisible(true);
-  for (int32_t i = 1; i <= pItems.Count(); ++i) {
-    const OmbrMenuItemRef item = pItems.ITEM(i);
-    switch (item->KIND) {
+  for (int32_t i = 1; i <= pItems.count(); ++i) {
+    const OmbrMenuItemRef item = pItems.item(i);
+    switch (item->kind) {
       case OmbrMenuItem::Kind::Heading:
-        heading(prMenu, item->CAPTION);
+        heading(prMenu, item->caption);
         break;
       case OmbrMenuItem::Kind::Separator:
         prMenu.addSeparator();
         break;
       case OmbrMenuItem::Kind::Entry: {
         QAction* action = nullptr;
-        if (item->Count() > 0) {
-          QMenu* sub = prMenu.addMenu(caption(item->CAPTION));
+        if (item->count() > 0) {
+          QMenu* sub = prMenu.addMenu(caption(item->caption));
           hBuild(*sub, *item);
           action = sub->menuAction();
         } else {
-          action = prMenu.addAction(caption(item->CAPTION));
-          const Text command = item->COMMAND;
+          action = prMenu.addAction(caption(item->caption));
+          const Text command = item->command;
           connect(action, &QAction::triggered, this, [this, command] { form_.hChoose(command); });
         }
-        if (const QPixmap icon = forms::themeIcon(hOmbrIconName(item->ICON), kIconSize); !icon.isNull())
+        if (const QPixmap icon = forms::themeIcon(hOmbrIconName(item->icon), kIconSize); !icon.isNull())
           action->setIcon(QIcon(icon));
-        action->setCheckable(item->MARKED);
-        action->setChecked(item->MARKED);
-        action->setEnabled(item->ENABLED);
-        action->setToolTip(toQString(item->DESCRIPTION));
+        action->setCheckable(item->marked);
+        action->setChecked(item->marked);
+        action->setEnabled(item->enabled);
+        action->setToolTip(toQString(item->description));
         action->setStatusTip(action->toolTip());
         break;
       }
@@ -114,20 +114,20 @@ bool OmbrPopupMenu::scriptSelect(const QString& pPath) {
   for (qsizetype p = 0; p < parts.size(); ++p) {
     QStringList captions;
     std::vector<OmbrMenuItemRef> entries;
-    for (int32_t i = 1; i <= level->Count(); ++i) {
-      const OmbrMenuItemRef item = level->ITEM(i);
-      if (item->KIND != OmbrMenuItem::Kind::Entry) continue;
-      captions << toQString(item->CAPTION);
+    for (int32_t i = 1; i <= level->count(); ++i) {
+      const OmbrMenuItemRef item = level->item(i);
+      if (item->kind != OmbrMenuItem::Kind::Entry) continue;
+      captions << toQString(item->caption);
       entries.push_back(item);
     }
     const int found = forms::findListItem(captions, parts[p].trimmed());
     if (found < 0) return false;
     const OmbrMenuItemRef& entry = entries[static_cast<size_t>(found)];
-    if (!entry->ENABLED) return false;
+    if (!entry->enabled) return false;
     const bool last = p + 1 == parts.size();
-    if (last != (entry->Count() == 0)) return false;
+    if (last != (entry->count() == 0)) return false;
     if (last) {
-      form_.hChoose(entry->COMMAND);
+      form_.hChoose(entry->command);
       return true;
     }
     level = entry.get();
@@ -139,9 +139,9 @@ OmbrPopup::OmbrPopup(const OmbrMenu& pMenu, QWidget* pOwner) : Form(QStringLiter
   setBorder(Border::None);
   setSystemMenu(false);
   setClientSize(1, 1);
-  for (int32_t i = 1; i <= pMenu.Count(); ++i) {
-    if (pMenu.ITEM(i)->KIND == OmbrMenuItem::Kind::Heading) {
-      setWindowTitle(toQString(pMenu.ITEM(i)->CAPTION));
+  for (int32_t i = 1; i <= pMenu.count(); ++i) {
+    if (pMenu.item(i)->kind == OmbrMenuItem::Kind::Heading) {
+      setWindowTitle(toQString(pMenu.item(i)->caption));
       break;
     }
   }

@@ -40,7 +40,7 @@ class OmbrPopup : public forms::Form {
   explicit OmbrPopup(const OmbrMenu& pMenu, QWidget* pOwner = nullptr);
 
   // The command text of the chosen entry; empty until one is chosen.
-  Text CHOSEN() const { return chosen_; }
+  Text chosen() const { return chosen_; }
   bool hasChoice() const { return hasChoice_; }
   OmbrPopupMenu* mnu_Popup;
 

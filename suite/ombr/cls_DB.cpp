@@ -90,7 +90,7 @@ DBList::DBList(std::shared_ptr<Handle> pHandle, uint64_t pGeneration, int32_t pI
       name_(std::move(pName)),
       count_(pCount) {}
 
-Text DBList::ITEM(int32_t pIndex) const {
+Text DBList::item(int32_t pIndex) const {
   if (pIndex < 1 || pIndex > count_ || !current(handle_, generation_)) return {};
   const std::string key = toUtf8(name_) + "." + std::to_string(pIndex);
   const char* value = handle_->binding->value(handle_->db, index_, key.c_str());
@@ -121,7 +121,7 @@ bool DBEntry::EXISTS(const Text& pKey) const {
   return hValue(pKey) != nullptr || hGroupCount(pKey) >= 0;
 }
 
-std::shared_ptr<cls_DB> cls_DB::CREATE(const std::string& pFolder) {
+std::shared_ptr<cls_DB> cls_DB::create(const std::string& pFolder) {
   const Binding& b = binding(pFolder);
   OmbrDB* db = b.create();
   if (!db) raise(err::kCannotCreate, "VIXOMBR.CLS_DB", "ActiveX component can't create object");
@@ -135,11 +135,11 @@ bool cls_DB::DBOPEN(const Text& pDatabaseFile, const Text& pHeaderFile, bool pRa
   const std::string data = nativeOf(pDatabaseFile);
   const std::string header = nativeOf(pHeaderFile);
   const bool ok = handle_->binding->open(handle_->db, data.c_str(), header.c_str()) == 1;
-  if (!ok && pRaiseErrors) raiseLibrary("DB.OPEN", toUtf8(LASTERROR()));
+  if (!ok && pRaiseErrors) raiseLibrary("DB.OPEN", toUtf8(lastError()));
   return ok;
 }
 
-Text cls_DB::LASTERROR() const {
+Text cls_DB::lastError() const {
   const char* error = handle_->binding->error(handle_->db);
   return error ? fromUtf8(error) : Text();
 }

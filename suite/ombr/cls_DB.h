@@ -30,7 +30,7 @@ class DBList : public Object {
   Text className() const override { return u"cls_DBList"; }
   int32_t Count() const { return count_; }
   // The item at 1 to Count; empty outside.
-  Text ITEM(int32_t pIndex) const;
+  Text item(int32_t pIndex) const;
 
  private:
   std::shared_ptr<ombrface::Handle> handle_;
@@ -63,16 +63,16 @@ class cls_DB : public Object {
  public:
   // A new database object from libvixombr.so in pFolder (native; empty: along the library
   // search path). Error 429 when the library or one of its exports is missing.
-  static std::shared_ptr<cls_DB> CREATE(const std::string& pFolder = {});
+  static std::shared_ptr<cls_DB> create(const std::string& pFolder = {});
 
   Text className() const override { return u"cls_DB"; }
 
   // Reads the database file and its header file. False when either is missing, begins with
   // another magic line or holds a malformed line (LASTERROR says which line), and then the
-  // database holds no records; with pRaiseErrors the same failure raises error 4000 "DB.OPEN".
+  // database holds no records; with pRaiseErrors the same failure raises error 4000 "DB.openWindow".
   bool DBOPEN(const Text& pDatabaseFile, const Text& pHeaderFile, bool pRaiseErrors = false);
   // Why the last DBOPEN failed; empty after one that succeeded.
-  Text LASTERROR() const;
+  Text lastError() const;
 
   int32_t entrycount() const;
   // The record of an application id (any case), nothing when there is none.

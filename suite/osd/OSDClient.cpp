@@ -15,16 +15,16 @@ constexpr auto kWriteBound = std::chrono::milliseconds(200);
 
 }  // namespace
 
-OSDClient& OSDCLIENT() {
+OSDClient& osdClient() {
   static OSDClient client;
   return client;
 }
 
 OSDClient::~OSDClient() {
-  CLOSE();
+  close();
 }
 
-void OSDClient::CLOSE() {
+void OSDClient::close() {
   socket_.reset();
 }
 
@@ -38,11 +38,11 @@ bool OSDClient::hWrite(const std::string& pFrame) {
   if (os::sendWithin(socket_.get(), pFrame, kWriteBound)) return true;
   // Part of a frame on the connection would spoil the next one: the engine drops what an
   // ended connection left unfinished.
-  CLOSE();
+  close();
   return false;
 }
 
-bool OSDClient::SEND(cls_PropertyList& pMessage) {
+bool OSDClient::send(cls_PropertyList& pMessage) {
   const std::string frame = osdFrame(pMessage);
   if (frame.size() > osdmessage::kMaxFrame) return false;
   const bool reused = bool(socket_);
@@ -53,7 +53,7 @@ bool OSDClient::SEND(cls_PropertyList& pMessage) {
   return false;
 }
 
-bool OSDClient::NOTICE(int32_t pKind, bool pShown, int32_t pSeconds, int32_t /*pOptions*/) {
+bool OSDClient::notice(int32_t pKind, bool pShown, int32_t pSeconds, int32_t /*pOptions*/) {
   const OSDNoticeKind* kind = osdNoticeKind(pKind);
   if (!kind) return false;
   cls_PropertyList message;
@@ -65,7 +65,7 @@ bool OSDClient::NOTICE(int32_t pKind, bool pShown, int32_t pSeconds, int32_t /*p
   } else {
     message.value(osdmessage::kCommand, Variant(), Variant(Text(osdmessage::kHide)));
   }
-  return SEND(message);
+  return send(message);
 }
 
 }  // namespace vix

@@ -23,13 +23,13 @@ class OSDClient {
   ~OSDClient();
 
   // True when the whole message went to the engine.
-  bool SEND(cls_PropertyList& pMessage);
+  bool send(cls_PropertyList& pMessage);
   // Kind from osdNoticeKind(); pShown false withdraws the kind's notice; pSeconds -1 is the
   // kind's own duration. pOptions is taken for the callers' sake and has no effect. False for
   // an unknown kind and when the message was dropped.
-  bool NOTICE(int32_t pKind, bool pShown = true, int32_t pSeconds = -1, int32_t pOptions = 0);
+  bool notice(int32_t pKind, bool pShown = true, int32_t pSeconds = -1, int32_t pOptions = 0);
   // Lets go of the connection; a later message makes a new one.
-  void CLOSE();
+  void close();
 
  private:
   bool hConnect();
@@ -40,6 +40,6 @@ class OSDClient {
 };
 
 // The global client, made on first use.
-OSDClient& OSDCLIENT();
+OSDClient& osdClient();
 
 }  // namespace vix

@@ -24,15 +24,15 @@ constexpr size_t kMaxConnections = 64;
 OSDEngine::OSDEngine(QObject* pParent) : QObject(pParent) {}
 
 OSDEngine::~OSDEngine() {
-  STOP();
+  stop();
 }
 
-bool OSDEngine::RUNNING() const {
+bool OSDEngine::running() const {
   return server_ && server_->isListening();
 }
 
-void OSDEngine::START() {
-  if (RUNNING()) return;
+void OSDEngine::start() {
+  if (running()) return;
   const std::string path = osdSocketPath();
   if (path.empty()) raise(err::kPathNotFound, "OSD.START", "No private runtime folder for the OSD socket");
   if (path.size() > os::maxLocalSocketPath()) {
@@ -59,7 +59,7 @@ void OSDEngine::START() {
   hTouch();
 }
 
-void OSDEngine::STOP() {
+void OSDEngine::stop() {
   if (server_) {
     // The server's close removes the socket file it made.
     server_->close();
@@ -79,7 +79,7 @@ void OSDEngine::STOP() {
 }
 
 void OSDEngine::hTouch() {
-  lastActivity_ = CORE().TIME().SECONDS();
+  lastActivity_ = core().time().seconds();
 }
 
 void OSDEngine::hAccept() {
@@ -148,12 +148,12 @@ void OSDEngine::hShow(const QString& pText, int32_t pKind, int32_t pSeconds) {
     if (notice_ == notice) notice_.clear();
     hTouch();
   });
-  notice->SHOWNOTICE();
+  notice->showNotice();
   Q_EMIT noticeShown(notice);
 }
 
 void OSDEngine::hHide(int32_t pKind) {
-  if (notice_ && notice_->KIND() == pKind) notice_->close();
+  if (notice_ && notice_->kind() == pKind) notice_->close();
 }
 
 }  // namespace vix

@@ -1,7 +1,7 @@
 // The OSD engine: listens on the user's OSD socket, reads each message the clients send and
 // shows its notice; keeps the time of its last activity on the core object's clock.
 //
-// START refuses (error 70, "OSD.START") when another engine already answers on the socket,
+// START refuses (error 70, "OSD.start") when another engine already answers on the socket,
 // and raises 76 when there is no private runtime folder or the socket cannot be made; a
 // socket file left behind by an engine that has ended is replaced. The socket has mode 0600.
 // One notice is on screen at a time: a new one replaces it. Activity is the engine's start,
@@ -32,14 +32,14 @@ class OSDEngine : public QObject {
   explicit OSDEngine(QObject* pParent = nullptr);
   ~OSDEngine() override;
 
-  void START();
+  void start();
   // Closes the socket (and removes its file), the connections and the notice on screen.
-  void STOP();
-  bool RUNNING() const;
-  // Core seconds (CORE().TIME().SECONDS()) of the last activity; 0 before the first start.
-  double LASTACTIVITY() const { return lastActivity_; }
+  void stop();
+  bool running() const;
+  // Core seconds (core().TIME().seconds()) of the last activity; 0 before the first start.
+  double lastActivity() const { return lastActivity_; }
   // The notice on screen, or null.
-  OSDNotice* NOTICE() const { return notice_.data(); }
+  OSDNotice* notice() const { return notice_.data(); }
 
  Q_SIGNALS:
   // A message has been read, with its COMMAND ("" when it has none).

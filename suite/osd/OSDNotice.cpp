@@ -51,7 +51,7 @@ void OSDNotice::hPlace() {
   move(area.right() - width() - kMargin + 1, area.bottom() - height() - kMargin + 1);
 }
 
-void OSDNotice::SHOWNOTICE() {
+void OSDNotice::showNotice() {
   hPlace();
   show();
   if (tmr_Close.interval() > 0) tmr_Close.start();

@@ -17,10 +17,10 @@ class OSDNotice : public QWidget {
   // pSeconds 0 or less: the notice stays until it is closed.
   OSDNotice(const QString& pText, int32_t pKind, int32_t pSeconds);
 
-  int32_t KIND() const { return kind_; }
-  QString TEXT() const { return lab_Text->text(); }
+  int32_t kind() const { return kind_; }
+  QString text() const { return lab_Text->text(); }
   // Shows the notice without activating it and starts its own end.
-  void SHOWNOTICE();
+  void showNotice();
 
  Q_SIGNALS:
   void closed();

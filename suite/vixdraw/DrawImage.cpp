@@ -8,19 +8,19 @@
 
 namespace vix {
 
-void DrawImage::TAKE(const forms::PictureBox& pBox) {
+void DrawImage::take(const forms::PictureBox& pBox) {
   image_ = pBox.image().copy();
 }
 
-void DrawImage::TAKE(const forms::PictureRef& pPicture) {
+void DrawImage::take(const forms::PictureRef& pPicture) {
   image_ = pPicture && !pPicture->isEmpty() ? pPicture->pixmap().toImage() : QImage();
 }
 
-void DrawImage::TAKE(const QImage& pImage) {
+void DrawImage::take(const QImage& pImage) {
   image_ = pImage;
 }
 
-bool DrawImage::LOAD(const Text& pFile) {
+bool DrawImage::load(const Text& pFile) {
   std::string native;
   try {
     native = winpath::toNative(pFile);
@@ -33,7 +33,7 @@ bool DrawImage::LOAD(const Text& pFile) {
   return true;
 }
 
-void DrawImage::RESIZE(int32_t pWidth, int32_t pHeight, bool pSmooth) {
+void DrawImage::resize(int32_t pWidth, int32_t pHeight, bool pSmooth) {
   if (pWidth < 1 || pHeight < 1)
     raise(err::kInvalidCall, "IMAGE.RESIZE", "The new size must be at least 1 x 1");
   if (image_.isNull()) raise(err::kInvalidCall, "IMAGE.RESIZE", "The image is empty");
@@ -41,17 +41,17 @@ void DrawImage::RESIZE(int32_t pWidth, int32_t pHeight, bool pSmooth) {
                          pSmooth ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
 
-std::string DrawImage::JPEG(int pQuality) const {
+std::string DrawImage::jpeg(int pQuality) const {
   if (image_.isNull()) return {};
   try {
-    return CORE().GRAPHICS().JPEGBYTES(image_, pQuality);
+    return core().graphics().jpegBytes(image_, pQuality);
   } catch (const VixError&) {
     return {};
   }
 }
 
-bool DrawImage::SAVEJPEG(const Text& pFile, int pQuality) const {
-  return CORE().GRAPHICS().WRITEJPEG(image_, pFile, pQuality);
+bool DrawImage::saveJpeg(const Text& pFile, int pQuality) const {
+  return core().graphics().writeJpeg(image_, pFile, pQuality);
 }
 
 }  // namespace vix

@@ -24,19 +24,19 @@ class PictureBox;
 class DrawImage {
  public:
   // The box's persistent image (what was drawn into it), copied.
-  void TAKE(const forms::PictureBox& pBox);
-  void TAKE(const forms::PictureRef& pPicture);
-  void TAKE(const QImage& pImage);
+  void take(const forms::PictureBox& pBox);
+  void take(const forms::PictureRef& pPicture);
+  void take(const QImage& pImage);
   // Windows path text; any format Qt reads (BMP, PNG, GIF, JPEG).
-  bool LOAD(const Text& pFile);
+  bool load(const Text& pFile);
 
-  int32_t WIDTH() const { return image_.width(); }
-  int32_t HEIGHT() const { return image_.height(); }
+  int32_t width() const { return image_.width(); }
+  int32_t height() const { return image_.height(); }
   // To the size given; error 5 for a size below 1 or an empty image.
-  void RESIZE(int32_t pWidth, int32_t pHeight, bool pSmooth = true);
+  void resize(int32_t pWidth, int32_t pHeight, bool pSmooth = true);
 
-  std::string JPEG(int pQuality = 90) const;
-  bool SAVEJPEG(const Text& pFile, int pQuality = 90) const;
+  std::string jpeg(int pQuality = 90) const;
+  bool saveJpeg(const Text& pFile, int pQuality = 90) const;
 
   const QImage& image() const { return image_; }
 

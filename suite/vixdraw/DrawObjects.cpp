@@ -29,7 +29,7 @@ std::optional<QColor> colorFromText(TextView pText) {
   return QColor(digits[0] * 16 + digits[1], digits[2] * 16 + digits[3], digits[4] * 16 + digits[5]);
 }
 
-Text DrawColor::TEXT() const {
+Text DrawColor::text() const {
   return toText(color_.name(QColor::HexRgb).toUpper());
 }
 

@@ -28,30 +28,30 @@ class DrawColor {
   QColor qcolor() const { return color_; }
   // The runtime's colour number &HBBGGRR.
   int32_t value() const { return color_.red() | (color_.green() << 8) | (color_.blue() << 16); }
-  Text TEXT() const;  // "#RRGGBB", upper case
+  Text text() const;  // "#RRGGBB", upper case
 
  private:
   QColor color_{0, 0, 0};
 };
 
 struct DrawPoint {
-  double X = 0;
-  double Y = 0;
+  double x = 0;
+  double y = 0;
 };
 
 struct DrawRect {
-  double LEFT = 0;
-  double TOP = 0;
-  double WIDTH = 0;
-  double HEIGHT = 0;
-  QRectF qrect() const { return QRectF(LEFT, TOP, WIDTH, HEIGHT); }
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+  QRectF qrect() const { return QRectF(left, top, width, height); }
 };
 
 class DrawPen {
  public:
   DrawPen(DrawColor pColor, double pWidth) : color_(pColor), width_(pWidth) {}
-  DrawColor COLOR() const { return color_; }
-  double WIDTH() const { return width_; }
+  DrawColor color() const { return color_; }
+  double width() const { return width_; }
 
  private:
   DrawColor color_;
@@ -63,8 +63,8 @@ class DrawBrush {
   // The brush that fills nothing.
   DrawBrush() = default;
   explicit DrawBrush(DrawColor pColor) : color_(pColor) {}
-  bool FILLS() const { return color_.has_value(); }
-  DrawColor COLOR() const { return color_.value_or(DrawColor()); }
+  bool fills() const { return color_.has_value(); }
+  DrawColor color() const { return color_.value_or(DrawColor()); }
 
  private:
   std::optional<DrawColor> color_;
@@ -72,9 +72,9 @@ class DrawBrush {
 
 class DrawPath {
  public:
-  void CLEAR() { points_.clear(); }
-  void ADD(const DrawPoint& pPoint) { points_.push_back(pPoint); }
-  int32_t Count() const { return static_cast<int32_t>(points_.size()); }
+  void clear() { points_.clear(); }
+  void add(const DrawPoint& pPoint) { points_.push_back(pPoint); }
+  int32_t count() const { return static_cast<int32_t>(points_.size()); }
   const std::vector<DrawPoint>& points() const { return points_; }
 
  private:

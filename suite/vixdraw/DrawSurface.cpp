@@ -37,7 +37,7 @@ DrawSurface::DrawSurface() = default;
 
 DrawSurface::~DrawSurface() = default;
 
-void DrawSurface::BIND(QWidget* pWindow) {
+void DrawSurface::bind(QWidget* pWindow) {
   if (pWindow == window_) return;
   shower_.reset();
   canvas_ = QImage();
@@ -65,31 +65,31 @@ QImage* DrawSurface::target() {
 }
 
 void DrawSurface::hPrepare(QPainter& pPainter) const {
-  pPainter.setRenderHint(QPainter::Antialiasing, SMOOTHING >= 2);
-  pPainter.setRenderHint(QPainter::SmoothPixmapTransform, INTERPOLATION >= 2);
+  pPainter.setRenderHint(QPainter::Antialiasing, smoothing >= 2);
+  pPainter.setRenderHint(QPainter::SmoothPixmapTransform, interpolation >= 2);
 }
 
 namespace {
 
 QPen qpen(const DrawPen& pPen) {
-  QPen pen(pPen.COLOR().qcolor());
-  pen.setWidthF(pPen.WIDTH());
+  QPen pen(pPen.color().qcolor());
+  pen.setWidthF(pPen.width());
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
   return pen;
 }
 
 QBrush qbrush(const DrawBrush& pBrush) {
-  return pBrush.FILLS() ? QBrush(pBrush.COLOR().qcolor()) : QBrush(Qt::NoBrush);
+  return pBrush.fills() ? QBrush(pBrush.color().qcolor()) : QBrush(Qt::NoBrush);
 }
 
 }  // namespace
 
-void DrawSurface::BACKCOLOR(const DrawColor& pColor) {
+void DrawSurface::backColor(const DrawColor& pColor) {
   if (QImage* image = target()) image->fill(pColor.qcolor());
 }
 
-void DrawSurface::DRAWIMAGE(const DrawImage& pImage, int32_t pOption) {
+void DrawSurface::drawImage(const DrawImage& pImage, int32_t pOption) {
   QImage* image = target();
   const QImage& source = pImage.image();
   if (!image || source.isNull()) return;
@@ -104,7 +104,7 @@ void DrawSurface::DRAWIMAGE(const DrawImage& pImage, int32_t pOption) {
   p.drawImage(QRectF(at, fitted), source);
 }
 
-void DrawSurface::ELLIPSE(const DrawRect& pRect, const DrawBrush& pBrush, const DrawPen& pPen) {
+void DrawSurface::ellipse(const DrawRect& pRect, const DrawBrush& pBrush, const DrawPen& pPen) {
   QImage* image = target();
   if (!image) return;
   QPainter p(image);
@@ -114,7 +114,7 @@ void DrawSurface::ELLIPSE(const DrawRect& pRect, const DrawBrush& pBrush, const 
   p.drawEllipse(pRect.qrect());
 }
 
-void DrawSurface::RECTANGLE(const DrawRect& pRect, const DrawBrush& pBrush, const DrawPen& pPen) {
+void DrawSurface::rectangle(const DrawRect& pRect, const DrawBrush& pBrush, const DrawPen& pPen) {
   QImage* image = target();
   if (!image) return;
   QPainter p(image);
@@ -124,14 +124,14 @@ void DrawSurface::RECTANGLE(const DrawRect& pRect, const DrawBrush& pBrush, cons
   p.drawRect(pRect.qrect());
 }
 
-void DrawSurface::PATH(const DrawPath& pPath, const DrawPen& pPen, const DrawBrush& pBrush) {
+void DrawSurface::path(const DrawPath& pPath, const DrawPen& pPen, const DrawBrush& pBrush) {
   QImage* image = target();
-  if (!image || pPath.Count() == 0) return;
+  if (!image || pPath.count() == 0) return;
   QPolygonF polygon;
-  for (const DrawPoint& pt : pPath.points()) polygon << QPointF(pt.X, pt.Y);
+  for (const DrawPoint& pt : pPath.points()) polygon << QPointF(pt.x, pt.y);
   QPainter p(image);
   hPrepare(p);
-  if (pBrush.FILLS() && polygon.size() > 2) {
+  if (pBrush.fills() && polygon.size() > 2) {
     p.setPen(Qt::NoPen);
     p.setBrush(qbrush(pBrush));
     p.drawPolygon(polygon);
@@ -145,7 +145,7 @@ void DrawSurface::PATH(const DrawPath& pPath, const DrawPen& pPen, const DrawBru
     p.drawPolyline(polygon);
 }
 
-void DrawSurface::FLUSH() {
+void DrawSurface::flush() {
   if (!window_) return;
   if (intoBox_) {
     static_cast<forms::PictureBox*>(window_.data())->refresh();

@@ -35,22 +35,22 @@ class DrawSurface {
   DrawSurface(const DrawSurface&) = delete;
   DrawSurface& operator=(const DrawSurface&) = delete;
 
-  void BIND(QWidget* pWindow);
-  bool BOUND() const { return !window_.isNull(); }
+  void bind(QWidget* pWindow);
+  bool bound() const { return !window_.isNull(); }
 
-  int32_t SMOOTHING = 4;
-  int32_t INTERPOLATION = 2;
-  int32_t PIXELOFFSET = 2;
+  int32_t smoothing = 4;
+  int32_t interpolation = 2;
+  int32_t pixelOffset = 2;
 
   // Fills the whole surface with the colour.
-  void BACKCOLOR(const DrawColor& pColor);
-  void DRAWIMAGE(const DrawImage& pImage, int32_t pOption = 0);
-  void ELLIPSE(const DrawRect& pRect, const DrawBrush& pBrush, const DrawPen& pPen);
-  void RECTANGLE(const DrawRect& pRect, const DrawBrush& pBrush, const DrawPen& pPen);
+  void backColor(const DrawColor& pColor);
+  void drawImage(const DrawImage& pImage, int32_t pOption = 0);
+  void ellipse(const DrawRect& pRect, const DrawBrush& pBrush, const DrawPen& pPen);
+  void rectangle(const DrawRect& pRect, const DrawBrush& pBrush, const DrawPen& pPen);
   // The points joined in order (not closed); a brush that fills fills the polygon they span.
-  void PATH(const DrawPath& pPath, const DrawPen& pPen, const DrawBrush& pBrush);
+  void path(const DrawPath& pPath, const DrawPen& pPen, const DrawBrush& pBrush);
   // Shows what was drawn in the window.
-  void FLUSH();
+  void flush();
 
   // What the surface draws into; null when unbound.
   QImage* target();

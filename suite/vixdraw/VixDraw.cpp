@@ -4,19 +4,19 @@
 
 namespace vix {
 
-VixDraw& VIXDRAW() {
+VixDraw& vixDraw() {
   static VixDraw root;
   return root;
 }
 
-DrawColor DrawFactory::COLOR(const Text& pText) {
+DrawColor DrawFactory::color(const Text& pText) {
   const std::optional<QColor> color = colorFromText(pText);
   if (!color)
     raise(err::kInvalidCall, "DRAW.COLOR", "'" + toUtf8(pText) + "' is no colour (#RRGGBB or #RGB)");
   return DrawColor(*color);
 }
 
-DrawColor DrawFactory::COLOR(int32_t pValue) {
+DrawColor DrawFactory::color(int32_t pValue) {
   return DrawColor(QColor(pValue & 0xFF, (pValue >> 8) & 0xFF, (pValue >> 16) & 0xFF));
 }
 

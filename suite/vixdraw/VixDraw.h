@@ -15,29 +15,29 @@ namespace vix {
 class DrawFactory {
  public:
   // From a colour text ("#888888", "#888"); error 5 for a text that is none.
-  DrawColor COLOR(const Text& pText);
+  DrawColor color(const Text& pText);
   // From the runtime's colour number &HBBGGRR.
-  DrawColor COLOR(int32_t pValue);
-  DrawPoint POINT(double pX, double pY) { return DrawPoint{pX, pY}; }
-  DrawRect RECT(double pLeft, double pTop, double pWidth, double pHeight) {
+  DrawColor color(int32_t pValue);
+  DrawPoint point(double pX, double pY) { return DrawPoint{pX, pY}; }
+  DrawRect rect(double pLeft, double pTop, double pWidth, double pHeight) {
     return DrawRect{pLeft, pTop, pWidth, pHeight};
   }
-  DrawPen PEN(const DrawColor& pColor, double pWidth) { return DrawPen(pColor, pWidth); }
-  DrawBrush SOLIDBRUSH(const DrawColor& pColor) { return DrawBrush(pColor); }
-  DrawBrush NOBRUSH() { return DrawBrush(); }
-  DrawPath PATH() { return DrawPath(); }
-  std::unique_ptr<DrawImage> IMAGE() { return std::make_unique<DrawImage>(); }
-  std::unique_ptr<DrawSurface> SURFACE() { return std::make_unique<DrawSurface>(); }
+  DrawPen pen(const DrawColor& pColor, double pWidth) { return DrawPen(pColor, pWidth); }
+  DrawBrush solidBrush(const DrawColor& pColor) { return DrawBrush(pColor); }
+  DrawBrush noBrush() { return DrawBrush(); }
+  DrawPath path() { return DrawPath(); }
+  std::unique_ptr<DrawImage> image() { return std::make_unique<DrawImage>(); }
+  std::unique_ptr<DrawSurface> surface() { return std::make_unique<DrawSurface>(); }
 };
 
 class VixDraw {
  public:
-  DrawFactory& FACTORY() { return factory_; }
+  DrawFactory& factory() { return factory_; }
 
  private:
   DrawFactory factory_;
 };
 
-VixDraw& VIXDRAW();
+VixDraw& vixDraw();
 
 }  // namespace vix

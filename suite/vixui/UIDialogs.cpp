@@ -106,11 +106,11 @@ UIQuestion::UIQuestion(const Text& pText, const Text& pTitle, QWidget* pOwner)
   but_No = hButton(QStringLiteral("&Nein"), QStringLiteral("but_No"));
   setDefaultButton(but_Yes);
   connect(but_Yes, &forms::Button::clicked, this, [this] {
-    RESULT = 6;
+    answer = 6;
     unload();
   });
   connect(but_No, &forms::Button::clicked, this, [this] {
-    RESULT = 7;
+    answer = 7;
     unload();
   });
   hLayout();
@@ -119,7 +119,7 @@ UIQuestion::UIQuestion(const Text& pText, const Text& pTitle, QWidget* pOwner)
 bool UIQuestion::onQueryUnload() {
   // The question waits for its answer: the close key does not end it. A scripted host that
   // finds no answer for it hides it all the same, and the result stays 0.
-  return RESULT != 0 || !isVisible();
+  return answer != 0 || !isVisible();
 }
 
 UIChoice::UIChoice(cls_PropertyList& pList, const Text& pText, const Text& pTitle, QWidget* pOwner)
@@ -149,7 +149,7 @@ UIChoice::UIChoice(cls_PropertyList& pList, const Text& pText, const Text& pTitl
   auto choose = [this] {
     const int index = lst_Choice->listIndex();
     if (index < 0 || index >= static_cast<int>(keys_.size())) return;
-    RESULT = keys_[static_cast<size_t>(index)];
+    answer = keys_[static_cast<size_t>(index)];
     unload();
   };
   connect(but_OK, &forms::Button::clicked, this, choose);
@@ -176,8 +176,8 @@ UIInput::UIInput(const QString& pName, const QString& pIcon, const Text& pText, 
   hLayout(txt_Input, 23);
   connect(but_OK, &forms::Button::clicked, this, [this] {
     if (!hAccept()) return;
-    RESULT = toText(txt_Input->text());
-    ACCEPTED = true;
+    answer = toText(txt_Input->text());
+    wasAccepted = true;
     unload();
   });
   connect(but_Cancel, &forms::Button::clicked, this, [this] { unload(); });
@@ -216,7 +216,7 @@ bool UIValue::hAccept() {
     txt_Input->selectAll();
     return false;
   }
-  VALUE = *number;
+  value = *number;
   return true;
 }
 

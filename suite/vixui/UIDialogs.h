@@ -52,7 +52,7 @@ class UIQuestion : public UIDialog {
   forms::Button* but_Yes;
   forms::Button* but_No;
   // 6 for "Ja", 7 for "Nein", 0 while no button was pressed.
-  int32_t RESULT = 0;
+  int32_t answer = 0;
 
  protected:
   bool onQueryUnload() override;
@@ -68,7 +68,7 @@ class UIChoice : public UIDialog {
   forms::Button* but_OK;
   forms::Button* but_Cancel;
   // The key of the entry chosen with OK; empty when cancelled.
-  Text RESULT;
+  Text answer;
 
  private:
   std::vector<Text> keys_;
@@ -82,8 +82,8 @@ class UIInput : public UIDialog {
   forms::TextBox* txt_Input;
   forms::Button* but_OK;
   forms::Button* but_Cancel;
-  bool ACCEPTED = false;
-  Text RESULT;  // the text when accepted
+  bool wasAccepted = false;
+  Text answer;  // the text when accepted
 
  protected:
   UIInput(const QString& pName, const QString& pIcon, const Text& pText, const Text& pTitle,
@@ -101,7 +101,7 @@ class UIValue : public UIInput {
  public:
   UIValue(const Text& pText, const Text& pTitle, double pValue, QWidget* pOwner = nullptr);
   forms::Label* lab_Hint;
-  double VALUE = 0;  // the number when accepted
+  double value = 0;  // the number when accepted
 
  protected:
   bool hAccept() override;

@@ -4,36 +4,36 @@
 
 namespace vix {
 
-int32_t VixUI::QUESTION(const Text& pText, const Text& pTitle, QWidget* pOwner) {
+int32_t VixUI::question(const Text& pText, const Text& pTitle, QWidget* pOwner) {
   UIQuestion form(pText, pTitle, pOwner);
   form.showModal();
-  return form.RESULT;
+  return form.answer;
 }
 
-Text VixUI::CHOICE(cls_PropertyList& pList, const Text& pText, const Text& pTitle, QWidget* pOwner) {
+Text VixUI::choice(cls_PropertyList& pList, const Text& pText, const Text& pTitle, QWidget* pOwner) {
   UIChoice form(pList, pText, pTitle, pOwner);
   form.showModal();
-  return form.RESULT;
+  return form.answer;
 }
 
-double VixUI::VALUE(const Text& pText, const Text& pTitle, double pValue, QWidget* pOwner) {
+double VixUI::value(const Text& pText, const Text& pTitle, double pValue, QWidget* pOwner) {
   UIValue form(pText, pTitle, pValue, pOwner);
   form.showModal();
-  return form.ACCEPTED ? form.VALUE : 0;
+  return form.wasAccepted ? form.value : 0;
 }
 
-Text VixUI::INPUTBOX(const Text& pText, const Text& pTitle, const Text& pPreset, QWidget* pOwner) {
+Text VixUI::inputBox(const Text& pText, const Text& pTitle, const Text& pPreset, QWidget* pOwner) {
   UIInput form(pText, pTitle, pPreset, pOwner);
   form.showModal();
-  return form.ACCEPTED ? form.RESULT : Text();
+  return form.wasAccepted ? form.answer : Text();
 }
 
-void VixUI::MESSAGE(const Text& pText, const Text& pTitle, QWidget* pOwner) {
+void VixUI::message(const Text& pText, const Text& pTitle, QWidget* pOwner) {
   UIMessage form(pText, pTitle, pOwner);
   form.showModal();
 }
 
-VixUI& UI() {
+VixUI& vixUi() {
   static VixUI ui;
   return ui;
 }

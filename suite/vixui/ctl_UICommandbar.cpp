@@ -91,97 +91,97 @@ void UICommandbarKey::leaveEvent(QEvent* event) {
 UICommandbarButton::UICommandbarButton(ctl_UICommandbar& pBar, const Text& pKey, UICommandbarKey* pWidget)
     : bar_(&pBar), key_(pKey), widget_(pWidget) {}
 
-void UICommandbarButton::ICON(const Text& pIcon) {
+void UICommandbarButton::icon(const Text& pIcon) {
   icon_ = pIcon;
   if (!widget_) return;
   widget_->iconName = hUICommandbarIconName(pIcon);
   widget_->update();
 }
 
-Text UICommandbarButton::TOOLTIP() const {
+Text UICommandbarButton::toolTip() const {
   return widget_ ? toText(widget_->toolTip()) : Text();
 }
 
-void UICommandbarButton::TOOLTIP(const Text& pText) {
+void UICommandbarButton::toolTip(const Text& pText) {
   if (widget_) widget_->setToolTip(toQString(pText));
 }
 
-bool UICommandbarButton::SELECTED() const {
+bool UICommandbarButton::selected() const {
   return widget_ && widget_->selected;
 }
 
-void UICommandbarButton::SELECTED(bool pOn) {
+void UICommandbarButton::selected(bool pOn) {
   if (!widget_) return;
   widget_->selected = pOn;
   widget_->update();
 }
 
-void UICommandbarButton::VISIBLE(bool pOn) {
+void UICommandbarButton::visible(bool pOn) {
   visible_ = pOn;
-  if (bar_) bar_->REFRESH();
+  if (bar_) bar_->refresh();
 }
 
-bool UICommandbarButton::ENABLED() const {
+bool UICommandbarButton::enabled() const {
   return widget_ && widget_->isEnabled();
 }
 
-void UICommandbarButton::ENABLED(bool pOn) {
+void UICommandbarButton::enabled(bool pOn) {
   if (widget_) widget_->setEnabled(pOn);
 }
 
-UICommandbarButtonRef UICommandbarButtons::ADD(const Text& pKey, const Text& pIcon, const Text& pToolTip) {
+UICommandbarButtonRef UICommandbarButtons::add(const Text& pKey, const Text& pIcon, const Text& pToolTip) {
   if (pKey.empty()) raise(err::kInvalidCall, "ctl_UICommandbar", "A button needs a key");
-  if (EXISTS(pKey))
+  if (exists(pKey))
     raise(kDuplicateKey, "ctl_UICommandbar",
           "This key is already associated with an element of this collection");
   auto* widget = new UICommandbarKey(bar_);
   auto button = std::make_shared<UICommandbarButton>(bar_, pKey, widget);
-  button->ICON(pIcon);
-  button->TOOLTIP(pToolTip);
+  button->icon(pIcon);
+  button->toolTip(pToolTip);
   const Text key = pKey;
-  QObject::connect(widget, &QAbstractButton::clicked, &bar_, [this, key] { Q_EMIT bar_.CLICK(key); });
+  QObject::connect(widget, &QAbstractButton::clicked, &bar_, [this, key] { Q_EMIT bar_.click(key); });
   buttons_.push_back(button);
-  bar_.REFRESH();
+  bar_.refresh();
   return button;
 }
 
-UICommandbarButtonRef UICommandbarButtons::ITEM(int32_t pIndex) const {
-  if (pIndex < 1 || pIndex > Count()) raise(err::kSubscript);
+UICommandbarButtonRef UICommandbarButtons::item(int32_t pIndex) const {
+  if (pIndex < 1 || pIndex > count()) raise(err::kSubscript);
   return buttons_[static_cast<size_t>(pIndex - 1)];
 }
 
-UICommandbarButtonRef UICommandbarButtons::ITEM(const Text& pKey) const {
+UICommandbarButtonRef UICommandbarButtons::item(const Text& pKey) const {
   const Text wanted = upper(pKey);
   for (const UICommandbarButtonRef& button : buttons_) {
-    if (upper(button->KEY()) == wanted) return button;
+    if (upper(button->key()) == wanted) return button;
   }
   raise(err::kInvalidCall, "ctl_UICommandbar", "No button has the key " + toUtf8(pKey));
 }
 
-bool UICommandbarButtons::EXISTS(const Text& pKey) const {
+bool UICommandbarButtons::exists(const Text& pKey) const {
   const Text wanted = upper(pKey);
   for (const UICommandbarButtonRef& button : buttons_) {
-    if (upper(button->KEY()) == wanted) return true;
+    if (upper(button->key()) == wanted) return true;
   }
   return false;
 }
 
 ctl_UICommandbar::ctl_UICommandbar(QWidget* pParent, Orientation pOrientation)
     : QWidget(pParent), orientation_(pOrientation) {
-  BACKCOLOR(kDefaultBack);
+  backColor(kDefaultBack);
 }
 
-void ctl_UICommandbar::ORIENTATION(Orientation pOrientation) {
+void ctl_UICommandbar::orientation(Orientation pOrientation) {
   orientation_ = pOrientation;
-  REFRESH();
+  refresh();
 }
 
-void ctl_UICommandbar::BACKCOLOR(const QColor& pColour) {
+void ctl_UICommandbar::backColor(const QColor& pColour) {
   back_ = pColour;
   forms::setBackColor(*this, pColour);
   update();
-  for (int32_t i = 1; i <= buttons_.Count(); ++i) {
-    if (auto* widget = buttons_.ITEM(i)->widget()) widget->update();
+  for (int32_t i = 1; i <= buttons_.count(); ++i) {
+    if (auto* widget = buttons_.item(i)->widget()) widget->update();
   }
 }
 
@@ -189,23 +189,23 @@ bool ctl_UICommandbar::darkGround() const {
   return back_.lightness() < 140;
 }
 
-void ctl_UICommandbar::REFRESH() {
+void ctl_UICommandbar::refresh() {
   hPlace();
   update();
-  for (int32_t i = 1; i <= buttons_.Count(); ++i) {
-    if (auto* widget = buttons_.ITEM(i)->widget()) widget->update();
+  for (int32_t i = 1; i <= buttons_.count(); ++i) {
+    if (auto* widget = buttons_.item(i)->widget()) widget->update();
   }
 }
 
 void ctl_UICommandbar::hPlace() {
   // Buttons follow one another from the left (or top) edge, centred across the bar.
   int along = 0;
-  for (int32_t i = 1; i <= buttons_.Count(); ++i) {
-    const UICommandbarButtonRef button = buttons_.ITEM(i);
+  for (int32_t i = 1; i <= buttons_.count(); ++i) {
+    const UICommandbarButtonRef button = buttons_.item(i);
     UICommandbarKey* widget = button->widget();
     if (!widget) continue;
-    widget->setVisible(button->VISIBLE());
-    if (!button->VISIBLE()) continue;
+    widget->setVisible(button->visible());
+    if (!button->visible()) continue;
     if (orientation_ == Orientation::Horizontal) {
       widget->move(along, (height() - kButtonSize) / 2);
     } else {
@@ -221,8 +221,8 @@ void ctl_UICommandbar::resizeEvent(QResizeEvent* event) {
 }
 
 bool ctl_UICommandbar::scriptSelect(const QString& pKey) {
-  if (!buttons_.EXISTS(toText(pKey))) return false;
-  UICommandbarKey* widget = buttons_.ITEM(toText(pKey))->widget();
+  if (!buttons_.exists(toText(pKey))) return false;
+  UICommandbarKey* widget = buttons_.item(toText(pKey))->widget();
   if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
   widget->click();
   return true;

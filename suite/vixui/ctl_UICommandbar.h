@@ -2,9 +2,9 @@
 // tooltip, a selected (pressed) look and a visible and an enabled state; a click reports the
 // button's key. Hidden buttons leave no gap.
 //
-// Use: auto* bar = new ctl_UICommandbar(form); bar->BUTTONS().ADD(u"SOURCE", u"tv", u"Quelle");
-// connect(bar, &ctl_UICommandbar::CLICK, form, [](const Text& pKey) { ... });
-// bar->BUTTONS().ITEM(u"SOURCE")->SELECTED(true); bar->REFRESH().
+// Use: auto* bar = new ctl_UICommandbar(form); bar->buttons().add(u"SOURCE", u"tv", u"Quelle");
+// connect(bar, &ctl_UICommandbar::click, form, [](const Text& pKey) { ... });
+// bar->buttons().item(u"SOURCE")->selected(true); bar->refresh().
 //
 // Icons: the bar's own keys ("tv", "save", "folder", "network", "pen", "settings", "off",
 // "circle", "rectangle", "textsingle", "undo", "itemghosted", "item", "remove") name Breeze
@@ -52,17 +52,17 @@ class UICommandbarButton : public Object {
   UICommandbarButton(ctl_UICommandbar& pBar, const Text& pKey, UICommandbarKey* pWidget);
   Text className() const override { return u"cls_UICommandbarButton"; }
 
-  Text KEY() const { return key_; }
-  Text ICON() const { return icon_; }
-  void ICON(const Text& pIcon);
-  Text TOOLTIP() const;
-  void TOOLTIP(const Text& pText);
-  bool SELECTED() const;
-  void SELECTED(bool pOn);
-  bool VISIBLE() const { return visible_; }
-  void VISIBLE(bool pOn);
-  bool ENABLED() const;
-  void ENABLED(bool pOn);
+  Text key() const { return key_; }
+  Text icon() const { return icon_; }
+  void icon(const Text& pIcon);
+  Text toolTip() const;
+  void toolTip(const Text& pText);
+  bool selected() const;
+  void selected(bool pOn);
+  bool visible() const { return visible_; }
+  void visible(bool pOn);
+  bool enabled() const;
+  void enabled(bool pOn);
 
   UICommandbarKey* widget() const { return widget_; }
 
@@ -81,13 +81,13 @@ class UICommandbarButtons {
   explicit UICommandbarButtons(ctl_UICommandbar& pBar) : bar_(pBar) {}
   // Appends a visible, enabled, unselected button. Error 5 for an empty key, 457 for a key the
   // bar has already.
-  UICommandbarButtonRef ADD(const Text& pKey, const Text& pIcon, const Text& pToolTip = {});
-  int32_t Count() const { return static_cast<int32_t>(buttons_.size()); }
+  UICommandbarButtonRef add(const Text& pKey, const Text& pIcon, const Text& pToolTip = {});
+  int32_t count() const { return static_cast<int32_t>(buttons_.size()); }
   // 1 to Count; error 9 outside.
-  UICommandbarButtonRef ITEM(int32_t pIndex) const;
+  UICommandbarButtonRef item(int32_t pIndex) const;
   // Error 5 when no button has that key.
-  UICommandbarButtonRef ITEM(const Text& pKey) const;
-  bool EXISTS(const Text& pKey) const;
+  UICommandbarButtonRef item(const Text& pKey) const;
+  bool exists(const Text& pKey) const;
 
  private:
   ctl_UICommandbar& bar_;
@@ -105,13 +105,13 @@ class ctl_UICommandbar : public QWidget, public forms::ScriptControl {
 
   explicit ctl_UICommandbar(QWidget* pParent = nullptr, Orientation pOrientation = Orientation::Horizontal);
 
-  UICommandbarButtons& BUTTONS() { return buttons_; }
-  Orientation ORIENTATION() const { return orientation_; }
-  void ORIENTATION(Orientation pOrientation);
-  QColor BACKCOLOR() const { return back_; }
-  void BACKCOLOR(const QColor& pColour);
+  UICommandbarButtons& buttons() { return buttons_; }
+  Orientation orientation() const { return orientation_; }
+  void orientation(Orientation pOrientation);
+  QColor backColor() const { return back_; }
+  void backColor(const QColor& pColour);
   // Places the visible buttons again and redraws the bar.
-  void REFRESH();
+  void refresh();
 
   // True when the back colour is dark enough for light icons.
   bool darkGround() const;
@@ -119,7 +119,7 @@ class ctl_UICommandbar : public QWidget, public forms::ScriptControl {
   bool scriptSelect(const QString& pKey) override;
 
  Q_SIGNALS:
-  void CLICK(const vix::Text& pKey);
+  void click(const vix::Text& pKey);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

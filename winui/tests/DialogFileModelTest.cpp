@@ -18,20 +18,20 @@ namespace {
 // The window as the logic sees it: what it shows and what it was told.
 class FakeView : public DialogFileView {
  public:
-  Text NameText() override { return name; }
-  void SetNameText(const Text& pText) override { name = pText; }
-  bool NameHasFocus() override { return nameFocused; }
-  void FocusName() override {
+  Text nameText() override { return name; }
+  void setNameText(const Text& pText) override { name = pText; }
+  bool nameHasFocus() override { return nameFocused; }
+  void focusName() override {
     nameFocused = true;
     ++focusCalls;
   }
-  void SetFilterItems(const std::vector<Text>& pItems) override { items = pItems; }
-  void SetFilterIndex(int32_t pIndex) override { index = pIndex; }
-  void ShowError(const Text& pText, const Text& pTitle) override {
+  void setFilterItems(const std::vector<Text>& pItems) override { items = pItems; }
+  void setFilterIndex(int32_t pIndex) override { index = pIndex; }
+  void showError(const Text& pText, const Text& pTitle) override {
     errors.push_back(toUtf8(pText));
     titles.push_back(toUtf8(pTitle));
   }
-  void CloseWindow() override { closed = true; }
+  void closeWindow() override { closed = true; }
 
   Text name;
   bool nameFocused = false;
@@ -162,7 +162,7 @@ TEST_F(FileDialogTree, ConfirmingWalksTheTypedName) {
     const std::string start = c.start;
     const Text startFile = start.empty() ? Text() : win(start) + (start.back() == '\\' ? u"" : u"\\");
     auto d = open(c.mode, startFile, fromUtf8(c.defExt));
-    d->view.SetNameText(c.typed);
+    d->view.setNameText(c.typed);
     d->logic.but_OK_Click();
     EXPECT_EQ(d->connect.DLG_CHOICE, c.choice);
     EXPECT_EQ(d->view.closed, c.choice == 1);
@@ -226,7 +226,7 @@ TEST_F(FileDialogTree, ChoosingATypePutsItsPatternInUpperCaseIntoTheNameBox) {
   EXPECT_EQ(d->file.pattern(), u"*.txt");
   EXPECT_EQ(d->view.name, u"*.TXT");
   EXPECT_EQ(d->file.names(), (std::vector<Text>{u"Brief1.TXT", u"brief2.txt"}));
-  EXPECT_EQ(d->logic.FilterIndex(), 1);
+  EXPECT_EQ(d->logic.filterIndex(), 1);
 }
 
 TEST_F(FileDialogTree, ADriveThatIsNotReadyFallsBackToTheCurrentDrive) {
@@ -246,7 +246,7 @@ TEST_F(FileDialogTree, TheFolderListOpensItsSelectedLineOnEnterAndSpace) {
   auto d = open(1, u"", u"", u"All|*.*");
   const int alt = d->dir.openRow() + 1;
   d->dir.setSelectedRow(alt);
-  d->view.SetNameText(u"Notiz.doc");
+  d->view.setNameText(u"Notiz.doc");
   d->logic.list_Dir_KeyPress('a');
   EXPECT_EQ(d->dir.path(), win("Briefe"));
   d->logic.list_Dir_GotFocus();
@@ -311,7 +311,7 @@ TEST_F(FileDialogTree, AbortHelpAndClosingGiveTheirCodes) {
 TEST_F(FileDialogTree, SelectingTheNameLeavesANameBoxThatHasTheFocus) {
   auto d = open(1, u"");
   d->view.nameFocused = true;
-  d->view.SetNameText(u"");
+  d->view.setNameText(u"");
   d->logic.but_OK_Click();
   EXPECT_EQ(d->view.name, u"*.*");
   EXPECT_EQ(d->view.focusCalls, 0);

@@ -46,7 +46,7 @@ int32_t runMessage(frm_DialogMessage& form, std::function<void(Form&)> answer) {
 
 TEST(DialogIconsGui, EveryKeyOfEveryListHasAPictureOfItsSize) {
   useGuiApp();
-  frm_ResourceIcons& icons = ResourceIcons();
+  frm_ResourceIcons& icons = resourceIcons();
   EXPECT_EQ(icons.img_Icons16.count(), 5);
   EXPECT_EQ(icons.img_Icons20.count(), 29);
   EXPECT_EQ(icons.img_Icons32.count(), 29);
@@ -63,7 +63,7 @@ TEST(DialogIconsGui, EveryKeyOfEveryListHasAPictureOfItsSize) {
 
 TEST(DialogIconsGui, LookupByKeyOrPathInTheListOfTheSize) {
   useGuiApp();
-  frm_ResourceIcons& icons = ResourceIcons();
+  frm_ResourceIcons& icons = resourceIcons();
   struct Case {
     const char16_t* name;
     int32_t size;
@@ -215,7 +215,7 @@ TEST(MessageDialogGui, SizesItselfToTextIconAndButtons) {
     EXPECT_EQ(form.clientWidth(), 395 + (excess ? excess + 8 : 0)) << c.name;
     EXPECT_EQ(form.clientHeight(), std::max(labelHeight + 50, 26 + 28 * buttons)) << c.name;
     EXPECT_EQ(form.pan_Holder->height(), form.clientHeight() - 12) << c.name;
-    EXPECT_EQ(form.vSidebar.holder->geometry(), QRect(form.clientWidth() - 117, 0, 117, form.clientHeight()));
+    EXPECT_EQ(form.sidebar_.holder->geometry(), QRect(form.clientWidth() - 117, 0, 117, form.clientHeight()));
     EXPECT_EQ(form.pan_Holder->width(), form.clientWidth() - 117 - 16) << c.name;
   }
   // The form's design figures: one line with an icon gives 17 pixels and 67, three buttons 110.
@@ -310,7 +310,7 @@ TEST(ProcessDialogGui, LayoutWithoutAbortAndWithoutIcon) {
     EXPECT_EQ(form.clientWidth(), c.width);
     EXPECT_EQ(form.clientHeight(), 98);
     EXPECT_EQ(form.but_Abort->isVisibleTo(&form), c.canAbort);
-    EXPECT_EQ(form.vSidebar.holder->isVisibleTo(&form), c.canAbort);
+    EXPECT_EQ(form.sidebar_.holder->isVisibleTo(&form), c.canAbort);
     EXPECT_EQ(form.lab_Description->x(), c.labelLeft);
     EXPECT_EQ(form.lab_Description->width(), c.labelWidth);
     EXPECT_EQ(form.img_Icon->isVisibleTo(&form), *c.icon != 0);

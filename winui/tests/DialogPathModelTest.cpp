@@ -18,21 +18,21 @@ namespace {
 // The window as the logic sees it; every character is 7 pixels wide.
 class FakeView : public DialogPathView {
  public:
-  int32_t CurrentWidth() override { return width; }
-  int32_t TextWidth(const Text& pText) override { return 7 * static_cast<int32_t>(pText.size()); }
-  void SetCurrentText(const Text& pText) override { current = pText; }
-  Text AskText(const Text& pText, const Text& pTitle, const Text& pDefText, const Text& pIcon) override {
+  int32_t currentWidth() override { return width; }
+  int32_t textWidth(const Text& pText) override { return 7 * static_cast<int32_t>(pText.size()); }
+  void setCurrentText(const Text& pText) override { current = pText; }
+  Text askText(const Text& pText, const Text& pTitle, const Text& pDefText, const Text& pIcon) override {
     asked.push_back(toUtf8(pText) + "|" + toUtf8(pTitle) + "|" + toUtf8(pDefText) + "|" + toUtf8(pIcon));
     return answer;
   }
-  void ShowMessage(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override {
+  void showMessage(const Text& pText, int32_t pButton, const Text& pTitle, const Text& pIcon) override {
     messages.push_back(toUtf8(pText) + "|" + std::to_string(pButton) + "|" + toUtf8(pTitle) + "|" +
                        toUtf8(pIcon));
   }
-  void ShowError(const Text& pText, const Text& pTitle) override {
+  void showError(const Text& pText, const Text& pTitle) override {
     errors.push_back(toUtf8(pText) + "|" + toUtf8(pTitle));
   }
-  void CloseWindow() override { closed = true; }
+  void closeWindow() override { closed = true; }
 
   int32_t width = 1000;
   Text current;
@@ -104,7 +104,7 @@ TEST(FolderLine, ShortensFromTheLeftUntilItFits) {
       {4, u"...X"},           {3, u"..."}, {0, u"..."},  // down to the dots, whatever the width
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ElideFolderLine(u" D:\\Daten\\X", c.limit, width), c.shown) << c.limit;
+    EXPECT_EQ(elideFolderLine(u" D:\\Daten\\X", c.limit, width), c.shown) << c.limit;
 }
 
 TEST_F(FolderDialogTree, OpensOnTheGivenFolderAndReturnsItWithABackslash) {

@@ -45,8 +45,8 @@ class APIDrawGui : public ::testing::Test {
 }  // namespace
 
 TEST_F(APIDrawGui, EdgesInTheSystemColours) {
-  const int32_t hdc = HDC(*box);
-  EXPECT_EQ(HDC(*box), hdc);
+  const int32_t hdc = deviceContext(*box);
+  EXPECT_EQ(deviceContext(*box), hdc);
   struct Case {
     int edge;
     QRgb outerTopLeft, innerTopLeft, innerBottomRight, outerBottomRight;
@@ -65,7 +65,7 @@ TEST_F(APIDrawGui, EdgesInTheSystemColours) {
 }
 
 TEST_F(APIDrawGui, FocusFramesControlsAndNothing) {
-  const int32_t hdc = HDC(*box);
+  const int32_t hdc = deviceContext(*box);
   const QImage before = box->image().copy();
   draw.FRAME(hdc, 2, 2, 30, 20, 5);  // no such style
   draw.ANIMATION(0, 0, 10, 10, 100, 100, 200, 200);
@@ -96,7 +96,7 @@ TEST_F(APIDrawGui, PatternFillsFromTheSurfaceOrigin) {
   auto picture = std::make_shared<forms::Picture>(QPixmap::fromImage(tile));
   const int32_t bitmap = bitmapHandle(picture);
   EXPECT_EQ(bitmapHandle(picture), bitmap);
-  draw.PATTERN(HDC(*box), 3, 1, 6, 2, bitmap);
+  draw.PATTERN(deviceContext(*box), 3, 1, 6, 2, bitmap);
   EXPECT_EQ(at(3, 1), 0x0000FFu);
   EXPECT_EQ(at(4, 1), 0xFF0000u);
   EXPECT_EQ(at(5, 1), 0x0000FFu);
@@ -104,7 +104,7 @@ TEST_F(APIDrawGui, PatternFillsFromTheSurfaceOrigin) {
   EXPECT_EQ(at(3, 2), 0xFFFFFFu);
   picture.reset();
   const QImage before = box->image().copy();
-  draw.PATTERN(HDC(*box), 0, 0, 10, 10, bitmap);  // the picture has gone
+  draw.PATTERN(deviceContext(*box), 0, 0, 10, 10, bitmap);  // the picture has gone
   EXPECT_EQ(box->image(), before);
 }
 
@@ -135,8 +135,8 @@ TEST_F(APIDrawGui, RotatedTextAndNoScreenWithoutServer) {
   EXPECT_GT(ink.height(), ink.width());
 
   const QImage before = box->image().copy();
-  draw.CAPTURE(HDC(*box));
-  draw.ZOOM(HDC(*box), 0, 0, 10, 10);
+  draw.CAPTURE(deviceContext(*box));
+  draw.ZOOM(deviceContext(*box), 0, 0, 10, 10);
   EXPECT_EQ(box->image(), before);
 }
 

@@ -373,17 +373,17 @@ TEST_F(APIGUIX11, DrawCopiesAndStretchesTheScreen) {
   box.resize(size->width, size->height);
   box.image().fill(Qt::white);
   ASSERT_TRUE(eventually([&] {
-    API().DRAW().CAPTURE(HDC(box), x, y, x + 63, y + 47);
+    API().DRAW().CAPTURE(deviceContext(box), x, y, x + 63, y + 47);
     return counted(box.image(), QRect(0, 0, 64, 48), colour) == 64 * 48;
   }));
   EXPECT_EQ(box.image().pixel(64, 10) & 0xFFFFFF, 0xFFFFFFu) << "a copy at its own size";
 
   box.image().fill(Qt::white);
-  API().DRAW().CAPTURE(HDC(box));  // the whole screen to (0, 0)
+  API().DRAW().CAPTURE(deviceContext(box));  // the whole screen to (0, 0)
   EXPECT_EQ(counted(box.image(), QRect(x, y, 64, 48), colour), 64 * 48);
 
   box.image().fill(Qt::white);
-  API().DRAW().ZOOM(HDC(box), 10, 20, 137, 115, x, y, x + 63, y + 47);
+  API().DRAW().ZOOM(deviceContext(box), 10, 20, 137, 115, x, y, x + 63, y + 47);
   EXPECT_EQ(counted(box.image(), QRect(10, 20, 128, 96), colour), 128 * 96);
   EXPECT_EQ(box.image().pixel(138, 50) & 0xFFFFFF, 0xFFFFFFu);
 }

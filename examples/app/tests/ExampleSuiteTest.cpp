@@ -48,9 +48,9 @@ const Record kRecords[] = {
 
 TEST(ExampleSuite, DatabaseHoldsTheExampleApplicationsInChooserOrder) {
   const Text folder = winpath::toWindows(VIX_SOURCE_DIR "/examples/suite/Apps/Starter/Resources/AppDB/");
-  auto db = cls_DB::CREATE();
+  auto db = cls_DB::create();
   ASSERT_TRUE(db->DBOPEN(folder + u"AppDB.vix-db", folder + u"AppDB.vix-dbh", false))
-      << toUtf8(db->LASTERROR());
+      << toUtf8(db->lastError());
   ASSERT_EQ(db->entrycount(), int32_t(std::size(kRecords)));
   for (int32_t i = 0; i < db->entrycount(); ++i) {
     const Record& r = kRecords[i];
@@ -78,9 +78,9 @@ TEST(ExampleSuite, EveryRecordHasAnIconOfItsOwnDrawnByTheBuild) {
   namespace fs = std::filesystem;
   forms::startOffscreen();
   const Text folder = winpath::toWindows(VIX_SOURCE_DIR "/examples/suite/Apps/Starter/Resources/AppDB/");
-  auto db = cls_DB::CREATE();
+  auto db = cls_DB::create();
   ASSERT_TRUE(db->DBOPEN(folder + u"AppDB.vix-db", folder + u"AppDB.vix-dbh", false))
-      << toUtf8(db->LASTERROR());
+      << toUtf8(db->lastError());
   const fs::path artwork = VIX_BIN_DIR "/startcenter-artwork/Apps";
   std::map<std::string, std::string> pictures;  // pixels -> the record that shows them
   for (int32_t i = 1; i <= db->entrycount(); ++i) {

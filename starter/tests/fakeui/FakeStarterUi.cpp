@@ -11,24 +11,24 @@ namespace {
 
 class Windows : public StarterWindows {
  public:
-  void SYSTEMMESSAGE(const Text&, bool) override { ++asked; }
-  int32_t MESSAGE(const Text&, int32_t, const Text&, const Text&) override { return ++asked, 42; }
-  Text FOLDER(const Text&) override { return ++asked, u"C:\\Chosen\\"; }
-  void ERRMSG(const Text&) override { ++asked; }
-  void TEXT(const Text&, const Text&) override { ++asked; }
-  Text INPBOX(const Text&) override { return ++asked, u"typed"; }
-  int32_t CONFIRM(const Text&) override { return ++asked, 6; }
-  void APPSELECT(const std::vector<Text>& pLines, AppChoice& prChoice) override {
+  void systemMessage(const Text&, bool) override { ++asked; }
+  int32_t message(const Text&, int32_t, const Text&, const Text&) override { return ++asked, 42; }
+  Text folder(const Text&) override { return ++asked, u"C:\\Chosen\\"; }
+  void errorMessage(const Text&) override { ++asked; }
+  void text(const Text&, const Text&) override { ++asked; }
+  Text inputBox(const Text&) override { return ++asked, u"typed"; }
+  int32_t confirm(const Text&) override { return ++asked, 6; }
+  void appSelect(const std::vector<Text>& pLines, AppChoice& prChoice) override {
     ++asked;
-    prChoice.SELECTION = pLines.empty() ? Text() : pLines.front();
+    prChoice.selection = pLines.empty() ? Text() : pLines.front();
   }
-  UpdateChoice UPDATENEEDED(std::vector<Text>&) override { return ++asked, UpdateChoice{false, true}; }
-  void APPADMIN() override { ++asked; }
-  std::shared_ptr<StarterDownload> DOWNLOADER(tmp_StarterContext&) override { return nullptr; }
-  std::shared_ptr<StarterProgress> PROGRESS() override { return nullptr; }
-  void DOEVENTS() override { ++events; }
-  void WAIT(double) override { ++events; }
-  [[noreturn]] void ENDPROCESS() override { std::abort(); }
+  UpdateChoice updateNeeded(std::vector<Text>&) override { return ++asked, UpdateChoice{false, true}; }
+  void appAdmin() override { ++asked; }
+  std::shared_ptr<StarterDownload> downloader(tmp_StarterContext&) override { return nullptr; }
+  std::shared_ptr<StarterProgress> progress() override { return nullptr; }
+  void doEvents() override { ++events; }
+  void wait(double) override { ++events; }
+  [[noreturn]] void endProcess() override { std::abort(); }
 
   int asked = 0;
   int events = 0;
@@ -36,9 +36,9 @@ class Windows : public StarterWindows {
 
 class Splash : public StarterSplash {
  public:
-  void SHOW() override { shown = true; }
-  Text LINE(Line pLine) override { return lines[pLine]; }
-  void SETLINE(Line pLine, const Text& pText) override { lines[pLine] = u"shown: " + pText; }
+  void showWindow() override { shown = true; }
+  Text line(Line pLine) override { return lines[pLine]; }
+  void setLine(Line pLine, const Text& pText) override { lines[pLine] = u"shown: " + pText; }
 
   bool shown = false;
   std::map<Line, Text> lines;
@@ -46,11 +46,11 @@ class Splash : public StarterSplash {
 
 class Ui : public StarterUi {
  public:
-  StarterWindows& WINDOWS() override { return windows; }
-  StarterSplash& SPLASH(const StarterTraits&) override { return splash; }
-  void INSTALLER(tmp_StarterContext&) override {}
-  int WAITFORWINDOWS() override { return 7; }
-  [[noreturn]] void UNTRAPPED(std::exception_ptr) override { std::_Exit(9); }
+  StarterWindows& starterWindows() override { return windows; }
+  StarterSplash& splashWindow(const StarterTraits&) override { return splash; }
+  void showInstaller(tmp_StarterContext&) override {}
+  int waitForWindows() override { return 7; }
+  [[noreturn]] void endUntrapped(std::exception_ptr) override { std::_Exit(9); }
 
   Windows windows;
   Splash splash;

@@ -55,27 +55,27 @@ class ControlsGui : public ::testing::Test {
 TEST_F(ControlsGui, TabStripSelectsTheFirstTabSilentlyAndReportsEveryLaterChangeOnce) {
   ctl_MultiState tabs;
   tabs.resize(500, 28);
-  QSignalSpy changed(&tabs, &ctl_MultiState::CHANGED);
-  tabs.TABS(u"Favoriten,Anwendungen,Tools", u"FAVORITES,APP,TOOL");
-  EXPECT_EQ(tabs.Count(), 3);
-  EXPECT_EQ(tabs.CAPTION(2), u"Anwendungen");
-  EXPECT_EQ(tabs.ID(3), u"TOOL");
-  EXPECT_EQ(tabs.ID(4), u"");
-  EXPECT_EQ(tabs.SELECTEDID(), u"FAVORITES");
+  QSignalSpy changed(&tabs, &ctl_MultiState::changed);
+  tabs.tabs(u"Favoriten,Anwendungen,Tools", u"FAVORITES,APP,TOOL");
+  EXPECT_EQ(tabs.count(), 3);
+  EXPECT_EQ(tabs.caption(2), u"Anwendungen");
+  EXPECT_EQ(tabs.id(3), u"TOOL");
+  EXPECT_EQ(tabs.id(4), u"");
+  EXPECT_EQ(tabs.selectedId(), u"FAVORITES");
   EXPECT_EQ(changed.count(), 0);
 
-  tabs.SELECTEDID(u"APP");
-  tabs.SELECTEDID(u"APP");      // already selected
-  tabs.SELECTEDID(u"app");      // ids are exact
-  tabs.SELECTEDID(u"UNKNOWN");  // no such tab
+  tabs.selectedId(u"APP");
+  tabs.selectedId(u"APP");      // already selected
+  tabs.selectedId(u"app");      // ids are exact
+  tabs.selectedId(u"UNKNOWN");  // no such tab
   ASSERT_EQ(changed.count(), 1);
   EXPECT_EQ(changed.at(0).at(0).value<Text>(), u"APP");
-  EXPECT_EQ(tabs.SELECTEDID(), u"APP");
+  EXPECT_EQ(tabs.selectedId(), u"APP");
 
   tabs.show();
   QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(3).center());
   ASSERT_EQ(changed.count(), 2);
-  EXPECT_EQ(tabs.SELECTEDID(), u"TOOL");
+  EXPECT_EQ(tabs.selectedId(), u"TOOL");
 
   // A script names a tab by id or caption.
   EXPECT_TRUE(tabs.scriptSelect(QStringLiteral("favoriten")));
@@ -87,10 +87,10 @@ TEST_F(ControlsGui, TabStripSelectsTheFirstTabSilentlyAndReportsEveryLaterChange
 TEST_F(ControlsGui, TabStripKeepsItsSideTextsOutsideTheTabs) {
   ctl_MultiState tabs;
   tabs.resize(600, 28);
-  tabs.TABS(u"A,B", u"");
-  tabs.TEXTLEFT(u"Left");
-  tabs.TEXTRIGHT(u"Right");
-  EXPECT_EQ(tabs.ID(1), u"A");  // a tab without an id goes by its caption
+  tabs.tabs(u"A,B", u"");
+  tabs.textLeft(u"Left");
+  tabs.textRight(u"Right");
+  EXPECT_EQ(tabs.id(1), u"A");  // a tab without an id goes by its caption
   EXPECT_GT(tabs.tabRect(1).left(), 0);
   EXPECT_LT(tabs.tabRect(2).right(), 600 - 1);
   EXPECT_LE(tabs.tabRect(1).right(), tabs.tabRect(2).left());
@@ -112,34 +112,34 @@ TEST_P(AppScreenLayoutGui, PlacesTheTilesAsTheLayoutSettingsSay) {
   const LayoutCase& c = GetParam();
   ctl_VixAppScreen grid;
   grid.resize(740, 440);
-  grid.ICONSIZE(100);
-  for (int i = 0; i < c.items; ++i) grid.ITEMS().ADD(u"id" + fromUtf8(std::to_string(i)));
-  grid.SINGLEROW(c.singleRow);
-  grid.ROWITEMS(c.rowItems);
-  grid.SPACING(14);
-  grid.ARRANGE();
+  grid.iconSize(100);
+  for (int i = 0; i < c.items; ++i) grid.items().add(u"id" + fromUtf8(std::to_string(i)));
+  grid.singleRow(c.singleRow);
+  grid.rowItems(c.rowItems);
+  grid.spacing(14);
+  grid.arrange();
   std::set<int> tops;
-  for (const AppScreenItemRef& item : grid.ITEMS().all()) {
+  for (const AppScreenItemRef& item : grid.items().all()) {
     tops.insert(item->rect.top());
     EXPECT_EQ(item->rect.size(), QSize(100, 100));
     EXPECT_GE(item->rect.left(), 0);
     EXPECT_LE(item->rect.right(), grid.canvas()->width());
   }
   EXPECT_EQ(int(tops.size()), c.rows);
-  for (size_t i = 1; i < grid.ITEMS().all().size(); ++i) {
-    const QRect a = grid.ITEMS().all()[i - 1]->rect;
-    const QRect b = grid.ITEMS().all()[i]->rect;
+  for (size_t i = 1; i < grid.items().all().size(); ++i) {
+    const QRect a = grid.items().all()[i - 1]->rect;
+    const QRect b = grid.items().all()[i]->rect;
     EXPECT_FALSE(a.intersects(b)) << i;
   }
   if (c.singleRow == 1 && c.items > 0) {
     // The block stands in the middle of the grid.
-    const QRect first = grid.ITEMS().all().front()->rect;
-    const QRect last = grid.ITEMS().all().back()->rect;
+    const QRect first = grid.items().all().front()->rect;
+    const QRect last = grid.items().all().back()->rect;
     EXPECT_NEAR(first.left() + last.right(), grid.canvas()->width(), 2);
     EXPECT_GT(first.top(), 14);  // not from the top as the flow does
   }
   if (c.singleRow == 0 && c.items > 0) {
-    EXPECT_EQ(grid.ITEMS().all().front()->rect.top(), 14);
+    EXPECT_EQ(grid.items().all().front()->rect.top(), 14);
   }
 }
 
@@ -154,16 +154,16 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AppScreenLayoutGui, ::testing::ValuesIn(kLayou
 TEST_F(ControlsGui, AppScreenReportsTheItemUnderThePointerAndTheClickedItem) {
   ctl_VixAppScreen grid;
   grid.resize(740, 440);
-  grid.ICONSIZE(100);
-  grid.ITEMS().ADD(u"Notizen")->CAPTION = u"Notizen";
-  grid.ITEMS().ADD(u"Kalender")->CAPTION = u"Kalender";
-  grid.SINGLEROW(1);
-  grid.ROWITEMS(2);
+  grid.iconSize(100);
+  grid.items().add(u"Notizen")->caption = u"Notizen";
+  grid.items().add(u"Kalender")->caption = u"Kalender";
+  grid.singleRow(1);
+  grid.rowItems(2);
   grid.show();
-  grid.ARRANGE();
-  QSignalSpy hover(&grid, &ctl_VixAppScreen::HOVER);
-  QSignalSpy click(&grid, &ctl_VixAppScreen::CLICK);
-  const QRect second = grid.ITEMS().ITEM(2)->rect;
+  grid.arrange();
+  QSignalSpy hover(&grid, &ctl_VixAppScreen::hover);
+  QSignalSpy click(&grid, &ctl_VixAppScreen::click);
+  const QRect second = grid.items().item(2)->rect;
 
   QTest::mouseMove(grid.canvas(), second.center());
   QTest::mouseMove(grid.canvas(), second.center() + QPoint(3, 3));  // the same item: no new event
@@ -179,7 +179,7 @@ TEST_F(ControlsGui, AppScreenReportsTheItemUnderThePointerAndTheClickedItem) {
   QTest::mouseClick(grid.canvas(), Qt::RightButton, {}, second.center());
   // The caption below the tile belongs to the item.
   QTest::mouseClick(grid.canvas(), Qt::LeftButton, {},
-                    grid.ITEMS().ITEM(1)->rect.bottomLeft() + QPoint(5, 8));
+                    grid.items().item(1)->rect.bottomLeft() + QPoint(5, 8));
   ASSERT_EQ(click.count(), 2);
   EXPECT_EQ(click.at(0).at(0).value<Text>(), u"Kalender");
   EXPECT_EQ(click.at(1).at(0).value<Text>(), u"Notizen");
@@ -194,27 +194,27 @@ TEST_F(ControlsGui, AppScreenPaintsItsOwnPictureOrTheStoredOne) {
   writeImage(png, "PNG", Qt::red, 20);
   ctl_VixAppScreen grid;
   grid.resize(400, 300);
-  grid.ICONSIZE(100);
-  auto stored = grid.ITEMS().ADD(u"A");
-  stored->COLOR = 0xFF0000;  // blue, red in the lowest byte
-  ASSERT_TRUE(grid.IMAGES().LOADPNG(fromUtf8(png), u"key"));
-  stored->IMAGEKEY = u"key";
-  auto own = grid.ITEMS().ADD(u"B");
-  own->COLOR = 0x00FF00;
+  grid.iconSize(100);
+  auto stored = grid.items().add(u"A");
+  stored->color = 0xFF0000;  // blue, red in the lowest byte
+  ASSERT_TRUE(grid.images().loadPng(fromUtf8(png), u"key"));
+  stored->imageKey = u"key";
+  auto own = grid.items().add(u"B");
+  own->color = 0x00FF00;
   QImage green(20, 20, QImage::Format_ARGB32);
   green.fill(Qt::yellow);
-  own->PICTURE = std::make_shared<forms::Picture>(QPixmap::fromImage(green));
-  grid.ITEMS().ADD(u"C");  // no picture: the tile alone
-  grid.SINGLEROW(1);
-  grid.ROWITEMS(3);
-  grid.ARRANGE();
+  own->picture = std::make_shared<forms::Picture>(QPixmap::fromImage(green));
+  grid.items().add(u"C");  // no picture: the tile alone
+  grid.singleRow(1);
+  grid.rowItems(3);
+  grid.arrange();
   const QImage shot = grid.canvas()->grab().toImage();
   EXPECT_GT(grid.paints(), 0);
   EXPECT_EQ(shot.pixelColor(stored->rect.center()), QColor(Qt::red));
   EXPECT_EQ(shot.pixelColor(stored->rect.topLeft() + QPoint(20, 4)), QColor(Qt::blue));
   EXPECT_EQ(shot.pixelColor(own->rect.center()), QColor(Qt::yellow));
   EXPECT_EQ(shot.pixelColor(own->rect.topLeft() + QPoint(20, 4)), QColor(Qt::green));
-  EXPECT_EQ(shot.pixelColor(grid.ITEMS().ITEM(3)->rect.center()), QColor(0, 0, 0));
+  EXPECT_EQ(shot.pixelColor(grid.items().item(3)->rect.center()), QColor(0, 0, 0));
 }
 
 TEST_F(ControlsGui, ColoursAreWrittenWithRedInTheLowestByte) {
@@ -232,32 +232,32 @@ TEST_F(ControlsGui, ImageStoreLoadsPngOnlyAndKeepsWhatAFailedLoadWouldReplace) {
   writeBytes(folder_.at("broken.png"), "\x89PNG\r\n\x1a\nnot really");
   AppScreenImages store;
   // Windows path text as the programs give it, in other letter case.
-  EXPECT_TRUE(store.LOADPNG(winpath::toWindows(folder_.at("icons/APP.png")), u"k"));
-  EXPECT_EQ(store.IMAGE(u"k").size(), QSize(8, 8));
-  EXPECT_FALSE(store.LOADPNG(fromUtf8(folder_.at("gif.png")), u"k"));  // a GIF is no PNG
-  EXPECT_FALSE(store.LOADPNG(fromUtf8(folder_.at("broken.png")), u"k"));
-  EXPECT_FALSE(store.LOADPNG(fromUtf8(folder_.at("missing.png")), u"k"));
-  EXPECT_FALSE(store.LOADPNG(fromUtf8(folder_.path()), u"k"));  // a folder
-  EXPECT_EQ(store.IMAGE(u"k").size(), QSize(8, 8));
-  EXPECT_FALSE(store.EXISTS(u"K"));
-  EXPECT_TRUE(store.IMAGE(u"other").isNull());
-  EXPECT_EQ(store.Count(), 1);
+  EXPECT_TRUE(store.loadPng(winpath::toWindows(folder_.at("icons/APP.png")), u"k"));
+  EXPECT_EQ(store.image(u"k").size(), QSize(8, 8));
+  EXPECT_FALSE(store.loadPng(fromUtf8(folder_.at("gif.png")), u"k"));  // a GIF is no PNG
+  EXPECT_FALSE(store.loadPng(fromUtf8(folder_.at("broken.png")), u"k"));
+  EXPECT_FALSE(store.loadPng(fromUtf8(folder_.at("missing.png")), u"k"));
+  EXPECT_FALSE(store.loadPng(fromUtf8(folder_.path()), u"k"));  // a folder
+  EXPECT_EQ(store.image(u"k").size(), QSize(8, 8));
+  EXPECT_FALSE(store.exists(u"K"));
+  EXPECT_TRUE(store.image(u"other").isNull());
+  EXPECT_EQ(store.count(), 1);
 }
 
 TEST_F(ControlsGui, ImageStoreReadsAnUnchangedFileOnceAndAChangedFileAgain) {
   const std::string png = folder_.at("app.png");
   writeImage(png, "PNG", Qt::red, 8);
   AppScreenImages store;
-  ASSERT_TRUE(store.LOADPNG(fromUtf8(png), u"k"));
-  ASSERT_TRUE(store.LOADPNG(fromUtf8(png), u"k"));
+  ASSERT_TRUE(store.loadPng(fromUtf8(png), u"k"));
+  ASSERT_TRUE(store.loadPng(fromUtf8(png), u"k"));
   EXPECT_EQ(store.decodes(), 1);
   writeImage(png, "PNG", Qt::red, 16);
   fs::last_write_time(png, fs::last_write_time(png) + std::chrono::seconds(5));
-  ASSERT_TRUE(store.LOADPNG(fromUtf8(png), u"k"));
+  ASSERT_TRUE(store.loadPng(fromUtf8(png), u"k"));
   EXPECT_EQ(store.decodes(), 2);
-  EXPECT_EQ(store.IMAGE(u"k").size(), QSize(16, 16));
-  store.CLEAR();
-  EXPECT_EQ(store.Count(), 0);
+  EXPECT_EQ(store.image(u"k").size(), QSize(16, 16));
+  store.clear();
+  EXPECT_EQ(store.count(), 0);
 }
 
 struct PictureCase {
@@ -304,11 +304,11 @@ TEST_F(ControlsGui, PictureLoaderGivesNothingForAMissingFileOrNoName) {
 TEST_F(ControlsGui, TitleBarButtonsHandOutTheirCommandTexts) {
   ctl_Title bar;
   bar.resize(770, 50);
-  bar.TITLE(u"Vix StartCenter");
-  bar.ICON(u"Ico\\32\\Computer\\Signs\\OK.ico");
+  bar.title(u"Vix StartCenter");
+  bar.icon(u"Ico\\32\\Computer\\Signs\\OK.ico");
   bar.show();
   EXPECT_TRUE(bar.hasIcon());
-  QSignalSpy commands(&bar, &ctl_Title::COMMAND);
+  QSignalSpy commands(&bar, &ctl_Title::command);
   QTest::mouseClick(bar.but_Close, Qt::LeftButton);
   QTest::mouseClick(bar.but_Help, Qt::LeftButton);
   EXPECT_TRUE(bar.but_Feedback->scriptClick());
@@ -319,19 +319,19 @@ TEST_F(ControlsGui, TitleBarButtonsHandOutTheirCommandTexts) {
 
   // Hidden buttons leave no gap and take no clicks.
   const int closeLeft = bar.but_Close->x();
-  bar.SHOWCLOSE(false);
+  bar.showClose(false);
   EXPECT_EQ(bar.but_Help->x() + bar.but_Help->width(), closeLeft + bar.but_Close->width());
   EXPECT_FALSE(bar.but_Close->scriptClick());
-  bar.ICON(u"");
+  bar.icon(u"");
   EXPECT_FALSE(bar.hasIcon());
 }
 
 TEST_F(ControlsGui, StyledButtonShowsItsIconAndClicks) {
   QWidget holder;
   auto* button = new ctl_Button(u"&Beenden", &holder);
-  button->ICON(u"Ico\\32\\Computer\\Signs\\Quit.ico");
-  button->FORECOLOR(Qt::white);
-  button->BORDERCOLOR(Qt::red);
+  button->iconName(u"Ico\\32\\Computer\\Signs\\Quit.ico");
+  button->foreColor(Qt::white);
+  button->borderColor(Qt::red);
   button->setGeometry(0, 0, 130, 32);
   holder.show();
   EXPECT_TRUE(button->hasIcon());
@@ -344,7 +344,7 @@ TEST_F(ControlsGui, StyledButtonShowsItsIconAndClicks) {
   const QImage shot = button->grab().toImage();
   EXPECT_GT(shot.pixelColor(1, 16).red(), 200);
   EXPECT_LT(shot.pixelColor(1, 16).green(), 60);
-  button->ICON(u"Ico\\32\\Computer\\Signs\\NoSuchIconAnywhere.ico");
+  button->iconName(u"Ico\\32\\Computer\\Signs\\NoSuchIconAnywhere.ico");
   EXPECT_FALSE(button->hasIcon());
 }
 

@@ -23,9 +23,9 @@ struct Param {
 std::vector<Param> parsed(const char* line) {
   std::vector<Param> out;
   const CoreEntryList list = parseCommandLine(T(line));
-  for (int32_t i = 1; i <= list.Count(); ++i) {
-    Param p{toUtf8(list.ITEM(i).NAME), {}};
-    for (const Text& v : list.ITEM(i).VALUES) p.values.push_back(toUtf8(v));
+  for (int32_t i = 1; i <= list.count(); ++i) {
+    Param p{toUtf8(list.item(i).name), {}};
+    for (const Text& v : list.item(i).values) p.values.push_back(toUtf8(v));
     out.push_back(p);
   }
   return out;
@@ -60,15 +60,15 @@ TEST(CommandLineParser, ArgumentsBecomeNamedParameters) {
 }
 
 TEST(CommandLineParser, EntriesAnswerByNameAndPosition) {
-  const CoreEntryList list = CORE().STRING().COMMANDLINE(u"/MODE=a /mode=b SERVER");
-  ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.FIND(u"mode"), 1);
-  EXPECT_EQ(list.FIND(u"Server"), 2);
-  EXPECT_EQ(list.FIND(u"CLIENT"), 0);
-  EXPECT_EQ(list.ITEM(1).value(1), u"a");
-  EXPECT_EQ(list.ITEM(1).value(2), u"b");
-  EXPECT_EQ(list.ITEM(1).value(3), u"");
-  EXPECT_EQ(list.ITEM(2).value(), u"");
-  EXPECT_THROW(list.ITEM(0), VixError);
-  EXPECT_THROW(list.ITEM(3), VixError);
+  const CoreEntryList list = core().text().commandLine(u"/MODE=a /mode=b SERVER");
+  ASSERT_EQ(list.count(), 2);
+  EXPECT_EQ(list.find(u"mode"), 1);
+  EXPECT_EQ(list.find(u"Server"), 2);
+  EXPECT_EQ(list.find(u"CLIENT"), 0);
+  EXPECT_EQ(list.item(1).value(1), u"a");
+  EXPECT_EQ(list.item(1).value(2), u"b");
+  EXPECT_EQ(list.item(1).value(3), u"");
+  EXPECT_EQ(list.item(2).value(), u"");
+  EXPECT_THROW(list.item(0), VixError);
+  EXPECT_THROW(list.item(3), VixError);
 }

@@ -83,7 +83,7 @@ class VirtualMonitors {
 };
 
 Text nameOf(const MonitorRef& m) {
-  return m ? m->NAME() : Text(u"(none)");
+  return m ? m->name() : Text(u"(none)");
 }
 
 bool hasState(const QWidget& w, const std::string& state) {
@@ -100,35 +100,35 @@ TEST(CoreDisplayX11, TwoVirtualMonitorsAndThePrimaryFallback) {
   const auto screen = x11::screenSize();
   ASSERT_TRUE(screen);
   const int half = screen->width / 2;
-  CoreDisplay& display = CORE().DISPLAY();
+  CoreDisplay& display = core().display();
   {
     VirtualMonitors set({{"VIX-LEFT", 0, 0, half, screen->height, false},
                          {"VIX-RIGHT", half, 0, screen->width - half, screen->height, true}});
-    CoreMonitors list = display.MONITORS();
-    ASSERT_EQ(list.Count(), 2);
-    MonitorRef left = list.FROMPOINT(10, 10);
-    MonitorRef right = list.FROMPOINT(half + 10, 10);
+    CoreMonitors list = display.monitors();
+    ASSERT_EQ(list.count(), 2);
+    MonitorRef left = list.fromPoint(10, 10);
+    MonitorRef right = list.fromPoint(half + 10, 10);
     EXPECT_EQ(nameOf(left), u"VIX-LEFT");
     EXPECT_EQ(nameOf(right), u"VIX-RIGHT");
-    EXPECT_EQ(nameOf(list.PRIMARY()), u"VIX-RIGHT");
-    right->UNIT(kUnitPixels);
-    EXPECT_EQ(right->LEFT(), half);
-    EXPECT_EQ(right->WIDTH(), screen->width - half);
-    EXPECT_EQ(right->RIGHT(), screen->width);
-    EXPECT_EQ(right->BOTTOM(), screen->height);
-    right->UNIT(kUnitTwips);
-    EXPECT_EQ(right->LEFT(), half * 15);
+    EXPECT_EQ(nameOf(list.primary()), u"VIX-RIGHT");
+    right->unit(kUnitPixels);
+    EXPECT_EQ(right->left(), half);
+    EXPECT_EQ(right->width(), screen->width - half);
+    EXPECT_EQ(right->right(), screen->width);
+    EXPECT_EQ(right->bottom(), screen->height);
+    right->unit(kUnitTwips);
+    EXPECT_EQ(right->left(), half * 15);
   }
   {
     // No monitor marked primary: the first of the list stands in.
     VirtualMonitors set({{"VIX-LEFT", 0, 0, half, screen->height, false},
                          {"VIX-RIGHT", half, 0, screen->width - half, screen->height, false}});
-    CoreMonitors list = display.MONITORS();
-    ASSERT_EQ(list.Count(), 2);
-    ASSERT_TRUE(list.ITEM(1));
-    EXPECT_FALSE(list.ITEM(1)->PRIMARY());
-    EXPECT_FALSE(list.ITEM(2)->PRIMARY());
-    EXPECT_EQ(list.PRIMARY(), list.ITEM(1));
+    CoreMonitors list = display.monitors();
+    ASSERT_EQ(list.count(), 2);
+    ASSERT_TRUE(list.item(1));
+    EXPECT_FALSE(list.item(1)->primary());
+    EXPECT_FALSE(list.item(2)->primary());
+    EXPECT_EQ(list.primary(), list.item(1));
   }
 }
 
@@ -140,7 +140,7 @@ TEST(CoreDisplayX11, WindowsMonitorTopMostAndMouse) {
   const int half = screen->width / 2;
   VirtualMonitors set({{"VIX-LEFT", 0, 0, half, screen->height, true},
                        {"VIX-RIGHT", half, 0, screen->width - half, screen->height, false}});
-  CoreDisplay& display = CORE().DISPLAY();
+  CoreDisplay& display = core().display();
 
   auto window = std::make_unique<QWidget>();
   window->setWindowTitle("core display probe");
@@ -149,30 +149,30 @@ TEST(CoreDisplayX11, WindowsMonitorTopMostAndMouse) {
   ASSERT_TRUE(
       vix::testing::eventually([&] { return x11::isManaged(static_cast<x11::WindowId>(window->winId())); }));
   ASSERT_TRUE(vix::testing::eventually([&] { return window->frameGeometry().x() > half; }));
-  CoreMonitors list = display.MONITORS();
-  EXPECT_EQ(nameOf(list.FROMWINDOW(window.get())), u"VIX-RIGHT");
-  EXPECT_EQ(nameOf(list.FROMHANDLE(int32_t(window->winId()))), u"VIX-RIGHT");
-  EXPECT_EQ(nameOf(list.FROMHANDLE(0x7ffffff0, kMonitorNull)), u"(none)");
+  CoreMonitors list = display.monitors();
+  EXPECT_EQ(nameOf(list.fromWindow(window.get())), u"VIX-RIGHT");
+  EXPECT_EQ(nameOf(list.fromHandle(int32_t(window->winId()))), u"VIX-RIGHT");
+  EXPECT_EQ(nameOf(list.fromHandle(0x7ffffff0, kMonitorNull)), u"(none)");
 
-  display.TOPMOST(window.get(), true);
+  display.topMost(window.get(), true);
   EXPECT_TRUE(vix::testing::eventually([&] { return hasState(*window, "_NET_WM_STATE_ABOVE"); }));
   const WId before = window->winId();
-  display.TOPMOST(window.get(), false);
+  display.topMost(window.get(), false);
   EXPECT_TRUE(vix::testing::eventually([&] { return !hasState(*window, "_NET_WM_STATE_ABOVE"); }));
   EXPECT_EQ(window->winId(), before);  // the same window, not made anew
 
-  EXPECT_EQ(display.DESKTOP(), int32_t(x11::rootWindow()));
+  EXPECT_EQ(display.desktop(), int32_t(x11::rootWindow()));
   struct Point {
     int x, y;
   } points[] = {{5, 7}, {half + 3, 20}, {screen->width - 1, screen->height - 1}};
   for (const Point& p : points) {
     ASSERT_TRUE(x11::warpPointer(p.x, p.y));
     x11::sync();
-    EXPECT_EQ(display.MOUSEX(), p.x);
-    EXPECT_EQ(display.MOUSEY(), p.y);
+    EXPECT_EQ(display.mouseX(), p.x);
+    EXPECT_EQ(display.mouseY(), p.y);
   }
-  const QImage copy = display.CAPTURE(half, 0, 64, 32);
+  const QImage copy = display.capture(half, 0, 64, 32);
   EXPECT_EQ(copy.width(), 64);
   EXPECT_EQ(copy.height(), 32);
-  EXPECT_TRUE(display.CAPTURE(0, 0, 0, 10).isNull());
+  EXPECT_TRUE(display.capture(0, 0, 0, 10).isNull());
 }

@@ -14,39 +14,39 @@ CoreMonitors twoMonitors(bool rightPrimary) {
 }
 
 Text nameOf(const MonitorRef& m) {
-  return m ? m->NAME() : Text(u"(none)");
+  return m ? m->name() : Text(u"(none)");
 }
 
 }  // namespace
 
 TEST(CoreMonitor, EdgesInPixelsAndTwips) {
   CoreMonitor m(u"R", 1280, 100, 1024, 768, false);
-  EXPECT_EQ(m.UNIT(), kUnitTwips);
-  EXPECT_EQ(m.LEFT(), 1280 * 15);
-  EXPECT_EQ(m.TOP(), 100 * 15);
-  EXPECT_EQ(m.WIDTH(), 1024 * 15);
-  EXPECT_EQ(m.RIGHT(), (1280 + 1024) * 15);
-  m.UNIT(kUnitPixels);
+  EXPECT_EQ(m.unit(), kUnitTwips);
+  EXPECT_EQ(m.left(), 1280 * 15);
+  EXPECT_EQ(m.top(), 100 * 15);
+  EXPECT_EQ(m.width(), 1024 * 15);
+  EXPECT_EQ(m.right(), (1280 + 1024) * 15);
+  m.unit(kUnitPixels);
   struct Case {
     double got, expected;
-  } cases[] = {{m.LEFT(), 1280},  {m.TOP(), 100},    {m.RIGHT(), 2304},
-               {m.BOTTOM(), 868}, {m.WIDTH(), 1024}, {m.HEIGHT(), 768}};
+  } cases[] = {{m.left(), 1280},  {m.top(), 100},    {m.right(), 2304},
+               {m.bottom(), 868}, {m.width(), 1024}, {m.height(), 768}};
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
-  EXPECT_THROW(m.UNIT(0), VixError);
-  EXPECT_THROW(m.UNIT(2), VixError);
-  EXPECT_EQ(m.UNIT(), kUnitPixels);
+  EXPECT_THROW(m.unit(0), VixError);
+  EXPECT_THROW(m.unit(2), VixError);
+  EXPECT_EQ(m.unit(), kUnitPixels);
 }
 
 TEST(CoreMonitor, PrimaryIsTheMarkedOneElseTheFirst) {
-  EXPECT_EQ(nameOf(twoMonitors(true).PRIMARY()), u"R");
-  EXPECT_EQ(nameOf(twoMonitors(false).PRIMARY()), u"L");
-  EXPECT_EQ(CoreMonitors(std::vector<MonitorRef>{}).PRIMARY(), nullptr);
+  EXPECT_EQ(nameOf(twoMonitors(true).primary()), u"R");
+  EXPECT_EQ(nameOf(twoMonitors(false).primary()), u"L");
+  EXPECT_EQ(CoreMonitors(std::vector<MonitorRef>{}).primary(), nullptr);
   const CoreMonitors list = twoMonitors(false);
-  EXPECT_EQ(list.Count(), 2);
-  EXPECT_EQ(nameOf(list.ITEM(1)), u"L");
-  EXPECT_EQ(nameOf(list.ITEM(2)), u"R");
-  EXPECT_EQ(list.ITEM(0), nullptr);
-  EXPECT_EQ(list.ITEM(3), nullptr);
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_EQ(nameOf(list.item(1)), u"L");
+  EXPECT_EQ(nameOf(list.item(2)), u"R");
+  EXPECT_EQ(list.item(0), nullptr);
+  EXPECT_EQ(list.item(3), nullptr);
 }
 
 TEST(CoreMonitor, LookupsByPointAndRectangle) {
@@ -74,10 +74,10 @@ TEST(CoreMonitor, LookupsByPointAndRectangle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " choice " + std::to_string(c.choice));
     if (c.w == 1 && c.h == 1) {
-      EXPECT_EQ(nameOf(list.FROMPOINT(c.x, c.y, c.choice)), Text(c.expected));
+      EXPECT_EQ(nameOf(list.fromPoint(c.x, c.y, c.choice)), Text(c.expected));
     }
-    EXPECT_EQ(nameOf(list.FROMRECT(c.x, c.y, c.w, c.h, c.choice)), Text(c.expected));
+    EXPECT_EQ(nameOf(list.fromRect(c.x, c.y, c.w, c.h, c.choice)), Text(c.expected));
   }
-  EXPECT_EQ(nameOf(list.FROMWINDOW(nullptr, kMonitorNearest)), u"R");
-  EXPECT_EQ(list.FROMWINDOW(nullptr, kMonitorNull), nullptr);
+  EXPECT_EQ(nameOf(list.fromWindow(nullptr, kMonitorNearest)), u"R");
+  EXPECT_EQ(list.fromWindow(nullptr, kMonitorNull), nullptr);
 }

@@ -57,10 +57,10 @@ class CoreNet : public ::testing::Test {
 }  // namespace
 
 TEST_F(CoreNet, DownloadsIntoMemory) {
-  CoreNetwork& net = CORE().NET();
-  EXPECT_EQ(net.DOWNLOAD(url("/files/shot.jpg")), readFile(scratch_->at("shot.jpg")));
-  EXPECT_EQ(net.DOWNLOAD(url("/bytes?size=300001&chunked=1"), 0, 20), patternBytes(300001));
-  EXPECT_TRUE(net.LASTRESULT().ok());
+  CoreNetwork& net = core().net();
+  EXPECT_EQ(net.download(url("/files/shot.jpg")), readFile(scratch_->at("shot.jpg")));
+  EXPECT_EQ(net.download(url("/bytes?size=300001&chunked=1"), 0, 20), patternBytes(300001));
+  EXPECT_TRUE(net.lastResult().ok());
 
   struct Failing {
     std::string path;
@@ -78,35 +78,35 @@ TEST_F(CoreNet, DownloadsIntoMemory) {
   for (const Failing& c : cases) {
     SCOPED_TRACE(c.path);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(net.DOWNLOAD(url(c.path), c.maxBytes, c.seconds), "");
-    EXPECT_EQ(net.LASTRESULT().failure, c.failure) << net.LASTRESULT().message;
+    EXPECT_EQ(net.download(url(c.path), c.maxBytes, c.seconds), "");
+    EXPECT_EQ(net.lastResult().failure, c.failure) << net.lastResult().message;
     // The limit holds (bounded generously: this is no speed test).
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   }
-  EXPECT_EQ(net.DOWNLOAD(u"no address at all"), "");
-  EXPECT_FALSE(net.LASTRESULT().ok());
+  EXPECT_EQ(net.download(u"no address at all"), "");
+  EXPECT_FALSE(net.lastResult().ok());
 }
 
 TEST_F(CoreNet, DownloadsToAFileReplaceItOnlyWhenComplete) {
-  CoreNetwork& net = CORE().NET();
+  CoreNetwork& net = core().net();
   const std::string target = scratch_->at("mirror/screenshot.jpg");
   fs::create_directories(scratch_->at("mirror"));
   const Text file = winpath::toWindows(target);
 
-  ASSERT_TRUE(net.DOWNLOADFILE(url("/files/shot.jpg"), file));
+  ASSERT_TRUE(net.downloadFile(url("/files/shot.jpg"), file));
   EXPECT_EQ(readFile(target), readFile(scratch_->at("shot.jpg")));
-  ASSERT_TRUE(net.DOWNLOADFILE(url("/bytes?size=70000"), file));
+  ASSERT_TRUE(net.downloadFile(url("/bytes?size=70000"), file));
   EXPECT_EQ(readFile(target), patternBytes(70000));
 
   for (const std::string path : {"/status/404", "/bytes?size=100000", "/stall?size=100"}) {
     SCOPED_TRACE(path);
-    EXPECT_FALSE(net.DOWNLOADFILE(url(path), file, 50000, 1.0));
+    EXPECT_FALSE(net.downloadFile(url(path), file, 50000, 1.0));
     EXPECT_EQ(readFile(target), patternBytes(70000));
   }
   // Nothing but the target is left in its folder.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(scratch_->at("mirror"))) ++entries;
   EXPECT_EQ(entries, 1);
-  EXPECT_FALSE(net.DOWNLOADFILE(url("/files/shot.jpg"), winpath::toWindows(scratch_->at("nowhere/x.jpg"))));
+  EXPECT_FALSE(net.downloadFile(url("/files/shot.jpg"), winpath::toWindows(scratch_->at("nowhere/x.jpg"))));
   EXPECT_FALSE(fs::exists(scratch_->at("nowhere")));
 }

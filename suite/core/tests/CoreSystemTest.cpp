@@ -57,16 +57,16 @@ TEST(CoreSystem, FoldersEndInABackslash) {
   ScratchFolder scratch("core-folders");
   EnvSetting temp("TEMP", scratch.at("tmp"));
   fs::create_directories(scratch.at("tmp"));
-  EXPECT_EQ(CORE().FOLDERS().TEMP(), winpath::toWindows(scratch.at("tmp")) + u"\\");
+  EXPECT_EQ(core().folders().temp(), winpath::toWindows(scratch.at("tmp")) + u"\\");
 
   EnvSetting home("HOME", scratch.at("home"));
   EnvSetting config("XDG_CONFIG_HOME", scratch.at("config"));
   fs::create_directories(scratch.at("config"));
   // Without an entry for pictures: ~/Pictures, made on the way.
-  EXPECT_EQ(CORE().FOLDERS().PICTURES(), winpath::toWindows(scratch.at("home/Pictures")) + u"\\");
+  EXPECT_EQ(core().folders().pictures(), winpath::toWindows(scratch.at("home/Pictures")) + u"\\");
   EXPECT_TRUE(fs::is_directory(scratch.at("home/Pictures")));
   std::ofstream(scratch.at("config/user-dirs.dirs")) << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-  EXPECT_EQ(CORE().FOLDERS().PICTURES(), winpath::toWindows(scratch.at("home/Bilder")) + u"\\");
+  EXPECT_EQ(core().folders().pictures(), winpath::toWindows(scratch.at("home/Bilder")) + u"\\");
 }
 
 TEST(CoreSystem, ComputerNameIsTheHostNameUpToItsFirstPoint) {
@@ -74,7 +74,7 @@ TEST(CoreSystem, ComputerNameIsTheHostNameUpToItsFirstPoint) {
   ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
   std::string expected(host);
   expected = expected.substr(0, expected.find('.'));
-  EXPECT_EQ(toUtf8(CORE().SYSTEM().COMPUTER()), expected);
+  EXPECT_EQ(toUtf8(core().system().computer()), expected);
 }
 
 TEST(CoreSystem, AddressesGoToXdgOpenFromThePathAsOneArgument) {
@@ -92,16 +92,16 @@ TEST(CoreSystem, AddressesGoToXdgOpenFromThePathAsOneArgument) {
   fs::current_path(scratch.path());
   EnvSetting path("PATH", scratch.at("bin") + ":/usr/bin:/bin");
 
-  CoreSystem& s = CORE().SYSTEM();
-  EXPECT_TRUE(s.OPENURL(u"http://127.0.0.1:8080/a b?x=1&y=$(id)"));
+  CoreSystem& s = core().system();
+  EXPECT_TRUE(s.openUrl(u"http://127.0.0.1:8080/a b?x=1&y=$(id)"));
   EXPECT_EQ(waitForFile(record), "http://127.0.0.1:8080/a b?x=1&y=$(id)\n");
   for (const char16_t* refused : {u"", u"   ", u"--help", u" -x http://a"}) {
-    EXPECT_FALSE(s.OPENURL(refused)) << toUtf8(refused);
+    EXPECT_FALSE(s.openUrl(refused)) << toUtf8(refused);
   }
   EXPECT_FALSE(fs::exists(record + ".decoy"));
   {
     EnvSetting noOpener("PATH", scratch.at("nowhere"));
-    EXPECT_FALSE(s.OPENURL(u"http://127.0.0.1/"));
+    EXPECT_FALSE(s.openUrl(u"http://127.0.0.1/"));
   }
   fs::current_path(before);
   EXPECT_EQ(readFile(record), "http://127.0.0.1:8080/a b?x=1&y=$(id)\n");
@@ -109,31 +109,31 @@ TEST(CoreSystem, AddressesGoToXdgOpenFromThePathAsOneArgument) {
 
 TEST(CoreSystem, FilesForwardToTheFileTools) {
   ScratchFolder scratch("core-files");
-  CoreFiles& f = CORE().FILES();
+  CoreFiles& f = core().files();
   const Text root = winpath::toWindows(scratch.path()) + u"\\";
-  EXPECT_TRUE(f.MAKEDIR(root + u"a\\b\\"));
-  EXPECT_TRUE(f.ISPATH(root + u"a\\b"));
+  EXPECT_TRUE(f.makeDir(root + u"a\\b\\"));
+  EXPECT_TRUE(f.isPath(root + u"a\\b"));
   const Text bytes = fromAnsi(std::string("\x00\xFF\r\n\x80 JFIF", 10));
-  EXPECT_TRUE(f.WRITE(root + u"a\\b\\one.jpg", bytes));
-  EXPECT_EQ(f.READBINARY(root + u"a\\b\\ONE.JPG"), bytes);
-  EXPECT_TRUE(f.COPY(root + u"a\\b\\one.jpg", root + u"a\\two.jpg"));
+  EXPECT_TRUE(f.write(root + u"a\\b\\one.jpg", bytes));
+  EXPECT_EQ(f.readBinary(root + u"a\\b\\ONE.JPG"), bytes);
+  EXPECT_TRUE(f.copy(root + u"a\\b\\one.jpg", root + u"a\\two.jpg"));
   EXPECT_EQ(readFile(scratch.at("a/two.jpg")), std::string("\x00\xFF\r\n\x80 JFIF", 10));
-  EXPECT_FALSE(f.COPY(root + u"missing.jpg", root + u"a\\two.jpg"));
+  EXPECT_FALSE(f.copy(root + u"missing.jpg", root + u"a\\two.jpg"));
   EXPECT_EQ(readFile(scratch.at("a/two.jpg")).size(), 10u);
-  EXPECT_GT(f.DATETIME(root + u"a\\two.jpg"), 40000);
-  EXPECT_EQ(f.DATETIME(root + u"missing.jpg"), 0);
-  EXPECT_EQ(f.READBINARY(root + u"missing.jpg"), u"");
+  EXPECT_GT(f.dateTime(root + u"a\\two.jpg"), 40000);
+  EXPECT_EQ(f.dateTime(root + u"missing.jpg"), 0);
+  EXPECT_EQ(f.readBinary(root + u"missing.jpg"), u"");
 
-  CoreTextList list = f.LIST(root + u"a\\*.jpg");
-  ASSERT_EQ(list.Count(), 1);
-  EXPECT_EQ(list.ITEM(1), root + u"a\\two.jpg");
-  f.LIST(root + u"a\\*", true, false, true, &list);
-  EXPECT_EQ(list.Count(), 2);
-  EXPECT_EQ(f.LIST(root + u"nowhere\\*.jpg").Count(), 0);
+  CoreTextList list = f.list(root + u"a\\*.jpg");
+  ASSERT_EQ(list.count(), 1);
+  EXPECT_EQ(list.item(1), root + u"a\\two.jpg");
+  f.list(root + u"a\\*", true, false, true, &list);
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_EQ(f.list(root + u"nowhere\\*.jpg").count(), 0);
 
-  EXPECT_TRUE(f.DELETE(root + u"a\\two.jpg"));
-  EXPECT_FALSE(f.EXISTS(root + u"a\\two.jpg"));
-  EXPECT_TRUE(f.DELTREE(root + u"a"));
-  EXPECT_FALSE(f.ISPATH(root + u"a"));
-  EXPECT_EQ(f.SIZEFORMAT(2048), u"2 KB");
+  EXPECT_TRUE(f.remove(root + u"a\\two.jpg"));
+  EXPECT_FALSE(f.exists(root + u"a\\two.jpg"));
+  EXPECT_TRUE(f.delTree(root + u"a"));
+  EXPECT_FALSE(f.isPath(root + u"a"));
+  EXPECT_EQ(f.sizeFormat(2048), u"2 KB");
 }

@@ -8,34 +8,34 @@
 using namespace vix;
 
 TEST(CoreText, CutsFiltersAndPathParts) {
-  CoreString& s = CORE().STRING();
+  CoreString& s = core().text();
   struct Case {
     Text got, expected;
   } cases[] = {
-      {s.BEFOREFIRST(u"a:b:c", u":"), u"a"},
-      {s.BEFORELAST(u"a:b:c", u":"), u"a:b"},
-      {s.AFTERFIRST(u"a:b:c", u":"), u"b:c"},
-      {s.AFTERFIRST(u"abc", u":"), u"abc"},
-      {s.AFTERFIRST(u"abc", u":", true), u""},
-      {s.BEFOREFIRST(u"abc", u":", true), u""},
-      {s.REMOVECHARS(u"my server; 1", u" ;"), u"myserver1"},
-      {s.ONLYCHARS(u"MY SERVER:80/x", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:"), u"MYSERVER:80"},
-      {s.ONLYCHARS(u"abc", u""), u""},
-      {s.BRACKETS(u"x [[inner]] y ]]"), u"inner"},
-      {s.BRACKETS(u"no brackets"), u""},
-      {s.FOLDER(u"C:\\a\\b.txt"), u"C:\\a\\"},
-      {s.PATHNORM(u"C:\\a"), u"C:\\a\\"},
-      {s.PATHNORM(u"C:\\a\\"), u"C:\\a\\"},
-      {s.EXTENSION(u"C:\\a\\b.tar.jpg"), u"jpg"},
-      {s.FILENAME(u"C:\\a\\b.jpg"), u"b.jpg"},
-      {s.BASENAME(u"C:\\a\\b.jpg"), u"b"},
-      {s.NOEXTENSION(u"C:\\a\\b.jpg"), u"C:\\a\\b"},
+      {s.beforeFirst(u"a:b:c", u":"), u"a"},
+      {s.beforeLast(u"a:b:c", u":"), u"a:b"},
+      {s.afterFirst(u"a:b:c", u":"), u"b:c"},
+      {s.afterFirst(u"abc", u":"), u"abc"},
+      {s.afterFirst(u"abc", u":", true), u""},
+      {s.beforeFirst(u"abc", u":", true), u""},
+      {s.removeChars(u"my server; 1", u" ;"), u"myserver1"},
+      {s.onlyChars(u"MY SERVER:80/x", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:"), u"MYSERVER:80"},
+      {s.onlyChars(u"abc", u""), u""},
+      {s.brackets(u"x [[inner]] y ]]"), u"inner"},
+      {s.brackets(u"no brackets"), u""},
+      {s.folder(u"C:\\a\\b.txt"), u"C:\\a\\"},
+      {s.pathNorm(u"C:\\a"), u"C:\\a\\"},
+      {s.pathNorm(u"C:\\a\\"), u"C:\\a\\"},
+      {s.extension(u"C:\\a\\b.tar.jpg"), u"jpg"},
+      {s.fileName(u"C:\\a\\b.jpg"), u"b.jpg"},
+      {s.baseName(u"C:\\a\\b.jpg"), u"b"},
+      {s.noExtension(u"C:\\a\\b.jpg"), u"C:\\a\\b"},
   };
   for (const Case& c : cases) EXPECT_EQ(toUtf8(c.got), toUtf8(c.expected));
-  EXPECT_TRUE(s.STARTSWITH(u"/screenserver/x", u"/screenserver/"));
-  EXPECT_FALSE(s.STARTSWITH(u"/Screenserver/x", u"/screenserver/"));
-  EXPECT_TRUE(s.STARTSWITH(u"x", u""));
-  EXPECT_FALSE(s.STARTSWITH(u"", u"x"));
+  EXPECT_TRUE(s.startsWith(u"/screenserver/x", u"/screenserver/"));
+  EXPECT_FALSE(s.startsWith(u"/Screenserver/x", u"/screenserver/"));
+  EXPECT_TRUE(s.startsWith(u"x", u""));
+  EXPECT_FALSE(s.startsWith(u"", u"x"));
 }
 
 TEST(CoreText, TextListKeepsEveryEntry) {
@@ -53,21 +53,21 @@ TEST(CoreText, TextListKeepsEveryEntry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.text));
     CoreTextList list;
-    list.SPLIT(c.text, c.separator);
-    ASSERT_EQ(list.Count(), static_cast<int32_t>(c.fields.size()));
-    for (size_t i = 0; i < c.fields.size(); ++i) EXPECT_EQ(list.ITEM(int32_t(i + 1)), c.fields[i]);
+    list.split(c.text, c.separator);
+    ASSERT_EQ(list.count(), static_cast<int32_t>(c.fields.size()));
+    for (size_t i = 0; i < c.fields.size(); ++i) EXPECT_EQ(list.item(int32_t(i + 1)), c.fields[i]);
     if (!c.separator.empty()) {
-      EXPECT_EQ(list.JOIN(c.separator), c.text);
+      EXPECT_EQ(list.join(c.separator), c.text);
     }
   }
   CoreTextList list;
   list.add(u"one");
   CoreTextList copy = list;
   copy.add(u"two");
-  EXPECT_EQ(list.Count(), 1);
-  EXPECT_EQ(copy.JOIN(u","), u"one,two");
-  EXPECT_EQ(list.ITEM(0), u"");
-  EXPECT_EQ(list.ITEM(2), u"");
+  EXPECT_EQ(list.count(), 1);
+  EXPECT_EQ(copy.join(u","), u"one,two");
+  EXPECT_EQ(list.item(0), u"");
+  EXPECT_EQ(list.item(2), u"");
 }
 
 TEST(CoreText, PropertyListTravelsAsText) {

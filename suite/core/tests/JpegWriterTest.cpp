@@ -80,7 +80,7 @@ TEST(JpegWriter, WritesJfifThatDecodesToThePicture) {
       image.setColor(0, qRgb(255, 0, 0));
       image.fill(0);
     }
-    const std::string jpeg = CORE().GRAPHICS().JPEGBYTES(image);
+    const std::string jpeg = core().graphics().jpegBytes(image);
     EXPECT_TRUE(isJfif(jpeg));
     EXPECT_EQ(jpeg.compare(jpeg.size() - 2, 2, "\xFF\xD9"), 0);
     const Decoded d = decode(jpeg);
@@ -101,12 +101,12 @@ TEST(JpegWriter, QualityChangesTheSize) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x)
       noise.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ y) * 4 & 255));
-  const size_t low = CORE().GRAPHICS().JPEGBYTES(noise, 10).size();
-  const size_t high = CORE().GRAPHICS().JPEGBYTES(noise, 90).size();
+  const size_t low = core().graphics().jpegBytes(noise, 10).size();
+  const size_t high = core().graphics().jpegBytes(noise, 90).size();
   EXPECT_LT(low, high);
   // Out-of-range qualities are clamped, not refused.
-  EXPECT_EQ(CORE().GRAPHICS().JPEGBYTES(noise, 500), CORE().GRAPHICS().JPEGBYTES(noise, 100));
-  EXPECT_EQ(CORE().GRAPHICS().JPEGBYTES(noise, -3), CORE().GRAPHICS().JPEGBYTES(noise, 1));
+  EXPECT_EQ(core().graphics().jpegBytes(noise, 500), core().graphics().jpegBytes(noise, 100));
+  EXPECT_EQ(core().graphics().jpegBytes(noise, -3), core().graphics().jpegBytes(noise, 1));
 }
 
 TEST(JpegWriterGui, FileIsReplacedOnlyByAWholePicture) {
@@ -114,21 +114,21 @@ TEST(JpegWriterGui, FileIsReplacedOnlyByAWholePicture) {
   ScratchFolder scratch("core-jpeg");
   const std::string native = scratch.at("shot.jpg");
   const Text file = winpath::toWindows(native);
-  CoreGraphics& g = CORE().GRAPHICS();
+  CoreGraphics& g = core().graphics();
 
   auto picture = std::make_shared<forms::Picture>(QPixmap::fromImage(halves(40, 30, QImage::Format_RGB32)));
-  ASSERT_TRUE(g.WRITEJPEG(picture, file));
+  ASSERT_TRUE(g.writeJpeg(picture, file));
   const std::string written = readFile(native);
   EXPECT_TRUE(isJfif(written));
   EXPECT_EQ(decode(written).width, 40);
 
   // Failures leave the file as it was.
-  EXPECT_FALSE(g.WRITEJPEG(QImage(), file));
-  EXPECT_FALSE(g.WRITEJPEG(forms::PictureRef(), file));
-  EXPECT_FALSE(g.WRITEJPEG(std::make_shared<forms::Picture>(), file));
-  EXPECT_THROW(g.WRITEJPEG(QImage(), file, 90, true), VixError);
+  EXPECT_FALSE(g.writeJpeg(QImage(), file));
+  EXPECT_FALSE(g.writeJpeg(forms::PictureRef(), file));
+  EXPECT_FALSE(g.writeJpeg(std::make_shared<forms::Picture>(), file));
+  EXPECT_THROW(g.writeJpeg(QImage(), file, 90, true), VixError);
   EXPECT_EQ(readFile(native), written);
   EXPECT_FALSE(
-      g.WRITEJPEG(halves(4, 4, QImage::Format_RGB32), winpath::toWindows(scratch.at("missing/x.jpg"))));
+      g.writeJpeg(halves(4, 4, QImage::Format_RGB32), winpath::toWindows(scratch.at("missing/x.jpg"))));
   EXPECT_THROW(encodeJpeg(nullptr, 4, 4, 16, PixelLayout::Bgrx), VixError);
 }

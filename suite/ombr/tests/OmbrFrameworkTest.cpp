@@ -14,8 +14,8 @@ namespace {
 class Recorder : public cls_OmbrModuleInterface {
  public:
   Recorder(const Text& pName, bool pCatchAll, bool pDone = true) : done_(pDone) {
-    module_->NAME = pName;
-    module_->CATCHALL = pCatchAll;
+    module_->name = pName;
+    module_->catchAll = pCatchAll;
   }
   std::shared_ptr<OmbrModule> MODULE() override { return module_; }
   void MODULE_EXECUTE(OmbrFramework& pOmbr, bool& rDone, Variant& rValue, const Text& pCmd,
@@ -30,7 +30,7 @@ class Recorder : public cls_OmbrModuleInterface {
     }
     parameters.push_back(values);
     rDone = done_;
-    rValue = Variant(module_->NAME + u"|" + pCmd);
+    rValue = Variant(module_->name + u"|" + pCmd);
     if (nested) {
       auto next = std::move(nested);
       next(pOmbr);
@@ -53,9 +53,9 @@ struct Framework {
   std::shared_ptr<Recorder> server = std::make_shared<Recorder>(u"SERVER", false);
   std::shared_ptr<Recorder> toolbar = std::make_shared<Recorder>(u"TOOLBAR", false, false);
   Framework() {
-    ombr.MODULES().ADD(app);
-    ombr.MODULES().ADD(server);
-    ombr.MODULES().ADD(toolbar);
+    ombr.modules().add(app);
+    ombr.modules().add(server);
+    ombr.modules().add(toolbar);
   }
 };
 
@@ -98,7 +98,7 @@ TEST(OmbrRouting, CommandTextsReachTheirModules) {
   for (const Case& c : cases) {
     Framework f;
     Variant value;
-    const bool done = f.ombr.EXECUTE(fromUtf8(c.text), nullptr, &value);
+    const bool done = f.ombr.execute(fromUtf8(c.text), nullptr, &value);
     EXPECT_EQ(done, c.done) << c.text;
     const std::string target = c.module;
     for (auto& [name, module] : {std::pair{"app", f.app}, {"server", f.server}, {"toolbar", f.toolbar}}) {
@@ -112,7 +112,7 @@ TEST(OmbrRouting, CommandTextsReachTheirModules) {
       for (const char* p : c.parameters) expected.push_back(fromUtf8(p));
       EXPECT_EQ(module->parameters[0], expected) << c.text;
       EXPECT_EQ(module->ombr, &f.ombr);
-      EXPECT_EQ(value.toText(), module->MODULE()->NAME + u"|" + fromUtf8(c.command)) << c.text;
+      EXPECT_EQ(value.toText(), module->MODULE()->name + u"|" + fromUtf8(c.command)) << c.text;
     }
   }
 }
@@ -120,11 +120,11 @@ TEST(OmbrRouting, CommandTextsReachTheirModules) {
 TEST(OmbrRouting, WithoutCatchAllNothingRuns) {
   OmbrFramework ombr;
   auto server = std::make_shared<Recorder>(u"SERVER", false);
-  ombr.MODULES().ADD(server);
+  ombr.modules().add(server);
   Variant value(u"alt");
-  EXPECT_FALSE(ombr.EXECUTE(u"APP:QUIT", nullptr, &value));
+  EXPECT_FALSE(ombr.execute(u"APP:QUIT", nullptr, &value));
   EXPECT_TRUE(value.isEmpty());
-  EXPECT_FALSE(ombr.EXECUTE(u""));
+  EXPECT_FALSE(ombr.execute(u""));
   EXPECT_TRUE(server->commands.empty());
 }
 
@@ -132,26 +132,26 @@ TEST(OmbrRouting, GivenParameterListReplacesTheQuotedOnes) {
   Framework f;
   cls_PropertyList given;
   given.PROPERTY(u"1", Variant(u"gegeben"));
-  EXPECT_TRUE(f.ombr.EXECUTE(u"SERVER:CLIENT 'aus dem Text'", &given));
+  EXPECT_TRUE(f.ombr.execute(u"SERVER:CLIENT 'aus dem Text'", &given));
   ASSERT_EQ(f.server->parameters.size(), 1u);
   EXPECT_EQ(f.server->parameters[0], std::vector<Text>{u"gegeben"});
-  f.ombr.EXECUTE(u"TOOLS:DRAW", &given);
+  f.ombr.execute(u"TOOLS:DRAW", &given);
   EXPECT_EQ(f.app->parameters[0], std::vector<Text>{u"gegeben"});
 }
 
 TEST(OmbrRouting, FirstModuleOfANameWinsAndCommandsNest) {
   Framework f;
   auto second = std::make_shared<Recorder>(u"SERVER", false);
-  f.ombr.MODULES().ADD(second);
+  f.ombr.modules().add(second);
   // A command run from inside a module (as a menu's choice is) reaches its module before the
   // outer call returns; a module added meanwhile takes part at once.
   auto client = std::make_shared<Recorder>(u"CLIENT", false);
   f.server->nested = [&](OmbrFramework& pOmbr) {
-    pOmbr.MODULES().ADD(client);
-    EXPECT_TRUE(pOmbr.EXECUTE(u"CLIENT:SEND 'x'"));
+    pOmbr.modules().add(client);
+    EXPECT_TRUE(pOmbr.execute(u"CLIENT:SEND 'x'"));
     EXPECT_EQ(client->commands.size(), 1u);
   };
-  EXPECT_TRUE(f.ombr.EXECUTE(u"SERVER:SOURCE"));
+  EXPECT_TRUE(f.ombr.execute(u"SERVER:SOURCE"));
   EXPECT_EQ(f.server->commands, std::vector<Text>{u"SOURCE"});
   EXPECT_TRUE(second->commands.empty());
   EXPECT_EQ(client->parameters[0], std::vector<Text>{u"x"});
@@ -159,37 +159,37 @@ TEST(OmbrRouting, FirstModuleOfANameWinsAndCommandsNest) {
 
 TEST(OmbrModules, ListAddsOnceAndFindsByNameAndPosition) {
   OmbrFramework ombr;
-  OmbrModules& list = ombr.MODULES();
+  OmbrModules& list = ombr.modules();
   auto app = std::make_shared<Recorder>(u"", true);
   auto server = std::make_shared<Recorder>(u"SERVER", false);
-  EXPECT_TRUE(list.ADD(app));
-  EXPECT_TRUE(list.ADD(server));
-  EXPECT_FALSE(list.ADD(server));
-  EXPECT_FALSE(list.ADD(nullptr));
-  EXPECT_EQ(list.Count(), 2);
-  EXPECT_EQ(list.ITEM(1), app);
-  EXPECT_EQ(list.ITEM(2), server);
-  EXPECT_EQ(list.ITEM(u"SERVER"), server);
-  EXPECT_EQ(list.ITEM(u"server"), nullptr);
-  EXPECT_EQ(list.CATCHALL(), app);
+  EXPECT_TRUE(list.add(app));
+  EXPECT_TRUE(list.add(server));
+  EXPECT_FALSE(list.add(server));
+  EXPECT_FALSE(list.add(nullptr));
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_EQ(list.item(1), app);
+  EXPECT_EQ(list.item(2), server);
+  EXPECT_EQ(list.item(u"SERVER"), server);
+  EXPECT_EQ(list.item(u"server"), nullptr);
+  EXPECT_EQ(list.catchAll(), app);
   for (int32_t bad : {0, 3, -1}) {
     try {
-      list.ITEM(bad);
+      list.item(bad);
       ADD_FAILURE() << bad;
     } catch (const VixError& e) {
       EXPECT_EQ(e.number(), err::kSubscript);
     }
   }
-  EXPECT_TRUE(list.REMOVE(server));
-  EXPECT_FALSE(list.REMOVE(server));
-  EXPECT_EQ(list.ITEM(u"SERVER"), nullptr);
-  EXPECT_EQ(list.Count(), 1);
+  EXPECT_TRUE(list.remove(server));
+  EXPECT_FALSE(list.remove(server));
+  EXPECT_EQ(list.item(u"SERVER"), nullptr);
+  EXPECT_EQ(list.count(), 1);
 }
 
 TEST(OmbrModules, SecondTextTakesNoPartInRouting) {
   Framework f;
-  f.server->MODULE()->TAG = u"APP";
-  EXPECT_FALSE(f.ombr.EXECUTE(u"APP:QUIT"));
+  f.server->MODULE()->tag = u"APP";
+  EXPECT_FALSE(f.ombr.execute(u"APP:QUIT"));
   EXPECT_TRUE(f.server->commands.empty());
   EXPECT_EQ(f.app->commands, std::vector<Text>{u"APP:QUIT"});
 }

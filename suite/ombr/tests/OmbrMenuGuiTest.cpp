@@ -22,49 +22,49 @@ namespace {
 
 // The source menu of the screenshot server with two client images.
 void sourceMenu(OmbrMenu& prMenu) {
-  prMenu.HEADING(u"QUELLE");
-  prMenu.ENTRY(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play", u"", true);
-  prMenu.SEPARATOR();
-  auto clients = prMenu.ENTRY(u"Anderen Client zeigen", u"", u"workstation", u"", false);
-  clients->ENTRY(u"192_168_0_7 (10:15:00)", u"SERVER:CLIENT '192_168_0_7'");
-  clients->ENTRY(u"Kasse (10:16:30)", u"SERVER:CLIENT 'Kasse'", u"", u"", true);
-  clients->ENTRY(u"Gesperrt", u"SERVER:CLIENT 'Gesperrt'", u"", u"", false, false);
-  prMenu.SEPARATOR();
-  prMenu.ENTRY(u"Umgebung");
-  prMenu.ENTRY(T("Übertragung anhalten"), u"SERVER:PAUSE", u"pause", u"Hält die Übertragung an");
+  prMenu.heading(u"QUELLE");
+  prMenu.entry(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play", u"", true);
+  prMenu.separator();
+  auto clients = prMenu.entry(u"Anderen Client zeigen", u"", u"workstation", u"", false);
+  clients->entry(u"192_168_0_7 (10:15:00)", u"SERVER:CLIENT '192_168_0_7'");
+  clients->entry(u"Kasse (10:16:30)", u"SERVER:CLIENT 'Kasse'", u"", u"", true);
+  clients->entry(u"Gesperrt", u"SERVER:CLIENT 'Gesperrt'", u"", u"", false, false);
+  prMenu.separator();
+  prMenu.entry(u"Umgebung");
+  prMenu.entry(T("Übertragung anhalten"), u"SERVER:PAUSE", u"pause", u"Hält die Übertragung an");
 }
 
 }  // namespace
 
 TEST(OmbrMenu, ModelKeepsItemsInOrderWithTheirSettings) {
   OmbrMenu menu;
-  EXPECT_EQ(menu.Count(), 0);
-  EXPECT_EQ(menu.POPUP(), u"");  // nothing to show: no window at all
+  EXPECT_EQ(menu.count(), 0);
+  EXPECT_EQ(menu.popup(), u"");  // nothing to show: no window at all
   sourceMenu(menu);
-  ASSERT_EQ(menu.Count(), 7);
+  ASSERT_EQ(menu.count(), 7);
   const Kind kinds[] = {Kind::Heading,   Kind::Entry, Kind::Separator, Kind::Entry,
                         Kind::Separator, Kind::Entry, Kind::Entry};
-  for (int32_t i = 1; i <= 7; ++i) EXPECT_EQ(menu.ITEM(i)->KIND, kinds[i - 1]) << i;
-  EXPECT_EQ(menu.ITEM(1)->CAPTION, u"QUELLE");
-  const auto screen = menu.ITEM(2);
-  EXPECT_EQ(screen->COMMAND, u"SERVER:ACTIVE");
-  EXPECT_EQ(screen->ICON, u"play");
-  EXPECT_TRUE(screen->MARKED);
-  EXPECT_TRUE(screen->ENABLED);
-  EXPECT_EQ(screen->Count(), 0);
-  const auto clients = menu.ITEM(4);
-  ASSERT_EQ(clients->Count(), 3);
-  EXPECT_EQ(clients->ITEM(2)->COMMAND, u"SERVER:CLIENT 'Kasse'");
-  EXPECT_TRUE(clients->ITEM(2)->MARKED);
-  EXPECT_FALSE(clients->ITEM(3)->ENABLED);
-  const auto plain = menu.ITEM(6);
-  EXPECT_EQ(plain->COMMAND, u"");
-  EXPECT_EQ(plain->ICON, u"");
-  EXPECT_FALSE(plain->MARKED);
-  EXPECT_EQ(menu.ITEM(7)->DESCRIPTION, T("Hält die Übertragung an"));
+  for (int32_t i = 1; i <= 7; ++i) EXPECT_EQ(menu.item(i)->kind, kinds[i - 1]) << i;
+  EXPECT_EQ(menu.item(1)->caption, u"QUELLE");
+  const auto screen = menu.item(2);
+  EXPECT_EQ(screen->command, u"SERVER:ACTIVE");
+  EXPECT_EQ(screen->icon, u"play");
+  EXPECT_TRUE(screen->marked);
+  EXPECT_TRUE(screen->enabled);
+  EXPECT_EQ(screen->count(), 0);
+  const auto clients = menu.item(4);
+  ASSERT_EQ(clients->count(), 3);
+  EXPECT_EQ(clients->item(2)->command, u"SERVER:CLIENT 'Kasse'");
+  EXPECT_TRUE(clients->item(2)->marked);
+  EXPECT_FALSE(clients->item(3)->enabled);
+  const auto plain = menu.item(6);
+  EXPECT_EQ(plain->command, u"");
+  EXPECT_EQ(plain->icon, u"");
+  EXPECT_FALSE(plain->marked);
+  EXPECT_EQ(menu.item(7)->description, T("Hält die Übertragung an"));
   for (int32_t bad : {0, 8}) {
     try {
-      menu.ITEM(bad);
+      menu.item(bad);
       ADD_FAILURE() << bad;
     } catch (const VixError& e) {
       EXPECT_EQ(e.number(), err::kSubscript);
@@ -129,7 +129,7 @@ TEST(OmbrMenuGui, ScriptChoosesEntriesThroughTheDialogHost) {
     ScriptedDialogHost host;
     if (*c.answer) host.add(QString::fromUtf8(c.answer));
     DialogHostScope scope(host);
-    EXPECT_EQ(menu.POPUP(), fromUtf8(c.chosen)) << c.answer;
+    EXPECT_EQ(menu.popup(), fromUtf8(c.chosen)) << c.answer;
     ASSERT_EQ(host.log().size(), 1u);
     EXPECT_EQ(host.log()[0].form, "frm_OmbrPopup");
     EXPECT_EQ(host.log()[0].caption, "QUELLE");
@@ -155,7 +155,7 @@ TEST(OmbrMenuGui, MenuOpensAndAChoiceByItsOwnActionCloses) {
     pumpEvents();
   });
   DialogHostScope scope(host);
-  EXPECT_EQ(menu.POPUP(), u"SERVER:CLIENT '192_168_0_7'");
+  EXPECT_EQ(menu.popup(), u"SERVER:CLIENT '192_168_0_7'");
   EXPECT_TRUE(wasShown);
   EXPECT_EQ(host.log()[0].actions.join("; "), "handled");
 }
@@ -173,6 +173,6 @@ TEST(OmbrMenuGui, EscapeClosesTheMenuWithoutAChoice) {
     closedItself = waitFor(std::chrono::seconds(2), [&] { return !popup.isVisible(); });
   });
   DialogHostScope scope(host);
-  EXPECT_EQ(menu.POPUP(), u"");
+  EXPECT_EQ(menu.popup(), u"");
   EXPECT_TRUE(closedItself);
 }

@@ -37,7 +37,7 @@ Text chooseWithKeys(OmbrMenu& prMenu, std::vector<Qt::Key> pKeys) {
       if (window->isVisible()) window->close();
   });
   watchdog.start(10000);
-  const Text chosen = prMenu.POPUP();
+  const Text chosen = prMenu.popup();
   EXPECT_TRUE(watchdog.isActive()) << "the watchdog had to close the menu";
   EXPECT_EQ(next, pKeys.size());
   return chosen;
@@ -55,12 +55,12 @@ bool onXServer(bool& pcOffscreenBefore) {
 }
 
 void clients(OmbrMenu& prMenu) {
-  prMenu.HEADING(u"QUELLE");
-  prMenu.ENTRY(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play");
-  prMenu.SEPARATOR();
-  auto sub = prMenu.ENTRY(u"Anderen Client zeigen", u"", u"workstation");
-  sub->ENTRY(u"192_168_0_7 (10:15:00)", u"SERVER:CLIENT '192_168_0_7'");
-  sub->ENTRY(u"Kasse (10:16:30)", u"SERVER:CLIENT 'Kasse'");
+  prMenu.heading(u"QUELLE");
+  prMenu.entry(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play");
+  prMenu.separator();
+  auto sub = prMenu.entry(u"Anderen Client zeigen", u"", u"workstation");
+  sub->entry(u"192_168_0_7 (10:15:00)", u"SERVER:CLIENT '192_168_0_7'");
+  sub->entry(u"Kasse (10:16:30)", u"SERVER:CLIENT 'Kasse'");
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ class DatabaseClass : public ::testing::Test {
   std::shared_ptr<cls_DB> opened() {
     write("AppDB.vix-db", kData);
     write("AppDB.vix-dbh", kHeader);
-    auto db = cls_DB::CREATE();
-    EXPECT_TRUE(db->DBOPEN(path("AppDB.vix-db"), path("AppDB.vix-dbh"), false)) << toUtf8(db->LASTERROR());
+    auto db = cls_DB::create();
+    EXPECT_TRUE(db->DBOPEN(path("AppDB.vix-db"), path("AppDB.vix-dbh"), false)) << toUtf8(db->lastError());
     return db;
   }
 
@@ -48,7 +48,7 @@ class DatabaseClass : public ::testing::Test {
 
 TEST_F(DatabaseClass, RecordsByPositionAndId) {
   auto db = opened();
-  EXPECT_EQ(db->LASTERROR(), u"");
+  EXPECT_EQ(db->lastError(), u"");
   ASSERT_EQ(db->entrycount(), 2);
   EXPECT_EQ(db->Entry(u"INDEX", 1)->ITEM(u"ID"), Variant(u"Notizen"));
   EXPECT_EQ(db->Entry(u"index", 2)->ITEM(u"INFO.NAME"), Variant(u"Adressbuch"));
@@ -72,8 +72,8 @@ TEST_F(DatabaseClass, RecordsByPositionAndId) {
   auto list = std::dynamic_pointer_cast<DBList>(group.object());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->Count(), 2);
-  EXPECT_EQ(list->ITEM(1), u"vxn");
-  EXPECT_EQ(list->ITEM(3), u"");
+  EXPECT_EQ(list->item(1), u"vxn");
+  EXPECT_EQ(list->item(3), u"");
   EXPECT_EQ(notes->ITEM(u"ASSOCIATIONS.2"), Variant(u"txt"));
   EXPECT_FALSE(db->Entry(u"Adressen")->EXISTS(u"ASSOCIATIONS"));
 }
@@ -100,7 +100,7 @@ TEST_F(DatabaseClass, FailedOpenReportsTheFileAndLineAndHoldsNoRecords) {
     if (c.data) write("AppDB.vix-db", c.data);
     if (c.header) write("AppDB.vix-dbh", c.header);
     EXPECT_FALSE(db->DBOPEN(path("AppDB.vix-db"), path("AppDB.vix-dbh")));
-    EXPECT_EQ(toUtf8(db->LASTERROR()), c.error);
+    EXPECT_EQ(toUtf8(db->lastError()), c.error);
     EXPECT_EQ(db->entrycount(), 0);
     EXPECT_FALSE(db->ENTRYEXISTS(u"A"));
   }
@@ -124,45 +124,45 @@ TEST_F(DatabaseClass, OpensRelativePathsWithoutRegardToCase) {
   write("Apps/Starter/Resources/AppDB/AppDB.vix-dbh", kHeader);
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(folder_.path());
-  auto db = cls_DB::CREATE();
+  auto db = cls_DB::create();
   const bool ok = db->DBOPEN(u"apps\\starter\\resources\\appdb\\APPDB.VIX-DB",
                              u"Apps\\Starter\\Resources\\AppDB\\AppDB.vix-dbh");
   std::filesystem::current_path(previous);
-  EXPECT_TRUE(ok) << toUtf8(db->LASTERROR());
+  EXPECT_TRUE(ok) << toUtf8(db->lastError());
   EXPECT_EQ(db->entrycount(), 2);
 }
 
 TEST_F(DatabaseClass, NonRegularFileAndOversizedFileFail) {
   write("AppDB.vix-dbh", kHeader);
   std::filesystem::create_directory(folder_.at("AppDB.vix-db"));
-  auto db = cls_DB::CREATE();
+  auto db = cls_DB::create();
   EXPECT_FALSE(db->DBOPEN(path("AppDB.vix-db"), path("AppDB.vix-dbh")));
-  EXPECT_EQ(toUtf8(db->LASTERROR()), "AppDB.vix-db: not a regular file");
+  EXPECT_EQ(toUtf8(db->lastError()), "AppDB.vix-db: not a regular file");
   std::filesystem::remove(folder_.at("AppDB.vix-db"));
   write("AppDB.vix-db", "VIX-DB 1\n" + std::string(1024 * 1024, '#'));
   EXPECT_FALSE(db->DBOPEN(path("AppDB.vix-db"), path("AppDB.vix-dbh")));
-  EXPECT_EQ(toUtf8(db->LASTERROR()), "AppDB.vix-db: file larger than 1048576 bytes");
+  EXPECT_EQ(toUtf8(db->lastError()), "AppDB.vix-db: file larger than 1048576 bytes");
 }
 
 TEST(DatabaseClassLoad, MissingLibraryOrExportCannotBeCreated) {
   ScratchFolder empty("vix-appdb-nolib");
   try {
-    cls_DB::CREATE(empty.path());
+    cls_DB::create(empty.path());
     ADD_FAILURE() << "created without a library";
   } catch (const VixError& e) {
     EXPECT_EQ(e.number(), 429);
     EXPECT_NE(e.description().find("libvixombr.so"), std::string::npos) << e.description();
   }
   try {
-    cls_DB::CREATE(std::string(VIX_BIN_DIR) + "/vixombr-incomplete");
+    cls_DB::create(std::string(VIX_BIN_DIR) + "/vixombr-incomplete");
     ADD_FAILURE() << "created from a library without its exports";
   } catch (const VixError& e) {
     EXPECT_EQ(e.number(), 429);
     EXPECT_NE(e.description().find("Ombr_DB_Open"), std::string::npos) << e.description();
   }
   // The failure stays a failure on the next try and never disturbs the real library.
-  EXPECT_EQ(errorNumberOf([&] { cls_DB::CREATE(empty.path()); }), 429);
-  EXPECT_EQ(errorNumberOf([] { cls_DB::CREATE(); }), 0);
+  EXPECT_EQ(errorNumberOf([&] { cls_DB::create(empty.path()); }), 429);
+  EXPECT_EQ(errorNumberOf([] { cls_DB::create(); }), 0);
 }
 
 }  // namespace

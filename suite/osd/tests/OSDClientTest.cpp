@@ -64,10 +64,10 @@ TEST(OSDClient, DropsEveryMessageWithoutAnEngine) {
     if (c.place == Place::staleSocket) socketAt(runtime.socket(), false);
     if (c.place == Place::plainFile) std::ofstream(runtime.socket()) << "x";
     OSDClient client;
-    EXPECT_FALSE(client.SEND(*message(u"Hallo"))) << c.name;
-    EXPECT_FALSE(client.NOTICE(1, true, 30)) << c.name;
-    EXPECT_FALSE(client.NOTICE(1, false, -1)) << c.name;
-    client.CLOSE();
+    EXPECT_FALSE(client.send(*message(u"Hallo"))) << c.name;
+    EXPECT_FALSE(client.notice(1, true, 30)) << c.name;
+    EXPECT_FALSE(client.notice(1, false, -1)) << c.name;
+    client.close();
   }
 }
 
@@ -75,11 +75,11 @@ TEST(OSDClient, UnknownKindSendsNothing) {
   RuntimeFolderScope runtime;
   const int listener = socketAt(runtime.socket(), true);
   OSDClient client;
-  EXPECT_FALSE(client.NOTICE(7, true, 5));
+  EXPECT_FALSE(client.notice(7, true, 5));
   // Nothing was even connected for it.
   pollfd wait{listener, POLLIN, 0};
   EXPECT_EQ(::poll(&wait, 1, 0), 0);
-  EXPECT_TRUE(client.NOTICE(2));
+  EXPECT_TRUE(client.notice(2));
   ::close(listener);
 }
 
@@ -89,9 +89,9 @@ TEST(OSDClient, EngineThatNeverReadsDoesNotBlock) {
   RuntimeFolderScope runtime;
   const int listener = socketAt(runtime.socket(), true);
   OSDClient client;
-  EXPECT_TRUE(client.SEND(*message(u"kurz")));
-  EXPECT_FALSE(client.SEND(*message(Text(600000, u'x'))));
-  EXPECT_FALSE(client.SEND(*message(Text(osdmessage::kMaxFrame, u'x')))) << "longer than any engine takes";
-  client.CLOSE();
+  EXPECT_TRUE(client.send(*message(u"kurz")));
+  EXPECT_FALSE(client.send(*message(Text(600000, u'x'))));
+  EXPECT_FALSE(client.send(*message(Text(osdmessage::kMaxFrame, u'x')))) << "longer than any engine takes";
+  client.close();
   ::close(listener);
 }

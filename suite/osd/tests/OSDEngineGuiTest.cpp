@@ -32,9 +32,9 @@ constexpr auto kBound = std::chrono::seconds(10);
 class ClockScope {
  public:
   ClockScope() {
-    old_ = CORE().TIME().setSource([this] { return now; });
+    old_ = core().time().setSource([this] { return now; });
   }
-  ~ClockScope() { CORE().TIME().setSource(old_); }
+  ~ClockScope() { core().time().setSource(old_); }
   double now = 1000.0;
 
  private:
@@ -70,24 +70,24 @@ class OSDEngineGui : public OSDEngineFixture {};
 
 TEST_F(OSDEngineGui, SocketOnlyForTheUserAndGoneAfterStop) {
   OSDEngine engine;
-  engine.START();
-  EXPECT_TRUE(engine.RUNNING());
+  engine.start();
+  EXPECT_TRUE(engine.running());
   struct stat info {};
   ASSERT_EQ(::lstat(runtime_.socket().c_str(), &info), 0);
   EXPECT_TRUE(S_ISSOCK(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0600u);
-  engine.STOP();
-  EXPECT_FALSE(engine.RUNNING());
+  engine.stop();
+  EXPECT_FALSE(engine.running());
   EXPECT_NE(::lstat(runtime_.socket().c_str(), &info), 0);
 }
 
 TEST_F(OSDEngineGui, OneEngineAtATimeAndAStaleSocketIsReplaced) {
   {
     OSDEngine first;
-    first.START();
+    first.start();
     OSDEngine second;
-    EXPECT_EQ(errorNumberOf([&] { second.START(); }), 70);
-    EXPECT_TRUE(first.RUNNING()) << "the refused start leaves the running engine alone";
+    EXPECT_EQ(errorNumberOf([&] { second.start(); }), 70);
+    EXPECT_TRUE(first.running()) << "the refused start leaves the running engine alone";
   }
   // A socket file nobody answers on, as a killed engine leaves it.
   sockaddr_un address{};
@@ -97,83 +97,83 @@ TEST_F(OSDEngineGui, OneEngineAtATimeAndAStaleSocketIsReplaced) {
   ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(s);
   OSDEngine engine;
-  engine.START();
-  EXPECT_TRUE(engine.RUNNING());
-  engine.STOP();
+  engine.start();
+  EXPECT_TRUE(engine.running());
+  engine.stop();
   // Something else under the socket's name is never removed.
   std::ofstream(runtime_.socket()) << "not ours";
-  EXPECT_EQ(errorNumberOf([&] { engine.START(); }), 76);
+  EXPECT_EQ(errorNumberOf([&] { engine.start(); }), 76);
   EXPECT_EQ(readFile(runtime_.socket()), "not ours");
 }
 
 TEST_F(OSDEngineGui, ActivityStartsAtTheStartAndFollowsMessagesAndNoticeEnds) {
   OSDEngine engine;
-  EXPECT_EQ(engine.LASTACTIVITY(), 0);
+  EXPECT_EQ(engine.lastActivity(), 0);
   clock_.now = 5000.0;
-  engine.START();
-  EXPECT_EQ(engine.LASTACTIVITY(), 5000.0);
+  engine.start();
+  EXPECT_EQ(engine.lastActivity(), 5000.0);
 
   QSignalSpy received(&engine, &OSDEngine::messageReceived);
   clock_.now = 5100.0;
   OSDClient client;
-  ASSERT_TRUE(client.SEND(*show(u"eins", 3, 0)));
+  ASSERT_TRUE(client.send(*show(u"eins", 3, 0)));
   ASSERT_TRUE(waitFor(kBound, [&] { return received.count() == 1; }));
-  EXPECT_EQ(engine.LASTACTIVITY(), 5100.0);
-  ASSERT_NE(engine.NOTICE(), nullptr);
+  EXPECT_EQ(engine.lastActivity(), 5100.0);
+  ASSERT_NE(engine.notice(), nullptr);
 
   clock_.now = 5200.0;
-  engine.NOTICE()->close();
-  EXPECT_EQ(engine.LASTACTIVITY(), 5200.0) << "the end of a notice is activity";
-  client.CLOSE();
+  engine.notice()->close();
+  EXPECT_EQ(engine.lastActivity(), 5200.0) << "the end of a notice is activity";
+  client.close();
 }
 
 TEST_F(OSDEngineGui, NoticesReplaceOneAnotherAndHideWithdrawsOnlyItsKind) {
   OSDEngine engine;
-  engine.START();
+  engine.start();
   QSignalSpy received(&engine, &OSDEngine::messageReceived);
   OSDClient client;
   auto sendAndWait = [&](std::unique_ptr<cls_PropertyList> pList) {
     const int before = received.count();
-    ASSERT_TRUE(client.SEND(*pList));
+    ASSERT_TRUE(client.send(*pList));
     ASSERT_TRUE(waitFor(kBound, [&] { return received.count() > before; }));
   };
 
   sendAndWait(show(u"erste", 1, 0));
-  QPointer<OSDNotice> first = engine.NOTICE();
+  QPointer<OSDNotice> first = engine.notice();
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->TEXT(), QStringLiteral("erste"));
+  EXPECT_EQ(first->text(), QStringLiteral("erste"));
   EXPECT_TRUE(first->isVisible());
   EXPECT_TRUE(first->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
 
   sendAndWait(show(u"zweite", 2, 0));
-  ASSERT_NE(engine.NOTICE(), nullptr);
-  EXPECT_EQ(engine.NOTICE()->TEXT(), QStringLiteral("zweite"));
+  ASSERT_NE(engine.notice(), nullptr);
+  EXPECT_EQ(engine.notice()->text(), QStringLiteral("zweite"));
   EXPECT_TRUE(waitFor(kBound, [&] { return first.isNull(); })) << "the first notice is gone";
 
   sendAndWait(hide(u"hide", 1));
-  ASSERT_NE(engine.NOTICE(), nullptr) << "kind 1 withdrawn, kind 2 on screen stays";
+  ASSERT_NE(engine.notice(), nullptr) << "kind 1 withdrawn, kind 2 on screen stays";
 
   sendAndWait(hide(u"HIDE", 2));
-  EXPECT_EQ(engine.NOTICE(), nullptr);
-  client.CLOSE();
+  EXPECT_EQ(engine.notice(), nullptr);
+  client.close();
 }
 
 TEST_F(OSDEngineGui, NoticeClosesItselfAfterItsSeconds) {
   OSDEngine engine;
-  engine.START();
+  engine.start();
   QSignalSpy shown(&engine, &OSDEngine::noticeShown);
   OSDClient client;
-  ASSERT_TRUE(client.SEND(*show(u"kurz", 2, 1)));
+  ASSERT_TRUE(client.send(*show(u"kurz", 2, 1)));
   ASSERT_TRUE(waitFor(kBound, [&] { return shown.count() == 1; }));
-  EXPECT_TRUE(waitFor(kBound, [&] { return engine.NOTICE() == nullptr; }));
-  client.CLOSE();
+  EXPECT_TRUE(waitFor(kBound, [&] { return engine.notice() == nullptr; }));
+  client.close();
 }
 
 // A frame longer than any message ends its connection; the engine goes on with the next one.
 TEST_F(OSDEngineGui, OverlongFrameEndsOnlyItsConnection) {
   OSDEngine engine;
-  engine.START();
+  engine.start();
   QSignalSpy received(&engine, &OSDEngine::messageReceived);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -195,9 +195,9 @@ TEST_F(OSDEngineGui, OverlongFrameEndsOnlyItsConnection) {
   EXPECT_EQ(received.count(), 0);
 
   OSDClient client;
-  ASSERT_TRUE(client.SEND(*show(u"danach", 1, 0)));
+  ASSERT_TRUE(client.send(*show(u"danach", 1, 0)));
   EXPECT_TRUE(waitFor(kBound, [&] { return received.count() == 1; }));
-  client.CLOSE();
+  client.close();
 }
 
 // Client and engine in two processes.
@@ -205,29 +205,29 @@ class OSDTransportGui : public OSDEngineFixture {};
 
 TEST_F(OSDTransportGui, NoticeShownAndWithdrawnFromAnotherProcess) {
   OSDEngine engine;
-  engine.START();
+  engine.start();
   QSignalSpy shown(&engine, &OSDEngine::noticeShown);
   QSignalSpy received(&engine, &OSDEngine::messageReceived);
   QStringList texts;
-  QObject::connect(&engine, &OSDEngine::noticeShown, [&](OSDNotice* pNotice) { texts << pNotice->TEXT(); });
+  QObject::connect(&engine, &OSDEngine::noticeShown, [&](OSDNotice* pNotice) { texts << pNotice->text(); });
   EXPECT_EQ(runSender({"notice", "1", "1", "30", "notice", "1", "0", "-1"}), 0);
   ASSERT_TRUE(waitFor(kBound, [&] { return received.count() == 2; }));
   EXPECT_EQ(shown.count(), 1);
   EXPECT_EQ(texts, QStringList{toQString(osdNoticeKind(1)->text)});
-  EXPECT_EQ(engine.NOTICE(), nullptr) << "withdrawn";
+  EXPECT_EQ(engine.notice(), nullptr) << "withdrawn";
 }
 
 TEST_F(OSDTransportGui, MessageWithCommandFromAnotherProcess) {
   OSDEngine engine;
-  engine.START();
+  engine.start();
   QStringList commands;
   QObject::connect(&engine, &OSDEngine::messageReceived,
                    [&](const QString& pCommand) { commands << pCommand; });
   EXPECT_EQ(runSender({"send", "PING", "nichts", "send", "SHOW", "Hallo Welt"}), 0);
   ASSERT_TRUE(waitFor(kBound, [&] { return commands.size() == 2; }));
   EXPECT_EQ(commands, (QStringList{"PING", "SHOW"}));
-  ASSERT_NE(engine.NOTICE(), nullptr);
-  EXPECT_EQ(engine.NOTICE()->TEXT(), QStringLiteral("Hallo Welt"));
+  ASSERT_NE(engine.notice(), nullptr);
+  EXPECT_EQ(engine.notice()->text(), QStringLiteral("Hallo Welt"));
 }
 
 TEST_F(OSDTransportGui, SenderWithoutEngineEndsWithItsMessagesDropped) {

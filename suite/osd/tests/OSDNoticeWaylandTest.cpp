@@ -26,12 +26,12 @@ TEST(OSDNoticeWayland, OnXwaylandWithoutTheFocus) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb");
   RuntimeFolderScope runtime;
   OSDEngine engine;
-  engine.START();
+  engine.start();
   QSignalSpy shown(&engine, &OSDEngine::noticeShown);
   OSDClient client;
-  ASSERT_TRUE(client.NOTICE(1, true, 30));
-  ASSERT_TRUE(vix::testing::eventually([&] { return shown.count() == 1 && engine.NOTICE(); }));
-  OSDNotice* notice = engine.NOTICE();
+  ASSERT_TRUE(client.notice(1, true, 30));
+  ASSERT_TRUE(vix::testing::eventually([&] { return shown.count() == 1 && engine.notice(); }));
+  OSDNotice* notice = engine.notice();
   const auto id = static_cast<x11::WindowId>(notice->winId());
   const QRect area = QGuiApplication::primaryScreen()->geometry();
   const std::optional<x11::Rect> rect = settledRect(id);
@@ -46,7 +46,7 @@ TEST(OSDNoticeWayland, OnXwaylandWithoutTheFocus) {
   EXPECT_LE(rect->bottom, area.bottom() + 1);
   EXPECT_NE(QGuiApplication::focusWindow(), notice->windowHandle()) << "the notice takes no focus";
 
-  ASSERT_TRUE(client.NOTICE(1, false, -1));
-  EXPECT_TRUE(vix::testing::eventually([&] { return engine.NOTICE() == nullptr; }));
-  client.CLOSE();
+  ASSERT_TRUE(client.notice(1, false, -1));
+  EXPECT_TRUE(vix::testing::eventually([&] { return engine.notice() == nullptr; }));
+  client.close();
 }

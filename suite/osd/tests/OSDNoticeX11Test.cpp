@@ -32,12 +32,12 @@ TEST(OSDNoticeX11, AboveEverythingWithoutFocusInTheCorner) {
       vix::testing::eventually([&] { return x11::isManaged(static_cast<x11::WindowId>(other.winId())); }));
 
   OSDEngine engine;
-  engine.START();
+  engine.start();
   QSignalSpy shown(&engine, &OSDEngine::noticeShown);
   OSDClient client;
-  ASSERT_TRUE(client.NOTICE(1, true, 30));
-  ASSERT_TRUE(vix::testing::eventually([&] { return shown.count() == 1 && engine.NOTICE(); }));
-  OSDNotice* notice = engine.NOTICE();
+  ASSERT_TRUE(client.notice(1, true, 30));
+  ASSERT_TRUE(vix::testing::eventually([&] { return shown.count() == 1 && engine.notice(); }));
+  OSDNotice* notice = engine.notice();
   const auto id = static_cast<x11::WindowId>(notice->winId());
   ASSERT_TRUE(vix::testing::eventually([&] { return x11::isManaged(id); }));
   ASSERT_TRUE(vix::testing::eventually([&] {
@@ -51,7 +51,7 @@ TEST(OSDNoticeX11, AboveEverythingWithoutFocusInTheCorner) {
   EXPECT_GT(frame.center().x(), area.center().x());
   EXPECT_GT(frame.center().y(), area.center().y());
 
-  ASSERT_TRUE(client.NOTICE(1, false, -1));
-  EXPECT_TRUE(vix::testing::eventually([&] { return engine.NOTICE() == nullptr; }));
-  client.CLOSE();
+  ASSERT_TRUE(client.notice(1, false, -1));
+  EXPECT_TRUE(vix::testing::eventually([&] { return engine.notice() == nullptr; }));
+  client.close();
 }

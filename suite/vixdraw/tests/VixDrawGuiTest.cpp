@@ -32,16 +32,16 @@ bool near(QRgb got, QRgb want) {
 // The drawing the annotation window makes: grey ground, a filled red rectangle, a blue ring,
 // a green stroke.
 void drawScene(DrawSurface& surface) {
-  DrawFactory& f = VIXDRAW().FACTORY();
-  surface.BACKCOLOR(f.COLOR(u"#888888"));
-  surface.RECTANGLE(f.RECT(10, 10, 30, 20), f.SOLIDBRUSH(f.COLOR(255)), f.PEN(f.COLOR(255), 2));
-  surface.ELLIPSE(f.RECT(60, 10, 40, 40), f.NOBRUSH(), f.PEN(f.COLOR(u"#03A7E0"), 4));
-  DrawPath path = f.PATH();
-  path.ADD(f.POINT(10, 60));
-  path.ADD(f.POINT(50, 60));
-  path.ADD(f.POINT(50, 70));
-  surface.PATH(path, f.PEN(f.COLOR(u"#00C000"), 4), f.NOBRUSH());
-  surface.FLUSH();
+  DrawFactory& f = vixDraw().factory();
+  surface.backColor(f.color(u"#888888"));
+  surface.rectangle(f.rect(10, 10, 30, 20), f.solidBrush(f.color(255)), f.pen(f.color(255), 2));
+  surface.ellipse(f.rect(60, 10, 40, 40), f.noBrush(), f.pen(f.color(u"#03A7E0"), 4));
+  DrawPath path = f.path();
+  path.add(f.point(10, 60));
+  path.add(f.point(50, 60));
+  path.add(f.point(50, 70));
+  surface.path(path, f.pen(f.color(u"#00C000"), 4), f.noBrush());
+  surface.flush();
 }
 
 void checkScene(const QImage& image) {
@@ -75,19 +75,19 @@ TEST(VixDrawColor, ColoursFromTexts) {
       {u"red", -1},
       {u"#", -1},
   };
-  DrawFactory& f = VIXDRAW().FACTORY();
+  DrawFactory& f = vixDraw().factory();
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.text));
     if (c.value < 0) {
       EXPECT_FALSE(colorFromText(c.text));
-      EXPECT_THROW(f.COLOR(Text(c.text)), VixError);
+      EXPECT_THROW(f.color(Text(c.text)), VixError);
     } else {
-      EXPECT_EQ(f.COLOR(Text(c.text)).value(), c.value);
+      EXPECT_EQ(f.color(Text(c.text)).value(), c.value);
     }
   }
-  EXPECT_EQ(f.COLOR(u"#03a7e0").TEXT(), u"#03A7E0");
-  EXPECT_EQ(f.COLOR(int32_t(0xE0A703)).TEXT(), u"#03A7E0");
-  EXPECT_EQ(f.COLOR(int32_t(0x7F0000FF)).TEXT(), u"#FF0000");
+  EXPECT_EQ(f.color(u"#03a7e0").text(), u"#03A7E0");
+  EXPECT_EQ(f.color(int32_t(0xE0A703)).text(), u"#03A7E0");
+  EXPECT_EQ(f.color(int32_t(0x7F0000FF)).text(), u"#FF0000");
 }
 
 TEST(VixDrawGui, SurfaceOnAWindowShowsTheDrawing) {
@@ -95,12 +95,12 @@ TEST(VixDrawGui, SurfaceOnAWindowShowsTheDrawing) {
   QWidget window;
   window.resize(120, 80);
   window.show();
-  auto surface = VIXDRAW().FACTORY().SURFACE();
+  auto surface = vixDraw().factory().surface();
   // Unbound: nothing happens, nothing fails.
   drawScene(*surface);
   EXPECT_EQ(surface->target(), nullptr);
 
-  surface->BIND(&window);
+  surface->bind(&window);
   drawScene(*surface);
   ASSERT_TRUE(surface->target());
   checkScene(*surface->target());
@@ -108,7 +108,7 @@ TEST(VixDrawGui, SurfaceOnAWindowShowsTheDrawing) {
 
   // The canvas keeps its drawing when the window grows; the new part is background.
   window.resize(160, 100);
-  surface->FLUSH();
+  surface->flush();
   const QImage grown = window.grab().toImage();
   EXPECT_EQ(grown.width(), 160);
   checkScene(grown);
@@ -116,7 +116,7 @@ TEST(VixDrawGui, SurfaceOnAWindowShowsTheDrawing) {
   // Bound elsewhere, the window paints itself again.
   QWidget other;
   other.resize(10, 10);
-  surface->BIND(&other);
+  surface->bind(&other);
   window.setStyleSheet("background: #102030");
   window.setAutoFillBackground(true);
   EXPECT_TRUE(near(rgbAt(window.grab().toImage(), 25, 20), 0x102030));
@@ -126,20 +126,20 @@ TEST(VixDrawGui, SurfaceOnAPictureBoxDrawsIntoItsImage) {
   forms::startOffscreen();
   forms::PictureBox box;
   box.resize(120, 80);
-  auto surface = VIXDRAW().FACTORY().SURFACE();
-  surface->BIND(&box);
+  auto surface = vixDraw().factory().surface();
+  surface->bind(&box);
   drawScene(*surface);
   checkScene(box.image());
   EXPECT_EQ(surface->target(), &box.image());
 
   // A filled path fills its polygon; a one-point path leaves a dot.
-  DrawFactory& f = VIXDRAW().FACTORY();
+  DrawFactory& f = vixDraw().factory();
   DrawPath triangle;
-  for (auto [x, y] : {std::pair{70.0, 70.0}, {110.0, 70.0}, {90.0, 50.0}}) triangle.ADD(f.POINT(x, y));
-  surface->PATH(triangle, f.PEN(f.COLOR(0), 1), f.SOLIDBRUSH(f.COLOR(u"#FFFF00")));
+  for (auto [x, y] : {std::pair{70.0, 70.0}, {110.0, 70.0}, {90.0, 50.0}}) triangle.add(f.point(x, y));
+  surface->path(triangle, f.pen(f.color(0), 1), f.solidBrush(f.color(u"#FFFF00")));
   DrawPath dot;
-  dot.ADD(f.POINT(5, 75));
-  surface->PATH(dot, f.PEN(f.COLOR(0), 4), f.NOBRUSH());
+  dot.add(f.point(5, 75));
+  surface->path(dot, f.pen(f.color(0), 4), f.noBrush());
   EXPECT_TRUE(near(rgbAt(box.image(), 90, 65), 0xFFFF00));
   EXPECT_TRUE(near(rgbAt(box.image(), 5, 75), 0x000000));
 }
@@ -154,46 +154,46 @@ TEST(VixDrawGui, ImagesResizeLoadAndWriteJpeg) {
     QPainter p(&box.image());
     p.fillRect(32, 0, 32, 48, QColor(0, 0, 255));
   }
-  auto image = VIXDRAW().FACTORY().IMAGE();
-  image->TAKE(box);
-  EXPECT_EQ(image->WIDTH(), 64);
-  EXPECT_EQ(image->HEIGHT(), 48);
+  auto image = vixDraw().factory().image();
+  image->take(box);
+  EXPECT_EQ(image->width(), 64);
+  EXPECT_EQ(image->height(), 48);
   box.image().fill(Qt::black);  // a copy was taken
   EXPECT_TRUE(near(rgbAt(image->image(), 5, 5), 0xFF0000));
 
-  image->RESIZE(48, 36);
-  EXPECT_EQ(image->WIDTH(), 48);
-  EXPECT_EQ(image->HEIGHT(), 36);
+  image->resize(48, 36);
+  EXPECT_EQ(image->width(), 48);
+  EXPECT_EQ(image->height(), 36);
   EXPECT_TRUE(near(rgbAt(image->image(), 40, 18), 0x0000FF));
-  EXPECT_THROW(image->RESIZE(0, 10), VixError);
+  EXPECT_THROW(image->resize(0, 10), VixError);
 
-  const std::string jpeg = image->JPEG(90);
+  const std::string jpeg = image->jpeg(90);
   ASSERT_GT(jpeg.size(), 11u);
   EXPECT_EQ(jpeg.compare(0, 4, "\xFF\xD8\xFF\xE0"), 0);
   EXPECT_EQ(jpeg.compare(6, 4, "JFIF"), 0);
 
   const Text file = winpath::toWindows(scratch.at("shot.jpg"));
-  ASSERT_TRUE(image->SAVEJPEG(file, 90));
+  ASSERT_TRUE(image->saveJpeg(file, 90));
   EXPECT_EQ(readFile(scratch.at("shot.jpg")), jpeg);
 
-  auto loaded = VIXDRAW().FACTORY().IMAGE();
-  ASSERT_TRUE(loaded->LOAD(file));
-  EXPECT_EQ(loaded->WIDTH(), 48);
-  EXPECT_EQ(loaded->HEIGHT(), 36);
+  auto loaded = vixDraw().factory().image();
+  ASSERT_TRUE(loaded->load(file));
+  EXPECT_EQ(loaded->width(), 48);
+  EXPECT_EQ(loaded->height(), 36);
   EXPECT_TRUE(near(rgbAt(loaded->image(), 40, 18), 0x0000FF));
 
   // What cannot be loaded keeps the image.
   std::ofstream(scratch.at("broken.jpg")) << "<html>not found</html>";
-  EXPECT_FALSE(loaded->LOAD(winpath::toWindows(scratch.at("broken.jpg"))));
-  EXPECT_FALSE(loaded->LOAD(winpath::toWindows(scratch.at("missing.png"))));
-  EXPECT_EQ(loaded->WIDTH(), 48);
+  EXPECT_FALSE(loaded->load(winpath::toWindows(scratch.at("broken.jpg"))));
+  EXPECT_FALSE(loaded->load(winpath::toWindows(scratch.at("missing.png"))));
+  EXPECT_EQ(loaded->width(), 48);
 
   // An empty image writes nothing.
-  auto empty = VIXDRAW().FACTORY().IMAGE();
-  EXPECT_EQ(empty->JPEG(), "");
-  EXPECT_FALSE(empty->SAVEJPEG(file));
+  auto empty = vixDraw().factory().image();
+  EXPECT_EQ(empty->jpeg(), "");
+  EXPECT_FALSE(empty->saveJpeg(file));
   EXPECT_EQ(readFile(scratch.at("shot.jpg")), jpeg);
-  EXPECT_THROW(empty->RESIZE(10, 10), VixError);
-  empty->TAKE(forms::PictureRef());
-  EXPECT_EQ(empty->WIDTH(), 0);
+  EXPECT_THROW(empty->resize(10, 10), VixError);
+  empty->take(forms::PictureRef());
+  EXPECT_EQ(empty->width(), 0);
 }

@@ -35,8 +35,8 @@ bool toolbar(const QString& pFolder) {
                                   {u"TOOLS:IMAGES", u"folder"}, {u"CLIENT:SEND", u"network"},
                                   {u"TOOLS:DRAW", u"pen"},      {u"SETTINGS", u"settings"},
                                   {u"APP:QUIT", u"off"}};
-  for (const auto& b : buttons) bar->BUTTONS().ADD(b[0], b[1]);
-  bar->BUTTONS().ITEM(u"SOURCE")->SELECTED(true);
+  for (const auto& b : buttons) bar->buttons().add(b[0], b[1]);
+  bar->buttons().item(u"SOURCE")->selected(true);
   auto* info = new QLabel(QStringLiteral("Client-Modus: verbunden mit 192.168.0.9"), &window);
   info->setFont(forms::font(QStringLiteral("Tahoma"), 8.25));
   info->setStyleSheet(QStringLiteral("color: white"));
@@ -48,18 +48,18 @@ bool toolbar(const QString& pFolder) {
 
 bool menu(const QString& pFolder) {
   OmbrMenu model;
-  model.HEADING(u"QUELLE");
-  model.ENTRY(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play");
-  model.SEPARATOR();
-  auto clients = model.ENTRY(u"Anderen Client zeigen", u"", u"workstation", u"", true);
-  clients->ENTRY(u"192_168_0_7 (10:15:00)", u"SERVER:CLIENT '192_168_0_7'");
-  model.SEPARATOR();
-  model.ENTRY(u"Testbild", u"SERVER:TESTSCREEN", u"tools");
-  model.ENTRY(u"Logo anzeigen", u"SERVER:LOGO", u"star", u"", true);
-  model.ENTRY(u"Schwarz schalten", u"SERVER:BLACK", u"stop");
-  model.ENTRY(u"Mirror", u"SERVER:MIRROR");
-  model.SEPARATOR();
-  model.ENTRY(T("Übertragung anhalten"), u"SERVER:PAUSE", u"pause");
+  model.heading(u"QUELLE");
+  model.entry(u"Mein Bildschirm", u"SERVER:ACTIVE", u"play");
+  model.separator();
+  auto clients = model.entry(u"Anderen Client zeigen", u"", u"workstation", u"", true);
+  clients->entry(u"192_168_0_7 (10:15:00)", u"SERVER:CLIENT '192_168_0_7'");
+  model.separator();
+  model.entry(u"Testbild", u"SERVER:TESTSCREEN", u"tools");
+  model.entry(u"Logo anzeigen", u"SERVER:LOGO", u"star", u"", true);
+  model.entry(u"Schwarz schalten", u"SERVER:BLACK", u"stop");
+  model.entry(u"Mirror", u"SERVER:MIRROR");
+  model.separator();
+  model.entry(T("Übertragung anhalten"), u"SERVER:PAUSE", u"pause");
   OmbrPopup form(model);
   form.mnu_Popup->popup(QPoint(0, 0));
   waitFor(std::chrono::seconds(2), [&] { return form.mnu_Popup->isVisible(); });

@@ -49,8 +49,9 @@ TEST(UIQuestionGui, YesNoAndClosedWithoutAnswer) {
   };
   for (const Case& c : cases) {
     int32_t result = -1;
-    const auto entry = answered(
-        c.answer, [&] { result = UI().QUESTION(T("Die Software läuft bereits. Trotzdem erneut starten?")); });
+    const auto entry = answered(c.answer, [&] {
+      result = vixUi().question(T("Die Software läuft bereits. Trotzdem erneut starten?"));
+    });
     EXPECT_EQ(result, c.result) << c.answer;
     EXPECT_EQ(entry.form, "frm_UIQuestion");
     EXPECT_EQ(entry.caption, "");
@@ -70,7 +71,7 @@ TEST(UIQuestionGui, EnterSaysYesAndEscapeWaitsForAnAnswer) {
     QTest::keyClick(&pForm, Qt::Key_Return);
   });
   DialogHostScope scope(host);
-  EXPECT_EQ(UI().QUESTION(u"Weiter?", u"Frage"), 6);
+  EXPECT_EQ(vixUi().question(u"Weiter?", u"Frage"), 6);
   EXPECT_TRUE(stillOpen);
 }
 
@@ -92,8 +93,9 @@ TEST(UIChoiceGui, KeyOfTheChosenEntryOrEmpty) {
     modes(list);
     Text result = u"-";
     const auto entry = answered(c.answer, [&] {
-      result = UI().CHOICE(list, T("Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:"),
-                           u"Lum ScreenServer Modus");
+      result =
+          vixUi().choice(list, T("Wählen Sie aus, in welchem Modus Sie den ScreenServer starten wollen:"),
+                         u"Lum ScreenServer Modus");
     });
     EXPECT_EQ(result, fromUtf8(c.result)) << c.answer;
     EXPECT_EQ(entry.caption, "Lum ScreenServer Modus");
@@ -113,7 +115,7 @@ TEST(UIChoiceGui, EntriesInListOrderAndDoubleClickChooses) {
     Q_EMIT form.lst_Choice->doubleClicked();
   });
   DialogHostScope scope(host);
-  EXPECT_EQ(UI().CHOICE(list), u"CLIENT");
+  EXPECT_EQ(vixUi().choice(list), u"CLIENT");
   EXPECT_EQ(shown, (QStringList{"Server", "Client"}));
 }
 
@@ -121,7 +123,8 @@ TEST(UIChoiceGui, EmptyListOffersNothing) {
   useGuiApp();
   cls_PropertyList empty;
   Text result = u"-";
-  const auto entry = answered("frm_UIChoice click but_OK", [&] { result = UI().CHOICE(empty, u"Modus:"); });
+  const auto entry =
+      answered("frm_UIChoice click but_OK", [&] { result = vixUi().choice(empty, u"Modus:"); });
   EXPECT_EQ(result, u"");
   EXPECT_EQ(entry.actions.join("; "), "error: cannot click but_OK; closed");
 }
@@ -148,7 +151,7 @@ TEST(UIValueGui, NumberEnteredOrZero) {
   for (const Case& c : cases) {
     double result = -1;
     const auto entry = answered(
-        c.answer, [&] { result = UI().VALUE(T("Anzahl geschätzter Clients (5 - 100)"), u"Clients", 40); });
+        c.answer, [&] { result = vixUi().value(T("Anzahl geschätzter Clients (5 - 100)"), u"Clients", 40); });
     EXPECT_EQ(result, c.result) << c.answer;
     EXPECT_EQ(entry.caption, "Clients");
   }
@@ -172,7 +175,7 @@ TEST(UIValueGui, TextThatIsNoNumberIsRefusedInTheDialog) {
     form.but_OK->click();
   });
   DialogHostScope scope(host);
-  EXPECT_EQ(UI().VALUE(u"Wert", u"Bandbreite", 2.5), 12);
+  EXPECT_EQ(vixUi().value(u"Wert", u"Bandbreite", 2.5), 12);
   EXPECT_EQ(shownAtStart, "2,5");
   EXPECT_TRUE(openAfterRefusal);
   EXPECT_EQ(labels, (QStringList{"Wert", "Bitte geben Sie eine Zahl ein."}));
@@ -194,7 +197,7 @@ TEST(UIInputGui, TextEnteredOrEmpty) {
   for (const Case& c : cases) {
     Text result = u"-";
     const auto entry =
-        answered(c.answer, [&] { result = UI().INPUTBOX(u"Mirror-IP?", u"Mirror", u"192.168.0.9"); });
+        answered(c.answer, [&] { result = vixUi().inputBox(u"Mirror-IP?", u"Mirror", u"192.168.0.9"); });
     EXPECT_EQ(result, fromUtf8(c.result)) << c.answer;
     EXPECT_EQ(entry.caption, "Mirror");
     EXPECT_EQ(entry.labels, QStringList{"Mirror-IP?"});
@@ -211,7 +214,7 @@ TEST(UIInputGui, EnterTakesTheTextAndEscapeCancels) {
       pressKey(form.txt_Input, key);
     });
     DialogHostScope scope(host);
-    EXPECT_EQ(UI().INPUTBOX(u"Adresse:"), Text(expected));
+    EXPECT_EQ(vixUi().inputBox(u"Adresse:"), Text(expected));
     EXPECT_EQ(host.log()[0].actions.join("; "), "handled");
   }
 }
@@ -219,7 +222,8 @@ TEST(UIInputGui, EnterTakesTheTextAndEscapeCancels) {
 TEST(UIMessageGui, ShowsTheTextAndClosesWithOK) {
   useGuiApp();
   for (const char* answer : {"frm_UIMessage click but_OK", ""}) {
-    const auto entry = answered(answer, [&] { UI().MESSAGE(u"Bildschirm konnte nicht gesendet werden!"); });
+    const auto entry =
+        answered(answer, [&] { vixUi().message(u"Bildschirm konnte nicht gesendet werden!"); });
     EXPECT_EQ(entry.form, "frm_UIMessage");
     EXPECT_EQ(entry.labels, QStringList{"Bildschirm konnte nicht gesendet werden!"});
     EXPECT_EQ(entry.actions.join("; "), *answer ? "click but_OK" : "closed");

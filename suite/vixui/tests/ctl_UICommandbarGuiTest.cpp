@@ -39,13 +39,13 @@ struct Toolbar {
         {u"SETTINGS", u"settings", u"Einstellungen"},
         {u"APP:QUIT", u"off", u"Beenden"},
     };
-    for (const auto& b : buttons) bar->BUTTONS().ADD(b[0], b[1], b[2]);
-    QObject::connect(bar, &ctl_UICommandbar::CLICK, bar,
+    for (const auto& b : buttons) bar->buttons().add(b[0], b[1], b[2]);
+    QObject::connect(bar, &ctl_UICommandbar::click, bar,
                      [this](const Text& pKey) { clicks.push_back(pKey); });
     window.resize(320, 40);
     window.show();
   }
-  UICommandbarKey* widget(const Text& pKey) { return bar->BUTTONS().ITEM(pKey)->widget(); }
+  UICommandbarKey* widget(const Text& pKey) { return bar->buttons().item(pKey)->widget(); }
 };
 
 }  // namespace
@@ -53,32 +53,32 @@ struct Toolbar {
 TEST(UICommandbarGui, ButtonsByKeyAndPosition) {
   useGuiApp();
   Toolbar t;
-  UICommandbarButtons& buttons = t.bar->BUTTONS();
-  ASSERT_EQ(buttons.Count(), 7);
-  EXPECT_EQ(buttons.ITEM(1)->KEY(), u"SOURCE");
-  EXPECT_EQ(buttons.ITEM(7)->KEY(), u"APP:QUIT");
-  EXPECT_EQ(buttons.ITEM(u"CLIENT:SEND"), buttons.ITEM(4));
-  EXPECT_EQ(buttons.ITEM(u"client:send"), buttons.ITEM(4));
-  EXPECT_EQ(buttons.ITEM(u"SETTINGS")->ICON(), u"settings");
-  EXPECT_EQ(buttons.ITEM(u"APP:QUIT")->TOOLTIP(), u"Beenden");
-  EXPECT_EQ(buttons.ITEM(2)->widget()->toolTip(), "Screenshot machen und speichern");
+  UICommandbarButtons& buttons = t.bar->buttons();
+  ASSERT_EQ(buttons.count(), 7);
+  EXPECT_EQ(buttons.item(1)->key(), u"SOURCE");
+  EXPECT_EQ(buttons.item(7)->key(), u"APP:QUIT");
+  EXPECT_EQ(buttons.item(u"CLIENT:SEND"), buttons.item(4));
+  EXPECT_EQ(buttons.item(u"client:send"), buttons.item(4));
+  EXPECT_EQ(buttons.item(u"SETTINGS")->icon(), u"settings");
+  EXPECT_EQ(buttons.item(u"APP:QUIT")->toolTip(), u"Beenden");
+  EXPECT_EQ(buttons.item(2)->widget()->toolTip(), "Screenshot machen und speichern");
   for (int32_t i = 1; i <= 7; ++i) {
-    const auto button = buttons.ITEM(i);
-    EXPECT_TRUE(button->VISIBLE() && button->ENABLED() && !button->SELECTED()) << i;
+    const auto button = buttons.item(i);
+    EXPECT_TRUE(button->visible() && button->enabled() && !button->selected()) << i;
   }
   struct Bad {
     std::function<void()> action;
     int error;
   };
   const Bad bad[] = {
-      {[&] { buttons.ITEM(0); }, err::kSubscript},
-      {[&] { buttons.ITEM(8); }, err::kSubscript},
-      {[&] { buttons.ITEM(u"TOOLS"); }, err::kInvalidCall},
-      {[&] { buttons.ADD(u"", u"tv"); }, err::kInvalidCall},
-      {[&] { buttons.ADD(u"source", u"tv"); }, 457},
+      {[&] { buttons.item(0); }, err::kSubscript},
+      {[&] { buttons.item(8); }, err::kSubscript},
+      {[&] { buttons.item(u"TOOLS"); }, err::kInvalidCall},
+      {[&] { buttons.add(u"", u"tv"); }, err::kInvalidCall},
+      {[&] { buttons.add(u"source", u"tv"); }, 457},
   };
   for (const Bad& b : bad) EXPECT_EQ(errorOf(b.action), b.error);
-  EXPECT_EQ(buttons.Count(), 7);
+  EXPECT_EQ(buttons.count(), 7);
 }
 
 TEST(UICommandbarGui, ClickPassesTheKeyAndLeavesTheSelection) {
@@ -87,15 +87,15 @@ TEST(UICommandbarGui, ClickPassesTheKeyAndLeavesTheSelection) {
   QTest::mouseClick(t.widget(u"SOURCE"), Qt::LeftButton);
   QTest::mouseClick(t.widget(u"APP:QUIT"), Qt::LeftButton);
   EXPECT_EQ(t.clicks, (std::vector<Text>{u"SOURCE", u"APP:QUIT"}));
-  EXPECT_FALSE(t.bar->BUTTONS().ITEM(u"SOURCE")->SELECTED());
+  EXPECT_FALSE(t.bar->buttons().item(u"SOURCE")->selected());
 
-  t.bar->BUTTONS().ITEM(u"SOURCE")->SELECTED(true);
-  t.bar->REFRESH();
+  t.bar->buttons().item(u"SOURCE")->selected(true);
+  t.bar->refresh();
   QTest::mouseClick(t.widget(u"SOURCE"), Qt::LeftButton);
-  EXPECT_TRUE(t.bar->BUTTONS().ITEM(u"SOURCE")->SELECTED());
+  EXPECT_TRUE(t.bar->buttons().item(u"SOURCE")->selected());
   EXPECT_EQ(t.clicks.size(), 3u);
 
-  t.bar->BUTTONS().ITEM(u"TOOLS:SAVE")->ENABLED(false);
+  t.bar->buttons().item(u"TOOLS:SAVE")->enabled(false);
   QTest::mouseClick(t.widget(u"TOOLS:SAVE"), Qt::LeftButton);
   EXPECT_EQ(t.clicks.size(), 3u);
 }
@@ -107,12 +107,12 @@ TEST(UICommandbarGui, HiddenButtonLeavesNoGap) {
   EXPECT_EQ(t.widget(u"SOURCE")->x(), 0);
   EXPECT_EQ(t.widget(u"TOOLS:SAVE")->x(), ctl_UICommandbar::kButtonSize);
   EXPECT_EQ(t.widget(u"SOURCE")->y(), 0);  // centred across the 33 pixels
-  t.bar->BUTTONS().ITEM(u"CLIENT:SEND")->VISIBLE(false);
-  EXPECT_FALSE(t.bar->BUTTONS().ITEM(u"CLIENT:SEND")->VISIBLE());
+  t.bar->buttons().item(u"CLIENT:SEND")->visible(false);
+  EXPECT_FALSE(t.bar->buttons().item(u"CLIENT:SEND")->visible());
   EXPECT_FALSE(t.widget(u"CLIENT:SEND")->isVisible());
   EXPECT_EQ(t.widget(u"TOOLS:DRAW")->x(), sendAt);
-  EXPECT_EQ(t.bar->BUTTONS().Count(), 7);  // still there, only hidden
-  t.bar->BUTTONS().ITEM(u"CLIENT:SEND")->VISIBLE(true);
+  EXPECT_EQ(t.bar->buttons().count(), 7);  // still there, only hidden
+  t.bar->buttons().item(u"CLIENT:SEND")->visible(true);
   EXPECT_EQ(t.widget(u"CLIENT:SEND")->x(), sendAt);
   EXPECT_TRUE(t.widget(u"CLIENT:SEND")->isVisible());
 }
@@ -122,21 +122,21 @@ TEST(UICommandbarGui, VerticalBarStacksButtons) {
   QWidget window;
   auto* bar = new ctl_UICommandbar(&window, ctl_UICommandbar::Orientation::Vertical);
   bar->setGeometry(0, 40, 41, 161);
-  for (const char16_t* key : {u"PEN", u"CIRCLE", u"RECT", u"TEXT", u"UNDO"}) bar->BUTTONS().ADD(key, u"pen");
-  EXPECT_EQ(bar->BUTTONS().ITEM(u"PEN")->widget()->pos(), QPoint(4, 0));
-  EXPECT_EQ(bar->BUTTONS().ITEM(u"UNDO")->widget()->pos(), QPoint(4, 4 * ctl_UICommandbar::kButtonSize));
+  for (const char16_t* key : {u"PEN", u"CIRCLE", u"RECT", u"TEXT", u"UNDO"}) bar->buttons().add(key, u"pen");
+  EXPECT_EQ(bar->buttons().item(u"PEN")->widget()->pos(), QPoint(4, 0));
+  EXPECT_EQ(bar->buttons().item(u"UNDO")->widget()->pos(), QPoint(4, 4 * ctl_UICommandbar::kButtonSize));
 }
 
 TEST(UICommandbarGui, BackColourChoosesTheIconShade) {
   useGuiApp();
   Toolbar t;
-  EXPECT_EQ(t.bar->BACKCOLOR(), QColor(0, 106, 181));
+  EXPECT_EQ(t.bar->backColor(), QColor(0, 106, 181));
   EXPECT_TRUE(t.bar->darkGround());
-  t.bar->BACKCOLOR(QColor(192, 64, 0));
-  EXPECT_EQ(t.bar->BACKCOLOR(), QColor(192, 64, 0));
+  t.bar->backColor(QColor(192, 64, 0));
+  EXPECT_EQ(t.bar->backColor(), QColor(192, 64, 0));
   EXPECT_EQ(t.bar->palette().color(QPalette::Window), QColor(192, 64, 0));
   EXPECT_TRUE(t.bar->darkGround());
-  t.bar->BACKCOLOR(QColor(240, 240, 240));
+  t.bar->backColor(QColor(240, 240, 240));
   EXPECT_FALSE(t.bar->darkGround());
 }
 
@@ -154,8 +154,8 @@ TEST(UICommandbarGui, IconKeysNameBreezeIconsThatExist) {
 TEST(UICommandbarGui, ScriptSelectClicksAVisibleEnabledButton) {
   useGuiApp();
   Toolbar t;
-  t.bar->BUTTONS().ITEM(u"CLIENT:SEND")->VISIBLE(false);
-  t.bar->BUTTONS().ITEM(u"TOOLS:SAVE")->ENABLED(false);
+  t.bar->buttons().item(u"CLIENT:SEND")->visible(false);
+  t.bar->buttons().item(u"TOOLS:SAVE")->enabled(false);
   EXPECT_TRUE(t.bar->scriptSelect("tools:draw"));
   EXPECT_FALSE(t.bar->scriptSelect("CLIENT:SEND"));
   EXPECT_FALSE(t.bar->scriptSelect("TOOLS:SAVE"));

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc;) {
     const std::string step = argv[i];
     if (step == "notice" && i + 3 < argc) {
-      if (!OSDCLIENT().NOTICE(std::atoi(argv[i + 1]), std::string(argv[i + 2]) == "1",
+      if (!osdClient().notice(std::atoi(argv[i + 1]), std::string(argv[i + 2]) == "1",
                               std::atoi(argv[i + 3]))) {
         ++failed;
       }
@@ -27,13 +27,13 @@ int main(int argc, char** argv) {
       cls_PropertyList message;
       message.value(osdmessage::kCommand, Variant(), Variant(fromUtf8(argv[i + 1])));
       message.value(osdmessage::kText, Variant(), Variant(fromUtf8(argv[i + 2])));
-      if (!OSDCLIENT().SEND(message)) ++failed;
+      if (!osdClient().send(message)) ++failed;
       i += 3;
     } else {
       std::fprintf(stderr, "vix_osd_send: unknown step %s\n", argv[i]);
       return 2;
     }
   }
-  OSDCLIENT().CLOSE();
+  osdClient().close();
   return failed == 0 ? 0 : 1;
 }
