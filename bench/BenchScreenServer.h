@@ -18,6 +18,7 @@ class BenchScreenServer {
  public:
   explicit BenchScreenServer(const std::string& pPrefix) : folder_(pPrefix) {
     using namespace vix;
+    using namespace vix::screenserver;
     std::filesystem::create_directories(folder_.path() + "/registry");
     std::filesystem::create_directories(folder_.path() + "/root");
     ::setenv("VIX_REGISTRY_DIR", (folder_.path() + "/registry").c_str(), 1);
@@ -45,7 +46,7 @@ class BenchScreenServer {
   BenchScreenServer(const BenchScreenServer&) = delete;
   BenchScreenServer& operator=(const BenchScreenServer&) = delete;
 
-  vix::cServer& server() { return *server_; }
+  vix::screenserver::cServer& server() { return *server_; }
   bool listening() const { return server_->vServer && server_->vServer->listening(); }
   uint16_t port() const { return server_->vServer->port(); }
   // The program folder (the server's current folder), without a trailing slash.
@@ -56,5 +57,5 @@ class BenchScreenServer {
   BenchFolder folder_;
   std::filesystem::path previous_;
   vix::OmbrFramework ombr_;
-  std::shared_ptr<vix::cServer> server_;
+  std::shared_ptr<vix::screenserver::cServer> server_;
 };

@@ -22,6 +22,8 @@
 
 using namespace vix;
 
+using namespace vix::screenclient;
+
 namespace {
 
 // A desktop with something on it (gradient, windows, lines of "text"), so that the JPEG has

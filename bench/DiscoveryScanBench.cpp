@@ -20,6 +20,8 @@
 
 using namespace vix;
 
+using namespace vix::screenserver;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

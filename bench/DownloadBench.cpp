@@ -58,25 +58,25 @@ void downloadDriver(benchmark::State& state, bool pChecked) {
   const std::string expected = pChecked ? servedDigest() : std::string();
   UpdateServer server(servedRoot().path(), schemeOf(state));
   ScratchFolder suite("vix-download-bench-suite");
-  vix::gBasePath = vix::winpath::toWindows(suite.path()) + u"\\";
-  vix::downloadSetup().fileLine = nullptr;
-  vix::downloadSetup().hashStored = pChecked;
+  vix::starter::gBasePath = vix::winpath::toWindows(suite.path()) + u"\\";
+  vix::starter::downloadSetup().fileLine = nullptr;
+  vix::starter::downloadSetup().hashStored = pChecked;
   const vix::Text url = vix::fromUtf8(server.url(kPath));
   for (auto _ : state) {
     const vix::Variant stored =
-        vix::DOWNLOAD(url, u"_update\\APPS\\Notizen\\Bin\\Notizen.exe", 46005.5, kSize, 1, 1, 0, kSize, false,
-                      u"", u"", u"APPS\\Notizen\\Bin\\Notizen.exe");
+        vix::starter::DOWNLOAD(url, u"_update\\APPS\\Notizen\\Bin\\Notizen.exe", 46005.5, kSize, 1, 1, 0,
+                               kSize, false, u"", u"", u"APPS\\Notizen\\Bin\\Notizen.exe");
     if (stored.isEmpty() || !stored.toBool()) {
       state.SkipWithError("the download failed");
       break;
     }
-    if (pChecked && vix::lastStoredDigest() != expected) {
+    if (pChecked && vix::starter::lastStoredDigest() != expected) {
       state.SkipWithError("the stored file does not have its digest");
       break;
     }
   }
-  vix::DOWNLOADCLOSE();
-  vix::downloadSetup().hashStored = false;
+  vix::starter::DOWNLOADCLOSE();
+  vix::starter::downloadSetup().hashStored = false;
   state.SetBytesProcessed(state.iterations() * int64_t{kSize});
 }
 

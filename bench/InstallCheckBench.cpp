@@ -17,6 +17,8 @@ namespace {
 
 using namespace vix;
 
+using namespace vix::starter;
+
 // Windows that nobody sees: the check pass asks for none when everything is current.
 class QuietWindows : public StarterWindows {
  public:

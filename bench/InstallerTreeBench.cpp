@@ -19,6 +19,8 @@
 
 using namespace vix;
 
+using namespace vix::starter;
+
 namespace {
 
 struct Roots : InstallerRoots {

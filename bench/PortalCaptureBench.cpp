@@ -38,6 +38,8 @@
 
 using namespace vix;
 
+using namespace vix::screenserver;
+
 namespace {
 
 constexpr int kWidth = bench::kDesktopWidth;

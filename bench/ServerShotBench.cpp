@@ -27,6 +27,8 @@
 
 using namespace vix;
 
+using namespace vix::screenserver;
+
 namespace {
 
 constexpr int kWidth = bench::kDesktopWidth;

@@ -13,7 +13,7 @@
 #include "platform/runtime/Text.h"
 #include "suite/core/CoreApp.h"
 
-namespace vix {
+namespace vix::osdserver {
 
 namespace {
 
@@ -80,4 +80,4 @@ void recordServerTick(const std::string& pCaption) {
   out << pCaption << '\n';
 }
 
-}  // namespace vix
+}  // namespace vix::osdserver

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace vix {
+namespace vix::osdserver {
 
 // Installs the test clocks when VIX_OSDSERVER_TEST_CLOCK is set; the tick interval the file
 // gives, if any.
@@ -22,4 +22,4 @@ std::optional<int> installServerTestClock();
 // Appends the caption to the ticks file (only while the test clocks are installed).
 void recordServerTick(const std::string& pCaption);
 
-}  // namespace vix
+}  // namespace vix::osdserver

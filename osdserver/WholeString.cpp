@@ -7,7 +7,7 @@
 #include "platform/registry/WinReg.h"
 #include "suite/core/CoreRegistry.h"
 
-namespace vix {
+namespace vix::osdserver {
 
 namespace {
 
@@ -37,4 +37,4 @@ Text readWholeString(int32_t pHive, const Text& pKey) {
   return core().registry().readString(pHive, pKey, Text(), static_cast<int32_t>(size));
 }
 
-}  // namespace vix
+}  // namespace vix::osdserver

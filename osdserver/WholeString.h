@@ -6,9 +6,9 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::osdserver {
 
 // The stored text of the value that the key text names, or "" when it is missing.
 Text readWholeString(int32_t pHive, const Text& pKey);
 
-}  // namespace vix
+}  // namespace vix::osdserver

@@ -11,7 +11,7 @@
 #include "suite/osd/OSDClient.h"
 #include "suite/osd/OSDMessage.h"
 
-namespace vix {
+namespace vix::osdserver {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool frm_AppClient::onQueryUnload() {
   return true;
 }
 
-}  // namespace vix
+}  // namespace vix::osdserver

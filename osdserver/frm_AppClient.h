@@ -13,7 +13,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/TextBox.h"
 
-namespace vix {
+namespace vix::osdserver {
 
 class frm_AppClient : public forms::Form {
   Q_OBJECT
@@ -41,4 +41,4 @@ class frm_AppClient : public forms::Form {
 inline constexpr const char16_t* kLastCommandValue = u"Software\\Morvane\\Tools\\OSDCLient\\LastCommand";
 inline constexpr const char16_t* kLastDataValue = u"Software\\Morvane\\Tools\\OSDCLient\\LastData";
 
-}  // namespace vix
+}  // namespace vix::osdserver

@@ -12,7 +12,7 @@
 #include "suite/core/CoreRegistry.h"
 #include "suite/osd/OSDRuntime.h"
 
-namespace vix {
+namespace vix::osdserver {
 
 namespace {
 
@@ -119,4 +119,4 @@ void frm_AppServer::hEnd() {
   if (endProcess_) endProcess_();
 }
 
-}  // namespace vix
+}  // namespace vix::osdserver

@@ -19,7 +19,7 @@
 #include "platform/runtime/Text.h"
 #include "suite/osd/OSDEngine.h"
 
-namespace vix {
+namespace vix::osdserver {
 
 class frm_AppServer : public forms::Form {
   Q_OBJECT
@@ -59,4 +59,4 @@ class frm_AppServer : public forms::Form {
 // The quit request's value (current user).
 inline constexpr const char16_t* kQuitNowValue = u"Software\\Morvane\\Config\\QuitNow";
 
-}  // namespace vix
+}  // namespace vix::osdserver

@@ -70,7 +70,7 @@ bool frm_AppClient::start() {
     SERVERIP = vixUi().inputBox(kPrompt);
     if (SERVERIP.empty()) return false;
   }
-  SERVERIP = mdl_HTTP::serverAddress(SERVERIP);
+  SERVERIP = screenserver::mdl_HTTP::serverAddress(SERVERIP);
   SCREENSHOTURL = u"http://" + SERVERIP + u"/send";
   setWindowTitle(kCaption + QStringLiteral(" [") + toQString(SERVERIP) + QStringLiteral("]"));
   load();
@@ -164,8 +164,9 @@ void frm_AppClient::SCREENSHOT() {
   std::string answer;
   if (!jpeg.empty()) {
     lastJpeg_ = jpeg;
-    answer = context_.upload ? context_.upload(SCREENSHOTURL, jpeg)
-                             : mdl_HTTP::uploadData(SCREENSHOTURL, jpeg, kFileName, u"dat_File");
+    answer = context_.upload
+                 ? context_.upload(SCREENSHOTURL, jpeg)
+                 : screenserver::mdl_HTTP::uploadData(SCREENSHOTURL, jpeg, kFileName, u"dat_File");
   }
   if (answer != "OK") {
     if (context_.message)

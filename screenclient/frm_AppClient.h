@@ -32,18 +32,16 @@
 #include "platform/runtime/Text.h"
 #include "suite/core/CoreMonitor.h"
 
-namespace vix {
-
-namespace screenserver {
+namespace vix::screenserver {
 class ShotScreen;
-}  // namespace screenserver
+}  // namespace vix::screenserver
 
-namespace forms {
+namespace vix::forms {
 class Button;
 class PictureBox;
-}  // namespace forms
+}  // namespace vix::forms
 
-namespace screenclient {
+namespace vix::screenclient {
 
 // What the program hands the window.
 struct AppClientContext {
@@ -111,5 +109,4 @@ class frm_AppClient : public forms::Form {
   std::string lastJpeg_;
 };
 
-}  // namespace screenclient
-}  // namespace vix
+}  // namespace vix::screenclient

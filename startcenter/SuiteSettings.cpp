@@ -7,7 +7,7 @@
 #include "suite/core/CoreRegistry.h"
 #include "suite/core/CoreString.h"
 
-namespace vix {
+namespace vix::startcenter {
 
 namespace {
 
@@ -54,4 +54,4 @@ int32_t SuiteSettings::themeColor(int32_t pNumber) const {
   }
 }
 
-}  // namespace vix
+}  // namespace vix::startcenter

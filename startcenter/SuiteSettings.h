@@ -17,7 +17,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::startcenter {
 
 class SuiteSettings {
  public:
@@ -36,4 +36,4 @@ class SuiteSettings {
   Text root_;
 };
 
-}  // namespace vix
+}  // namespace vix::startcenter

@@ -23,7 +23,7 @@
 #include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
 
-namespace vix {
+namespace vix::startcenter {
 
 namespace {
 
@@ -357,4 +357,4 @@ void frm_AppMain::hPlaceShape() {
   shp_Apps->setGeometry(ctl_Apps->geometry().adjusted(-1, -1, 1, 1));
 }
 
-}  // namespace vix
+}  // namespace vix::startcenter

@@ -38,9 +38,11 @@
 #include "suite/vixui/ctl_UICommandbar.h"
 
 namespace vix {
-
 class cls_DB;
 class DBEntry;
+}  // namespace vix
+
+namespace vix::startcenter {
 
 class frm_AppMain : public forms::Form {
   Q_OBJECT
@@ -102,4 +104,4 @@ class frm_AppMain : public forms::Form {
 // Whether a name from the database may be used below "Apps\": no "\", "/", ":" or "..".
 bool hSafeName(const Text& pName);
 
-}  // namespace vix
+}  // namespace vix::startcenter

@@ -7,7 +7,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/UntrappedError.h"
 
-namespace vix {
+namespace vix::startcenter {
 
 int Main(int pArgc, char** pArgv, const std::function<void(frm_AppMain&)>& pReady) {
   // The common controls need no set-up here; the application object is all there is to make.
@@ -23,4 +23,4 @@ int Main(int pArgc, char** pArgv, const std::function<void(frm_AppMain&)>& pRead
   });
 }
 
-}  // namespace vix
+}  // namespace vix::startcenter

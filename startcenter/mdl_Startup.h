@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace vix {
+namespace vix::startcenter {
 
 class frm_AppMain;
 
@@ -12,4 +12,4 @@ class frm_AppMain;
 // watches the grid's first paint through it).
 int Main(int pArgc, char** pArgv, const std::function<void(frm_AppMain&)>& pReady = {});
 
-}  // namespace vix
+}  // namespace vix::startcenter

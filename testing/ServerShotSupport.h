@@ -15,6 +15,7 @@
 #include "screenserver/shot/ShotScreen.h"
 
 namespace vix::testing {
+using namespace vix::screenserver;
 
 struct Decoded {
   int width = 0;

@@ -19,6 +19,7 @@
 #include "testing/TestFiles.h"
 
 namespace vix::testing {
+using namespace vix::startcenter;
 
 // What the window asked to start.
 struct StartRequest {

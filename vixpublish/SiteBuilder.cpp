@@ -28,6 +28,13 @@
 #include "vixpublish/SuiteTree.h"
 
 namespace vix::publish {
+using namespace vix::starter;
+
+// The answer is read and written by the starter's own rules.
+using starter::starterNow;
+using starter::starterStamp;
+using starter::UpdateList;
+namespace mdl_ZIP = starter::mdl_ZIP;
 
 namespace fs = std::filesystem;
 

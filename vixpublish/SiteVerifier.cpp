@@ -17,6 +17,12 @@
 #include "vixpublish/SiteLayout.h"
 
 namespace vix::publish {
+using namespace vix::starter;
+
+// The answer is read and written by the starter's own rules.
+using starter::UpdateInstaller;
+using starter::UpdateList;
+namespace mdl_ZIP = starter::mdl_ZIP;
 
 namespace fs = std::filesystem;
 

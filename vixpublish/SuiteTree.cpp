@@ -15,6 +15,11 @@
 #include "vixpublish/PublishError.h"
 
 namespace vix::publish {
+using namespace vix::starter;
+
+// The answer is read and written by the starter's own rules.
+using starter::starterStamp;
+using starter::UpdateList;
 
 namespace fs = std::filesystem;
 

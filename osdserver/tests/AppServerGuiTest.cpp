@@ -15,6 +15,8 @@
 #include "testing/OSDServerRun.h"
 
 using namespace vix;
+
+using namespace vix::osdserver;
 using namespace vix::testing;
 
 namespace {

@@ -10,6 +10,7 @@
 #include "testing/TermSignal.h"
 
 using namespace vix;
+
 using namespace vix::testing;
 
 namespace {

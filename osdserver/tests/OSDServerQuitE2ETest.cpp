@@ -11,6 +11,8 @@
 #include "testing/OSDServerRun.h"
 
 using namespace vix;
+using namespace vix::starter;
+
 using namespace vix::testing;
 
 TEST(OSDServerQuitE2E, StarterQuitRequestEndsARunningServer) {

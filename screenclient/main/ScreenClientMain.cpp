@@ -21,6 +21,7 @@
 
 int main(int argc, char** argv) {
   using namespace vix;
+  using namespace vix::screenclient;
   // Before Qt or anything else starts a thread: a SIGTERM from here on waits for the watch.
   os::holdTermUntilWatched();
   forms::Application application(argc, argv);

@@ -15,6 +15,9 @@
 #include "suite/core/CoreMonitor.h"
 
 using namespace vix;
+using namespace vix::screenserver;
+
+using namespace vix::screenclient;
 
 namespace {
 

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace vix;
+
 using namespace vix::testing;
 
 // A SIGTERM from the program's first line on ends it in order, as it does once it runs: 0.

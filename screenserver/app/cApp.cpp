@@ -15,7 +15,7 @@
 #include "suite/osd/OSDRuntime.h"
 #include "suite/vixui/VixUI.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 std::shared_ptr<cApp> cApp::create(OmbrFramework& pOmbr, AppOptions pOptions) {
   std::shared_ptr<cApp> app(new cApp(std::move(pOptions)));
@@ -139,4 +139,4 @@ void cApp::hQuit() {
   endProcess(0);
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -30,7 +30,7 @@
 #include "suite/ombr/OmbrModule.h"
 #include "suite/ombr/cls_OmbrModuleInterface.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 // What the program's entry hands the application module.
 struct AppOptions {
@@ -81,4 +81,4 @@ class cApp : public cls_OmbrModuleInterface, public std::enable_shared_from_this
   bool ended_ = false;
 };
 
-}  // namespace vix
+}  // namespace vix::screenserver

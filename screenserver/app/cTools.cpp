@@ -25,7 +25,7 @@
 #include "suite/osd/OSDClient.h"
 #include "suite/vixui/VixUI.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -218,4 +218,4 @@ bool cTools::hWrite(const std::string& pBytes, const Text& pFile, bool& pcTaken)
   return true;
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

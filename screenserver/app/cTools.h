@@ -31,11 +31,9 @@
 #include "platform/runtime/Text.h"
 #include "suite/core/CoreMonitor.h"
 
-namespace vix {
+namespace vix::screenserver {
 
-namespace screenserver {
 class ShotScreen;
-}  // namespace screenserver
 
 class cTools {
  public:
@@ -91,4 +89,4 @@ class cTools {
   Text lastFile_;
 };
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -15,7 +15,7 @@
 #include "suite/vixdraw/VixDraw.h"
 #include "suite/vixui/ctl_UICommandbar.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -389,4 +389,4 @@ bool frm_AppDraw::eventFilter(QObject* pWatched, QEvent* pEvent) {
   return true;
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -32,14 +32,18 @@
 #include "suite/vixdraw/DrawObjects.h"
 
 namespace vix {
-
-class cTools;
 class DrawSurface;
 class ctl_UICommandbar;
-namespace forms {
+}  // namespace vix
+
+namespace vix::forms {
 class Label;
 class PictureBox;
-}  // namespace forms
+}  // namespace vix::forms
+
+namespace vix::screenserver {
+
+class cTools;
 
 // What the program hands the window.
 struct AppDrawContext {
@@ -131,4 +135,4 @@ class frm_AppDraw : public forms::Form {
   QPoint panelStart_;
 };
 
-}  // namespace vix
+}  // namespace vix::screenserver

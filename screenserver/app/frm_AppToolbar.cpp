@@ -17,7 +17,7 @@
 #include "suite/core/CoreApp.h"
 #include "suite/core/CoreDisplay.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -257,4 +257,4 @@ void frm_AppToolbar::hTopmost(bool pOn) {
   }
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -40,7 +40,7 @@
 #include "suite/ombr/cls_OmbrModuleInterface.h"
 #include "suite/vixui/ctl_UICommandbar.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 // What the program hands the toolbar.
 struct AppToolbarContext {
@@ -123,4 +123,4 @@ class frm_AppToolbar : public forms::Form,
   int dragTop_ = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::screenserver

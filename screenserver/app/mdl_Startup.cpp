@@ -9,7 +9,7 @@
 #include "screenserver/server/cServer.h"
 #include "suite/ombr/OmbrFramework.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 std::shared_ptr<cApp> gApp;
 std::shared_ptr<cServer> gServer;
@@ -97,4 +97,4 @@ void release() {
 }
 
 }  // namespace mdl_Startup
-}  // namespace vix
+}  // namespace vix::screenserver

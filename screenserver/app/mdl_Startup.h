@@ -11,10 +11,13 @@
 #include "screenserver/app/cApp.h"
 
 namespace vix {
+class OmbrFramework;
+}  // namespace vix
+
+namespace vix::screenserver {
 
 class cServer;
 class cClient;
-class OmbrFramework;
 class frm_AppToolbar;
 class frm_AppDraw;
 struct AppDrawContext;
@@ -51,4 +54,4 @@ frm_AppDraw* loadedDrawWindow();
 void release();
 
 }  // namespace mdl_Startup
-}  // namespace vix
+}  // namespace vix::screenserver

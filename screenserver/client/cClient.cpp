@@ -19,7 +19,7 @@
 #include "suite/osd/OSDClient.h"
 #include "suite/vixui/VixUI.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -264,4 +264,4 @@ frm_AppClient* cClient::liveView() const {
   return live_ && live_->isVisible() ? live_.data() : nullptr;
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -40,7 +40,7 @@
 
 class QUdpSocket;
 
-namespace vix {
+namespace vix::screenserver {
 
 class cTools;
 class frm_AppClient;
@@ -117,4 +117,4 @@ class cClient : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   QPointer<frm_AppClient> live_;
 };
 
-}  // namespace vix
+}  // namespace vix::screenserver

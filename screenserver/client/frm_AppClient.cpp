@@ -10,7 +10,7 @@
 #include "suite/core/CoreNetwork.h"
 #include "suite/vixdraw/VixDraw.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -92,4 +92,4 @@ void frm_AppClient::tmr_Poll_Timer() {
   tmr_Poll->setEnabled(true);
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

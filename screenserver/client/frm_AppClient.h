@@ -21,7 +21,7 @@
 #include "platform/forms/Timer.h"
 #include "suite/vixdraw/DrawSurface.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 class cClient;
 
@@ -64,4 +64,4 @@ class frm_AppClient : public forms::Form {
   bool unloaded_ = false;
 };
 
-}  // namespace vix
+}  // namespace vix::screenserver

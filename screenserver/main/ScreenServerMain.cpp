@@ -56,6 +56,7 @@ uint16_t portSetting(const char* pName, uint16_t pDefault) {
 
 int main(int argc, char** argv) {
   using namespace vix;
+  using namespace vix::screenserver;
   // Before Qt or anything else starts a thread: a SIGTERM from here on waits for the watch.
   os::holdTermUntilWatched();
   forms::Application application(argc, argv);

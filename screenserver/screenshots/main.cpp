@@ -14,6 +14,8 @@
 
 using namespace vix;
 
+using namespace vix::screenserver;
+
 namespace {
 
 // The test pattern over a small monitor, a few frames in: a ramp colour, the grid moved on,

@@ -22,7 +22,7 @@
 #include "suite/core/CoreSystem.h"
 #include "version.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -283,4 +283,4 @@ void cServer::vUDP_DataArrival() {
   }
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -52,15 +52,13 @@
 
 class QUdpSocket;
 
-namespace vix {
-
-namespace forms {
+namespace vix::forms {
 class Timer;
-}  // namespace forms
+}  // namespace vix::forms
 
-namespace screenserver {
+namespace vix::screenserver {
+
 class ServerShot;
-}  // namespace screenserver
 
 class frm_AppTest;
 
@@ -188,4 +186,4 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   Text serverError_;
 };
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -10,7 +10,7 @@
 #include "suite/core/CoreSystem.h"
 #include "suite/vixui/VixUI.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -212,4 +212,4 @@ std::shared_ptr<OmbrMenu> cServer::hMenuTools() {
   return menu;
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

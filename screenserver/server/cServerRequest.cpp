@@ -13,7 +13,7 @@
 #include "suite/core/CoreFiles.h"
 #include "suite/core/CoreString.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -121,4 +121,4 @@ void cServer::hUpload(const httpserver::Request& pRequest, httpserver::Answer& p
   prAnswer.body = "OK";
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

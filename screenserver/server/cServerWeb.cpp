@@ -8,7 +8,7 @@
 #include "suite/core/CoreString.h"
 #include "suite/vixui/VixUI.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -74,4 +74,4 @@ Text cServer::virtualFolder(const Text& pContent) {
   return trim(folder);
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -8,7 +8,7 @@
 #include "platform/forms/Fonts.h"
 #include "platform/forms/QtText.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 namespace {
 
@@ -158,4 +158,4 @@ void frm_AppTest::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) unload();
 }
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -34,7 +34,7 @@
 #include "platform/runtime/Text.h"
 #include "suite/core/CoreMonitor.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 class frm_AppTest : public forms::Form {
  public:
@@ -92,4 +92,4 @@ class frm_AppTest : public forms::Form {
   QImage canvas_;
 };
 
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -19,7 +19,7 @@
 #define CURL_WRITEFUNC_ERROR 0  // before curl 7.87 any short count stops the transfer
 #endif
 
-namespace vix::mdl_HTTP {
+namespace vix::screenserver::mdl_HTTP {
 
 namespace {
 
@@ -318,4 +318,4 @@ std::string uploadData(const Text& pURL, const std::string& pBytes, const Text& 
   return upload(pURL, &pBytes, pFileName, pField, pFields);
 }
 
-}  // namespace vix::mdl_HTTP
+}  // namespace vix::screenserver::mdl_HTTP

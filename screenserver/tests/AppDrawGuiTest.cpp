@@ -21,7 +21,7 @@
 #include "testing/ServerShotSupport.h"
 #include "testing/TestFiles.h"
 
-namespace vix {
+namespace vix::screenserver {
 namespace {
 
 const QRgb kPicture = qRgb(20, 40, 60);
@@ -424,4 +424,4 @@ TEST_F(AppDrawGui, TheToolboxCapturesAndSaves) {
 }
 
 }  // namespace
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -21,7 +21,7 @@
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 
-namespace vix {
+namespace vix::screenserver {
 namespace {
 
 using namespace std::chrono_literals;
@@ -81,4 +81,4 @@ TEST(AppDrawX11, MaximisedOverTheScreenWithTheToolbarHidden) {
 }
 
 }  // namespace
-}  // namespace vix
+}  // namespace vix::screenserver

@@ -19,6 +19,8 @@
 #include "suite/core/CoreApp.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::testing;
 
 namespace {

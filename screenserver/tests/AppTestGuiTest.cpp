@@ -12,6 +12,8 @@
 
 using namespace vix;
 
+using namespace vix::screenserver;
+
 namespace {
 
 const QRgb kGrey = qRgb(192, 192, 192);

@@ -6,6 +6,8 @@
 
 using namespace vix;
 
+using namespace vix::screenserver;
+
 TEST(ClientDiscovery, ScanTargets) {
   const std::vector<Text> targets = cClient::scanTargets(u"10.1.2.3");
   ASSERT_EQ(targets.size(), 254u);

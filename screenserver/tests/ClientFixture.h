@@ -17,6 +17,7 @@
 #include "screenserver/tests/ServerFixture.h"
 
 namespace vix::testing {
+using namespace vix::screenserver;
 
 // Answers "SERVER:DETECT" with pAnswer (nothing when empty) and counts every datagram.
 class FakeDiscovery {

@@ -17,6 +17,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::testing;
 using namespace std::chrono_literals;
 

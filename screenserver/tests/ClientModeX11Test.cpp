@@ -15,6 +15,8 @@
 #include "screenserver/tests/PlacedWindow.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::testing;
 using vix::testing::HelperProcess;
 

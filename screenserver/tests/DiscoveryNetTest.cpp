@@ -18,6 +18,8 @@
 #include "version.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::testing;
 using namespace std::chrono_literals;
 

@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 namespace vix::testing {
+using namespace vix::screenserver;
 
 inline QPoint placedAt(unsigned long pWindow) {
   ::Display* d = XOpenDisplay(nullptr);

@@ -13,6 +13,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::screenserver;
 
 namespace {

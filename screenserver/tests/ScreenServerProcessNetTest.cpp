@@ -24,6 +24,7 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
 using namespace vix::testing;
 
 namespace {

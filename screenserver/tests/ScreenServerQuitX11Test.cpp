@@ -25,6 +25,8 @@
 #include <X11/extensions/XTest.h>
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::testing;
 
 namespace {

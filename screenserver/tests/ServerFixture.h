@@ -23,7 +23,7 @@
 #include "suite/core/CoreRegistry.h"
 #include "testing/TestFiles.h"
 
-namespace vix {
+namespace vix::screenserver {
 
 // Reads and sets the server's private state.
 struct ServerProbe {
@@ -46,9 +46,10 @@ struct ServerProbe {
   forms::Timer& timer() { return *s.vTimer; }
   std::unique_ptr<screenserver::ServerShot>& shot() { return s.shot_; }
 };
-}  // namespace vix
+}  // namespace vix::screenserver
 
 namespace vix::testing {
+using namespace vix::screenserver;
 
 inline const Text kConfigKey = u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\";
 

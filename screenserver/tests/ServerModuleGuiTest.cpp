@@ -16,6 +16,8 @@
 #include "suite/core/CoreFiles.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::testing;
 using Kind = OmbrMenuItem::Kind;
 

@@ -21,6 +21,8 @@
 #include "testing/WaylandSession.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::testing;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "testing/RawClient.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::testing;
 using namespace std::chrono_literals;
 

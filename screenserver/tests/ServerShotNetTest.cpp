@@ -24,6 +24,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using vix::testing::FakeScreen;
 using vix::testing::readFile;
 using vix::testing::ScratchFolder;

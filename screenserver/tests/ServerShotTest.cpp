@@ -14,6 +14,7 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
 using vix::testing::decodeJpeg;
 using vix::testing::FakeScreen;
 using vix::testing::isJfif;

@@ -14,6 +14,8 @@
 #include "screenserver/tests/PlacedWindow.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using vix::testing::decodeJpeg;
 using vix::testing::HelperProcess;
 using vix::testing::isJfif;

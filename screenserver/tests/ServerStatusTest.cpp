@@ -6,6 +6,8 @@
 #include "platform/runtime/Locale.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::screenserver;
 
 namespace {

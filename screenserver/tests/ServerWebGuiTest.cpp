@@ -11,6 +11,8 @@
 #include "screenserver/tests/ServerFixture.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::testing;
 namespace fs = std::filesystem;
 

@@ -19,6 +19,8 @@
 
 using namespace vix;
 
+using namespace vix::screenserver;
+
 namespace {
 
 // The catch-all module of a test: writes down every command that reaches it, with the

@@ -23,6 +23,7 @@
 #include "testing/WaylandSession.h"
 
 using namespace vix;
+
 using namespace vix::testing;
 
 namespace {

@@ -30,6 +30,8 @@
 #include "screenserver/tests/PlacedWindow.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using namespace vix::testing;
 
 namespace {

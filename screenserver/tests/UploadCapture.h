@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace vix::testing {
+using namespace vix::screenserver;
 
 class UploadCapture {
  public:

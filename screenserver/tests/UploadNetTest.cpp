@@ -16,6 +16,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using vix::testing::ScratchFolder;
 using vix::testing::UploadCapture;
 

@@ -11,6 +11,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::screenserver;
 using vix::testing::ScratchFolder;
 
 namespace {

@@ -2,5 +2,5 @@
 #include "startcenter/mdl_Startup.h"
 
 int main(int argc, char** argv) {
-  return vix::Main(argc, argv);
+  return vix::startcenter::Main(argc, argv);
 }

@@ -8,7 +8,7 @@
 #include "startcenter/mdl_Startup.h"
 
 int main(int argc, char** argv) {
-  return vix::Main(argc, argv, [](vix::frm_AppMain& pForm) {
+  return vix::startcenter::Main(argc, argv, [](vix::startcenter::frm_AppMain& pForm) {
     QObject::connect(pForm.ctl_Apps, &vix::ctl_VixAppScreen::painted, [] {
       // The steady clock is CLOCK_MONOTONIC, which the benchmark reads too.
       const auto now = std::chrono::steady_clock::now().time_since_epoch();

@@ -10,6 +10,8 @@
 #include "startcenter/frm_AppMain.h"
 
 using namespace vix;
+
+using namespace vix::startcenter;
 namespace fs = std::filesystem;
 
 namespace {

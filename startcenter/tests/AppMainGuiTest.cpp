@@ -14,6 +14,8 @@
 #include "testing/StartCenterSandbox.h"
 
 using namespace vix;
+
+using namespace vix::startcenter;
 using namespace vix::testing;
 namespace fs = std::filesystem;
 

@@ -33,6 +33,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::startcenter;
 using namespace vix::testing;
 namespace fs = std::filesystem;
 

@@ -11,6 +11,8 @@
 
 using namespace vix;
 
+using namespace vix::startcenter;
+
 namespace {
 
 constexpr char16_t kQuillmark[] = u"Software\\Quillmark\\Morvane\\Config\\BasePath";

@@ -12,7 +12,7 @@
 #include "platform/winpath/ProcessStart.h"
 #include "winui/services/PlatformFolders.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -331,4 +331,4 @@ void DesktopDocumentTypes::unbind(const Text& pId, const Text& pExtension) {
   }
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -19,7 +19,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class DesktopDocumentTypes {
  public:
@@ -51,4 +51,4 @@ class DesktopDocumentTypes {
   bool mimeChanged_ = false;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -9,7 +9,7 @@
 #include "platform/winpath/WinPath.h"
 #include "starter/check/DesktopDocumentTypes.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -125,4 +125,4 @@ bool DocumentTypeBindings::AUTOLOAD(const Text& pDocument, Text& prParameters, T
   return true;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -25,7 +25,7 @@
 #include "starter/flow/StarterWindows.h"
 #include "suite/ombr/cls_DB.h"
 
-namespace vix {
+namespace vix::starter {
 
 class DocumentTypeBindings {
  public:
@@ -53,4 +53,4 @@ class DocumentTypeBindings {
   const cls_DB* database_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -7,7 +7,7 @@
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -47,4 +47,4 @@ ElevationHooks setElevationHooks(ElevationHooks pHooks) {
   return previous;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

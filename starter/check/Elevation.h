@@ -8,7 +8,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 bool isUserAnAdmin();
 
@@ -23,4 +23,4 @@ struct ElevationHooks {
 // Replaces the functions (empty members restore the real ones); returns the previous hooks.
 ElevationHooks setElevationHooks(ElevationHooks pHooks);
 
-}  // namespace vix
+}  // namespace vix::starter

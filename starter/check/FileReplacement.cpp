@@ -7,7 +7,7 @@
 #include "platform/os/OwnProcess.h"
 #include "platform/runtime/Error.h"
 
-namespace vix {
+namespace vix::starter {
 
 FileReplacement::FileReplacement(const std::string& pSource, const std::string& pTarget) {
   const os::CopySource source = os::openCopySource(pSource, pSource);
@@ -53,4 +53,4 @@ bool FileReplacement::copy(const std::string& pSource, const std::string& pTarge
   }
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -9,7 +9,7 @@
 
 #include "platform/os/SafeFile.h"
 
-namespace vix {
+namespace vix::starter {
 
 class FileReplacement {
  public:
@@ -31,4 +31,4 @@ class FileReplacement {
   std::unique_ptr<os::ReplacingFile> copy_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -18,7 +18,7 @@
 #include "winui/services/cls_APIFolder.h"
 #include "winui/services/cls_APISystem.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -214,4 +214,4 @@ void InstallationCheck::SYSTEMUPDATE() {
   execute(actions);
 }
 
-}  // namespace vix
+}  // namespace vix::starter

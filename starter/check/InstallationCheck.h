@@ -20,7 +20,7 @@
 #include "platform/runtime/Text.h"
 #include "starter/flow/StarterWindows.h"
 
-namespace vix {
+namespace vix::starter {
 
 class tmp_StarterContext;
 
@@ -46,4 +46,4 @@ class InstallationCheck {
   StarterWindows& windows_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -4,7 +4,7 @@
 #include "winui/services/cls_APIFile.h"
 #include "winui/services/cls_APIFolder.h"
 
-namespace vix {
+namespace vix::starter {
 
 int32_t cls_StarterTools::hRun(const Text& pProgram, const Text& pArguments, const Text& pFile,
                                int32_t pWindowStyle) {
@@ -30,4 +30,4 @@ int32_t cls_StarterTools::install(const Text& pFile) {
   return hRun(u"msiexec.exe", u"/passive /promptrestart /i", pFile, 2);
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -8,7 +8,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class cls_StarterTools {
  public:
@@ -25,4 +25,4 @@ class cls_StarterTools {
   int32_t hRun(const Text& pProgram, const Text& pArguments, const Text& pFile, int32_t pWindowStyle);
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -18,7 +18,7 @@
 #include "winui/services/cls_APIFolder.h"
 #include "winui/services/cls_APILink.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -201,4 +201,4 @@ void AppLaunch::launch(StartRequest pRequest) {
   std::abort();  // an ending that returned
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -21,7 +21,7 @@
 #include "starter/flow/StarterCommand.h"
 #include "starter/flow/StarterWindows.h"
 
-namespace vix {
+namespace vix::starter {
 
 class cls_Starter;
 
@@ -56,4 +56,4 @@ class AppLaunch {
   Runner runner_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

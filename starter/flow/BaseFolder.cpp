@@ -12,7 +12,7 @@
 #include "starter/flow/CommandLineScanner.h"
 #include "starter/flow/mdl_Startup.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -131,4 +131,4 @@ bool BaseFolder::GETBASEPATH(bool pShowErrors, bool pChangeDir) {
   return true;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

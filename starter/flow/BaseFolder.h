@@ -13,7 +13,7 @@
 #include "platform/runtime/Text.h"
 #include "starter/flow/StarterWindows.h"
 
-namespace vix {
+namespace vix::starter {
 
 class BaseFolder {
  public:
@@ -38,4 +38,4 @@ class BaseFolder {
   StarterWindows* windows_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

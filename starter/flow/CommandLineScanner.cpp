@@ -3,7 +3,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -149,4 +149,4 @@ Text CommandLineScanner::after(const Text& pLine, const Text& pWord) {
   }
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -17,7 +17,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
 
-namespace vix {
+namespace vix::starter {
 
 class CommandLineScanner {
  public:
@@ -39,4 +39,4 @@ class CommandLineScanner {
   static Text after(const Text& pLine, const Text& pWord);
 };
 
-}  // namespace vix
+}  // namespace vix::starter

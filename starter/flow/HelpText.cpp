@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -71,4 +71,4 @@ Text HelpText::build() {
   return build(VIX_VERSION_MAJOR, VIX_VERSION_MINOR, VIX_VERSION_PATCH);
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -5,7 +5,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class HelpText {
  public:
@@ -15,4 +15,4 @@ class HelpText {
   static Text build();
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -6,7 +6,7 @@
 
 #include "platform/os/OwnProcess.h"
 
-namespace vix {
+namespace vix::starter {
 
 void leaveProcessMap() {
   const char* folder = std::getenv("VIX_STARTER_MAPS");
@@ -26,4 +26,4 @@ void endProcessWith(int pExitCode) {
   std::quick_exit(pExitCode);
 }
 
-}  // namespace vix
+}  // namespace vix::starter

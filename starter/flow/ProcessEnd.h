@@ -7,7 +7,7 @@
 // start loaded.
 #pragma once
 
-namespace vix {
+namespace vix::starter {
 
 [[noreturn]] void endProcessNow();
 // The same with another exit code.
@@ -16,4 +16,4 @@ namespace vix {
 // Writes the process's map where VIX_STARTER_MAPS says; nothing without it.
 void leaveProcessMap();
 
-}  // namespace vix
+}  // namespace vix::starter

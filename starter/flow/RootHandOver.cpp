@@ -12,7 +12,7 @@
 #include "starter/flow/CommandLineScanner.h"
 #include "starter/flow/ProcessEnd.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -125,4 +125,4 @@ void RootHandOver::PRESTARTER() {
   std::abort();  // an ending that returned
 }
 
-}  // namespace vix
+}  // namespace vix::starter

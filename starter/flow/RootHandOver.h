@@ -20,7 +20,7 @@
 #include "platform/runtime/Text.h"
 #include "starter/flow/StarterWindows.h"
 
-namespace vix {
+namespace vix::starter {
 
 class RootHandOver {
  public:
@@ -51,4 +51,4 @@ class RootHandOver {
   std::function<void(int)> end_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

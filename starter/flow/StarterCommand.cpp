@@ -6,7 +6,7 @@
 
 #include "platform/runtime/Locale.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -125,4 +125,4 @@ StarterCommand::Result StarterCommand::read(const Text& pCommandLine, int32_t& p
   return result;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -7,7 +7,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 // What one start asks for.
 struct StartRequest {
@@ -39,4 +39,4 @@ class StarterCommand {
   static Text unknownMessage(const Text& pOption);
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class StarterSplash {
  public:
@@ -18,4 +18,4 @@ class StarterSplash {
   virtual void setLine(Line pLine, const Text& pText) = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -5,7 +5,7 @@
 #include "files/LocalClock.h"
 #include "platform/runtime/Locale.h"
 
-namespace vix {
+namespace vix::starter {
 
 double starterNow() {
   const LocalMoment now = localNow();
@@ -20,4 +20,4 @@ Text starterStamp(double pSerial) {
   return fromUtf8(text);
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -4,11 +4,11 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 // Now, on the local clock (which tests may replace), cut to the whole second.
 double starterNow();
 // pSerial as "yyyy-mm-dd HH:MM:SS" (24-hour clock).
 Text starterStamp(double pSerial);
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -15,7 +15,7 @@
 #include "starter/flow/StarterVariant.h"
 #include "starter/flow/StarterWindows.h"
 
-namespace vix {
+namespace vix::starter {
 
 class tmp_StarterContext;
 
@@ -40,4 +40,4 @@ using StarterUiOpenFunction = StarterUi* (*)();
 inline constexpr const char* kStarterUiStampName = "vixStarterUiStamp";
 inline constexpr const char* kStarterUiOpenName = "vixStarterUiOpen";
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -12,7 +12,7 @@
 #error "VIX_STARTER_STAMP names the build's stamp"
 #endif
 
-namespace vix {
+namespace vix::starter {
 
 StarterUiModule::StarterUiModule(std::string pStamp)
     : stamp_(std::move(pStamp)), library_(fileName(stamp_)) {}
@@ -158,4 +158,4 @@ void ModuleWindows::Splash::setLine(Line pLine, const Text& pText) {
   lines_[pLine] = pText;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

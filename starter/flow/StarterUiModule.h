@@ -23,7 +23,7 @@
 #include "platform/winpath/SupportLibrary.h"
 #include "starter/flow/StarterUi.h"
 
-namespace vix {
+namespace vix::starter {
 
 class StarterUiModule {
  public:
@@ -102,4 +102,4 @@ class ModuleWindows : public StarterWindows {
   std::unique_ptr<Splash> splash_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 enum class StarterVariant { standard, alt };
 
@@ -18,4 +18,4 @@ struct StarterTraits {
   bool knowsUpdateNow() const { return !alt(); }
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -12,7 +12,7 @@
 #include "starter/update/StarterDownload.h"
 #include "starter/update/StarterProgress.h"
 
-namespace vix {
+namespace vix::starter {
 
 class tmp_StarterContext;
 
@@ -65,4 +65,4 @@ class StarterWindows {
   [[noreturn]] virtual void endProcess() = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

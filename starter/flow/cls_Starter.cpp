@@ -21,7 +21,7 @@
 #include "starter/flow/mdl_Startup.h"
 #include "starter/update/UpdateChecker.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -265,4 +265,4 @@ void cls_Starter::APPDB() {
   }
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -19,7 +19,7 @@
 #include "starter/update/StarterProgress.h"
 #include "suite/ombr/cls_DB.h"
 
-namespace vix {
+namespace vix::starter {
 
 class cls_Starter : public tmp_StarterContext {
  public:
@@ -100,4 +100,4 @@ class cls_Starter : public tmp_StarterContext {
   std::shared_ptr<cls_DB> database_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

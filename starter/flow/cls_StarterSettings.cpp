@@ -5,7 +5,7 @@
 #include "platform/runtime/Locale.h"
 #include "starter/flow/StarterTime.h"
 
-namespace vix {
+namespace vix::starter {
 
 cls_StarterSettings::cls_StarterSettings() : UPDATECHECKLAST(parseDate(kDefault).value_or(0)) {}
 
@@ -22,4 +22,4 @@ void cls_StarterSettings::STORE() {
   REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, kValue, starterStamp(UPDATECHECKLAST));
 }
 
-}  // namespace vix
+}  // namespace vix::starter

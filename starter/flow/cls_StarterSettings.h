@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class cls_StarterSettings {
  public:
@@ -21,4 +21,4 @@ class cls_StarterSettings {
   void STORE();
 };
 
-}  // namespace vix
+}  // namespace vix::starter

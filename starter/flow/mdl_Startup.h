@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 // The suite root, always ending in a backslash once the base folder has been looked for.
 inline Text gBasePath;
@@ -16,4 +16,4 @@ inline bool gNixtal = false;
 // quoting rules, so the starter reads the text it would read on Windows.
 inline Text programCommandLine;
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -12,7 +12,7 @@
 #include "starter/flow/StarterVariant.h"
 #include "starter/flow/cls_StarterSettings.h"
 
-namespace vix {
+namespace vix::starter {
 
 class tmp_StarterContext {
  public:
@@ -43,4 +43,4 @@ class tmp_StarterContext {
   tmp_StarterContext& operator=(const tmp_StarterContext&) = default;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -7,7 +7,7 @@
 #include "platform/os/FileStatus.h"
 #include "platform/os/FileTools.h"
 
-namespace vix {
+namespace vix::starter {
 
 ssize_t InstallerFileIO::read(int pFd, void* pcBuffer, size_t pCount) {
   return os::readSome(pFd, pcBuffer, pCount);
@@ -43,4 +43,4 @@ InstallerFileIO& defaultInstallerFileIO() {
   return io;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -12,7 +12,7 @@
 #include "platform/os/CopyFile.h"
 #include "platform/winpath/FolderListing.h"
 
-namespace vix {
+namespace vix::starter {
 
 class InstallerFileIO {
  public:
@@ -38,4 +38,4 @@ class InstallerFileIO {
 // The real file system.
 InstallerFileIO& defaultInstallerFileIO();
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -12,7 +12,7 @@
 #include "platform/winpath/WinPath.h"
 #include "starter/flow/ProcessEnd.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -87,4 +87,4 @@ void InstallerMachine::endProcess(int pExitCode) {
   endProcessWith(pExitCode);
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -10,7 +10,7 @@
 
 #include "starter/installer/InstallerSystem.h"
 
-namespace vix {
+namespace vix::starter {
 
 class InstallerMachine : public InstallerSystem {
  public:
@@ -21,4 +21,4 @@ class InstallerMachine : public InstallerSystem {
   [[noreturn]] void endProcess(int pExitCode) override;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class InstallerRoots {
  public:
@@ -14,4 +14,4 @@ class InstallerRoots {
   virtual Text targetRoot() = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -8,7 +8,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class InstallerSystem {
  public:
@@ -27,4 +27,4 @@ class InstallerSystem {
   virtual void endProcess(int pExitCode) = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

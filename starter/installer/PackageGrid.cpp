@@ -21,7 +21,7 @@
 #include "platform/forms/Twips.h"
 #include "platform/runtime/Trap.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -263,4 +263,4 @@ PackageRow& PackageGrid::row(int pIndex) {
   return *rows_[pIndex];
 }
 
-}  // namespace vix
+}  // namespace vix::starter

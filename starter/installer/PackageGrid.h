@@ -30,7 +30,7 @@ class Label;
 class PictureBox;
 }  // namespace vix::forms
 
-namespace vix {
+namespace vix::starter {
 
 class PackageGrid {
  public:
@@ -91,4 +91,4 @@ class PackageGrid {
   QColor gridBack_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -6,7 +6,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class PackageRow {
  public:
@@ -22,4 +22,4 @@ class PackageRow {
   virtual Text selectedEntry() const = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

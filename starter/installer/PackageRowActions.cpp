@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -107,4 +107,4 @@ bool PackageRowActions::hPackageProcess(PackageRow& prRow, const Text& pKey, con
   return true;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

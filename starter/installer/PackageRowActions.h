@@ -18,7 +18,7 @@
 #include "starter/installer/PackageRow.h"
 #include "starter/installer/PackageTree.h"
 
-namespace vix {
+namespace vix::starter {
 
 class PackageRowActions {
  public:
@@ -58,4 +58,4 @@ class PackageRowActions {
   bool systemUpdated_ = false;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

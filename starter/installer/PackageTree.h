@@ -8,7 +8,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class PackageTree {
  public:
@@ -23,4 +23,4 @@ class PackageTree {
   virtual bool filesRemove(const Text& pPattern, bool pRecurse) = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -18,7 +18,7 @@
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/WinPath.h"
 
-namespace vix {
+namespace vix::starter {
 
 struct RootTreeOperations::Listed {
   std::string native;  // below the listed folder, names separated by "/"
@@ -624,4 +624,4 @@ bool RootTreeOperations::rootsOverlap(const Text& pSource, const Text& pTarget) 
   return false;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

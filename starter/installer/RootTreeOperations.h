@@ -49,7 +49,7 @@
 #include "starter/installer/InstallerFileIO.h"
 #include "starter/installer/InstallerRoots.h"
 
-namespace vix {
+namespace vix::starter {
 
 class RootTreeOperations {
  public:
@@ -153,4 +153,4 @@ class RootTreeOperations {
   std::vector<char> buffer_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -34,7 +34,7 @@
 #include "platform/forms/Twips.h"
 #include "starter/windows/StarterForms.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -469,4 +469,4 @@ void frm_AppInstaller::but_Start_Click() {
   hEnd(0);
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -47,7 +47,7 @@
 #include "starter/installer/PackageRowActions.h"
 #include "starter/installer/PackageTree.h"
 
-namespace vix {
+namespace vix::starter {
 
 class tmp_StarterContext;
 
@@ -124,4 +124,4 @@ class frm_AppInstaller : public forms::Form, public InstallerRoots {
   bool ended_ = false;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -16,14 +16,15 @@
 
 namespace {
 
-vix::StarterUiModule& windowModule() {
+vix::starter::StarterUiModule& windowModule() {
   // Never unloaded: the module's windows may be open until the process ends.
-  static vix::StarterUiModule* const module = new vix::StarterUiModule();
+  static vix::starter::StarterUiModule* const module = new vix::starter::StarterUiModule();
   return *module;
 }
 
 int run(int argc, char** argv) {
   using namespace vix;
+  using namespace vix::starter;
   programCommandLine = processCommandLine(argc, argv);
   StarterUiModule& module = windowModule();
   static ModuleWindows* const windows = new ModuleWindows(module);
@@ -51,6 +52,7 @@ int run(int argc, char** argv) {
 // window module's error box, or with its line on standard error alone when there is no module.
 [[noreturn]] void endUntrapped(std::exception_ptr pError) {
   using namespace vix;
+  using namespace vix::starter;
   try {
     if (StarterUi* ui = windowModule().ui()) ui->endUntrapped(pError);
   } catch (...) {

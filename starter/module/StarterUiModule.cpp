@@ -19,7 +19,7 @@
 #error "VIX_STARTER_STAMP names the build's stamp"
 #endif
 
-namespace vix {
+namespace vix::starter {
 namespace {
 
 class WindowModuleUi : public StarterUi {
@@ -56,14 +56,14 @@ class WindowModuleUi : public StarterUi {
 };
 
 }  // namespace
-}  // namespace vix
+}  // namespace vix::starter
 
 extern "C" __attribute__((visibility("default"))) const char* vixStarterUiStamp() {
   return VIX_STARTER_STAMP;
 }
 
 // Kept until the process ends: its windows may be open until then.
-extern "C" __attribute__((visibility("default"))) vix::StarterUi* vixStarterUiOpen() {
-  static vix::StarterUi* const ui = new vix::WindowModuleUi;
+extern "C" __attribute__((visibility("default"))) vix::starter::StarterUi* vixStarterUiOpen() {
+  static vix::starter::StarterUi* const ui = new vix::starter::WindowModuleUi;
   return ui;
 }

@@ -33,6 +33,8 @@
 
 using namespace vix;
 
+using namespace vix::starter;
+
 namespace {
 
 // A fresh folder below the system's temporary folder (a splash's suite root, the installer's

@@ -18,6 +18,8 @@
 #include "testing/GuiApp.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using forms::DialogHostScope;
 using forms::Form;
 using forms::ScriptedDialogHost;

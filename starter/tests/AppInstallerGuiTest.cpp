@@ -27,6 +27,8 @@
 #include "winui/frm_DialogPath.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using namespace vix::testing;
 using forms::DialogHostScope;
 using forms::Form;

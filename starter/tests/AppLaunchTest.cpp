@@ -8,6 +8,8 @@
 #include "starter/tests/MainFlowFixture.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::MainFlowSandbox;
 using vix::testing::readFile;
 

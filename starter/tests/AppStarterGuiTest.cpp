@@ -18,6 +18,8 @@
 #include "testing/GuiApp.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using Line = StarterSplash::Line;
 
 namespace {

@@ -11,6 +11,8 @@
 
 using namespace vix;
 
+using namespace vix::starter;
+
 namespace {
 
 // The entries in list order as "NAME=value" with the value's type: b (Boolean), n (number),

@@ -15,6 +15,8 @@
 #include "starter/tests/StarterFixture.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::ProcessEnded;
 namespace reg = vix::registry;
 

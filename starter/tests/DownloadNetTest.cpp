@@ -21,6 +21,8 @@
 #include "testing/GuiApp.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::readFile;
 using vix::testing::ScratchFolder;
 using vix::testing::UpdateServer;

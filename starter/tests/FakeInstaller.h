@@ -14,6 +14,7 @@
 #include "starter/installer/RootTreeOperations.h"
 
 namespace vix::testing {
+using namespace vix::starter;
 
 class FakeTree : public PackageTree {
  public:

@@ -12,6 +12,7 @@
 #include "starter/windows/ProgressDialog.h"
 
 namespace vix::testing {
+using namespace vix::starter;
 
 struct ProcessEnded {};
 

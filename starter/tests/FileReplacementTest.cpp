@@ -15,6 +15,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::errorNumberOf;
 using vix::testing::readFile;
 namespace fs = std::filesystem;

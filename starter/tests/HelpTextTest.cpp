@@ -9,6 +9,8 @@
 
 using namespace vix;
 
+using namespace vix::starter;
+
 namespace {
 
 std::string golden() {

@@ -21,6 +21,8 @@
 #include "winui/services/cls_APIFile.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::MainFlowSandbox;
 using vix::testing::ProcessEnded;
 using vix::testing::readFile;

@@ -17,6 +17,7 @@
 #include "starter/tests/StarterFixture.h"
 
 namespace vix::testing {
+using namespace vix::starter;
 
 class FakeSplash : public StarterSplash {
  public:

@@ -9,6 +9,8 @@
 #include "starter/tests/MainFlowFixture.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::MainFlowSandbox;
 
 namespace {

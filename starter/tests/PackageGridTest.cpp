@@ -21,6 +21,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 namespace fs = std::filesystem;
 
 namespace {

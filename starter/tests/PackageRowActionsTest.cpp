@@ -8,6 +8,8 @@
 #include "starter/tests/FakeInstaller.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using namespace vix::testing;
 
 namespace {

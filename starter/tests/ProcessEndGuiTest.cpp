@@ -16,6 +16,8 @@
 #include "testing/GuiApp.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using namespace vix::forms;
 
 namespace {

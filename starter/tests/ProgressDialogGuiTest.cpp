@@ -12,6 +12,8 @@
 
 using namespace vix;
 
+using namespace vix::starter;
+
 namespace {
 
 TEST(StarterProgressGui, OpensMovesAbortsAndCloses) {

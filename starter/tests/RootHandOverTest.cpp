@@ -10,6 +10,8 @@
 #include "starter/tests/StarterFixture.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::ProcessEnded;
 
 namespace {

@@ -22,6 +22,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::readFile;
 using vix::testing::ScratchFolder;
 

@@ -23,6 +23,8 @@
 #include "testing/UpdateServerFixture.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::ScratchFolder;
 using vix::testing::UpdateServer;
 namespace sign = vix::updatesign;
@@ -58,7 +60,7 @@ class SignedUpdateNet : public vix::testing::UpdateSandbox {
     fresh();
   }
   void TearDown() override {
-    vix::DOWNLOADCLOSE();
+    vix::starter::DOWNLOADCLOSE();
     downloadSetup() = saved_;
     gDownloadAborted = false;
     UpdateSandbox::TearDown();
@@ -174,8 +176,8 @@ TEST_F(SignedUpdateNet, TheDownloadWindowHashesWhatItStores) {
     SCOPED_TRACE(c.name);
     server_.setControl(R"({"rules": {)" + c.rules + "}}");
     downloadSetup().hashStored = c.hash;
-    vix::DOWNLOAD(fromUtf8(server_.url("/files/" + c.path)), u"_update\\file", 0, 0, 1, 1, 0, 0, true, u"",
-                  u"", u"");
+    vix::starter::DOWNLOAD(fromUtf8(server_.url("/files/" + c.path)), u"_update\\file", 0, 0, 1, 1, 0, 0,
+                           true, u"", u"", u"");
     EXPECT_EQ(lastStoredDigest(), c.digest);
   }
 }

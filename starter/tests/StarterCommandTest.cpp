@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 using namespace vix;
+
+using namespace vix::starter;
 using Outcome = StarterCommand::Outcome;
 
 namespace {

@@ -18,6 +18,7 @@
 #include "testing/TestFiles.h"
 
 namespace vix::testing {
+using namespace vix::starter;
 
 class StarterSandbox : public ::testing::Test {
  protected:

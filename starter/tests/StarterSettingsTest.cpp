@@ -7,6 +7,8 @@
 
 using namespace vix;
 
+using namespace vix::starter;
+
 namespace {
 
 class StarterSettings : public vix::testing::StarterSandbox {};

@@ -8,6 +8,8 @@
 #include "starter/tests/StarterFixture.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::ProcessEnded;
 
 namespace {

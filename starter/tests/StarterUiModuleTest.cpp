@@ -9,6 +9,7 @@
 #include "starter/tests/StarterFixture.h"
 
 namespace vix::testing {
+using namespace vix::starter;
 namespace {
 
 const char* const kStamp = "vix-test-stamp";

@@ -18,6 +18,8 @@
 #include "testing/GuiApp.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::ScratchFolder;
 using vix::testing::UpdateServer;
 
@@ -43,7 +45,7 @@ class UpdateCheckNet : public vix::testing::UpdateSandbox {
     useRealDriver();
   }
   void TearDown() override {
-    vix::DOWNLOADCLOSE();
+    vix::starter::DOWNLOADCLOSE();
     downloadSetup() = saved_;
     gDownloadAborted = false;
     UpdateSandbox::TearDown();

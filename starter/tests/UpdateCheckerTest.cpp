@@ -7,6 +7,8 @@
 #include "starter/update/UpdateList.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::ProcessEnded;
 using vix::testing::UpdateSandbox;
 

@@ -24,6 +24,7 @@
 #include "starter/update/UpdateSource.h"
 
 namespace vix::testing {
+using namespace vix::starter;
 
 struct DownloadCall {
   std::string url;

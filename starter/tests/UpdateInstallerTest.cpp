@@ -12,6 +12,8 @@
 #include "starter/update/UpdateInstaller.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::UpdateSandbox;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "starter/update/UpdateTrust.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 namespace sign = vix::updatesign;
 
 namespace {

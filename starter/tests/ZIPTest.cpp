@@ -10,6 +10,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using vix::testing::readFile;
 
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/updatesign/UpdateSign.h"
 #include "platform/winpath/WinPath.h"
 
-namespace vix {
+namespace vix::starter {
 
 std::string StarterDownload::storedDigest(const Text& pLocalFile) {
   try {
@@ -16,4 +16,4 @@ std::string StarterDownload::storedDigest(const Text& pLocalFile) {
   }
 }
 
-}  // namespace vix
+}  // namespace vix::starter

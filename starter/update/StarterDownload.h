@@ -8,7 +8,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class StarterDownload {
  public:
@@ -46,4 +46,4 @@ class StarterDownload {
   virtual std::string storedDigest(const Text& pLocalFile);
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -7,7 +7,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class StarterProgress {
  public:
@@ -20,4 +20,4 @@ class StarterProgress {
   virtual void closeWindow() = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -17,7 +17,7 @@
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APISystem.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -204,4 +204,4 @@ bool UpdateChecker::UPDATECHECK() {
   return UpdateInstaller(starter_, windows_, download_, progress_).install(list, source);
 }
 
-}  // namespace vix
+}  // namespace vix::starter

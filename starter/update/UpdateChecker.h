@@ -24,7 +24,7 @@
 #include "starter/update/UpdateList.h"
 #include "starter/update/UpdateSource.h"
 
-namespace vix {
+namespace vix::starter {
 
 class tmp_StarterContext;
 
@@ -55,4 +55,4 @@ class UpdateChecker {
   StarterProgress& progress_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -19,7 +19,7 @@
 #include "starter/flow/mdl_Startup.h"
 #include "starter/flow/tmp_StarterContext.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -294,4 +294,4 @@ bool UpdateInstaller::install(UpdateList& prList, const UpdateSource& pSource) {
   return true;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -33,7 +33,7 @@
 #include "starter/update/UpdateList.h"
 #include "starter/update/UpdateSource.h"
 
-namespace vix {
+namespace vix::starter {
 
 class tmp_StarterContext;
 
@@ -69,4 +69,4 @@ class UpdateInstaller {
   int32_t failures_ = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

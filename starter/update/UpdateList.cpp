@@ -1,6 +1,6 @@
 #include "starter/update/UpdateList.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::string UpdateList::sha256Of(const Text& pField) {
   return hex;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -17,7 +17,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class UpdateList {
  public:
@@ -58,4 +58,4 @@ class UpdateList {
   static std::string sha256Of(const Text& pField);
 };
 
-}  // namespace vix
+}  // namespace vix::starter

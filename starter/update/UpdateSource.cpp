@@ -3,7 +3,7 @@
 #include "corelib/cls_Registry.h"
 #include "platform/runtime/Error.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -66,4 +66,4 @@ Text UpdateSource::encode(const Text& pValue) {
   return encoded;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -12,7 +12,7 @@
 
 #include "platform/runtime/Text.h"
 
-namespace vix {
+namespace vix::starter {
 
 class UpdateSource {
  public:
@@ -39,4 +39,4 @@ class UpdateSource {
   static Text encode(const Text& pValue);
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -9,7 +9,7 @@
 #include "platform/runtime/Locale.h"
 #include "starter/update/UpdateSource.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -113,4 +113,4 @@ void UpdateTrust::accept(const Text& pListStamp) {
   acceptedStamp_ = pListStamp;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -24,7 +24,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/updatesign/UpdateSign.h"
 
-namespace vix {
+namespace vix::starter {
 
 class UpdateTrust {
  public:
@@ -52,4 +52,4 @@ class UpdateTrust {
   Text acceptedStamp_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

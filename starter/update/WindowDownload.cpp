@@ -11,7 +11,7 @@
 
 #include "starter/update/frm_Download.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -45,7 +45,7 @@ WindowDownload::WindowDownload(tmp_StarterContext& prStarter) : starter_(prStart
 void WindowDownload::loadTest() {
   try {
     downloadWindow().hide();
-    vix::DOWNLOADCLOSE();
+    vix::starter::DOWNLOADCLOSE();
   } catch (const VixError&) {
     throw;
   } catch (const std::exception& error) {
@@ -59,15 +59,16 @@ StarterDownload::Result WindowDownload::download(const Text& pURL, const Text& p
                                                  const Text& pUserName, const Text& pPassword,
                                                  const Text& pLocalFilePlain) {
   const SetupScope scope(starter_);
-  const Variant result = vix::DOWNLOAD(pURL, pLocalFile, pDate, pSize, pFileCur, pFilesTotal, pSizeCur,
-                                       pSizeTotal, pHidden, pUserName, pPassword, pLocalFilePlain);
+  const Variant result =
+      vix::starter::DOWNLOAD(pURL, pLocalFile, pDate, pSize, pFileCur, pFilesTotal, pSizeCur, pSizeTotal,
+                             pHidden, pUserName, pPassword, pLocalFilePlain);
   if (result.isText()) return Result::text(result.toText());
   if (result.isEmpty()) return Result::nothing();
   return Result::stored(result.toBool());
 }
 
 void WindowDownload::downloadClose() {
-  vix::DOWNLOADCLOSE();
+  vix::starter::DOWNLOADCLOSE();
 }
 
 bool WindowDownload::isAborted() {
@@ -78,4 +79,4 @@ std::string WindowDownload::storedDigest(const Text&) {
   return lastStoredDigest();
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -7,7 +7,7 @@
 
 #include "starter/update/StarterDownload.h"
 
-namespace vix {
+namespace vix::starter {
 
 class tmp_StarterContext;
 
@@ -28,4 +28,4 @@ class WindowDownload : public StarterDownload {
   tmp_StarterContext& starter_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

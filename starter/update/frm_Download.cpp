@@ -23,7 +23,7 @@
 #include "platform/forms/IconTheme.h"
 #include "starter/windows/StarterForms.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -298,4 +298,4 @@ bool frm_Download::onQueryUnload() {
   return false;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

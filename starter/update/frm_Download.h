@@ -45,14 +45,14 @@
 #include "platform/forms/ProgressBar.h"
 #include "platform/runtime/Text.h"
 
-namespace vix {
-
-namespace os {
+namespace vix::os {
 class ReplacingFile;
 }
-namespace updatesign {
+namespace vix::updatesign {
 class FileSha256;
 }
+
+namespace vix::starter {
 
 class frm_Download : public forms::Form {
  public:
@@ -124,4 +124,4 @@ class frm_Download : public forms::Form {
   double givenSize_ = 0;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

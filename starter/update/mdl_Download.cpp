@@ -18,7 +18,7 @@
 #include "platform/forms/Application.h"
 #include "starter/update/frm_Download.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -127,4 +127,4 @@ Variant DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t
   return Variant();
 }
 
-}  // namespace vix
+}  // namespace vix::starter

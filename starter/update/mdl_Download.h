@@ -23,7 +23,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/runtime/Variant.h"
 
-namespace vix {
+namespace vix::starter {
 
 class frm_Download;
 
@@ -63,4 +63,4 @@ Variant DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t
 // Unloads the download window; errors are ignored.
 void DOWNLOADCLOSE();
 
-}  // namespace vix
+}  // namespace vix::starter

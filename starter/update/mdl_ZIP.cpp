@@ -2,7 +2,7 @@
 
 #include "platform/quicklz/QuickLz.h"
 
-namespace vix::mdl_ZIP {
+namespace vix::starter::mdl_ZIP {
 
 std::string UNZIP(std::string_view pPacked) {
   if (quicklz::readHeader(pPacked).unpackedSize >= kUnpackLimit) return {};
@@ -16,4 +16,4 @@ int32_t UNZIPSIZE(std::string_view pPacked) {
   return size > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
 }
 
-}  // namespace vix::mdl_ZIP
+}  // namespace vix::starter::mdl_ZIP

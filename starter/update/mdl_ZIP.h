@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace vix::mdl_ZIP {
+namespace vix::starter::mdl_ZIP {
 
 // An unpacked size of this many bytes or more unpacks to an empty text.
 inline constexpr uint32_t kUnpackLimit = 20000000;
@@ -23,4 +23,4 @@ std::string UNZIP(std::string_view pPacked);
 // The unpacked size the block's header announces; error 321 when the header is cut.
 int32_t UNZIPSIZE(std::string_view pPacked);
 
-}  // namespace vix::mdl_ZIP
+}  // namespace vix::starter::mdl_ZIP

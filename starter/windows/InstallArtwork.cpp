@@ -5,7 +5,7 @@
 
 #include "platform/forms/IconTheme.h"
 
-namespace vix {
+namespace vix::starter {
 
 void hPaintButtonBar(QImage& prBar) {
   QPainter painter(&prBar);
@@ -23,4 +23,4 @@ QPixmap hRetrySymbol(int pSize) {
   return forms::themeIcon(QStringLiteral("view-refresh"), pSize);
 }
 
-}  // namespace vix
+}  // namespace vix::starter

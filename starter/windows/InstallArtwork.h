@@ -6,11 +6,11 @@
 #include <QPixmap>
 #include <QString>
 
-namespace vix {
+namespace vix::starter {
 
 // Paints the button bar's light fall and its etched upper edge over the whole of prBar.
 void hPaintButtonBar(QImage& prBar);
 // The retry symbol beside the retry button, pSize pixels square.
 QPixmap hRetrySymbol(int pSize);
 
-}  // namespace vix
+}  // namespace vix::starter

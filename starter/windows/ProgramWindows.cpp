@@ -16,7 +16,7 @@
 #include "starter/windows/frm_AppSelect.h"
 #include "starter/windows/frm_AppStarter.h"
 
-namespace vix {
+namespace vix::starter {
 
 ProgramWindows::ProgramWindows(std::function<void()> pEnd) : end_(std::move(pEnd)) {}
 
@@ -79,4 +79,4 @@ void ProgramWindows::endProcess() {
   endProcessNow();
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -14,7 +14,7 @@
 #include "starter/flow/StarterVariant.h"
 #include "starter/flow/StarterWindows.h"
 
-namespace vix {
+namespace vix::starter {
 
 class frm_AppAdmin;
 class frm_AppSelect;
@@ -73,4 +73,4 @@ class ProgramWindows : public StarterWindows {
   std::unique_ptr<frm_AppAdmin> admin_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

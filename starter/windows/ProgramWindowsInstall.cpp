@@ -4,7 +4,7 @@
 #include "starter/windows/frm_AppAdmin.h"
 #include "starter/windows/frm_AppUpdateNeeded.h"
 
-namespace vix {
+namespace vix::starter {
 
 StarterWindows::UpdateChoice ProgramWindows::updateNeeded(std::vector<Text>& prActions) {
   forms::ensureApplication();
@@ -21,4 +21,4 @@ void ProgramWindows::appAdmin() {
   admin_->showModal();
 }
 
-}  // namespace vix
+}  // namespace vix::starter

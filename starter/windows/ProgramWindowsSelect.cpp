@@ -5,7 +5,7 @@
 #include "starter/windows/frm_AppSelect.h"
 #include "starter/windows/frm_AppStarter.h"
 
-namespace vix {
+namespace vix::starter {
 
 void ProgramWindows::appSelect(const std::vector<Text>& pLines, AppChoice& prChoice) {
   forms::ensureApplication();
@@ -51,4 +51,4 @@ void ProgramWindows::DeferredSplash::setLine(Line pLine, const Text& pText) {
   form().setLine(pLine, pText);
 }
 
-}  // namespace vix
+}  // namespace vix::starter

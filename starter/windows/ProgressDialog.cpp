@@ -7,7 +7,7 @@
 #include "platform/forms/Application.h"
 #include "platform/runtime/Trap.h"
 
-namespace vix {
+namespace vix::starter {
 
 ProgressDialog::~ProgressDialog() {
   closeWindow();
@@ -41,4 +41,4 @@ void ProgressDialog::closeWindow() {
   process_.reset();
 }
 
-}  // namespace vix
+}  // namespace vix::starter

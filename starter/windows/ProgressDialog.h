@@ -7,8 +7,10 @@
 #include "starter/update/StarterProgress.h"
 
 namespace vix {
-
 class cls_DialogProcess;
+}  // namespace vix
+
+namespace vix::starter {
 
 class ProgressDialog : public StarterProgress {
  public:
@@ -26,4 +28,4 @@ class ProgressDialog : public StarterProgress {
   std::shared_ptr<cls_DialogProcess> process_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -9,7 +9,7 @@
 
 #include "platform/forms/IconTheme.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 constexpr int kSplashWidth = 257;
@@ -95,4 +95,4 @@ QPixmap hHeaderBand(int pWidth, int pHeight) {
   return pixmap;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace vix {
+namespace vix::starter {
 
 // The splash background, 257 × 249 pixels: calm greys around the window's &H808080, a lighter
 // field for the logo, a darker band behind the status lines and a one-pixel edge.
@@ -17,4 +17,4 @@ QImage hSplashCloseSymbol(const QImage& pBackground, int pLeft, int pTop);
 // its own, see hHeaderPicture).
 QPixmap hHeaderBand(int pWidth, int pHeight);
 
-}  // namespace vix
+}  // namespace vix::starter

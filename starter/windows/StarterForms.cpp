@@ -14,7 +14,7 @@
 #include "platform/forms/PictureBox.h"
 #include "starter/windows/StarterArtwork.h"
 
-namespace vix {
+namespace vix::starter {
 
 void hToolWindow(forms::Form& prForm, const QString& pCaption, double pWidthTwips, double pHeightTwips) {
   prForm.setBorder(forms::Form::Border::FixedDialog);
@@ -56,4 +56,4 @@ forms::Button* hBarButton(QWidget& prParent, const char* pName, const QString& p
   return button;
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -14,7 +14,7 @@ class PictureBox;
 
 class QWidget;
 
-namespace vix {
+namespace vix::starter {
 
 // A fixed tool window centred on the screen: a small title with the close box only, no button
 // in the task bar, the default font and a client area of pWidth × pHeight twips.
@@ -27,4 +27,4 @@ forms::Label* hFormLabel(QWidget& prParent, const char* pName, const QString& pT
 // A named button of the bottom bar, 92 × 25 pixels at pLeft.
 forms::Button* hBarButton(QWidget& prParent, const char* pName, const QString& pCaption, int pLeft);
 
-}  // namespace vix
+}  // namespace vix::starter

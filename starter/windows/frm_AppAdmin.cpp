@@ -17,7 +17,7 @@
 #include "starter/windows/InstallArtwork.h"
 #include "starter/windows/StarterForms.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -118,4 +118,4 @@ void frm_AppAdmin::hEnd() {
   endProcessNow();
 }
 
-}  // namespace vix
+}  // namespace vix::starter

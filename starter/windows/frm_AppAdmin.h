@@ -20,7 +20,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 
-namespace vix {
+namespace vix::starter {
 
 class frm_AppAdmin : public forms::Form {
  public:
@@ -49,4 +49,4 @@ class frm_AppAdmin : public forms::Form {
   std::function<void()> end_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

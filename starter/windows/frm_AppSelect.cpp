@@ -17,7 +17,7 @@
 #include "starter/windows/StarterArtwork.h"
 #include "starter/windows/StarterForms.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -173,4 +173,4 @@ void frm_AppSelect::hEnd() {
   endProcessNow();
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -24,7 +24,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
 
-namespace vix {
+namespace vix::starter {
 
 // The chooser's list: long lines are never cut with an ellipsis nor scrolled sideways, so the
 // id behind a database line's blanks stays out of sight; scripts find lines as said above.
@@ -73,4 +73,4 @@ class frm_AppSelect : public forms::Form {
   bool refill_ = false;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -12,7 +12,7 @@
 #include "platform/forms/Twips.h"
 #include "starter/windows/StarterArtwork.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -140,4 +140,4 @@ void frm_AppStarter::setLine(Line pLine, const Text& pText) {
   hLabel(pLine)->setText(toQString(pText));
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -25,7 +25,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/PictureBox.h"
 
-namespace vix {
+namespace vix::starter {
 
 class frm_AppStarter : public forms::Form, public StarterSplash {
  public:
@@ -61,4 +61,4 @@ class frm_AppStarter : public forms::Form, public StarterSplash {
   std::unique_ptr<cls_GIFPlayer> player_;
 };
 
-}  // namespace vix
+}  // namespace vix::starter

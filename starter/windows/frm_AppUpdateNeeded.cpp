@@ -18,7 +18,7 @@
 #include "starter/windows/InstallArtwork.h"
 #include "starter/windows/StarterForms.h"
 
-namespace vix {
+namespace vix::starter {
 
 namespace {
 
@@ -171,4 +171,4 @@ void frm_AppUpdateNeeded::resizeEvent(QResizeEvent* event) {
   hDock();
 }
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -25,7 +25,7 @@
 #include "platform/forms/ListControls.h"
 #include "platform/forms/PictureBox.h"
 
-namespace vix {
+namespace vix::starter {
 
 class frm_AppUpdateNeeded : public forms::Form {
  public:
@@ -64,4 +64,4 @@ class frm_AppUpdateNeeded : public forms::Form {
   static std::vector<Text> hFields(const Text& pEntry);
 };
 
-}  // namespace vix
+}  // namespace vix::starter

@@ -21,6 +21,8 @@
 #include "testing/TestFiles.h"
 
 using namespace vix;
+
+using namespace vix::starter;
 using namespace vix::testing;
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include "starter/flow/StarterUi.h"
 
-namespace vix {
+namespace vix::starter {
 namespace {
 
 class Windows : public StarterWindows {
@@ -57,15 +57,15 @@ class Ui : public StarterUi {
 };
 
 }  // namespace
-}  // namespace vix
+}  // namespace vix::starter
 
 extern "C" __attribute__((visibility("default"))) const char* vixStarterUiStamp() {
   return FAKE_UI_STAMP;
 }
 
-extern "C" __attribute__((visibility("default"))) vix::StarterUi* vixStarterUiOpen() {
+extern "C" __attribute__((visibility("default"))) vix::starter::StarterUi* vixStarterUiOpen() {
 #if FAKE_UI_OPENS
-  static vix::Ui ui;
+  static vix::starter::Ui ui;
   return &ui;
 #else
   std::abort();
@@ -74,8 +74,8 @@ extern "C" __attribute__((visibility("default"))) vix::StarterUi* vixStarterUiOp
 
 // What the test reads back: how often the windows were asked, and how often events ran.
 extern "C" __attribute__((visibility("default"))) int vixFakeUiAsked() {
-  return static_cast<vix::Ui*>(vixStarterUiOpen())->windows.asked;
+  return static_cast<vix::starter::Ui*>(vixStarterUiOpen())->windows.asked;
 }
 extern "C" __attribute__((visibility("default"))) int vixFakeUiEvents() {
-  return static_cast<vix::Ui*>(vixStarterUiOpen())->windows.events;
+  return static_cast<vix::starter::Ui*>(vixStarterUiOpen())->windows.events;
 }
