@@ -119,16 +119,22 @@ Text storedName(TextView name) {
 }
 
 std::string foldedKey(TextView name) {
-  const bool surrogates =
-      std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
-  Text stored;
-  if (surrogates) stored = storedName(name);
-  const Text up = upper(surrogates ? TextView(stored) : name);
-  std::string out;
-  out.reserve(up.size() * 2);
-  for (char16_t c : up) {
-    out.push_back(static_cast<char>(c >> 8));
-    out.push_back(static_cast<char>(c & 0xFF));
+  // Names of ASCII characters, nearly all of them, are cased here: vix::upper() maps only a-z
+  // among them.
+  std::string out(name.size() * 2, '\0');
+  char* at = out.data();
+  for (char16_t c : name) {
+    if (c >= 0x80) {
+      const Text up = upper(storedName(name));
+      at = out.data();
+      for (char16_t u : up) {
+        *at++ = static_cast<char>(u >> 8);
+        *at++ = static_cast<char>(u & 0xFF);
+      }
+      return out;
+    }
+    *at++ = '\0';
+    *at++ = static_cast<char>(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
   }
   return out;
 }
@@ -600,21 +606,28 @@ void Database::keepChildChunk(int64_t parent) {
   bool whole = false;  // every value of `child` so far is kept
   size_t bytes = 0;
   std::string last;
+  // A child whose values are all kept is known to exist through them.
+  auto finish = [&](bool all) {
+    if (all)
+      completeKeys_.insert(child);
+    else
+      keptKeys_.insert(child);
+  };
   int rows = 0;
   int step;
   while ((step = sqlite3_step(st)) == SQLITE_ROW) {
     ++rows;
     const int64_t id = sqlite3_column_int64(st, 0);
     if (id != child) {
-      if (child != 0 && whole) completeKeys_.insert(child);
+      if (child != 0) finish(whole);
       child = id;
       whole = true;
       bytes = 0;
       last = blobView(st, 1);
       std::string name = keptName(parent, last);
       makeRoom(name.size() + 2 * sizeof id);
+      if (generation != cacheGeneration_) return;
       keptChildren_[std::move(name)] = id;
-      keptKeys_.insert(id);
     }
     if (sqlite3_column_type(st, 2) == SQLITE_NULL) continue;  // a child without values
     std::string name = keptName(id, blobView(st, 2));
@@ -633,7 +646,7 @@ void Database::keepChildChunk(int64_t parent) {
   if (step != SQLITE_DONE || generation != cacheGeneration_) return;
   // A chunk that ends before its row limit holds every remaining child with all its values.
   const bool complete = rows < kChunkRows;
-  if (child != 0 && whole && complete) completeKeys_.insert(child);
+  if (child != 0) finish(whole && complete);
   ChildScan& scan = childScans_[parent];
   if (child != 0) scan.after = std::move(last);
   scan.complete = complete;
@@ -698,7 +711,7 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
   int64_t knownAt = 0;
   size_t knownLevels = 0;
   const uint64_t generation = cacheGeneration_;
-  if (cacheCurrent() && (from == kRootId || keptKeys_.count(from))) {
+  if (cacheCurrent() && (from == kRootId || keptKeys_.count(from) || completeKeys_.count(from))) {
     int64_t at = from;
     bool known = true;
     for (const std::string& name : folded) {
