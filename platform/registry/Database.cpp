@@ -390,11 +390,13 @@ bool Database::cacheWritable() {
 }
 
 void Database::dropCache() {
-  keptKeys_.clear();
-  keptChildren_.clear();
-  keptValues_.clear();
-  completeKeys_.clear();
-  childScans_.clear();
+  // Fresh tables, not clear(): that would go through every bucket of a table that was once
+  // large, and every write drops what was kept.
+  decltype(keptKeys_)().swap(keptKeys_);
+  decltype(keptChildren_)().swap(keptChildren_);
+  decltype(keptValues_)().swap(keptValues_);
+  decltype(completeKeys_)().swap(completeKeys_);
+  decltype(childScans_)().swap(childScans_);
   cacheBytes_ = 0;
   stamped_ = false;
   ++cacheGeneration_;
