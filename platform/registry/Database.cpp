@@ -31,9 +31,10 @@ constexpr int kStampOffset = 24;
 // What the first read of a key keeps of its values at most.
 constexpr int kMaxPrefetchedValues = 64;
 constexpr size_t kMaxPrefetchedBytes = 64u << 10;
-// Lookups of one key's children that need the store before its children are read in chunks
-// (fewer are cheaper one by one), and the rows (a child with each of its values) of a chunk:
-// reading them costs about as much as the lookup's transaction itself.
+// Lookups of one key's children that need the store before its children are read in chunks (a
+// program that opens a few dozen keys pays nothing for them), and the rows of a chunk (a child
+// with each of its values): a chunk costs about three lookups' transactions, and the children of
+// a key of 10,000 are all kept after some 300 lookups.
 constexpr uint32_t kChunkAfterLookups = 64;
 constexpr int kChunkRows = 32;
 // Pages are read through a memory map rather than a read call each; only address space is

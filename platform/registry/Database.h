@@ -10,8 +10,8 @@
 // other stamp drops it all. The first read of a key keeps all its values at once (up to a
 // bound), so that the next values of the same key need no transaction either. A key whose
 // children keep being looked up one by one has them read in chunks, with their values, in the
-// transactions those lookups take anyway: the work spent on chunks stays about that of the
-// lookups, and once all children are kept, opening any of them needs no transaction.
+// transactions those lookups take anyway; once all are kept, opening any child needs no
+// transaction. The chunks cost more than they save until a good part of the children is read.
 #pragma once
 
 #include <sqlite3.h>
