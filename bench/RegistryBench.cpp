@@ -201,12 +201,14 @@ BENCHMARK(BM_RegistryFreshProcessGrouped)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Every value in a key of its own: each read opens a key not read before.
+// Every value in a key of its own: each read opens a key not read before. 500 reads are about
+// where reading the keys' siblings ahead costs the most and has paid off the least.
 void BM_RegistryFreshProcessSpread(benchmark::State& state) {
   freshProcessRead(state, u"spread");
 }
 BENCHMARK(BM_RegistryFreshProcessSpread)
     ->Arg(50)
+    ->Arg(500)
     ->Arg(5000)
     ->Iterations(21)
     ->UseManualTime()

@@ -31,6 +31,12 @@ constexpr int kStampOffset = 24;
 // What the first read of a key keeps of its values at most.
 constexpr int kMaxPrefetchedValues = 64;
 constexpr size_t kMaxPrefetchedBytes = 64u << 10;
+// Lookups of one key's children that need the store before its children are read in chunks (a
+// program that opens a few dozen keys pays nothing for them), and the rows of a chunk (a child
+// with each of its values): a chunk costs about three lookups' transactions, and the children of
+// a key of 10,000 are all kept after some 300 lookups.
+constexpr uint32_t kChunkAfterLookups = 64;
+constexpr int kChunkRows = 32;
 // Pages are read through a memory map rather than a read call each; only address space is
 // reserved, up to this size of store.
 constexpr const char* kMapSize = "PRAGMA mmap_size=268435456";
@@ -72,16 +78,25 @@ Text columnText(sqlite3_stmt* st, int column) {
 }
 
 // Parent or key id and a folded name as one lookup key.
+void keptNameInto(int64_t id, std::string_view folded, std::string* out) {
+  out->resize(sizeof id + folded.size());
+  std::memcpy(out->data(), &id, sizeof id);
+  if (!folded.empty()) std::memcpy(out->data() + sizeof id, folded.data(), folded.size());
+}
+
 std::string keptName(int64_t id, std::string_view folded) {
-  std::string out(sizeof id, '\0');
-  std::memcpy(out.data(), &id, sizeof id);
-  out.append(folded);
+  std::string out;
+  keptNameInto(id, folded, &out);
   return out;
 }
 
-std::string columnBlob(sqlite3_stmt* st, int column) {
+std::string_view blobView(sqlite3_stmt* st, int column) {
   const auto* p = static_cast<const char*>(sqlite3_column_blob(st, column));
-  return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, column))) : std::string();
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st, column))) : std::string_view();
+}
+
+std::string columnBlob(sqlite3_stmt* st, int column) {
+  return std::string(blobView(st, column));
 }
 
 // Resets a cached statement when the call is done with it.
@@ -105,12 +120,22 @@ Text storedName(TextView name) {
 }
 
 std::string foldedKey(TextView name) {
-  const Text up = upper(storedName(name));
-  std::string out;
-  out.reserve(up.size() * 2);
-  for (char16_t c : up) {
-    out.push_back(static_cast<char>(c >> 8));
-    out.push_back(static_cast<char>(c & 0xFF));
+  // Names of ASCII characters, nearly all of them, are cased here: vix::upper() maps only a-z
+  // among them.
+  std::string out(name.size() * 2, '\0');
+  char* at = out.data();
+  for (char16_t c : name) {
+    if (c >= 0x80) {
+      const Text up = upper(storedName(name));
+      at = out.data();
+      for (char16_t u : up) {
+        *at++ = static_cast<char>(u >> 8);
+        *at++ = static_cast<char>(u & 0xFF);
+      }
+      return out;
+    }
+    *at++ = '\0';
+    *at++ = static_cast<char>(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
   }
   return out;
 }
@@ -366,10 +391,13 @@ bool Database::cacheWritable() {
 }
 
 void Database::dropCache() {
-  keptKeys_.clear();
-  keptChildren_.clear();
-  keptValues_.clear();
-  completeKeys_.clear();
+  // Fresh tables, not clear(): that would go through every bucket of a table that was once
+  // large, and every write drops what was kept.
+  decltype(keptKeys_)().swap(keptKeys_);
+  decltype(keptChildren_)().swap(keptChildren_);
+  decltype(keptValues_)().swap(keptValues_);
+  decltype(completeKeys_)().swap(completeKeys_);
+  decltype(childScans_)().swap(childScans_);
   cacheBytes_ = 0;
   stamped_ = false;
   ++cacheGeneration_;
@@ -497,10 +525,134 @@ int32_t Database::findChild(int64_t parent, const std::string& folded, int64_t* 
     std::string name = keptName(parent, folded);
     makeRoom(name.size());
     keptChildren_[std::move(name)] = child;
+    noteChildLookup(parent);
   }
   if (child == 0) return kFileNotFound;
   *id = child;
   return kSuccess;
+}
+
+int32_t Database::findLastChild(int64_t parent, const std::string& folded, int64_t* id, bool* trusted) {
+  sqlite3_stmt* st = prepare(
+      "SELECT k.id, v.folded, v.type, v.data FROM keys AS k LEFT JOIN vals AS v ON v.key = k.id "
+      "WHERE k.parent = ?1 AND k.folded = ?2 LIMIT ?3");
+  if (!st) return kRegistryIoFailed;
+  Use use{st};
+  sqlite3_bind_int64(st, 1, parent);
+  bindBlob(st, 2, folded);
+  sqlite3_bind_int(st, 3, kMaxPrefetchedValues + 1);
+  int step = sqlite3_step(st);
+  if (step != SQLITE_DONE && step != SQLITE_ROW) return fail(step);
+  const uint64_t generation = cacheGeneration_;
+  *trusted = cacheWritable() && generation == cacheGeneration_;
+  if (!*trusted) return kSuccess;
+  const int64_t child = step == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  std::vector<std::pair<std::string, CachedValue>> values;
+  size_t bytes = 0;
+  for (; step == SQLITE_ROW; step = sqlite3_step(st)) {
+    if (sqlite3_column_type(st, 1) == SQLITE_NULL) continue;  // a key without values
+    std::string name = keptName(child, blobView(st, 1));
+    bytes += name.size() + static_cast<size_t>(sqlite3_column_bytes(st, 3));
+    if (bytes > kMaxPrefetchedBytes || values.size() == kMaxPrefetchedValues) break;
+    values.emplace_back(
+        std::move(name),
+        CachedValue{kSuccess, static_cast<uint32_t>(sqlite3_column_int64(st, 2)), columnBlob(st, 3)});
+  }
+  if (step != SQLITE_DONE && step != SQLITE_ROW) return fail(step);
+  std::string name = keptName(parent, folded);
+  makeRoom(name.size());
+  keptChildren_[std::move(name)] = child;
+  // All of them, or none: a key whose values are kept in part is read again.
+  if (child != 0 && step == SQLITE_DONE) {
+    for (auto& [valueName, value] : values) {
+      makeRoom(valueName.size() + value.data.size());
+      keptValues_[std::move(valueName)] = std::move(value);
+    }
+    makeRoom(sizeof child);
+    if (generation == cacheGeneration_) {
+      keptKeys_.insert(child);
+      completeKeys_.insert(child);
+    }
+  }
+  noteChildLookup(parent);
+  *id = child;
+  return kSuccess;
+}
+
+void Database::noteChildLookup(int64_t parent) {
+  auto it = childScans_.find(parent);
+  if (it == childScans_.end()) {
+    makeRoom(sizeof parent);
+    it = childScans_.emplace(parent, ChildScan{}).first;
+  }
+  if (!it->second.complete && ++it->second.lookups > kChunkAfterLookups) keepChildChunk(parent);
+}
+
+bool Database::childrenComplete(int64_t parent) const {
+  const auto it = childScans_.find(parent);
+  return it != childScans_.end() && it->second.complete;
+}
+
+void Database::keepChildChunk(int64_t parent) {
+  // In the order of the children's names (the index's own), each child's values next to it; the
+  // row limit may cut the last child's values short.
+  sqlite3_stmt* st = prepare(
+      "SELECT k.id, k.folded, v.folded, v.type, v.data FROM keys AS k LEFT JOIN vals AS v ON v.key = k.id "
+      "WHERE k.parent = ?1 AND k.folded > ?2 ORDER BY k.folded LIMIT ?3");
+  if (!st) return;
+  Use use{st};
+  sqlite3_bind_int64(st, 1, parent);
+  bindBlob(st, 2, childScans_[parent].after);
+  sqlite3_bind_int(st, 3, kChunkRows);
+  const uint64_t generation = cacheGeneration_;
+  int64_t child = 0;
+  bool whole = false;  // every value of `child` so far is kept
+  size_t bytes = 0;
+  std::string last;
+  // A child whose values are all kept is known to exist through them.
+  auto finish = [&](bool all) {
+    if (all)
+      completeKeys_.insert(child);
+    else
+      keptKeys_.insert(child);
+  };
+  int rows = 0;
+  int step;
+  while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+    ++rows;
+    const int64_t id = sqlite3_column_int64(st, 0);
+    if (id != child) {
+      if (child != 0) finish(whole);
+      child = id;
+      whole = true;
+      bytes = 0;
+      last = blobView(st, 1);
+      std::string name = keptName(parent, last);
+      makeRoom(name.size() + 2 * sizeof id);
+      if (generation != cacheGeneration_) return;
+      keptChildren_[std::move(name)] = id;
+    }
+    if (sqlite3_column_type(st, 2) == SQLITE_NULL) continue;  // a child without values
+    std::string name = keptName(id, blobView(st, 2));
+    const auto size = static_cast<size_t>(sqlite3_column_bytes(st, 4));
+    bytes += name.size() + size;
+    if (bytes > kMaxPrefetchedBytes) {
+      whole = false;
+      continue;
+    }
+    makeRoom(name.size() + size);
+    keptValues_[std::move(name)] =
+        CachedValue{kSuccess, static_cast<uint32_t>(sqlite3_column_int64(st, 3)), columnBlob(st, 4)};
+    // A drop to make room loses what was kept before it.
+    if (generation != cacheGeneration_) return;
+  }
+  if (step != SQLITE_DONE || generation != cacheGeneration_) return;
+  // A chunk that ends before its row limit holds every remaining child with all its values.
+  const bool complete = rows < kChunkRows;
+  if (child != 0) finish(whole && complete);
+  ChildScan& scan = childScans_[parent];
+  if (child != 0) scan.after = std::move(last);
+  scan.complete = complete;
 }
 
 template <typename Body, typename Done>
@@ -562,16 +714,20 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
   int64_t knownAt = 0;
   size_t knownLevels = 0;
   const uint64_t generation = cacheGeneration_;
-  if (cacheCurrent() && (from == kRootId || keptKeys_.count(from))) {
+  if (cacheCurrent() && (from == kRootId || keptKeys_.count(from) || completeKeys_.count(from))) {
     int64_t at = from;
     bool known = true;
     for (const std::string& name : folded) {
-      const auto it = keptChildren_.find(keptName(at, name));
-      if (it == keptChildren_.end()) {
+      keptNameInto(at, name, &probe_);
+      const auto it = keptChildren_.find(probe_);
+      if (it != keptChildren_.end()) {
+        at = it->second;
+      } else if (childrenComplete(at)) {
+        at = 0;
+      } else {
         known = false;
         break;
       }
-      at = it->second;
       if (at == 0) break;
       knownAt = at;
       ++knownLevels;
@@ -609,7 +765,18 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
   if (int32_t rc = begin(false)) return rc;
   int32_t rc = kSuccess;
   bool resumed = false;
-  if (knownLevels > 0) {
+  if (knownLevels > 0 && knownLevels + 1 == folded.size()) {
+    // Only the last level is unknown: it and its values in one statement, which also takes the
+    // lock; its answer holds when the stamp shows that what was kept (the parent) still does.
+    int64_t child = 0;
+    bool trusted = false;
+    rc = findLastChild(knownAt, folded.back(), &child, &trusted);
+    if (rc == kSuccess && trusted) {
+      found = child ? folded.size() : knownLevels;
+      at = child ? child : knownAt;
+      resumed = true;
+    }
+  } else if (knownLevels > 0) {
     // The first statement takes the lock and compares the stamp: when what was kept still
     // holds, the walk goes on below the deepest level it knows.
     bool exists = false;
@@ -652,9 +819,9 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
 }
 
 int32_t Database::getValue(int64_t key, TextView name, uint32_t* type, std::string* data) {
-  std::string kept = keptName(key, foldedKey(name));
+  keptNameInto(key, foldedKey(name), &probe_);
   if (cacheCurrent()) {
-    const auto it = keptValues_.find(kept);
+    const auto it = keptValues_.find(probe_);
     if (it != keptValues_.end()) {
       if (it->second.result == kSuccess) {
         if (type) *type = it->second.type;
@@ -664,6 +831,7 @@ int32_t Database::getValue(int64_t key, TextView name, uint32_t* type, std::stri
     }
     if (completeKeys_.count(key)) return kFileNotFound;
   }
+  const std::string kept = probe_;
   CachedValue found{kFileNotFound, 0, {}};
   bool allKept = false;
   const int32_t rc = readKey(

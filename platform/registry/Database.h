@@ -8,7 +8,10 @@
 // page cache, raised by every commit of any process). A later read whose stamp is unchanged
 // answers from there without a lock or a system call (the header is mapped into memory); any
 // other stamp drops it all. The first read of a key keeps all its values at once (up to a
-// bound), so that the next values of the same key need no transaction either.
+// bound), so that the next values of the same key need no transaction either. A key whose
+// children keep being looked up one by one has them read in chunks, with their values, in the
+// transactions those lookups take anyway; once all are kept, opening any child needs no
+// transaction. The chunks cost more than they save until a good part of the children is read.
 #pragma once
 
 #include <sqlite3.h>
@@ -70,6 +73,12 @@ class Database {
     uint32_t type;
     std::string data;
   };
+  // How far the children of one key are kept, in the order of their folded names.
+  struct ChildScan {
+    uint32_t lookups = 0;   // lookups of its children that needed the store
+    bool complete = false;  // every child is kept
+    std::string after;      // folded name of the last child kept by a chunk
+  };
   // `write`: the call is about to write, so a missing store or schema is made.
   int32_t ensureOpen(bool write);
   int32_t createSchema(bool write);
@@ -84,6 +93,11 @@ class Database {
   // Inside a read transaction: keeps every value of `key` when they are few and small; true
   // when all of them are kept now.
   bool keepValuesOf(int64_t key);
+  // Inside a read transaction that looked up a child of `parent`: once such lookups are many,
+  // each one keeps the next chunk of its children.
+  void noteChildLookup(int64_t parent);
+  void keepChildChunk(int64_t parent);
+  bool childrenComplete(int64_t parent) const;
   void mapHeader();
   // One statement without rows through the statement cache (BEGIN, COMMIT, ROLLBACK).
   int run(const char* sql);
@@ -110,6 +124,10 @@ class Database {
   int32_t allRows(int64_t key, const char* sql, Row row);
   int32_t keyExists(int64_t id, bool* exists);
   int32_t findChild(int64_t parent, const std::string& folded, int64_t* id);
+  // findChild with the child's values (kept when they are few and small), as the first statement
+  // of a read transaction; `trusted` when the stamp showed that what was kept still holds, else
+  // nothing was looked at.
+  int32_t findLastChild(int64_t parent, const std::string& folded, int64_t* id, bool* trusted);
   sqlite3_stmt* prepare(const char* sql);
   int32_t fail(int rc);
   static int busyHandler(void* self, int count);
@@ -141,7 +159,9 @@ class Database {
   std::unordered_map<std::string, int64_t> keptChildren_;    // parent id + folded name: child id, 0 none
   std::unordered_map<std::string, CachedValue> keptValues_;  // key id + folded name
   std::unordered_set<int64_t> completeKeys_;                 // keys whose every value is kept
+  std::unordered_map<int64_t, ChildScan> childScans_;        // by parent id
   uint64_t cacheGeneration_ = 0;                             // raised by every drop
+  std::string probe_;                                        // the name a lookup of what is kept looks for
 };
 
 // A name as the store keeps it (lone surrogates become U+FFFD).

@@ -38,9 +38,12 @@ bool isPredefined(HKEY key) {
   return key == kClassesRoot || key == kCurrentUser || key == kLocalMachine;
 }
 
+// Never destroyed at exit: the system closes the store files and drops their locks then (no
+// transaction outlives a call), and freeing what the connections kept of their reads would
+// only make every program's end slower.
 std::unique_ptr<Registry>& processRegistry() {
-  static std::unique_ptr<Registry> registry;
-  return registry;
+  static auto* registry = new std::unique_ptr<Registry>();
+  return *registry;
 }
 
 // Counts the forks this process went through, raised in the child of each.

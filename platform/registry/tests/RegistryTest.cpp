@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/registry/Database.h"
 #include "platform/registry/WinReg.h"
 #include "testing/TempStore.h"
 
@@ -79,6 +80,28 @@ TEST(Registry, NamesFoldWithOurCaseMappingAndKeepTheirCase) {
   // The default value is the empty name.
   EXPECT_EQ(reg->setValue(key, u"", kRegSz, stringData(u"d")), kSuccess);
   EXPECT_EQ(valueNames(*reg, key), (std::vector<Text>{u"", T("Größe")}));
+}
+
+// The folded form of a name is vix::upper() of it as UTF-16 big-endian bytes, for names of
+// ASCII characters alone (cased on their own way) as for any other, a lone surrogate included.
+TEST(Registry, FoldedNamesAreTheUpperCasedNameForEveryCharacter) {
+  auto reference = [](TextView name) {
+    std::string out;
+    for (char16_t c : upper(storedName(name))) {
+      out.push_back(static_cast<char>(c >> 8));
+      out.push_back(static_cast<char>(c & 0xFF));
+    }
+    return out;
+  };
+  for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+    const Text one(1, static_cast<char16_t>(c));
+    ASSERT_EQ(foldedKey(one), reference(one)) << c;
+    ASSERT_EQ(foldedKey(u"key_" + one + u"z"), reference(u"key_" + one + u"z")) << c;
+  }
+  EXPECT_EQ(foldedKey(u""), "");
+  EXPECT_EQ(foldedKey(u"aZ"), std::string("\0A\0Z", 4));
+  EXPECT_EQ(foldedKey(u"\xD83D\xDE00x"), std::string("\xD8\x3D\xDE\x00\x00X", 6));  // a pair stays
+  EXPECT_EQ(foldedKey(u"\xD83Dx"), std::string("\xFF\xFD\x00X", 4));                // a lone half does not
 }
 
 TEST(Registry, EnumerationRunsInUpperCasedNameOrder) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -313,5 +314,97 @@ TEST(StoreReads, ValuesKeptWithTheirKeyNeverHideACommitOfAnotherConnection) {
     // The key deleted elsewhere: it can no longer be opened, and its values are gone with it.
     ASSERT_EQ(writer->deleteTree(kCurrentUser, path), kSuccess);
     EXPECT_EQ(readText(*reader, kCurrentUser, path, u"V0"), "open 2");
+  }
+}
+
+// A key whose children are looked up one by one, many of them, has them read in chunks with
+// their values: what was read so never hides a commit of another connection, a child that is
+// not there stays missing for an open, and a create-open makes it.
+TEST(StoreReads, ChildrenKeptInChunksNeverHideACommitOfAnotherConnection) {
+  struct Case {
+    const char* what;
+    int children;
+    int values;    // of each child
+    size_t bytes;  // of each value's text
+  } const cases[] = {
+      {"children without values", 200, 0, 4},
+      {"children of one value", 200, 1, 4},
+      {"children of more values than a chunk holds", 100, 40, 4},
+      {"children of more bytes than are kept with them", 80, 2, 40000},
+  };
+  const Text parent = u"Software\\Morvane\\Many";
+  auto child = [&](int i) { return parent + u"\\Key" + fromUtf8(std::to_string(i)); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempStore store;
+    StoreOptions fill = store.options();
+    fill.durable = false;
+    Registry writer(fill);
+    const std::string text(c.bytes, 'x');
+    for (int i = 0; i < c.children; ++i) {
+      HKEY key = 0;
+      ASSERT_EQ(writer.createKey(kCurrentUser, child(i), &key), kSuccess);
+      for (int v = 0; v < c.values; ++v)
+        ASSERT_EQ(writer.setValue(key, fromUtf8("V" + std::to_string(v)), kRegSz, stringData(fromUtf8(text))),
+                  kSuccess);
+      writer.closeKey(key);
+    }
+    auto reader = store.open();
+    const std::string lastValue = c.values > 0 ? text : "query 2";
+    const Text lastName = fromUtf8("V" + std::to_string(std::max(c.values - 1, 0)));
+    // Across the children in a stride, as create-open and as open, twice: the second round
+    // answers from what the first one kept.
+    for (int round = 0; round < 2; ++round) {
+      for (int k = 0; k < c.children; ++k) {
+        const int i = k * 37 % c.children;
+        SCOPED_TRACE(i);
+        if (k % 2) {
+          ASSERT_EQ(readText(*reader, kCurrentUser, child(i), lastName), lastValue);
+        } else {
+          HKEY key = 0;
+          ASSERT_EQ(reader->createKey(kCurrentUser, child(i), &key), kSuccess);
+          std::string data;
+          const int32_t rc = reader->queryValue(key, lastName, nullptr, &data);
+          reader->closeKey(key);
+          ASSERT_EQ(rc == kSuccess ? toUtf8(dataText(data)) : "query " + std::to_string(rc), lastValue);
+        }
+        ASSERT_EQ(readText(*reader, kCurrentUser, child(i), u"Missing"), "query 2");
+      }
+      EXPECT_EQ(readText(*reader, kCurrentUser, child(c.children), u"V0"), "open 2");
+    }
+    HKEY held = 0;
+    ASSERT_EQ(reader->openKey(kCurrentUser, child(7), &held), kSuccess);
+
+    // Made, changed and deleted by the other connection.
+    HKEY made = 0;
+    ASSERT_EQ(writer.createKey(kCurrentUser, child(c.children), &made), kSuccess);
+    ASSERT_EQ(writer.setValue(made, u"V0", kRegSz, stringData(u"made")), kSuccess);
+    writer.closeKey(made);
+    EXPECT_EQ(readText(*reader, kCurrentUser, child(c.children), u"V0"), "made");
+    HKEY changed = 0;
+    ASSERT_EQ(writer.openKey(kCurrentUser, child(7), &changed), kSuccess);
+    ASSERT_EQ(writer.setValue(changed, u"V0", kRegSz, stringData(u"changed")), kSuccess);
+    writer.closeKey(changed);
+    EXPECT_EQ(readText(*reader, kCurrentUser, child(7), u"V0"), "changed");
+    std::string data;
+    ASSERT_EQ(reader->queryValue(held, u"v0", nullptr, &data), kSuccess);
+    EXPECT_EQ(toUtf8(dataText(data)), "changed");
+    ASSERT_EQ(writer.deleteKey(kCurrentUser, child(3)), kSuccess);
+    EXPECT_EQ(readText(*reader, kCurrentUser, child(3), u"V0"), "open 2");
+    ASSERT_EQ(writer.deleteKey(kCurrentUser, child(7)), kSuccess);
+    EXPECT_EQ(reader->queryValue(held, u"V0", nullptr, &data), kKeyDeleted);
+    reader->closeKey(held);
+
+    // Read again in full, then a create-open of a child that is not there makes it.
+    for (int k = 0; k < c.children; ++k) {
+      const int i = k * 37 % c.children;
+      ASSERT_EQ(readText(*reader, kCurrentUser, child(i), lastName), i == 3 || i == 7 ? "open 2" : lastValue);
+    }
+    HKEY created = 0;
+    ASSERT_EQ(reader->createKey(kCurrentUser, child(c.children + 1), &created), kSuccess);
+    reader->closeKey(created);
+    HKEY seen = 0;
+    EXPECT_EQ(writer.openKey(kCurrentUser, child(c.children + 1), &seen), kSuccess);
+    writer.closeKey(seen);
   }
 }
