@@ -13,7 +13,7 @@
 #include "starter/check/Elevation.h"
 #include "starter/check/FileReplacement.h"
 #include "starter/flow/StarterTime.h"
-#include "starter/flow/tmp_StarterContext.h"
+#include "starter/flow/StarterContext.h"
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APIFolder.h"
 #include "winui/services/cls_APISystem.h"

@@ -14,7 +14,7 @@
 #include "starter/flow/StarterVariant.h"
 #include "starter/flow/StarterWindows.h"
 #include "starter/flow/cls_StarterSettings.h"
-#include "starter/flow/tmp_StarterContext.h"
+#include "starter/flow/StarterContext.h"
 #include "starter/update/StarterDownload.h"
 #include "starter/update/StarterProgress.h"
 #include "suite/ombr/cls_DB.h"

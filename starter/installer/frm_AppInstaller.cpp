@@ -20,7 +20,7 @@
 #include "platform/winpath/WinPath.h"
 #include "starter/flow/BaseFolder.h"
 #include "starter/flow/mdl_Startup.h"
-#include "starter/flow/tmp_StarterContext.h"
+#include "starter/flow/StarterContext.h"
 #include "starter/installer/RootTreeOperations.h"
 #include "winui/DialogLook.h"
 #include "winui/cls_Dialog.h"

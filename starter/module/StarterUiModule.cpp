@@ -4,7 +4,7 @@
 // uses (the starter's logic, the class library) is the program's own: the program exports its
 // symbols, and the module holds no second copy of them.
 #include "starter/flow/StarterUi.h"
-#include "starter/flow/tmp_StarterContext.h"
+#include "starter/flow/StarterContext.h"
 #include "starter/installer/InstallerMachine.h"
 #include "starter/windows/ProgramWindows.h"
 

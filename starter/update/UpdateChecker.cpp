@@ -11,7 +11,7 @@
 #include "platform/runtime/Trap.h"
 #include "starter/flow/StarterTime.h"
 #include "starter/flow/mdl_Startup.h"
-#include "starter/flow/tmp_StarterContext.h"
+#include "starter/flow/StarterContext.h"
 #include "starter/update/UpdateInstaller.h"
 #include "starter/update/UpdateTrust.h"
 #include "winui/services/cls_API.h"

@@ -17,7 +17,7 @@
 #include "platform/winpath/WinPath.h"
 #include "starter/check/FileReplacement.h"
 #include "starter/flow/mdl_Startup.h"
-#include "starter/flow/tmp_StarterContext.h"
+#include "starter/flow/StarterContext.h"
 
 namespace vix::starter {
 

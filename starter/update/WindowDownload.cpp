@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Variant.h"
-#include "starter/flow/tmp_StarterContext.h"
+#include "starter/flow/StarterContext.h"
 #include "starter/update/UpdateSource.h"
 #include "starter/update/UpdateTrust.h"
 #include "starter/update/mdl_Download.h"
