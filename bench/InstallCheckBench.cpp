@@ -32,7 +32,7 @@ class QuietWindows : public StarterWindows {
   void appSelect(const std::vector<Text>&, AppChoice&) override {}
   UpdateChoice updateNeeded(std::vector<Text>&) override { return {}; }
   void appAdmin() override {}
-  std::shared_ptr<StarterDownload> downloader(tmp_StarterContext&) override { return nullptr; }
+  std::shared_ptr<StarterDownload> downloader(StarterContext&) override { return nullptr; }
   std::shared_ptr<StarterProgress> progress() override { return nullptr; }
   void doEvents() override {}
   void wait(double) override {}

@@ -12,8 +12,8 @@
 #include "platform/winpath/WinPath.h"
 #include "starter/check/Elevation.h"
 #include "starter/check/FileReplacement.h"
-#include "starter/flow/StarterTime.h"
 #include "starter/flow/StarterContext.h"
+#include "starter/flow/StarterTime.h"
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APIFolder.h"
 #include "winui/services/cls_APISystem.h"
@@ -59,7 +59,7 @@ bool installerSucceeded(int32_t pCode) {
 
 }  // namespace
 
-InstallationCheck::InstallationCheck(tmp_StarterContext& prStarter, StarterWindows& prWindows)
+InstallationCheck::InstallationCheck(StarterContext& prStarter, StarterWindows& prWindows)
     : starter_(prStarter), windows_(prWindows) {}
 
 bool InstallationCheck::developerMachine() {

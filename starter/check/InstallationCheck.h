@@ -22,11 +22,11 @@
 
 namespace vix::starter {
 
-class tmp_StarterContext;
+class StarterContext;
 
 class InstallationCheck {
  public:
-  InstallationCheck(tmp_StarterContext& prStarter, StarterWindows& prWindows);
+  InstallationCheck(StarterContext& prStarter, StarterWindows& prWindows);
 
   // The whole check; raises when a step fails (the caller goes on without a message).
   void SYSTEMUPDATE();
@@ -42,7 +42,7 @@ class InstallationCheck {
   Text hStamp(const Text& pFile);
   static Text hInstalledStampKey(const Text& pFile);
 
-  tmp_StarterContext& starter_;
+  StarterContext& starter_;
   StarterWindows& windows_;
 };
 

@@ -14,9 +14,9 @@
 
 namespace vix::starter {
 
-class tmp_StarterContext {
+class StarterContext {
  public:
-  virtual ~tmp_StarterContext() = default;
+  virtual ~StarterContext() = default;
 
   // The update check's mode as the start and its command line set it, and whether the start
   // shows no status and asks nothing.
@@ -38,9 +38,9 @@ class tmp_StarterContext {
   virtual void QUITSERVICES() = 0;
 
  protected:
-  tmp_StarterContext() = default;
-  tmp_StarterContext(const tmp_StarterContext&) = default;
-  tmp_StarterContext& operator=(const tmp_StarterContext&) = default;
+  StarterContext() = default;
+  StarterContext(const StarterContext&) = default;
+  StarterContext& operator=(const StarterContext&) = default;
 };
 
 }  // namespace vix::starter

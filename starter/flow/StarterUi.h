@@ -17,7 +17,7 @@
 
 namespace vix::starter {
 
-class tmp_StarterContext;
+class StarterContext;
 
 class StarterUi {
  public:
@@ -27,7 +27,7 @@ class StarterUi {
   // The one splash window; later calls give the same window whatever pTraits say.
   virtual StarterSplash& splashWindow(const StarterTraits& pTraits) = 0;
   // Shows the installer window for prStarter without waiting.
-  virtual void showInstaller(tmp_StarterContext& prStarter) = 0;
+  virtual void showInstaller(StarterContext& prStarter) = 0;
   // Lets window events run while a window of the starter is visible; the exit code.
   virtual int waitForWindows() = 0;
   // Ends the process after an error that nothing trapped, as the runtime does: its line on

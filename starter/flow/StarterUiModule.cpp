@@ -113,7 +113,7 @@ void ModuleWindows::appAdmin() {
   hUnshown("missing rights", Text());
 }
 
-std::shared_ptr<StarterDownload> ModuleWindows::downloader(tmp_StarterContext& prStarter) {
+std::shared_ptr<StarterDownload> ModuleWindows::downloader(StarterContext& prStarter) {
   if (StarterWindows* w = windows()) return w->downloader(prStarter);
   return nullptr;
 }

@@ -14,7 +14,7 @@
 
 namespace vix::starter {
 
-class tmp_StarterContext;
+class StarterContext;
 
 class StarterWindows {
  public:
@@ -55,7 +55,7 @@ class StarterWindows {
   virtual void appAdmin() = 0;
   // The update check's download driver for prStarter and its progress dialog, made anew for
   // each call; null where neither can be shown (the update check then does not run).
-  virtual std::shared_ptr<StarterDownload> downloader(tmp_StarterContext& prStarter) = 0;
+  virtual std::shared_ptr<StarterDownload> downloader(StarterContext& prStarter) = 0;
   virtual std::shared_ptr<StarterProgress> progress() = 0;
   // Lets pending window events run once.
   virtual void doEvents() = 0;

@@ -10,18 +10,18 @@
 #include "starter/check/cls_StarterTools.h"
 #include "starter/flow/AppLaunch.h"
 #include "starter/flow/StarterCommand.h"
+#include "starter/flow/StarterContext.h"
 #include "starter/flow/StarterSplash.h"
 #include "starter/flow/StarterVariant.h"
 #include "starter/flow/StarterWindows.h"
 #include "starter/flow/cls_StarterSettings.h"
-#include "starter/flow/StarterContext.h"
 #include "starter/update/StarterDownload.h"
 #include "starter/update/StarterProgress.h"
 #include "suite/ombr/cls_DB.h"
 
 namespace vix::starter {
 
-class cls_Starter : public tmp_StarterContext {
+class cls_Starter : public StarterContext {
  public:
   // The way RUN goes on after the scan.
   enum class Road { handOver, installer, mainFlow };

@@ -19,8 +19,8 @@
 #include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/flow/BaseFolder.h"
-#include "starter/flow/mdl_Startup.h"
 #include "starter/flow/StarterContext.h"
+#include "starter/flow/mdl_Startup.h"
 #include "starter/installer/RootTreeOperations.h"
 #include "winui/DialogLook.h"
 #include "winui/cls_Dialog.h"
@@ -97,7 +97,7 @@ class TreeOperations : public PackageTree {
 
 }  // namespace
 
-frm_AppInstaller::frm_AppInstaller(tmp_StarterContext& prStarter, InstallerSystem& prSystem,
+frm_AppInstaller::frm_AppInstaller(StarterContext& prStarter, InstallerSystem& prSystem,
                                    std::unique_ptr<PackageTree> pTree)
     : Form(QStringLiteral("frm_AppInstaller")),
       starter_(prStarter),

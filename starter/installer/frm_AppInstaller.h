@@ -49,13 +49,13 @@
 
 namespace vix::starter {
 
-class tmp_StarterContext;
+class StarterContext;
 
 class frm_AppInstaller : public forms::Form, public InstallerRoots {
  public:
   // pTree: the tree operations between the window's roots; without one the window uses the
   // real ones (RootTreeOperations on the two root lists).
-  frm_AppInstaller(tmp_StarterContext& prStarter, InstallerSystem& prSystem,
+  frm_AppInstaller(StarterContext& prStarter, InstallerSystem& prSystem,
                    std::unique_ptr<PackageTree> pTree = nullptr);
   ~frm_AppInstaller() override;
 
@@ -112,7 +112,7 @@ class frm_AppInstaller : public forms::Form, public InstallerRoots {
   void hEnd(int pExitCode);
   static Text hRootValue(const Variant& pValue);
 
-  tmp_StarterContext& starter_;
+  StarterContext& starter_;
   InstallerSystem& system_;
   StarterTraits traits_;
   std::unique_ptr<PackageTree> tree_;

@@ -3,8 +3,8 @@
 // installer window, behind the two exports the program looks up by name. Everything else it
 // uses (the starter's logic, the class library) is the program's own: the program exports its
 // symbols, and the module holds no second copy of them.
-#include "starter/flow/StarterUi.h"
 #include "starter/flow/StarterContext.h"
+#include "starter/flow/StarterUi.h"
 #include "starter/installer/InstallerMachine.h"
 #include "starter/windows/ProgramWindows.h"
 
@@ -29,7 +29,7 @@ class WindowModuleUi : public StarterUi {
     return windows_.splashWindow(pTraits);
   }
 
-  void showInstaller(tmp_StarterContext& prStarter) override {
+  void showInstaller(StarterContext& prStarter) override {
     // The unattended run asks nobody and may be typed where there is no screen (a script, a
     // remote shell): its window then shows its progress in memory.
     if (prStarter.PARAMETERS().EXISTS(u"SYNC")) forms::paintInMemoryWithoutScreen();

@@ -81,7 +81,7 @@ class FakeWindows : public StarterWindows {
   void appAdmin() override { ++admins; }
   // The program's own download driver and progress dialog, as tests of the update check
   // without a table of their own use them.
-  std::shared_ptr<StarterDownload> downloader(tmp_StarterContext& prStarter) override {
+  std::shared_ptr<StarterDownload> downloader(StarterContext& prStarter) override {
     return std::make_shared<WindowDownload>(prStarter);
   }
   std::shared_ptr<StarterProgress> progress() override { return std::make_shared<ProgressDialog>(); }

@@ -9,9 +9,9 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Trap.h"
+#include "starter/flow/StarterContext.h"
 #include "starter/flow/StarterTime.h"
 #include "starter/flow/mdl_Startup.h"
-#include "starter/flow/StarterContext.h"
 #include "starter/update/UpdateInstaller.h"
 #include "starter/update/UpdateTrust.h"
 #include "winui/services/cls_API.h"
@@ -40,7 +40,7 @@ const char16_t* const UpdateChecker::kUntrusted =
     u"nicht als echt bestätigt werden (Signatur fehlt, ist ungültig oder abgelaufen) - es wurden keine "
     u"Dateien aktualisiert [E081]";
 
-UpdateChecker::UpdateChecker(tmp_StarterContext& prStarter, StarterWindows& prWindows,
+UpdateChecker::UpdateChecker(StarterContext& prStarter, StarterWindows& prWindows,
                              StarterDownload& prDownload, StarterProgress& prProgress)
     : starter_(prStarter), windows_(prWindows), download_(prDownload), progress_(prProgress) {}
 

@@ -26,11 +26,11 @@
 
 namespace vix::starter {
 
-class tmp_StarterContext;
+class StarterContext;
 
 class UpdateChecker {
  public:
-  UpdateChecker(tmp_StarterContext& prStarter, StarterWindows& prWindows, StarterDownload& prDownload,
+  UpdateChecker(StarterContext& prStarter, StarterWindows& prWindows, StarterDownload& prDownload,
                 StarterProgress& prProgress);
 
   // The whole check and installation; true when the installation ran to its end.
@@ -49,7 +49,7 @@ class UpdateChecker {
  private:
   Text hFetch(const Text& pAddress);
 
-  tmp_StarterContext& starter_;
+  StarterContext& starter_;
   StarterWindows& windows_;
   StarterDownload& download_;
   StarterProgress& progress_;

@@ -16,8 +16,8 @@
 #include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/check/FileReplacement.h"
-#include "starter/flow/mdl_Startup.h"
 #include "starter/flow/StarterContext.h"
+#include "starter/flow/mdl_Startup.h"
 
 namespace vix::starter {
 
@@ -83,7 +83,7 @@ void removeFile(const Text& pFile) {
 
 }  // namespace
 
-UpdateInstaller::UpdateInstaller(tmp_StarterContext& prStarter, StarterWindows& prWindows,
+UpdateInstaller::UpdateInstaller(StarterContext& prStarter, StarterWindows& prWindows,
                                  StarterDownload& prDownload, StarterProgress& prProgress)
     : starter_(prStarter), windows_(prWindows), download_(prDownload), progress_(prProgress) {
   drawNumber = [] {

@@ -35,14 +35,14 @@
 
 namespace vix::starter {
 
-class tmp_StarterContext;
+class StarterContext;
 
 class UpdateInstaller {
  public:
   static constexpr int kQuietRetries = 10;
   static constexpr int kNameDraws = 1000;
 
-  UpdateInstaller(tmp_StarterContext& prStarter, StarterWindows& prWindows, StarterDownload& prDownload,
+  UpdateInstaller(StarterContext& prStarter, StarterWindows& prWindows, StarterDownload& prDownload,
                   StarterProgress& prProgress);
 
   // Confirms, downloads and installs the non-empty lines of prList; true when the
@@ -61,7 +61,7 @@ class UpdateInstaller {
   Text hStarterName();
   bool hCopy(const Text& pSource, const Text& pTarget, const Text& pStamp);
 
-  tmp_StarterContext& starter_;
+  StarterContext& starter_;
   StarterWindows& windows_;
   StarterDownload& download_;
   StarterProgress& progress_;

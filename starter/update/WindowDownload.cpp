@@ -19,7 +19,7 @@ namespace {
 // setup outlives the starter that lends it its splash window.
 class SetupScope {
  public:
-  explicit SetupScope(tmp_StarterContext& prStarter) : saved_(downloadSetup()) {
+  explicit SetupScope(StarterContext& prStarter) : saved_(downloadSetup()) {
     downloadSetup().fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
     downloadSetup().unpack = !prStarter.traits().alt();
     downloadSetup().allowHttp = UpdateSource::read().allowHttp;
@@ -40,7 +40,7 @@ class SetupScope {
 
 }  // namespace
 
-WindowDownload::WindowDownload(tmp_StarterContext& prStarter) : starter_(prStarter) {}
+WindowDownload::WindowDownload(StarterContext& prStarter) : starter_(prStarter) {}
 
 void WindowDownload::loadTest() {
   try {

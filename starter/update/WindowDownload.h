@@ -9,11 +9,11 @@
 
 namespace vix::starter {
 
-class tmp_StarterContext;
+class StarterContext;
 
 class WindowDownload : public StarterDownload {
  public:
-  explicit WindowDownload(tmp_StarterContext& prStarter);
+  explicit WindowDownload(StarterContext& prStarter);
 
   void loadTest() override;
   Result download(const Text& pURL, const Text& pLocalFile, double pDate, int32_t pSize, int32_t pFileCur,
@@ -25,7 +25,7 @@ class WindowDownload : public StarterDownload {
   std::string storedDigest(const Text& pLocalFile) override;
 
  private:
-  tmp_StarterContext& starter_;
+  StarterContext& starter_;
 };
 
 }  // namespace vix::starter

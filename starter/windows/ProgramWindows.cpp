@@ -58,7 +58,7 @@ int32_t ProgramWindows::confirm(const Text& pText) {
   return DIALOG().CONFIRM(pText);
 }
 
-std::shared_ptr<StarterDownload> ProgramWindows::downloader(tmp_StarterContext& prStarter) {
+std::shared_ptr<StarterDownload> ProgramWindows::downloader(StarterContext& prStarter) {
   return std::make_shared<WindowDownload>(prStarter);
 }
 

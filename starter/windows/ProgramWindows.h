@@ -37,7 +37,7 @@ class ProgramWindows : public StarterWindows {
   void appSelect(const std::vector<Text>& pLines, AppChoice& prChoice) override;
   UpdateChoice updateNeeded(std::vector<Text>& prActions) override;
   void appAdmin() override;
-  std::shared_ptr<StarterDownload> downloader(tmp_StarterContext& prStarter) override;
+  std::shared_ptr<StarterDownload> downloader(StarterContext& prStarter) override;
   std::shared_ptr<StarterProgress> progress() override;
   void doEvents() override;
   void wait(double pSeconds) override;

@@ -24,7 +24,7 @@ class Windows : public StarterWindows {
   }
   UpdateChoice updateNeeded(std::vector<Text>&) override { return ++asked, UpdateChoice{false, true}; }
   void appAdmin() override { ++asked; }
-  std::shared_ptr<StarterDownload> downloader(tmp_StarterContext&) override { return nullptr; }
+  std::shared_ptr<StarterDownload> downloader(StarterContext&) override { return nullptr; }
   std::shared_ptr<StarterProgress> progress() override { return nullptr; }
   void doEvents() override { ++events; }
   void wait(double) override { ++events; }
@@ -48,7 +48,7 @@ class Ui : public StarterUi {
  public:
   StarterWindows& starterWindows() override { return windows; }
   StarterSplash& splashWindow(const StarterTraits&) override { return splash; }
-  void showInstaller(tmp_StarterContext&) override {}
+  void showInstaller(StarterContext&) override {}
   int waitForWindows() override { return 7; }
   [[noreturn]] void endUntrapped(std::exception_ptr) override { std::_Exit(9); }
 
