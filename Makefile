@@ -50,7 +50,9 @@ bench:
 	bash scripts/install-deps --bench
 	cmake -S . -B $(BUILD)/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_BENCH=ON -DVIX_TESTS=OFF
 	cmake --build $(BUILD)/bench -j $(JOBS) --target vix_bench
-	$(BUILD)/bench/bin/vix_bench $(BENCH_ARGS)
+	# Every benchmark, the X11 ones (capture, window search, screen server shots) on a private
+	# full-HD X server.
+	VIX_X11_SCREEN=1920x1080x24 bash scripts/x11-session $(BUILD)/bench/bin/vix_bench $(BENCH_ARGS)
 	# The portal's capture tick next to the X11 tick: a Wayland session inside an X session.
 	VIX_X11_SCREEN=1920x1080x24 VIX_WAYLAND_SCREEN=1920x1080 \
 	  VIX_WAYLAND_PORTAL_PRELOAD=$(abspath $(BUILD))/bench/bin/vix_screencopy_shm_shim.so \

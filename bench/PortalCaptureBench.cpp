@@ -1,8 +1,12 @@
 // The server's capture tick of a 1920 x 1080 monitor through the desktop portal's screen cast
 // (the newest frame, the marker, the JPEG of quality 90 at output quality 2) next to the same
 // tick through the X server, its yardstick, in the same run; and one capture through the
-// screenshot portal. Each reports the median of its ticks; the screen-cast tick also its
-// ratio to the X11 tick. Both screens show the same desktop-like picture.
+// screenshot portal next to its floor, the run of the portal backend's own screenshooter
+// (xdg-desktop-portal-wlr forks "grim -- FILE.png" and waits for it on each call), timed
+// right after each capture. Each reports the median of its ticks; the screen-cast tick also
+// its ratio to the X11 tick; the screenshot the screenshooter's median and our own share
+// beyond it (the D-Bus request, the portal's relay, reading the PNG back; the PNG's decoding
+// also apart). Both screens show the same desktop-like picture.
 //
 // Needs a Wayland session and, for the yardstick, an X server of that size (make bench runs it so):
 //   VIX_X11_SCREEN=1920x1080x24 scripts/x11-session sh -c 'VIX_BENCH_X11_DISPLAY=$DISPLAY
@@ -15,11 +19,15 @@
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +84,8 @@ bool x11Ready() {
 bool waylandReady() {
   static const bool ready = [] {
     if (!std::getenv("WAYLAND_DISPLAY") || !std::getenv("SWAYSOCK")) return false;
+    // The portal's answers come through the event loop, also when no X11 benchmark ran first.
+    forms::ensureApplication();
     const QString file = QDir::tempPath() +
                          QStringLiteral("/vix-bench-desktop-%1.png").arg(QCoreApplication::applicationPid());
     if (!bench::desktopPicture().save(file)) return false;
@@ -164,15 +174,40 @@ void BM_PortalCaptureTickScreenCast(benchmark::State& state) {
 }
 BENCHMARK(BM_PortalCaptureTickScreenCast)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The backend's screenshooter alone, with the backend's command line: a PNG of the output.
+// Its milliseconds, or nothing when it failed.
+std::optional<double> runScreenshooter(const std::string& pGrim, const std::string& pFile,
+                                       std::string& prError) {
+  const auto start = std::chrono::steady_clock::now();
+  const testing::ProcessResult run = testing::runProcess(pGrim, {"--", pFile}, {}, std::chrono::seconds(10));
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (run.status != 0) {
+    prError = "grim failed: " + run.err;
+    return std::nullopt;
+  }
+  return ms;
+}
+
+double medianOf(std::vector<double> pValues) {
+  std::sort(pValues.begin(), pValues.end());
+  return pValues[pValues.size() / 2];
+}
+
 void BM_PortalCaptureScreenshot(benchmark::State& state) {
   if (!waylandReady()) {
     state.SkipWithError(
         "no Wayland session of 1920x1080: run under scripts/wayland-session (see the file's head)");
     return;
   }
+  const std::string grim = QStandardPaths::findExecutable(QStringLiteral("grim")).toStdString();
+  std::string floorless = grim.empty() ? "grim is not on PATH" : "";
+  // A folder of its own: sessions of other runs share /tmp and may have the same process ids.
+  const QTemporaryDir folder;
+  const std::string file = folder.filePath(QStringLiteral("grim.png")).toStdString();
   capture::PortalScreenshot source;
   QImage picture;
-  std::vector<double> times;
+  std::vector<double> times, floors, own, decodes;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const bool seen = source.picture(kMonitor, picture);
@@ -182,6 +217,27 @@ void BM_PortalCaptureScreenshot(benchmark::State& state) {
       state.SkipWithError(toUtf8(source.failure()).c_str());
       break;
     }
+    // The floor right after each capture, so that both see the same load.
+    if (!floorless.empty()) continue;
+    state.PauseTiming();
+    if (const std::optional<double> ms = runScreenshooter(grim, file, floorless)) {
+      floors.push_back(*ms);
+      own.push_back(times.back() - *ms);
+      // Reading the PNG back is part of our share.
+      const auto read = std::chrono::steady_clock::now();
+      const QImage shot(QString::fromStdString(file));
+      decodes.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - read).count());
+    }
+    state.ResumeTiming();
+  }
+  if (floorless.empty() && !floors.empty()) {
+    state.counters["screenshooter_ms"] = medianOf(floors);
+    state.counters["own_ms"] = medianOf(own);
+    state.counters["own_png_decode_ms"] = medianOf(decodes);
+  } else {
+    std::fprintf(stderr, "BM_PortalCaptureScreenshot: %s: no screenshooter floor beside the capture\n",
+                 floorless.c_str());
   }
   double median = 0;
   reportMedian(state, times, &median);

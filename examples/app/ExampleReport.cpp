@@ -9,6 +9,7 @@
 
 #include "platform/os/ProgramPath.h"
 #include "platform/os/SafeFile.h"
+#include "winui/services/PercentDecoding.h"
 
 namespace vix::example {
 
@@ -29,29 +30,6 @@ std::string escape(std::string_view pText) {
     } else {
       out += c;
     }
-  }
-  return out;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> unescape(std::string_view pText) {
-  std::string out;
-  for (size_t i = 0; i < pText.size(); ++i) {
-    if (pText[i] != '%') {
-      out += pText[i];
-      continue;
-    }
-    if (i + 2 >= pText.size()) return std::nullopt;
-    const int high = hexDigit(pText[i + 1]);
-    const int low = hexDigit(pText[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
   }
   return out;
 }
@@ -105,7 +83,7 @@ std::optional<Report> parseReport(std::string_view pText) {
     if (line.size() <= pKey.size() || line.substr(0, pKey.size()) != pKey || line[pKey.size()] != ' ') {
       return std::nullopt;
     }
-    return unescape(line.substr(pKey.size() + 1));
+    return percentDecoded(line.substr(pKey.size() + 1));
   };
   const auto program = value(1, "program");
   const auto folder = value(2, "folder");

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -21,6 +20,7 @@ QString PortalRequest::token() {
 void PortalRequest::onResponse(uint pCode, const QVariantMap& pResults) {
   code_ = pCode;
   results_ = pResults;
+  if (waiting_) waiting_->quit();
 }
 
 PortalAnswer PortalRequest::call(const QString& pInterface, const QString& pMethod, QVariantList pArguments,
@@ -49,16 +49,13 @@ PortalAnswer PortalRequest::call(const QString& pInterface, const QString& pMeth
   if (reply.type() == QDBusMessage::ErrorMessage) {
     answer.error = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
   } else {
-    // The answer comes as a signal, which only a running event loop delivers.
-    const QDeadlineTimer deadline(pTimeoutMs);
+    // The answer comes as a signal, which only a running event loop delivers; it ends the
+    // loop at once, so that no capture waits for a polling tick.
     QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (code_ || deadline.hasExpired()) loop.quit();
-    });
-    poll.start();
+    QTimer::singleShot(pTimeoutMs, &loop, &QEventLoop::quit);
+    waiting_ = &loop;
     if (!code_) loop.exec();
+    waiting_ = nullptr;
     answer.code = code_;
     answer.results = results_;
     if (!code_) answer.error = QStringLiteral("no answer in time");

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class QEventLoop;
+
 namespace vix::capture {
 
 inline constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
@@ -47,6 +49,7 @@ class PortalRequest : public QObject {
   QDBusConnection bus_;
   std::optional<uint> code_;
   QVariantMap results_;
+  QEventLoop* waiting_ = nullptr;  // the loop that awaits the Response, ended by it
 };
 
 // The value of a portal interface's "version" property, 0 when the portal lacks it.

@@ -142,8 +142,9 @@ int verify(Arguments& pArgs) {
   for (const std::string& problem : report.problems)
     std::fprintf(stderr, "vixpublish: %s\n", problem.c_str());
   if (!report.good()) {
-    std::fprintf(stderr, "vixpublish: %s: %zu problems; installations would refuse the site or some files\n",
-                 operands[0].c_str(), report.problems.size());
+    const std::size_t count = report.problems.size();
+    std::fprintf(stderr, "vixpublish: %s: %zu %s; installations would refuse the site or some files\n",
+                 operands[0].c_str(), count, count == 1 ? "problem" : "problems");
     return 1;
   }
   std::printf("vixpublish: %s is good: %zu files, signed with %s, valid until %s UTC\n", operands[0].c_str(),

@@ -236,6 +236,7 @@ TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
     std::function<fs::path(PublishTool&)> file;
     std::function<std::string(std::string)> change;
     const char* problem;
+    const char* summary;  // the count, in English
   };
   const Case cases[] = {
       {"one byte of the answer", [](PublishTool& t) { return fs::path(t.site_) / "update/updater.php"; },
@@ -243,22 +244,22 @@ TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
          s[s.find("Libs\\empty.txt")] = 'l';
          return s;
        },
-       "refused"},
+       "refused", ": 2 problems; "},
       {"one byte of a plain file", [](PublishTool& t) { return t.served("VixRoot.inf"); },
        [](std::string s) {
          s[0] ^= 1;
          return s;
        },
-       "another digest"},
+       "another digest", ": 1 problem; "},
       {"one byte inside a packed file",
        [](PublishTool& t) { return t.served("Apps/Notizen/Bin/Notizen.exe"); },
        [](std::string s) {
          s[s.size() - 1] ^= 0x20;
          return s;
        },
-       "Notizen.exe"},
+       "Notizen.exe", ": 1 problem; "},
       {"a file cut short", [](PublishTool& t) { return t.served("Apps/Starter/Bin/VixStarter.exe"); },
-       [](std::string s) { return s.substr(0, s.size() / 2); }, "VixStarter.exe"},
+       [](std::string s) { return s.substr(0, s.size() / 2); }, "VixStarter.exe", ": 1 problem; "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,6 +269,7 @@ TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
     const ProcessResult broken = verify();
     EXPECT_EQ(broken.status, 1) << broken.out;
     EXPECT_NE(broken.err.find(c.problem), std::string::npos) << broken.err;
+    EXPECT_NE(broken.err.find(c.summary), std::string::npos) << broken.err;
     put(file, original);
     EXPECT_EQ(verify().status, 0);
   }

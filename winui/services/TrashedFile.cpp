@@ -5,6 +5,7 @@
 #include "platform/os/User.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/FolderListing.h"
+#include "winui/services/PercentDecoding.h"
 
 namespace vix {
 
@@ -46,30 +47,6 @@ std::optional<std::string> entryWithIdentity(const std::string& pTrash, const st
     // No such trash.
   }
   return std::nullopt;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> percentDecoded(std::string_view pText) {
-  std::string out;
-  for (size_t i = 0; i < pText.size(); ++i) {
-    if (pText[i] != '%') {
-      out += pText[i];
-      continue;
-    }
-    if (i + 2 >= pText.size()) return std::nullopt;
-    const int high = hexValue(pText[i + 1]);
-    const int low = hexValue(pText[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
 }
 
 bool namesOriginal(const std::string& pPath, const std::string& pOriginal) {
