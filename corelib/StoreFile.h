@@ -11,8 +11,8 @@
 
 namespace vix {
 
-// One opened file. For writing, the content reaches the file's name only at CLOSEURL, after
-// everything was written; destroyed without CLOSEURL it leaves the previous file as it was.
+// One opened file. For writing, the content reaches the file's name only at closeUrl, after
+// everything was written; destroyed without closeUrl it leaves the previous file as it was.
 class StoreFileHandle {
  public:
   virtual ~StoreFileHandle() = default;

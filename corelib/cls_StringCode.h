@@ -5,7 +5,7 @@
 // code page cannot write becomes "?" first (as the platform's conversion does), and every
 // byte of a result becomes its character again. MODULATE and DEMODULATE return the text
 // itself, unconverted, when it holds nothing to change. The cipher's default key, used
-// for an empty password, is a setting: SETDEFAULTKEY, else the environment variable
+// for an empty password, is a setting: setDefaultKey, else the environment variable
 // VIX_CODE_KEY, else "QOMIR". It is never shown or logged.
 #pragma once
 

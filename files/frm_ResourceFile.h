@@ -3,7 +3,7 @@
 //
 // The transfer layer does the fetch while the program's events are pumped. Its bounds
 // (connect time, stall time and the whole wait) end a wait on a peer that never answers
-// as a failure; OPTIONS lets a program or a test choose them.
+// as a failure; options lets a program or a test choose them.
 #pragma once
 
 #include "platform/runtime/Text.h"

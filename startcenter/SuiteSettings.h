@@ -1,6 +1,6 @@
 // The settings object of the start center: the suite root and the theme colours.
 //
-// PREPARE reads the suite root from the same sources, in the same order, as the starter's
+// prepare reads the suite root from the same sources, in the same order, as the starter's
 // search for its base folder: the environment variables "KEL_MORVANE" and "MORVANE", then the
 // registry values "Software\Quillmark\Morvane\Config\BasePath" and
 // "Software\Morvane\Config\BasePath" of the machine and "Software\Morvane\Config\BasePath" of

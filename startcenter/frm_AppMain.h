@@ -3,7 +3,7 @@
 // icon starts the application's newest executable.
 //
 // Decisions of this implementation:
-// - The database class is libvixombr.so, looked for in DATABASELIBRARY (native; empty: along the
+// - The database class is libvixombr.so, looked for in databaseLibrary (native; empty: along the
 //   library search path) and, when it is not there, in the starter's folder
 //   "Apps\Starter\Bin\" below the suite root, where the suite installs it (a start through the
 //   starter runs a cache copy of this program, beside which no library lies). A database

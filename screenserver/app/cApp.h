@@ -11,7 +11,7 @@
 //   upper-cases the name, so "client", "-CLIENT" and "/Client" all choose client mode.
 // - "The process ends" is the hook END (the program quits its event loop with the code;
 //   tests record it; the toolbar's "QUIT" ends through it too). After a declined second
-//   instance or a cancelled mode choice nothing else happens (ENDED is true, no mode module,
+//   instance or a cancelled mode choice nothing else happens (ended is true, no mode module,
 //   no toolbar); after "APP:QUIT" the core's shutdown has run first. A quit while a start-up
 //   dialog waits (SIGTERM runs "APP:QUIT") ends the start once the dialog has closed.
 #pragma once

@@ -51,10 +51,10 @@ struct AppDrawContext {
   QPointer<QWidget> toolbar;                   // hidden while the window is open
   QColor toolbarColour = QColor(0, 106, 181);  // the tools panel's back colour
   cTools* tools = nullptr;                     // none: cTools::instance()
-  std::function<void(const QImage&)> send;     // client mode: cClient.send
-  // The picture to draw on; none: TOOLS's SCREENSHOT without marker.
+  std::function<void(const QImage&)> send;     // client mode: cClient.SEND
+  // The picture to draw on; none: tools's SCREENSHOT without marker.
   std::function<std::optional<QImage>()> capture;
-  // Where "SAVE" puts the image; none: TOOLS's SAVE into the day folder.
+  // Where "SAVE" puts the image; none: tools's SAVE into the day folder.
   std::function<void(const QImage&)> save;
 };
 

@@ -1,7 +1,7 @@
 // LumScreenServer's program-wide objects and its entry routine: the application module, the
 // module of the mode, the module framework, the developer flag and the single windows.
 //
-// Each object is made on its first use and lives until RELEASE (the end of the program's
+// Each object is made on its first use and lives until release (the end of the program's
 // main, or of a test), which lets go of all of them in an order that keeps the windows and
 // the framework alive as long as a module might still reach them.
 #pragma once

@@ -1,7 +1,7 @@
 // The live view of LumScreenServer's client mode: a borderless grey window over the screen that
 // fetches the server's live image every second and shows it scaled to fit.
 //
-// Use: the client module makes one for every opening (SHOW), and unload() closes it; a closed
+// Use: the client module makes one for every opening (showWindow), and unload() closes it; a closed
 // window is not shown again.
 //
 // Decisions of this implementation:

@@ -276,7 +276,7 @@ void cServer::vUDP_DataArrival() {
     const std::string own = options_.udpAddress.empty() ? httpserver::machineAddress() : options_.udpAddress;
     const std::optional<std::string> bytes =
         discoveryAnswer(std::string_view(data.constData(), static_cast<size_t>(data.size())), own,
-                        core().system().computer(), hHttpPort());
+                        core().machine().computer(), hHttpPort());
     if (!bytes) continue;
     vUDP->writeDatagram(bytes->data(), static_cast<qint64>(bytes->size()), datagram.senderAddress(),
                         static_cast<quint16>(datagram.senderPort()));

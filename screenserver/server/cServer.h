@@ -7,7 +7,7 @@
 //   discovery socket a QUdpSocket; the capture surface belongs to the image production
 //   (shot/ServerShot.h), which sizes it to the monitor. The one further call with the capture
 //   form (its result never read) is not made.
-// - The test pattern window covers the monitor of the window set as TOOLBARWINDOW (the
+// - The test pattern window covers the monitor of the window set as toolbarWindow (the
 //   primary monitor while there is none).
 // - The settings are clamped when read (Clients 5-100, Bandwidth 1-100, Quality 0-2,
 //   Interval 1-5, Monitor 0-1), so the refresh time never divides by zero and the timer never

@@ -133,7 +133,7 @@ void cServer::hBrowser() {
   if (options_.openUrl) {
     options_.openUrl(address);
   } else {
-    core().system().openUrl(address);
+    core().machine().openUrl(address);
   }
 }
 

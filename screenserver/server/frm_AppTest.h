@@ -12,7 +12,7 @@
 // - Every frame is drawn into a picture the window's size and shown from there, as a form
 //   that keeps what it draws; the picture can be read back (canvas()).
 // - Unloading forgets the colour list, the colour index and the grid offset, so the next
-//   SHOW starts with a black first frame again.
+//   showWindow starts with a black first frame again.
 // - Without a monitor (no screen at all) the window keeps the size it has.
 // - The window takes no input focus: a window manager lifts a borderless window that fills its
 //   monitor above every top-most window while it has the focus, and the toolbar must stay

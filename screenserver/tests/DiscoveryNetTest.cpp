@@ -97,7 +97,7 @@ TEST_F(DiscoveryNet, Inside) {
   cServer& server = start(options);
   ASSERT_EQ(server.udpPort(), 4950);
   ASSERT_TRUE(server.vServer && server.vServer->listening());
-  const std::string expected = "LUMSCREENSERVER|127.0.0.1|" + toAnsi(core().system().computer()) + "|" +
+  const std::string expected = "LUMSCREENSERVER|127.0.0.1|" + toAnsi(core().machine().computer()) + "|" +
                                std::to_string(server.vServer->port()) + "|4950|" VIX_VERSION_TEXT "|";
 
   Asker asker("127.0.0.57");

@@ -1,5 +1,5 @@
 // A copy of a file that replaces its target only when it is complete: the bytes go to a new
-// file beside the target with the source's permissions and modification time, which COMMIT
+// file beside the target with the source's permissions and modification time, which commit
 // renames over the target. A running program keeps the file it runs, and a fault never leaves
 // half a file under the target's name.
 #pragma once
@@ -18,7 +18,7 @@ class FileReplacement {
   FileReplacement(const std::string& pSource, const std::string& pTarget);
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
-  // Without COMMIT the copy is removed and the target stays as it was.
+  // Without commit the copy is removed and the target stays as it was.
   ~FileReplacement();
 
   // Puts the copy in the target's place; raises when it cannot.

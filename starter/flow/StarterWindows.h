@@ -33,8 +33,8 @@ class StarterWindows {
   virtual Text inputBox(const Text& pText) = 0;
   // The confirmation dialog with its standard title: 6 yes, 7 no.
   virtual int32_t confirm(const Text& pText) = 0;
-  // The application chooser, shown modally: its list gets pLines; PARAMETER and LINK are shown
-  // on opening and read back with SELECTION when the window is unloaded. The one chooser keeps
+  // The application chooser, shown modally: its list gets pLines; parameter and link are shown
+  // on opening and read back with selection when the window is unloaded. The one chooser keeps
   // its members between showings. Its abort button ends the process.
   struct AppChoice {
     Text selection;

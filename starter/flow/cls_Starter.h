@@ -76,7 +76,7 @@ class cls_Starter : public StarterContext {
 
   // Creates a new database object and opens the application database below the current folder
   // (the suite root), replacing the previous object. When the class cannot be created, or the
-  // database cannot be opened, the starter goes on without it (DATABASE gives nothing).
+  // database cannot be opened, the starter goes on without it (database gives nothing).
   void APPDB();
   const std::shared_ptr<cls_DB>& database() const { return database_; }
   // Where libvixombr.so is loaded from (native; empty: along the library search path).

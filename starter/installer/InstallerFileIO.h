@@ -25,7 +25,7 @@ class InstallerFileIO {
   virtual ssize_t read(int pFd, void* pcBuffer, size_t pCount);
   virtual ssize_t write(int pFd, const void* pBuffer, size_t pCount);
   // As copy_file_range(2) from the current offsets: the bytes copied inside the kernel, 0 at
-  // the end of the input, or -1 with errno set; the caller then goes on with READ and WRITE
+  // the end of the input, or -1 with errno set; the caller then goes on with read and write
   // from where it stands, which also tells which side failed.
   virtual ssize_t copyRange(int pInFd, int pOutFd, size_t pCount);
   // As unlink(2): 0, or -1 with errno set.

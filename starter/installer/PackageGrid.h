@@ -77,7 +77,7 @@ class PackageGrid {
   int maxIndex() const { return static_cast<int>(lab_PackageName.size()) - 1; }
   bool visible(int pIndex) const;
   Text key(int pIndex) const { return keys_[pIndex]; }
-  // The row pIndex (1 to MAXINDEX) as the package actions see it.
+  // The row pIndex (1 to maxIndex) as the package actions see it.
   PackageRow& row(int pIndex);
 
  private:

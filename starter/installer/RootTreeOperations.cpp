@@ -431,7 +431,7 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
   // anonymous file of the target's folder, which nothing can see and which vanishes with the
   // process if it is killed, and is then linked to its name (which fails, and replaces nothing,
   // if that name has appeared meanwhile). A file that replaces another, or one on a file system
-  // without anonymous files, is written under a hidden name of its own (TEMPORARYNAME), locked
+  // without anonymous files, is written under a hidden name of its own (temporaryName), locked
   // while it is written, so that a leftover of a killed run is told from the copy of a run
   // under way, and renamed over the target. Every time of the copy is the source's last write;
   // the creation time lives where the file tools keep it. Errors name the target as the suite

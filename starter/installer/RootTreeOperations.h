@@ -12,7 +12,7 @@
 //   target's name: a fault, an abort, a closed window or a pulled stick leaves the old target
 //   whole. A new file is written as an anonymous file of the folder and linked to its name; a
 //   file that replaces another (or one on a file system without anonymous files, such as FAT)
-//   is written under a hidden name (TEMPORARYNAME) and renamed over the target. A copy that
+//   is written under a hidden name (temporaryName) and renamed over the target. A copy that
 //   replaces a file is flushed to the disk before the rename; a new file, which replaces
 //   nothing, is left to the file system's own write-back, as `cp` leaves it (the eject tool's
 //   unmount flushes a stick). The bytes go inside the kernel where the file system allows it.

@@ -18,8 +18,8 @@ using namespace vix::starter;
 
 class FakeTree : public PackageTree {
  public:
-  std::map<Text, int32_t> folderStates;   // CHECKFOLDER; 1 when not listed
-  std::map<Text, int32_t> patternStates;  // CHECKFILES; 3 when not listed
+  std::map<Text, int32_t> folderStates;   // checkFolder; 1 when not listed
+  std::map<Text, int32_t> patternStates;  // checkFiles; 3 when not listed
   std::vector<Text> failing;              // patterns whose copy or removal fails
   std::vector<std::string> calls;         // "folder X", "files X 0", "copy X 1", "remove X 1"
 

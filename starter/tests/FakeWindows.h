@@ -20,19 +20,19 @@ class FakeWindows : public StarterWindows {
  public:
   std::vector<std::string>
       shown;  // "system: ...", "message: ...", "folder: ...", "error: ...", "text TITLE: ..."
-  std::deque<int32_t> answers;   // for MESSAGE; 0 when empty
-  std::deque<Text> folders;      // for FOLDER; empty (cancel) when none is left
-  std::deque<Text> inputs;       // for INPBOX; empty (cancel) when none is left
-  std::deque<int32_t> confirms;  // for CONFIRM; 6 (yes) when none is left
-  // For APPSELECT: the lines it was given, and the choice it hands back.
+  std::deque<int32_t> answers;   // for message; 0 when empty
+  std::deque<Text> folders;      // for folder; empty (cancel) when none is left
+  std::deque<Text> inputs;       // for inputBox; empty (cancel) when none is left
+  std::deque<int32_t> confirms;  // for confirm; 6 (yes) when none is left
+  // For appSelect: the lines it was given, and the choice it hands back.
   std::vector<Text> chooserLines;
   std::optional<AppChoice> choice;
-  std::deque<UpdateChoice> updateChoices;      // for UPDATENEEDED; abort when none is left
-  std::vector<std::vector<Text>> updateLists;  // what UPDATENEEDED was shown, pass by pass
+  std::deque<UpdateChoice> updateChoices;      // for updateNeeded; abort when none is left
+  std::vector<std::vector<Text>> updateLists;  // what updateNeeded was shown, pass by pass
   bool ignoreUpdates = false;                  // an OK answer means "ignore" rather than "install"
-  int admins = 0;                              // APPADMIN calls
-  int events = 0;                              // DOEVENTS calls
-  double waited = 0;                           // seconds of WAIT
+  int admins = 0;                              // appAdmin calls
+  int events = 0;                              // doEvents calls
+  double waited = 0;                           // seconds of wait
 
   void systemMessage(const Text& pText, bool pErrorIcon) override {
     shown.push_back(std::string(pErrorIcon ? "system error: " : "system: ") + toUtf8(pText));

@@ -31,7 +31,7 @@ class UpdateSource {
   // &user=...&domain=...&version=N", and "&beta=true" for a beta installation.
   Text query(const Text& pBase, const Text& pComputer, const Text& pUser, const Text& pDomain, int pVersion,
              bool pBeta) const;
-  // Whether pAddress may be fetched: "https://" always, "http://" only with ALLOWHTTP, any
+  // Whether pAddress may be fetched: "https://" always, "http://" only with allowHttp, any
   // other address never (letter case does not matter).
   bool allowed(const Text& pAddress) const;
 

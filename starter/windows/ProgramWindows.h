@@ -46,9 +46,9 @@ class ProgramWindows : public StarterWindows {
   // The one splash window; later calls give the same window whatever pTraits say. The form
   // itself (and with it the window system) is made only when a member is first used, so a
   // silent start and the root copy's hand-over never pay for it. Its close button ends the
-  // process through ENDPROCESS.
+  // process through endProcess.
   StarterSplash& splashWindow(const StarterTraits& pTraits);
-  // The splash's form, made now if it is not made yet (with pTraits when SPLASH was never
+  // The splash's form, made now if it is not made yet (with pTraits when splashWindow was never
   // called).
   frm_AppStarter& splashForm(const StarterTraits& pTraits = {});
 

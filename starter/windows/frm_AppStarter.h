@@ -2,7 +2,7 @@
 // lines of the starter (application, action, file) and a one-line notice at the bottom.
 //
 // Decisions of this implementation:
-// - Loading shows the window, as its load step does: SHOW, LINE and SETLINE load it on their
+// - Loading shows the window, as its load step does: showWindow, line and setLine load it on their
 //   first call, and it stays loaded until the process ends.
 // - The fixed single border without a caption is a frameless window whose one-pixel edge is
 //   part of the background picture: window managers give no thin frame without a title bar.

@@ -2,7 +2,7 @@
 // and a grid that is filled again does not decode the same file twice.
 //
 // Decisions of this implementation:
-// - LOADPNG reads the file as PNG only (whatever its name says); a file that is missing or is
+// - loadPng reads the file as PNG only (whatever its name says); a file that is missing or is
 //   no readable PNG gives False and leaves what the key held before untouched.
 // - A key loaded again from an unchanged file (same size and modification time) keeps its
 //   picture without reading the file again; a changed file is read anew.
@@ -27,7 +27,7 @@ class AppScreenImages {
   void clear() { images_.clear(); }
   // The picture of a key; null when the store has none.
   QPixmap image(const Text& pKey) const;
-  // How many files LOADPNG has decoded so far (for the tests of the reuse above).
+  // How many files loadPng has decoded so far (for the tests of the reuse above).
   int64_t decodes() const { return decodes_; }
 
  private:

@@ -8,8 +8,8 @@
 // Decisions of this implementation:
 // - Setting the tabs selects the first one without reporting it (nothing has changed for a
 //   window that is still being made); every later change of the selection, by click, by
-//   SELECTEDID or by a script, is reported once. Selecting the selected tab again reports nothing.
-// - Ids are compared exactly; SELECTEDID with an id no tab has changes nothing.
+//   selectedId or by a script, is reported once. Selecting the selected tab again reports nothing.
+// - Ids are compared exactly; selectedId with an id no tab has changes nothing.
 // - A script selects a tab by its id or its caption (`select opt_Category APP`).
 #pragma once
 
@@ -31,7 +31,7 @@ class ctl_MultiState : public QWidget, public forms::ScriptControl, public forms
   // The captions and the ids, each a comma-separated list; a tab without an id gets its caption.
   void tabs(const Text& pCaptions, const Text& pIds);
   int32_t count() const { return static_cast<int32_t>(tabs_.size()); }
-  Text caption(int32_t pIndex) const;  // 1 to Count; "" outside
+  Text caption(int32_t pIndex) const;  // 1 to count; "" outside
   Text id(int32_t pIndex) const;
   // The selected tab's id, "" without tabs.
   Text selectedId() const;
@@ -41,7 +41,7 @@ class ctl_MultiState : public QWidget, public forms::ScriptControl, public forms
   Text textRight() const { return right_; }
   void textRight(const Text& pText);
 
-  // Where tab pIndex (1 to Count) is drawn; empty outside.
+  // Where tab pIndex (1 to count) is drawn; empty outside.
   QRect tabRect(int32_t pIndex) const;
   bool scriptSelect(const QString& pItem) override;
   QSize sizeHint() const override;

@@ -7,12 +7,12 @@
 // grid->singleRow(1); grid->rowItems(1); grid->spacing(14); grid->arrange(); grid->redraw().
 //
 // Layouts, chosen by the two layout settings:
-// - SINGLEROW 1: the items stand in rows of ROWITEMS tiles (all in one row when ROWITEMS is 0),
+// - singleRow 1: the items stand in rows of rowItems tiles (all in one row when rowItems is 0),
 //   the block centred in the grid both ways; meant for a few items shown large.
-// - SINGLEROW 0: the items flow from the top left in as many columns as fit and ROWITEMS is
+// - singleRow 0: the items flow from the top left in as many columns as fit and rowItems is
 //   not used; the grid scrolls when they need more room than it has.
-// ICONSIZE is a tile's side in pixels, SPACING the room between tiles. ARRANGE places the tiles
-// after a change of items or settings; REDRAW paints them again. Colours are whole numbers as
+// iconSize is a tile's side in pixels, spacing the room between tiles. arrange places the tiles
+// after a change of items or settings; redraw paints them again. Colours are whole numbers as
 // the suite writes them (red in the lowest byte). A script clicks an item with
 // `select ctl_Apps ID` (or its caption).
 #pragma once
@@ -38,7 +38,7 @@ class AppScreenItem {
   const Text id;
   Text caption;
   int32_t color = 0;
-  forms::PictureRef picture;  // shown when set, else the image store's IMAGEKEY
+  forms::PictureRef picture;  // shown when set, else the image store's imageKey
   Text imageKey;
   QRect rect;  // the tile, in the grid's canvas
 };
@@ -50,7 +50,7 @@ class AppScreenItems {
   // Appends an item without caption, colour or picture.
   AppScreenItemRef add(const Text& pId);
   int32_t count() const { return static_cast<int32_t>(items_.size()); }
-  // 1 to Count; null outside.
+  // 1 to count; null outside.
   AppScreenItemRef item(int32_t pIndex) const;
   const std::vector<AppScreenItemRef>& all() const { return items_; }
 

@@ -28,7 +28,7 @@ class Core {
   CoreFiles& files();
   CoreFolders& folders();
   CoreDisplay& display();
-  CoreSystem& system();
+  CoreSystem& machine();
   CoreNetwork& net();
   CoreGraphics& graphics();
 };

@@ -1,12 +1,12 @@
 // The application part APP (the orderly end of the program) and the clock TIME of the core
 // object.
 //
-// SHUTDOWN runs the steps other libraries registered (in the reverse order of registration,
+// shutdown runs the steps other libraries registered (in the reverse order of registration,
 // each once, a failing step not keeping the others from running), then lets go of what the
 // core holds on the system: the X server connection and the started programs nobody waits
-// for. A second SHUTDOWN runs nothing again. The programs call it right before they end.
+// for. A second shutdown runs nothing again. The programs call it right before they end.
 //
-// SECONDS is the steady clock in seconds since an arbitrary origin (the machine's start), the
+// seconds is the steady clock in seconds since an arbitrary origin (the machine's start), the
 // same scale in every process, never going back when the wall clock is set; the on-screen
 // display engine keeps its activity times on it.
 #pragma once

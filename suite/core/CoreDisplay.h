@@ -1,7 +1,7 @@
 // The screen part DISPLAY of the core object: the monitors, top-most windows, the desktop
 // window, the mouse position and the copy of a screen rectangle.
 //
-// TOPMOST goes through the window manager's state _NET_WM_STATE_ABOVE (the class library's
+// topMost goes through the window manager's state _NET_WM_STATE_ABOVE (the class library's
 // window toolbox, winui/cls_APIGUI.h), so the window is never made anew; the mouse position
 // is the class library's (winui/cls_Mouse.h), in screen pixels.
 #pragma once

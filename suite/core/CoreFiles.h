@@ -4,10 +4,10 @@
 // here: Windows path text, names found without regard to case, whole files replaced only once
 // completely written. Reads with the raise flag cleared give the empty text for a missing file.
 //
-// FOLDERS: TEMP is the class library's temporary folder (files/TempFolder.h: "TEMP", else
-// "TMPDIR", else a private folder of this user); PICTURES the user's pictures folder of the
+// FOLDERS: temp is the class library's temporary folder (files/TempFolder.h: "TEMP", else
+// "TMPDIR", else a private folder of this user); pictures the user's pictures folder of the
 // XDG user directories, else "~/Pictures" (Qt's standard location). Both are Windows path
-// text ending in "\"; PICTURES is made when it does not exist yet.
+// text ending in "\"; pictures is made when it does not exist yet.
 #pragma once
 
 #include <cstdint>

@@ -7,9 +7,9 @@
 //   screens of the running Qt application stand in, and without those the list is empty.
 // - "Primary" is the monitor the server marks as primary; when it marks none, the first
 //   monitor of the list stands in.
-// - UNIT takes the runtime's scale codes 1 (twips, the default) and 3 (pixels); any other
+// - unit takes the runtime's scale codes 1 (twips, the default) and 3 (pixels); any other
 //   value is refused with error 380 and the unit stays.
-// - RIGHT and BOTTOM lie one pixel past the monitor (LEFT + WIDTH, TOP + HEIGHT), as the
+// - right and bottom lie one pixel past the monitor (left + width, top + height), as the
 //   platform's monitor rectangles do.
 // - The lookups take the Windows choices: 0 nothing when the window or point lies on no
 //   monitor, 1 the primary monitor then, 2 the nearest monitor. A window belongs to the

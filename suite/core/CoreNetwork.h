@@ -22,7 +22,7 @@ class CoreNetwork {
  public:
   // True when the body was fetched and stored as the file.
   bool downloadFile(const Text& pAddress, const Text& pFile, int64_t pMaxBytes = 0, double pSeconds = 0);
-  // The body's bytes; empty on failure (LASTRESULT tells why).
+  // The body's bytes; empty on failure (lastResult tells why).
   std::string download(const Text& pAddress, int64_t pMaxBytes = 0, double pSeconds = 0);
   // The outcome of the last download of this part.
   const transfer::Result& lastResult() const { return last_; }

@@ -7,7 +7,7 @@
 
 namespace vix {
 
-CoreSystem& Core::system() {
+CoreSystem& Core::machine() {
   static CoreSystem part;
   return part;
 }

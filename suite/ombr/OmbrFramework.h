@@ -42,7 +42,7 @@ class OmbrModules {
   bool add(const OmbrModuleRef& pModule);
   bool remove(const OmbrModuleRef& pModule);
   int32_t count() const { return static_cast<int32_t>(modules_.size()); }
-  // 1 to Count; error 9 outside.
+  // 1 to count; error 9 outside.
   OmbrModuleRef item(int32_t pIndex) const;
   // The first module whose module object carries exactly that name; nothing when none does.
   OmbrModuleRef item(const Text& pName) const;

@@ -1,5 +1,5 @@
 // The framework's popup menu: headings, entries and separators in the order added, an entry
-// holding sub-entries the same way, and POPUP, which shows the menu and returns the command
+// holding sub-entries the same way, and popup, which shows the menu and returns the command
 // text of the entry chosen.
 //
 // Use: OmbrMenu menu; menu.heading(u"QUELLE"); auto e = menu.entry(u"Mein Bildschirm",
@@ -35,7 +35,7 @@ class OmbrMenuItems {
   OmbrMenuItemRef separator();
   // Headings, entries and separators of this level (sub-entries not counted).
   int32_t count() const { return static_cast<int32_t>(items_.size()); }
-  // 1 to Count; error 9 outside.
+  // 1 to count; error 9 outside.
   OmbrMenuItemRef item(int32_t pIndex) const;
 
  private:

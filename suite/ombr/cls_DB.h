@@ -1,7 +1,7 @@
 // The application-database class "VixOmbr.cls_DB" as the programs call it: a thin face over
 // libvixombr.so, which it loads by name along the library search path.
 //
-// CREATE looks up every export at once, so a missing library or a library that lacks one of
+// create looks up every export at once, so a missing library or a library that lacks one of
 // them fails the creation (error 429, the loader's reason in the description) and never a
 // later call. Paths given to DBOPEN are Windows path text (relative ones from the current
 // folder, names found without regard to case). A record taken from the database answers empty
@@ -68,8 +68,8 @@ class cls_DB : public Object {
   Text className() const override { return u"cls_DB"; }
 
   // Reads the database file and its header file. False when either is missing, begins with
-  // another magic line or holds a malformed line (LASTERROR says which line), and then the
-  // database holds no records; with pRaiseErrors the same failure raises error 4000 "DB.openWindow".
+  // another magic line or holds a malformed line (lastError says which line), and then the
+  // database holds no records; with pRaiseErrors the same failure raises error 4000 "DB.OPEN".
   bool DBOPEN(const Text& pDatabaseFile, const Text& pHeaderFile, bool pRaiseErrors = false);
   // Why the last DBOPEN failed; empty after one that succeeded.
   Text lastError() const;

@@ -4,7 +4,7 @@
 // The client holds one connection to the engine's socket, made on the first message and made
 // again once when the engine has gone away in between. It never waits for the engine: without
 // an engine a message is dropped at once, and a message that the engine does not take within
-// a short bound is dropped too (SEND and NOTICE answer false then). One thread.
+// a short bound is dropped too (send and notice answer false then). One thread.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The OSD engine: listens on the user's OSD socket, reads each message the clients send and
 // shows its notice; keeps the time of its last activity on the core object's clock.
 //
-// START refuses (error 70, "OSD.start") when another engine already answers on the socket,
+// start refuses (error 70, "OSD.START") when another engine already answers on the socket,
 // and raises 76 when there is no private runtime folder or the socket cannot be made; a
 // socket file left behind by an engine that has ended is replaced. The socket has mode 0600.
 // One notice is on screen at a time: a new one replaces it. Activity is the engine's start,

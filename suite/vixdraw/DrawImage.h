@@ -2,7 +2,7 @@
 // or a picture object, loaded from a file, resized smoothly, and written as JPEG bytes or a
 // JPEG file through the core object's JPEG writer.
 //
-// Failures lose nothing: a file that cannot be loaded keeps the image as it was (LOAD gives
+// Failures lose nothing: a file that cannot be loaded keeps the image as it was (load gives
 // false), a JPEG of an empty image or a file that cannot be written gives empty bytes or
 // false. Sizes are pixels.
 #pragma once

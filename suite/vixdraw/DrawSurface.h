@@ -1,18 +1,18 @@
 // A drawing surface bound to a window: a background colour, images, ellipses, rectangles and
-// paths drawn with a pen and a brush, made visible by FLUSH.
+// paths drawn with a pen and a brush, made visible by flush.
 //
 // Bound to a picture box, the surface draws into the box's persistent image, so what is drawn
 // stays with the box (and the box's own copies see it). Bound to any other window, it draws
-// into a canvas of its own the size of the window, which the window shows from the first FLUSH
+// into a canvas of its own the size of the window, which the window shows from the first flush
 // on in place of its own painting (its child controls stay on top) until the surface is bound
 // elsewhere or destroyed; the canvas starts in the window's background colour, keeps what is
 // drawn and follows the window's size. Unbound, every drawing call does nothing.
 //
 // Chosen where the callers leave the numbers open:
-// - SMOOTHING 2 and above draws with anti-aliasing; INTERPOLATION 2 and above scales images
-//   smoothly; PIXELOFFSET is kept but changes nothing (Qt's rasteriser has fixed pixel
+// - smoothing 2 and above draws with anti-aliasing; interpolation 2 and above scales images
+//   smoothly; pixelOffset is kept but changes nothing (Qt's rasteriser has fixed pixel
 //   centres). New surfaces draw with anti-aliasing and smooth scaling.
-// - DRAWIMAGE option 0 draws the image at its natural size at the top left; option 1 scales
+// - drawImage option 0 draws the image at its natural size at the top left; option 1 scales
 //   it to fit the surface, keeping its proportions, and centres it; others draw as 0.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The drawing library's global object VIXDRAW, made on first use, and the factory it hands
+// The drawing library's global object vixDraw, made on first use, and the factory it hands
 // out, which makes colours, points, rectangles, pens, brushes, paths, images and surfaces.
 #pragma once
 

@@ -83,7 +83,7 @@ class UICommandbarButtons {
   // bar has already.
   UICommandbarButtonRef add(const Text& pKey, const Text& pIcon, const Text& pToolTip = {});
   int32_t count() const { return static_cast<int32_t>(buttons_.size()); }
-  // 1 to Count; error 9 outside.
+  // 1 to count; error 9 outside.
   UICommandbarButtonRef item(int32_t pIndex) const;
   // Error 5 when no button has that key.
   UICommandbarButtonRef item(const Text& pKey) const;

@@ -74,7 +74,7 @@ TEST(CoreSystem, ComputerNameIsTheHostNameUpToItsFirstPoint) {
   ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
   std::string expected(host);
   expected = expected.substr(0, expected.find('.'));
-  EXPECT_EQ(toUtf8(core().system().computer()), expected);
+  EXPECT_EQ(toUtf8(core().machine().computer()), expected);
 }
 
 TEST(CoreSystem, AddressesGoToXdgOpenFromThePathAsOneArgument) {
@@ -92,7 +92,7 @@ TEST(CoreSystem, AddressesGoToXdgOpenFromThePathAsOneArgument) {
   fs::current_path(scratch.path());
   EnvSetting path("PATH", scratch.at("bin") + ":/usr/bin:/bin");
 
-  CoreSystem& s = core().system();
+  CoreSystem& s = core().machine();
   EXPECT_TRUE(s.openUrl(u"http://127.0.0.1:8080/a b?x=1&y=$(id)"));
   EXPECT_EQ(waitForFile(record), "http://127.0.0.1:8080/a b?x=1&y=$(id)\n");
   for (const char16_t* refused : {u"", u"   ", u"--help", u" -x http://a"}) {
