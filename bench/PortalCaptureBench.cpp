@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDesktop.h"
 #include "bench/BenchPicture.h"
 #include "platform/capture/PortalScreenCast.h"
 #include "platform/capture/PortalScreenshot.h"
@@ -64,17 +65,7 @@ bool x11Ready() {
       ::setenv("DISPLAY", outer, 1);
       x11::disconnect();
     }
-    const auto size = x11::screenSize();
-    if (!size || size->width < kWidth || size->height < kHeight) return false;
-    forms::ensureApplication();
-    auto* label = new QLabel;
-    label->setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-    label->setPixmap(QPixmap::fromImage(bench::desktopPicture()));
-    label->setGeometry(0, 0, kWidth, kHeight);
-    label->show();
-    waitFor(std::chrono::seconds(5), [label] { return label->isVisible() && label->internalWinId(); });
-    waitFor(std::chrono::milliseconds(300));
-    return true;
+    return bench::showDesktopPicture() != nullptr;
   }();
   return ready;
 }

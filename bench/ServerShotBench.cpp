@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDesktop.h"
 #include "bench/BenchPicture.h"
 #include "platform/forms/Application.h"
 #include "platform/runtime/Pump.h"
@@ -37,19 +38,7 @@ constexpr int kHeight = bench::kDesktopHeight;
 // The picture over the whole screen for as long as the benchmarks run; null without a
 // screen of the size.
 QLabel* desktop() {
-  static QLabel* label = []() -> QLabel* {
-    const auto size = x11::screenSize();
-    if (!size || size->width < kWidth || size->height < kHeight) return nullptr;
-    forms::ensureApplication();
-    auto* l = new QLabel;
-    l->setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-    l->setPixmap(QPixmap::fromImage(bench::desktopPicture()));
-    l->setGeometry(0, 0, kWidth, kHeight);
-    l->show();
-    waitFor(std::chrono::seconds(5), [l] { return l->isVisible() && l->internalWinId(); });
-    waitFor(std::chrono::milliseconds(300));
-    return l;
-  }();
+  static QLabel* const label = bench::showDesktopPicture();
   return label;
 }
 

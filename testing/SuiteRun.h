@@ -19,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -93,6 +94,37 @@ inline RunOutcome waitForAllChildren(std::chrono::milliseconds pBound) {
     if (children.empty()) break;
     for (pid_t child : children) ::kill(child, SIGKILL);
     for (pid_t child : children) ::waitpid(child, nullptr, 0);
+  }
+  return outcome;
+}
+
+// Waits until every child of this process but those in pKeep (a server the test keeps running)
+// has ended, at most pBound; then the others are killed and the outcome says so. A program that
+// ended may have left children, which become ours only then: the run is over only when a look
+// finds no other child at all.
+inline RunOutcome waitForChildrenBut(const std::set<pid_t>& pKeep, std::chrono::seconds pBound) {
+  RunOutcome outcome;
+  const auto end = std::chrono::steady_clock::now() + pBound;
+  for (;;) {
+    bool found = false;
+    for (const pid_t child : suiterun::childrenOfThisProcess()) {
+      if (pKeep.count(child)) continue;
+      found = true;
+      int status = 0;
+      if (::waitpid(child, &status, WNOHANG) == child) {
+        if (WIFEXITED(status)) outcome.exits.push_back(WEXITSTATUS(status));
+        if (WIFSIGNALED(status)) outcome.exits.push_back(128 + WTERMSIG(status));
+      }
+    }
+    if (!found) return outcome;
+    if (std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  outcome.timedOut = true;
+  for (const pid_t child : suiterun::childrenOfThisProcess()) {
+    if (pKeep.count(child)) continue;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
   }
   return outcome;
 }

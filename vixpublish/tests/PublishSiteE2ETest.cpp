@@ -30,35 +30,6 @@ namespace {
 
 const std::string kTool = VIX_BIN_DIR "/vixpublish";
 
-// Waits until every child of this process but those in pKeep (nginx) has ended, at most
-// pBound; then the others are killed and the outcome says so.
-RunOutcome waitForChildrenBut(const std::set<pid_t>& pKeep, std::chrono::seconds pBound) {
-  RunOutcome outcome;
-  const auto end = std::chrono::steady_clock::now() + pBound;
-  for (;;) {
-    bool found = false;
-    for (const pid_t child : suiterun::childrenOfThisProcess()) {
-      if (pKeep.count(child)) continue;
-      found = true;
-      int status = 0;
-      if (::waitpid(child, &status, WNOHANG) == child) {
-        if (WIFEXITED(status)) outcome.exits.push_back(WEXITSTATUS(status));
-        if (WIFSIGNALED(status)) outcome.exits.push_back(128 + WTERMSIG(status));
-      }
-    }
-    if (!found) return outcome;
-    if (std::chrono::steady_clock::now() >= end) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  outcome.timedOut = true;
-  for (const pid_t child : suiterun::childrenOfThisProcess()) {
-    if (pKeep.count(child)) continue;
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-  }
-  return outcome;
-}
-
 std::string registryText(int32_t pHive, const Text& pPath) {
   registry::Registry::resetInstance();
   return toUtf8(REGISTRY().READ().STRINGVAL(pHive, pPath, u"", 1000));

@@ -25,37 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Waits until every child of this process but those in pKeep (the update server) has ended,
-// at most pBound; then the others are killed and the outcome says so.
-RunOutcome waitForChildrenBut(const std::set<pid_t>& pKeep, std::chrono::seconds pBound) {
-  RunOutcome outcome;
-  const auto end = std::chrono::steady_clock::now() + pBound;
-  for (;;) {
-    // A program that ended may have left children, which become ours only then: the run is
-    // over only when a look finds no other child at all.
-    bool found = false;
-    for (const pid_t child : suiterun::childrenOfThisProcess()) {
-      if (pKeep.count(child)) continue;
-      found = true;
-      int status = 0;
-      if (::waitpid(child, &status, WNOHANG) == child) {
-        if (WIFEXITED(status)) outcome.exits.push_back(WEXITSTATUS(status));
-        if (WIFSIGNALED(status)) outcome.exits.push_back(128 + WTERMSIG(status));
-      }
-    }
-    if (!found) return outcome;
-    if (std::chrono::steady_clock::now() >= end) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  outcome.timedOut = true;
-  for (const pid_t child : suiterun::childrenOfThisProcess()) {
-    if (pKeep.count(child)) continue;
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-  }
-  return outcome;
-}
-
 std::vector<std::string> lines(const std::string& pText) {
   std::vector<std::string> out;
   std::istringstream in(pText);
