@@ -22,6 +22,7 @@
 #include "screenclient/tests/RunningScreenServer.h"
 #include "suite/core/CoreRegistry.h"
 #include "testing/ChildProcess.h"
+#include "testing/FindWindow.h"
 #include "testing/ServerShotSupport.h"
 #include "testing/WaylandSession.h"
 // Xlib last: its macros would break the headers above.
@@ -33,14 +34,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-x11::WindowId findWindow(x11::WindowId pBelow, const std::string& pName, int pDepth = 3) {
-  for (x11::WindowId child : x11::childrenTopFirst(pBelow)) {
-    if (x11::windowName(child) == pName) return child;
-    if (pDepth > 1)
-      if (x11::WindowId found = findWindow(child, pName, pDepth - 1)) return found;
-  }
-  return 0;
-}
+using testing::findWindow;
 
 // One start of the program against the server: its window found, its button pressed as a
 // person presses it, the picture the server stored, the program ended.

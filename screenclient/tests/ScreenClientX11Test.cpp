@@ -25,6 +25,7 @@
 #include "screenclient/tests/RecordingRelay.h"
 #include "screenclient/tests/RunningScreenServer.h"
 #include "testing/ChildProcess.h"
+#include "testing/FindWindow.h"
 #include "testing/HelperProcess.h"
 #include "testing/ServerShotSupport.h"
 // Xlib last: its macros would break the headers above.
@@ -36,15 +37,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The window of that name below the root, frames searched too; 0 when there is none.
-x11::WindowId findWindow(x11::WindowId pBelow, const std::string& pName, int pDepth = 3) {
-  for (x11::WindowId child : x11::childrenTopFirst(pBelow)) {
-    if (x11::windowName(child) == pName) return child;
-    if (pDepth > 1)
-      if (x11::WindowId found = findWindow(child, pName, pDepth - 1)) return found;
-  }
-  return 0;
-}
+using testing::findWindow;
 
 bool hasState(x11::WindowId pWindow, const std::string& pState) {
   const auto states = x11::windowStates(pWindow);

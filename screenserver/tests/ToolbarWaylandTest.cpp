@@ -18,6 +18,7 @@
 #include "platform/x11/Monitors.h"
 #include "platform/x11/Windows.h"
 #include "suite/core/CoreRegistry.h"
+#include "testing/FindWindow.h"
 #include "testing/ScreenServerRun.h"
 #include "testing/TestFiles.h"
 #include "testing/WaylandSession.h"
@@ -29,15 +30,6 @@ using namespace vix::testing;
 namespace {
 
 namespace fs = std::filesystem;
-
-x11::WindowId findWindow(x11::WindowId pBelow, const std::string& pName, int pDepth = 3) {
-  for (x11::WindowId child : x11::childrenTopFirst(pBelow)) {
-    if (x11::windowName(child) == pName) return child;
-    if (pDepth > 1)
-      if (x11::WindowId found = findWindow(child, pName, pDepth - 1)) return found;
-  }
-  return 0;
-}
 
 TEST(ToolbarWayland, TheToolbarStandsOnXwaylandOnThePrimaryMonitor) {
   VIX_REQUIRE_WAYLAND();
