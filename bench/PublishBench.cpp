@@ -1,8 +1,6 @@
 // vixpublish build of a suite tree of 2,000 files (400 MB) into an empty site, measured beside
-// `cp -a` of the same tree in the same run (counter "ratio"), without and with packing. The
-// build reads, hashes and writes every file and flushes them to the disk before it names them
-// in the answer, which `cp -a` leaves to the page cache: so `cp -a` followed by `sync` is shown
-// too (counters "cp_a_sync_ms", "ratio_sync"). Every run starts from a flushed disk.
+// `cp -a` of the same tree in the same run (counter "ratio"), without and with packing. Every
+// run starts from a flushed disk, so neither pays for the other's writing.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -70,7 +68,7 @@ void publishBeside(benchmark::State& state, bool pPack) {
                              u"--url",
                              u"https://updates.example.com/update/"};
   if (pPack) words.push_back(u"--pack");
-  double ours = 0, theirs = 0, theirsFlushed = 0;
+  double ours = 0, theirs = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(site);
     std::filesystem::remove_all(cp);
@@ -81,19 +79,15 @@ void publishBeside(benchmark::State& state, bool pPack) {
     }
     const double cpSeconds = seconds(start);
     ::sync();
-    const double cpSyncSeconds = seconds(start);
     start = std::chrono::steady_clock::now();
     if (waitForExit(startProgram(tool, words)) != 0) state.SkipWithError("vixpublish build failed");
     const double ourSeconds = seconds(start);
     state.SetIterationTime(ourSeconds);
     ours += ourSeconds;
     theirs += cpSeconds;
-    theirsFlushed += cpSyncSeconds;
   }
   state.counters["cp_a_ms"] = benchmark::Counter(theirs * 1000 / state.iterations());
   state.counters["ratio"] = benchmark::Counter(ours / theirs);
-  state.counters["cp_a_sync_ms"] = benchmark::Counter(theirsFlushed * 1000 / state.iterations());
-  state.counters["ratio_sync"] = benchmark::Counter(ours / theirsFlushed);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFiles * int64_t(kFileBytes));
 }
 

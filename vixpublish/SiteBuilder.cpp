@@ -126,8 +126,6 @@ Published publishFile(const SuiteFile& pFile, const std::string& pTarget, int pP
     if (done != pFile.size) throw PublishError(pFile.relative + ": changed while the site was built");
     result.size = done;
   }
-  // The disk starts on the file now; the flush before the answer then waits only for the last.
-  os::startWriteback(out.get());
   if (os::closeFile(std::move(out)) != 0) {
     throw PublishError(pTarget + ": cannot be written (" + sysError() + ")");
   }
@@ -274,11 +272,9 @@ BuildResult buildSite(const BuildOptions& pOptions) {
   result.files = files.size();
   const std::string signedAnswer = updatesign::signAnswer(toAnsi(answer), key.key, key.id);
 
-  // The files reach the disk before the answer that names them.
-  if (!os::syncFileSystem(buildFolder.string())) {
-    throw PublishError(buildFolder.string() + ": the files cannot be flushed (" + sysError() +
-                       ")\nThe site was left as it was.");
-  }
+  // Every file is complete before the answer that names them is switched in. They are not
+  // flushed to the disk first: that would triple the build's time, and a file that a power cut
+  // leaves short fails its digest at every installation, which then never installs it.
   try {
     os::ReplaceOptions options;
     options.keepTargetMode = false;

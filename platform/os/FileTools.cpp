@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/os/SafeFile.h"
-
 namespace vix::os {
 
 bool removeFile(const std::string& pNative) {
@@ -25,15 +23,6 @@ bool mayAccess(const std::string& pNative, unsigned pRights) {
   const int mode = ((pRights & kMayRead) ? R_OK : 0) | ((pRights & kMayWrite) ? W_OK : 0) |
                    ((pRights & kMayEnter) ? X_OK : 0);
   return ::access(pNative.c_str(), mode == 0 ? F_OK : mode) == 0;
-}
-
-bool syncFileSystem(const std::string& pNative) {
-  const UniqueFd fd(::open(pNative.c_str(), O_RDONLY | O_CLOEXEC));
-  return fd && ::syncfs(fd.get()) == 0;
-}
-
-void startWriteback(int pFd) {
-  ::sync_file_range(pFd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace vix::os

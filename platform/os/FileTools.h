@@ -20,12 +20,4 @@ inline constexpr unsigned kMayEnter = 4;  // a folder that may be entered, a fil
 // This process's real user has every right asked for (access()); false with errno otherwise.
 bool mayAccess(const std::string& pNative, unsigned pRights);
 
-// Writes every changed file of the file system that holds pNative to the disk (syncfs), for a
-// writer of many files that then names them all in one last rename; false with errno.
-bool syncFileSystem(const std::string& pNative);
-// Starts writing the open file's changed pages to the disk without waiting for it
-// (sync_file_range), so that a later flush waits only for what is left; a file system that
-// cannot do it just flushes everything then.
-void startWriteback(int pFd);
-
 }  // namespace vix::os
