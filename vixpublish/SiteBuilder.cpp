@@ -274,7 +274,7 @@ BuildResult buildSite(const BuildOptions& pOptions) {
 
   // Every file is complete before the answer that names them is switched in. They are not
   // flushed to the disk first: that would triple the build's time, and a file that a power cut
-  // leaves short fails its digest at every installation, which then never installs it.
+  // leaves short or empty fails the size test of every installation, and its digest.
   try {
     os::ReplaceOptions options;
     options.keepTargetMode = false;
