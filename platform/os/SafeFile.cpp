@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <random>
+#include <system_error>
+#include <thread>
 
 #include "platform/runtime/Error.h"
 
@@ -79,7 +83,7 @@ void writeAll(int fd, std::string_view bytes, const std::string& nativePathForEr
 
 namespace {
 
-// How much of a replacing file may wait in memory before its writing to the disk starts.
+// How much of a replacing file may wait in memory before a step flush is asked for.
 constexpr off_t kWritebackStep = 4 << 20;
 
 std::string folderOf(const std::string& path) {
@@ -115,6 +119,60 @@ std::string hiddenTemporaryName(const std::string& target, uint64_t random) {
 }
 
 }  // namespace
+
+// Flushes one open file (fdatasync) on a thread of its own each time the writer has added a
+// step. Each flush takes whatever has been written by then, so a slow disk only makes the steps
+// larger and the writer never waits for one. A flush's error is kept for the commit: the kernel
+// reports it to one flush of the file only.
+class StepFlusher {
+ public:
+  explicit StepFlusher(int pFd) : fd_(pFd), thread_([this] { run(); }) {}
+  StepFlusher(const StepFlusher&) = delete;
+  StepFlusher& operator=(const StepFlusher&) = delete;
+  ~StepFlusher() { finish(); }
+
+  void ask() {
+    {
+      const std::lock_guard lock(mutex_);
+      ++asked_;
+    }
+    wake_.notify_one();
+  }
+
+  // Waits for the flush under way, if any; the first error of all flushes, or 0.
+  int finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return error_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || asked_ != done_; });
+      if (stop_) return;
+      done_ = asked_;
+      lock.unlock();
+      const int failure = ::fdatasync(fd_) == 0 ? 0 : errno;
+      lock.lock();
+      if (failure != 0 && error_ == 0) error_ = failure;
+    }
+  }
+
+  const int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  uint64_t asked_ = 0;
+  uint64_t done_ = 0;
+  bool stop_ = false;
+  int error_ = 0;
+  std::thread thread_;  // last, so that it starts once the rest is there
+};
 
 namespace {
 
@@ -159,6 +217,7 @@ ReplacingFile::ReplacingFile(std::string target, ReplaceOptions options)
 }
 
 ReplacingFile::~ReplacingFile() {
+  steps_.reset();
   fd_.reset();
   if (!committed_ && !anonymous_) ::unlink(temporary_.c_str());
 }
@@ -170,22 +229,38 @@ void ReplacingFile::fail(int errnum, const std::string& nativePath) const {
 void ReplacingFile::write(std::string_view bytes) {
   writeAll(fd_.get(), bytes, options_.nameInErrors.empty() ? temporary_ : options_.nameInErrors);
   written_ += static_cast<off_t>(bytes.size());
-  if (options_.writebackSteps && written_ - started_ >= kWritebackStep) {
-    // Only started, never waited for here; a file system that cannot do it just flushes
-    // everything at the commit.
-    ::sync_file_range(fd_.get(), started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
-    started_ = written_;
+  if (options_.writebackSteps && options_.sync != ReplaceOptions::Sync::none &&
+      written_ - stepped_ >= kWritebackStep) {
+    stepped_ = written_;
+    if (!steps_) {
+      try {
+        steps_ = std::make_unique<StepFlusher>(fd_.get());
+      } catch (const std::system_error&) {
+        return;  // no thread to be had: the commit flushes it all
+      }
+    }
+    steps_->ask();
   }
+}
+
+void ReplacingFile::endSteps() {
+  if (!steps_) return;
+  const int error = steps_->finish();
+  steps_.reset();
+  if (stepError_ == 0) stepError_ = error;
 }
 
 void ReplacingFile::closeFile() {
   if (anonymous_ || !fd_) return;
+  endSteps();
   if (::close(fd_.release()) != 0) fail(errno, temporary_);
 }
 
 void ReplacingFile::prepare() {
   if (prepared_) return;
   const std::string& self = anonymous_ ? target_ : temporary_;  // what errors of the file name
+  endSteps();
+  if (stepError_ != 0) fail(stepError_, self);
   if (options_.expectedSize) {
     struct stat written;
     if ((fd_ ? ::fstat(fd_.get(), &written) : ::stat(temporary_.c_str(), &written)) != 0) fail(errno, self);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,8 +78,9 @@ struct ReplaceOptions {
   std::optional<int64_t> expectedSize;
   // What the commit flushes: nothing, the file, or the file and then the folder's rename.
   Sync sync = Sync::fileAndFolder;
-  // A large file is handed to the disk in steps while write() writes it, so that the flush of
-  // the commit waits only for its last part.
+  // A large file that the commit flushes is flushed in steps while write() writes it, on a
+  // thread of its own, so that the writer never waits for the disk and the flush of the commit
+  // waits only for the last part.
   bool writebackSteps = true;
   // False: the commit gives the file its name only if nothing has that name yet (58 otherwise),
   // and never replaces anything.
@@ -91,6 +93,8 @@ struct ReplaceOptions {
 // the same folder, which commit() finishes as the options say and renames over the target.
 // Destroyed without commit, the temporary is removed and the target is untouched. A symbolic
 // link as target is replaced by the new file, not written through.
+class StepFlusher;
+
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::string target, mode_t newFileMode = 0666);
@@ -115,6 +119,7 @@ class ReplacingFile {
 
  private:
   [[noreturn]] void fail(int errnum, const std::string& nativePath) const;
+  void endSteps();
 
   std::string target_;
   ReplaceOptions options_;
@@ -124,7 +129,9 @@ class ReplacingFile {
   bool committed_ = false;
   bool prepared_ = false;
   off_t written_ = 0;  // bytes written through write()
-  off_t started_ = 0;  // of these, the ones whose writing to the disk was started
+  off_t stepped_ = 0;  // of these, the ones a step flush was asked for
+  std::unique_ptr<StepFlusher> steps_;
+  int stepError_ = 0;  // the first error of a step flush, which the commit reports
 };
 
 // Replaces (or creates) `target` with exactly `bytes`, as ReplacingFile does.

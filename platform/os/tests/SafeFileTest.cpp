@@ -77,25 +77,46 @@ TEST_F(SafeFile, ReplacingKeepsTheOldFileUntilCommit) {
 }
 
 TEST_F(SafeFile, LargeFileWrittenInPiecesArrivesWholeOrNotAtAll) {
-  // Larger than the steps in which the disk is given the file while it is written, and in
-  // pieces of the size a download hands over, with a short one among them.
+  // Larger than the steps in which the file is flushed while it is written, and in pieces of
+  // the size a download hands over, with a short one among them; each round ends another way
+  // while a step flush may still be under way.
   std::string bytes(9 * 1024 * 1024 + 123, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
   const std::string target = dir_ + "/Notizen.exe";
-  std::ofstream(target) << "old";
-  for (bool commit : {false, true}) {
-    EXPECT_EQ(readFile(target), "old");  // the abandoned first round left it alone
-    ReplacingFile file(target);
-    std::string_view rest(bytes);
-    for (size_t piece = 16384; !rest.empty(); piece = piece == 16384 ? 1000 : 16384) {
-      const size_t n = std::min(piece, rest.size());
-      file.write(rest.substr(0, n));
-      rest.remove_prefix(n);
+  enum class End { abandoned, committed, preparedThenCommitted, closedThenCommitted, unflushed };
+  const struct {
+    const char* what;
+    End end;
+  } rounds[] = {
+      {"abandoned", End::abandoned},
+      {"committed", End::committed},
+      {"prepared, then committed", End::preparedThenCommitted},
+      {"its descriptor let go, then committed", End::closedThenCommitted},
+      {"committed without flushing", End::unflushed},
+  };
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.what);
+    std::ofstream(target) << "old";
+    ReplaceOptions options;
+    if (round.end == End::unflushed) options.sync = ReplaceOptions::Sync::none;
+    {
+      ReplacingFile file(target, options);
+      std::string_view rest(bytes);
+      for (size_t piece = 16384; !rest.empty(); piece = piece == 16384 ? 1000 : 16384) {
+        const size_t n = std::min(piece, rest.size());
+        file.write(rest.substr(0, n));
+        rest.remove_prefix(n);
+      }
+      if (round.end == End::preparedThenCommitted) {
+        file.prepare();
+        EXPECT_EQ(readFile(target), "old");
+      }
+      if (round.end == End::closedThenCommitted) file.closeFile();
+      if (round.end != End::abandoned) file.commit();
     }
-    if (commit) file.commit();
+    EXPECT_TRUE(readFile(target) == (round.end == End::abandoned ? "old" : bytes));
+    EXPECT_EQ(entries(), 1u);
   }
-  EXPECT_EQ(readFile(target), bytes);
-  EXPECT_EQ(entries(), 1u);
 }
 
 // The options that the installer's copy and the store files' save use.
