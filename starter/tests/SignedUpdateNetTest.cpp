@@ -364,6 +364,25 @@ TEST_F(SignedUpdateNet, AFileLineWithoutADigestIsNotNeeded) {
   }
 }
 
+// A line of UpdateKeys that is no key is named once for the check, not again for every file the
+// installation then fetches, and the valid key beside it still counts.
+TEST_F(SignedUpdateNet, AKeyLineLeftOutIsNamedOncePerCheck) {
+  std::filesystem::create_directories(root_.at("files/Apps/Notizen/Hilfe"));
+  served("Apps/Notizen/Hilfe/Hilfe.txt", "help, version 2");
+  trust({trusted(main_, "main"), "not a key"});
+  serve(signedBody(main_, "main",
+                   {kStamp, digestLine(kNotes, kNewNotes),
+                    digestLine("Apps\\Notizen\\Hilfe\\Hilfe.txt", "help, version 2")}));
+  std::string errors;
+  EXPECT_TRUE(checkCapturing(errors));
+  expectInstalled();
+  EXPECT_EQ(content("Apps/Notizen/Hilfe/Hilfe.txt"), "help, version 2");
+  const std::string named = "UpdateKeys line left out";
+  const size_t first = errors.find(named);
+  EXPECT_NE(first, std::string::npos) << errors;
+  EXPECT_EQ(errors.find(named, first + 1), std::string::npos) << errors;
+}
+
 // An older signed answer that comes after a newer one was accepted (as a second user of the
 // machine, whose own last update is older, would be sent it) is refused; the same stamp again is
 // taken.

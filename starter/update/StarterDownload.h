@@ -41,6 +41,10 @@ class StarterDownload {
   virtual void downloadClose() = 0;
   // The user aborted a download in this process (never cleared).
   virtual bool isAborted() = 0;
+  // Whether the files that the next downloads store are checked against digests, so that a
+  // driver may hash them while it writes them. This default does nothing: its storedDigest()
+  // reads the stored file again.
+  virtual void hashStoredFiles(bool /*pOn*/) {}
   // The SHA-256 (64 lower-case hex digits) of what the last download stored in pLocalFile, after
   // unpacking; empty when the file cannot be read. This default reads the stored file again.
   virtual std::string storedDigest(const Text& pLocalFile);

@@ -103,6 +103,7 @@ bool UpdateInstaller::hAbortQuestion() {
 }
 
 bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource) {
+  download_.hashStoredFiles(prList.needsDigests);
   int32_t fileNumber = 0;
   int32_t sizeDone = 0;
   for (size_t i = 1; i < prList.files.size(); ++i) {

@@ -6,7 +6,6 @@
 #include "platform/runtime/Variant.h"
 #include "starter/flow/StarterContext.h"
 #include "starter/update/UpdateSource.h"
-#include "starter/update/UpdateTrust.h"
 #include "starter/update/mdl_Download.h"
 
 #include "starter/update/frm_Download.h"
@@ -15,15 +14,15 @@ namespace vix::starter {
 
 namespace {
 
-// The driver's file line and unpacking for one download, put back afterwards: the driver's
-// setup outlives the starter that lends it its splash window.
+// The driver's file line, unpacking, redirects and hashing for one download, put back
+// afterwards: the driver's setup outlives the starter that lends it its splash window.
 class SetupScope {
  public:
-  explicit SetupScope(StarterContext& prStarter) : saved_(downloadSetup()) {
+  SetupScope(StarterContext& prStarter, bool pHashStored) : saved_(downloadSetup()) {
     downloadSetup().fileLine = [&prStarter](const Text& pText) { prStarter.SHOWFILE(pText); };
     downloadSetup().unpack = !prStarter.traits().alt();
     downloadSetup().allowHttp = UpdateSource::read().allowHttp;
-    downloadSetup().hashStored = UpdateTrust::read().active();
+    downloadSetup().hashStored = pHashStored;
   }
   SetupScope(const SetupScope&) = delete;
   SetupScope& operator=(const SetupScope&) = delete;
@@ -58,7 +57,7 @@ StarterDownload::Result WindowDownload::download(const Text& pURL, const Text& p
                                                  int32_t pSizeCur, int32_t pSizeTotal, bool pHidden,
                                                  const Text& pUserName, const Text& pPassword,
                                                  const Text& pLocalFilePlain) {
-  const SetupScope scope(starter_);
+  const SetupScope scope(starter_, hashStored_);
   const Variant result =
       vix::starter::DOWNLOAD(pURL, pLocalFile, pDate, pSize, pFileCur, pFilesTotal, pSizeCur, pSizeTotal,
                              pHidden, pUserName, pPassword, pLocalFilePlain);
@@ -73,6 +72,10 @@ void WindowDownload::downloadClose() {
 
 bool WindowDownload::isAborted() {
   return gDownloadAborted;
+}
+
+void WindowDownload::hashStoredFiles(bool pOn) {
+  hashStored_ = pOn;
 }
 
 std::string WindowDownload::storedDigest(const Text&) {

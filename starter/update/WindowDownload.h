@@ -1,8 +1,8 @@
 // The program's download driver (mdl_Download with its window frm_Download) behind the update
 // check's seam: the splash window's file line and the unpacking of "ZIP!" replies (not in
 // VixStarterAlt) are set from the starter it serves, and whether redirects may lead to plain
-// HTTP from the update source's "UpdateAllowHttp", and whether stored files are hashed as they
-// are written from whether the installation trusts update keys.
+// HTTP from the update source's "UpdateAllowHttp"; stored files are hashed as they are written
+// while the update installation asks for it (hashStoredFiles).
 #pragma once
 
 #include "starter/update/StarterDownload.h"
@@ -21,11 +21,13 @@ class WindowDownload : public StarterDownload {
                   const Text& pUserName, const Text& pPassword, const Text& pLocalFilePlain) override;
   void downloadClose() override;
   bool isAborted() override;
+  void hashStoredFiles(bool pOn) override;
   // The digest the download window made while it wrote the file.
   std::string storedDigest(const Text& pLocalFile) override;
 
  private:
   StarterContext& starter_;
+  bool hashStored_ = false;
 };
 
 }  // namespace vix::starter
