@@ -98,6 +98,29 @@ void setReason(std::string* pcWhyNot, std::string pReason) {
   if (pcWhyNot) *pcWhyNot = std::move(pReason);
 }
 
+struct KeyLine {
+  LineSpan span;
+  std::string_view value;
+};
+
+// The one line of pAnswer whose key is pKey; nothing (and the reason) when there is none or
+// more than one.
+std::optional<KeyLine> onlyKeyLine(std::string_view pAnswer, std::string_view pKey, std::string* pcWhyNot) {
+  std::optional<KeyLine> found;
+  for (const LineSpan& span : lines(pAnswer)) {
+    const std::optional<std::string_view> value =
+        keyValue(pAnswer.substr(span.begin, span.end - span.begin), pKey);
+    if (!value) continue;
+    if (found) {
+      setReason(pcWhyNot, "the answer has more than one " + std::string(pKey) + " line");
+      return std::nullopt;
+    }
+    found = KeyLine{span, *value};
+  }
+  if (!found) setReason(pcWhyNot, "the answer has no " + std::string(pKey) + " line");
+  return found;
+}
+
 bool digitsAt(std::string_view pText, size_t pAt, size_t pCount, int& rValue) {
   rValue = 0;
   for (size_t i = pAt; i < pAt + pCount; ++i) {
@@ -309,45 +332,20 @@ int64_t nowSeconds() {
 }
 
 std::optional<SignedAnswer> splitSignature(std::string_view pAnswer, std::string* pcWhyNot) {
-  std::optional<LineSpan> found;
-  std::string_view value;
-  for (const LineSpan& span : lines(pAnswer)) {
-    const std::optional<std::string_view> v =
-        keyValue(pAnswer.substr(span.begin, span.end - span.begin), kSignatureKey);
-    if (!v) continue;
-    if (found) {
-      setReason(pcWhyNot, "the answer has more than one SIGNATURE line");
-      return std::nullopt;
-    }
-    found = span;
-    value = *v;
-  }
-  if (!found) {
-    setReason(pcWhyNot, "the answer has no SIGNATURE line");
-    return std::nullopt;
-  }
+  const std::optional<KeyLine> line = onlyKeyLine(pAnswer, kSignatureKey, pcWhyNot);
+  if (!line) return std::nullopt;
   SignedAnswer answer;
   answer.signedBytes.reserve(pAnswer.size());
-  answer.signedBytes.append(pAnswer.substr(0, found->begin));
-  answer.signedBytes.append(pAnswer.substr(found->next));
-  answer.signatureValue = std::string(value);
+  answer.signedBytes.append(pAnswer.substr(0, line->span.begin));
+  answer.signedBytes.append(pAnswer.substr(line->span.next));
+  answer.signatureValue = std::string(line->value);
   return answer;
 }
 
 std::optional<std::string> expiresValue(std::string_view pAnswer, std::string* pcWhyNot) {
-  std::optional<std::string> found;
-  for (const LineSpan& span : lines(pAnswer)) {
-    const std::optional<std::string_view> v =
-        keyValue(pAnswer.substr(span.begin, span.end - span.begin), kExpiresKey);
-    if (!v) continue;
-    if (found) {
-      setReason(pcWhyNot, "the answer has more than one EXPIRES line");
-      return std::nullopt;
-    }
-    found = std::string(*v);
-  }
-  if (!found) setReason(pcWhyNot, "the answer has no EXPIRES line");
-  return found;
+  const std::optional<KeyLine> line = onlyKeyLine(pAnswer, kExpiresKey, pcWhyNot);
+  if (!line) return std::nullopt;
+  return std::string(line->value);
 }
 
 // ---- verification ----
