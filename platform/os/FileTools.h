@@ -1,6 +1,5 @@
 // The file tools' single calls on names: remove a file or an empty folder, move a name
-// without replacing anything, test the caller's rights, and flush a whole file system or start
-// flushing one file.
+// without replacing anything, and test the caller's rights.
 #pragma once
 
 #include <string>

@@ -89,12 +89,12 @@ struct ReplaceOptions {
   std::string nameInErrors;
 };
 
+class StepFlusher;
+
 // A file that replaces `target` only on commit(): the bytes go to a new temporary file in
 // the same folder, which commit() finishes as the options say and renames over the target.
 // Destroyed without commit, the temporary is removed and the target is untouched. A symbolic
 // link as target is replaced by the new file, not written through.
-class StepFlusher;
-
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::string target, mode_t newFileMode = 0666);
