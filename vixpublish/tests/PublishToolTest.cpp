@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -235,16 +236,38 @@ TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
     const char* what;
     std::function<fs::path(PublishTool&)> file;
     std::function<std::string(std::string)> change;
-    const char* problem;
+    std::string problem;
     const char* summary;  // the count, in English
   };
+  const auto answerFile = [](PublishTool& t) { return fs::path(t.site_) / "update/updater.php"; };
+  // The empty file's line, after its stamp; the file is never packed. A change to the line
+  // breaks the signature too.
+  const std::string digest = updatesign::sha256Hex("");
+  const std::string emptyLine = "\tLibs\\empty.txt\t0\tsha256:" + digest;
+  const auto emptyLineAs = [emptyLine](std::string pLine) {
+    return
+        [emptyLine, pLine](std::string s) { return s.replace(s.find(emptyLine), emptyLine.size(), pLine); };
+  };
   const Case cases[] = {
-      {"one byte of the answer", [](PublishTool& t) { return fs::path(t.site_) / "update/updater.php"; },
+      {"one byte of the answer", answerFile,
        [](std::string s) {
          s[s.find("Libs\\empty.txt")] = 'l';
          return s;
        },
        "refused", ": 2 problems; "},
+      {"a file line without its digest", answerFile, emptyLineAs("\tLibs\\empty.txt\t0"),
+       "(Libs\\empty.txt): no digest field", ": 2 problems; "},
+      {"a digest one digit short", answerFile,
+       emptyLineAs("\tLibs\\empty.txt\t0\tsha256:" + digest.substr(1)),
+       "(Libs\\empty.txt): no digest \"sha256:" + digest.substr(1, 8), ": 2 problems; "},
+      {"a size that is no number", answerFile, emptyLineAs("\tLibs\\empty.txt\t0x\tsha256:" + digest),
+       "(Libs\\empty.txt): no size \"0x\"", ": 2 problems; "},
+      {"a path that leaves the suite", answerFile,
+       emptyLineAs("\tLibs\\..\\..\\empty.txt\t0\tsha256:" + digest), "installations pass the path over",
+       ": 2 problems; "},
+      {"a stamp that is no time", answerFile,
+       [emptyLine](std::string s) { return s.replace(s.find(emptyLine) - 19, 19, "gestern"); },
+       "(Libs\\empty.txt): no valid stamp \"gestern\"", ": 2 problems; "},
       {"one byte of a plain file", [](PublishTool& t) { return t.served("VixRoot.inf"); },
        [](std::string s) {
          s[0] ^= 1;
@@ -260,6 +283,9 @@ TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
        "Notizen.exe", ": 1 problem; "},
       {"a file cut short", [](PublishTool& t) { return t.served("Apps/Starter/Bin/VixStarter.exe"); },
        [](std::string s) { return s.substr(0, s.size() / 2); }, "VixStarter.exe", ": 1 problem; "},
+      {"a plain file that begins with \"ZIP!\"", [](PublishTool& t) { return t.served("VixRoot.inf"); },
+       [](std::string s) { return "ZIP!" + s; },
+       "VixRoot.inf is served packed (\"ZIP!\") but cannot be unpacked", ": 1 problem; "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,6 +312,35 @@ TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
   const ProcessResult untrusted = publish({"verify", site_, "--keys", folder_.at("other.txt")});
   EXPECT_EQ(untrusted.status, 1);
   EXPECT_NE(untrusted.err.find("refused"), std::string::npos) << untrusted.err;
+}
+
+// The trusted keys as the machine value holds them, with comments and blank lines between;
+// a file that holds none, or a line that is no key line, ends verify before it reads the site.
+TEST_F(PublishTool, VerifyReadsTheTrustedKeysOrSaysWhyNot) {
+  ASSERT_EQ(build().status, 0);
+  std::string line = get(folder_.at("keys.txt"));
+  line.pop_back();
+  struct Case {
+    const char* what;
+    std::optional<std::string> keys;  // none: no such file
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"comments, blank lines and CR LF", "# the publisher's key\r\n\r\n \t\r\n" + line + "\r\n", 0, ""},
+      {"no such file", std::nullopt, 1, "the trusted keys cannot be read"},
+      {"only comments", "# no key yet\n\n", 1, "holds no key line"},
+      {"a line that is no key line", "# the key\n" + line + "\nnot a key\n", 1, ", line 3: no key line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string keys = folder_.at("trusted.txt");
+    fs::remove(keys);
+    if (c.keys) put(keys, *c.keys);
+    const ProcessResult checked = publish({"verify", site_, "--keys", keys});
+    EXPECT_EQ(checked.status, c.status) << checked.err;
+    EXPECT_NE(checked.err.find(c.message), std::string::npos) << checked.err;
+  }
 }
 
 namespace {
