@@ -28,7 +28,6 @@
 #include "vixpublish/SuiteTree.h"
 
 namespace vix::publish {
-using namespace vix::starter;
 
 // The answer is read and written by the starter's own rules.
 using starter::starterNow;

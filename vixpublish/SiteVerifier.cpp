@@ -18,7 +18,6 @@
 #include "vixpublish/SiteLayout.h"
 
 namespace vix::publish {
-using namespace vix::starter;
 
 // The answer is read and written by the starter's own rules.
 using starter::UpdateInstaller;

@@ -15,7 +15,6 @@
 #include "vixpublish/PublishError.h"
 
 namespace vix::publish {
-using namespace vix::starter;
 
 // The answer is read and written by the starter's own rules.
 using starter::starterStamp;
