@@ -41,8 +41,6 @@ namespace {
 
 constexpr size_t kPiece = 1 << 20;
 constexpr std::string_view kPacked = "ZIP!";
-// The answer as it stands may be this large; anything larger is no answer of ours.
-constexpr uint64_t kMostAnswerBytes = 64 * 1024 * 1024;
 
 struct Published {
   int64_t size = 0;

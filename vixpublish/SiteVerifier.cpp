@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kMostAnswerBytes = 64 * 1024 * 1024;
 constexpr uint64_t kMostKeysBytes = 1024 * 1024;
 constexpr size_t kPiece = 1 << 20;
 
