@@ -244,9 +244,7 @@ BuildResult buildSite(const BuildOptions& pOptions) {
     }
   };
   const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned count =
-      std::min<unsigned>(pOptions.threads > 0 ? unsigned(pOptions.threads) : std::min(machine, 8u),
-                         std::max<size_t>(files.size(), 1));
+  const unsigned count = std::min<unsigned>(std::min(machine, 8u), std::max<size_t>(files.size(), 1));
   std::vector<std::thread> workers;
   for (unsigned i = 1; i < count; ++i) workers.emplace_back(work);
   work();
