@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -40,7 +39,7 @@ class NginxServer {
     authority_ = makeTestAuthority(work_.path());
     // A port found free may be taken before nginx binds it: a few tries.
     for (int attempt = 0; attempt < 5 && !child_; ++attempt) start(pRoot, freePort());
-    if (!child_) throw std::runtime_error("nginx did not start: " + readText(work_.at("error.log")));
+    if (!child_) throw std::runtime_error("nginx did not start: " + readFile(work_.at("error.log")));
     if (const char* previous = getenv("VIX_CA_FILE")) previousCa_ = previous;
     setenv("VIX_CA_FILE", authority_.caFile.c_str(), 1);
   }
@@ -55,15 +54,12 @@ class NginxServer {
     }
   }
 
-  int port() const { return port_; }
   // As the registry value "UpdateHost" holds it.
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
   std::string url(const std::string& pPath) const { return "https://" + host() + pPath; }
-  std::string caFile() const { return authority_.caFile; }
-  pid_t pid() const { return child_ ? child_->pid() : -1; }
 
   // The request lines logged so far ("GET /update/updater.php?... HTTP/1.1") with the status.
-  std::string accessLog() const { return readText(work_.at("access.log")); }
+  std::string accessLog() const { return readFile(work_.at("access.log")); }
   // How many GET requests asked for pPath (the target without its query), answered with 200.
   int count(const std::string& pPath) const {
     std::istringstream lines(accessLog());
@@ -79,11 +75,6 @@ class NginxServer {
   }
 
  private:
-  static std::string readText(const std::string& pPath) {
-    std::ifstream in(pPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   static int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -28,7 +28,6 @@
 #include "vixpublish/SuiteTree.h"
 
 namespace vix::publish {
-using namespace vix::starter;
 
 // The answer is read and written by the starter's own rules.
 using starter::starterNow;
@@ -42,8 +41,6 @@ namespace {
 
 constexpr size_t kPiece = 1 << 20;
 constexpr std::string_view kPacked = "ZIP!";
-// The answer as it stands may be this large; anything larger is no answer of ours.
-constexpr uint64_t kMostAnswerBytes = 64 * 1024 * 1024;
 
 struct Published {
   int64_t size = 0;
@@ -247,9 +244,7 @@ BuildResult buildSite(const BuildOptions& pOptions) {
     }
   };
   const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned count =
-      std::min<unsigned>(pOptions.threads > 0 ? unsigned(pOptions.threads) : std::min(machine, 8u),
-                         std::max<size_t>(files.size(), 1));
+  const unsigned count = std::min<unsigned>(std::min(machine, 8u), std::max<size_t>(files.size(), 1));
   std::vector<std::thread> workers;
   for (unsigned i = 1; i < count; ++i) workers.emplace_back(work);
   work();

@@ -26,7 +26,6 @@ struct BuildOptions {
   int expiresDays = 30;
   int packLevel = 0;          // 0: no packing, else the QuickLZ level
   std::optional<Text> since;  // only files whose stamp is this or later
-  int threads = 0;            // 0: as many as the machine has, at most 8
 };
 
 struct BuildResult {

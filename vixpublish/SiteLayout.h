@@ -6,12 +6,15 @@
 // either the old site whole or the new one.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace vix::publish {
 
 inline constexpr const char* kAnswerPath = "update/updater.php";
+// The answer as it stands may be this large; anything larger is no answer of ours.
+inline constexpr uint64_t kMostAnswerBytes = 64 * 1024 * 1024;
 inline constexpr const char* kBuildPrefix = "files-";
 
 // A download base address: "https://" or "http://", a host, and a path that ends with "/".

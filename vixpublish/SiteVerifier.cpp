@@ -1,5 +1,6 @@
 #include "vixpublish/SiteVerifier.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +18,6 @@
 #include "vixpublish/SiteLayout.h"
 
 namespace vix::publish {
-using namespace vix::starter;
 
 // The answer is read and written by the starter's own rules.
 using starter::UpdateInstaller;
@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kMostAnswerBytes = 64 * 1024 * 1024;
 constexpr uint64_t kMostKeysBytes = 1024 * 1024;
 constexpr size_t kPiece = 1 << 20;
 
@@ -56,22 +55,6 @@ std::vector<updatesign::TrustedKey> readKeys(const std::string& pFile) {
   }
   if (keys.empty()) throw PublishError(pFile + ": holds no key line");
   return keys;
-}
-
-std::vector<std::string> fields(const std::string& pLine) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = pLine.find('\t', start);
-    parts.push_back(pLine.substr(start, tab - start));
-    if (tab == std::string::npos) return parts;
-    start = tab + 1;
-  }
-}
-
-bool isDigest(const std::string& pField) {
-  if (pField.size() != 7 + updatesign::kDigestHexSize || pField.rfind("sha256:", 0) != 0) return false;
-  return pField.find_first_not_of("0123456789abcdef", 7) == std::string::npos;
 }
 
 // The size and digest of a served file as an installation stores it; a problem text instead
@@ -168,32 +151,35 @@ VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) 
     report.problems.push_back("the answer has no valid list stamp");
   }
   for (size_t i = 1; i + 1 < list.files.size(); ++i) {
-    const std::string line = toUtf8(list.files[i]);
-    const std::vector<std::string> parts = fields(line);
-    const std::string where = "line " + std::to_string(i) + " (" + (parts.size() > 1 ? parts[1] : line) + ")";
-    if (parts.size() < 4) {
+    const Text& text = list.files[i];
+    const UpdateList::Line line = UpdateList::splitLine(text);
+    const auto tabs = std::count(text.begin(), text.end(), u'\t');
+    const std::string where = "line " + std::to_string(i) + " (" + toUtf8(tabs > 0 ? line.path : text) + ")";
+    if (tabs < 3) {
       report.problems.push_back(where + ": no digest field");
       continue;
     }
-    const Text refusal = UpdateList::refusal(UpdateList::splitLine(list.files[i]).path);
+    const Text refusal = UpdateList::refusal(line.path);
     if (!refusal.empty()) {
       report.problems.push_back(where + ": installations pass the path over (" + toUtf8(refusal) + ")");
       continue;
     }
-    if (!parseDate(fromUtf8(parts[0])))
-      report.problems.push_back(where + ": no valid stamp \"" + parts[0] + "\"");
-    if (parts[2].empty() || parts[2].find_first_not_of("0123456789") != std::string::npos) {
-      report.problems.push_back(where + ": no size \"" + parts[2] + "\"");
+    if (!parseDate(line.stamp))
+      report.problems.push_back(where + ": no valid stamp \"" + toUtf8(line.stamp) + "\"");
+    const std::string size = toUtf8(line.size);
+    if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) {
+      report.problems.push_back(where + ": no size \"" + size + "\"");
       continue;
     }
-    if (!isDigest(parts[3])) {
-      report.problems.push_back(where + ": no digest \"" + parts[3] + "\"");
+    const std::string digest = UpdateList::sha256Of(line.digest);
+    if (digest.empty()) {
+      report.problems.push_back(where + ": no digest \"" + toUtf8(line.digest) + "\"");
       continue;
     }
     ++report.files;
     if (!basePath) continue;
-    const std::optional<std::string> path = addressPath(
-        toUtf8(UpdateInstaller::downloadAddress(list.url, UpdateList::splitLine(list.files[i]).path)));
+    const std::optional<std::string> path =
+        addressPath(toUtf8(UpdateInstaller::downloadAddress(list.url, line.path)));
     if (!path) continue;
     const std::string native = (fs::path(pSite) / path->substr(1)).string();
     const Installed installed = installedForm(native);
@@ -201,10 +187,10 @@ VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) 
       report.problems.push_back(where + ": " + native + " " + installed.problem);
       continue;
     }
-    if (std::to_string(installed.size) != parts[2]) {
+    if (std::to_string(installed.size) != size) {
       report.problems.push_back(where + ": " + native + " holds " + std::to_string(installed.size) +
-                                " bytes as installed, the answer says " + parts[2]);
-    } else if ("sha256:" + installed.digest != parts[3]) {
+                                " bytes as installed, the answer says " + size);
+    } else if (installed.digest != digest) {
       report.problems.push_back(where + ": " + native + " has another digest than the answer says");
     }
   }

@@ -8,14 +8,13 @@
 #include <system_error>
 
 #include "files/FileLocalTime.h"
-#include "platform/os/FileRead.h"
+#include "platform/os/FileAttributes.h"
 #include "platform/os/FileTools.h"
 #include "starter/flow/StarterTime.h"
 #include "starter/update/UpdateList.h"
 #include "vixpublish/PublishError.h"
 
 namespace vix::publish {
-using namespace vix::starter;
 
 // The answer is read and written by the starter's own rules.
 using starter::starterStamp;
@@ -120,15 +119,14 @@ std::vector<SuiteFile> readSuiteTree(const std::string& pRoot) {
       problems.push_back(relative + ": cannot be read (" + std::strerror(errno) + ")");
       continue;
     }
-    const std::optional<os::FileStamp> stamp = os::regularFileStamp(file.native);
-    if (!stamp) {
+    // The stamp as the installations' file tools read a file's time, to the second.
+    const std::optional<os::PathStatus> status = os::pathStatus(file.native);
+    if (!status || !status->regular) {
       problems.push_back(relative + ": its size and time cannot be read");
       continue;
     }
-    file.size = stamp->size;
-    const int64_t seconds = stamp->modifiedNs >= 0 ? stamp->modifiedNs / 1000000000
-                                                   : -((-stamp->modifiedNs + 999999999) / 1000000000);
-    file.stamp = starterStamp(localDateFromUtc(seconds));
+    file.size = status->size;
+    file.stamp = starterStamp(localDateFromUtc(status->modifiedSeconds));
     files.push_back(std::move(file));
   }
   if (error) throw PublishError(pRoot + ": the suite folder cannot be read: " + error.message());

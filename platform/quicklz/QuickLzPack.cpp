@@ -60,7 +60,7 @@ class Items {
 
   uint8_t* out;
 
-  // Makes room for the control word when pItem opens one.
+  // Makes room for the control word when the next item opens one.
   inline void begin() {
     if (count_ == 0) {
       word_ = out;

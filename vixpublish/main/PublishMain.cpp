@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/runtime/Text.h"
-#include "vixpublish/PublishError.h"
 #include "vixpublish/SigningKey.h"
 #include "vixpublish/SiteBuilder.h"
 #include "vixpublish/SiteVerifier.h"
@@ -169,10 +168,7 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::fprintf(stderr, "vixpublish: %s\n%s", e.text.c_str(), kUsage);
     return 2;
-  } catch (const PublishError& e) {
-    std::fprintf(stderr, "vixpublish: %s\n", e.what());
-    return 1;
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // a PublishError, or a failure of the system
     std::fprintf(stderr, "vixpublish: %s\n", e.what());
     return 1;
   }

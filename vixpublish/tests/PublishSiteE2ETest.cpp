@@ -3,7 +3,6 @@
 // an installation that trusts the key, and VixStarter.exe UPDATENOW installing the files byte
 // for byte, the new starter under a numbered name; packed and unpacked.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <filesystem>
 #include <regex>
@@ -47,7 +46,7 @@ void trustKey(const std::string& pLine) {
   registry::Registry::resetInstance();
 }
 
-// The file lines' text after the list stamp, by path.
+// The list stamp: the first line that is no key line, no comment and not empty.
 std::string listStamp(const std::string& pAnswer) {
   std::istringstream lines(pAnswer);
   for (std::string line; std::getline(lines, line);) {

@@ -1,14 +1,15 @@
 // vixpublish as a publisher runs it: keys, builds, checks; every refusal leaves the site as it
 // was, and a build killed at any moment leaves a site that checks whole.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -37,11 +38,6 @@ void put(const fs::path& pFile, const std::string& pBytes) {
   std::ofstream(pFile, std::ios::binary) << pBytes;
 }
 
-std::string get(const fs::path& pFile) {
-  std::ifstream in(pFile, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every folder and file below pRoot with the files' bytes; a link as its target's name.
 std::map<std::string, std::string> snapshot(const fs::path& pRoot) {
   std::map<std::string, std::string> all;
@@ -53,7 +49,7 @@ std::map<std::string, std::string> snapshot(const fs::path& pRoot) {
     } else if (entry.is_directory()) {
       all[name + "/"] = "";
     } else if (entry.is_regular_file()) {
-      all[name] = get(entry.path());
+      all[name] = readFile(entry.path());
     } else {
       all[name] = "special";
     }
@@ -85,7 +81,7 @@ class PublishFixture : public ::testing::Test {
     put(suite_ + "/_update/Apps/left.txt", "a file of an unfinished update");
     const ProcessResult made = publish({"keygen", key_, "--id", "pub-1"});
     ASSERT_EQ(made.status, 0) << made.err;
-    writeText(folder_.at("keys.txt"), made.out);
+    put(folder_.at("keys.txt"), made.out);
   }
 
   ProcessResult build(std::vector<std::string> pMore = {}) {
@@ -94,7 +90,7 @@ class PublishFixture : public ::testing::Test {
     return publish(arguments);
   }
   ProcessResult verify() { return publish({"verify", site_, "--keys", folder_.at("keys.txt")}); }
-  std::string answer() { return get(site_ + "/update/updater.php"); }
+  std::string answer() { return readFile(site_ + "/update/updater.php"); }
   // The site file of a file line's path below the answer's build folder.
   fs::path served(const std::string& pRelative) {
     const std::string text = answer();
@@ -103,7 +99,6 @@ class PublishFixture : public ::testing::Test {
     const std::string build = address.substr(address.find("/update/") + 8);
     return fs::path(site_) / "update" / build / pRelative;
   }
-  static void writeText(const std::string& pFile, const std::string& pText) { put(pFile, pText); }
 
   ScratchFolder folder_{"vix-publish"};
   std::string suite_, site_, key_;
@@ -125,12 +120,12 @@ TEST_F(PublishTool, KeygenWritesAPrivateKeyOnceAndPrintsItsTrustedLine) {
   const auto key = updatesign::parseKeyLine(line, &why);
   ASSERT_TRUE(key) << why << ": " << made.out;
   EXPECT_EQ(key->id.rfind("key-", 0), 0u) << key->id;
-  const std::string before = get(file);
+  const std::string before = readFile(file);
 
   const ProcessResult again = publish({"keygen", file, "--id", "other"});
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
-  EXPECT_EQ(get(file), before);
+  EXPECT_EQ(readFile(file), before);
 
   const ProcessResult badId = publish({"keygen", folder_.at("third.pem"), "--id", "a b"});
   EXPECT_EQ(badId.status, 1);
@@ -147,7 +142,7 @@ TEST_F(PublishTool, BuildListsEveryFileAsInstalledAndVerifyAcceptsIt) {
   EXPECT_NE(text.find("\r\nEXPIRES = "), std::string::npos) << text;
   EXPECT_EQ(text.rfind("SIGNATURE = ed25519:pub-1:", text.size() - 1), text.rfind("\r\nSIGNATURE") + 2);
   // Every file but the update folder's, with its exact size and digest, in path order.
-  const std::string notes = get(suite_ + "/Apps/Notizen/Bin/Notizen.exe");
+  const std::string notes = readFile(suite_ + "/Apps/Notizen/Bin/Notizen.exe");
   for (const std::string& line :
        {std::string("\tApps\\Notizen\\Bin\\Notizen.exe\t50000\tsha256:") + updatesign::sha256Hex(notes) +
             "\r\n",
@@ -159,7 +154,7 @@ TEST_F(PublishTool, BuildListsEveryFileAsInstalledAndVerifyAcceptsIt) {
   EXPECT_EQ(text.find("left.txt"), std::string::npos);
   EXPECT_LT(text.find("Notizen.exe"), text.find("VixStarter.exe"));
   EXPECT_LT(text.find("VixStarter.exe"), text.find("VixRoot.inf"));
-  EXPECT_EQ(get(served("Apps/Notizen/Bin/Notizen.exe")), notes);
+  EXPECT_EQ(readFile(served("Apps/Notizen/Bin/Notizen.exe")), notes);
   const ProcessResult checked = verify();
   EXPECT_EQ(checked.status, 0) << checked.err;
   EXPECT_NE(checked.out.find("5 files, signed with pub-1"), std::string::npos) << checked.out;
@@ -184,8 +179,8 @@ TEST_F(PublishTool, PackedSitesServeZipBlocksWhereSmallerAndFilesThatLookPackedA
     for (const char* name : {"Apps/Notizen/Bin/Notizen.exe", "Apps/Notizen/Bin/notes.dat",
                              "Apps/Notizen/Bin/random.bin", "Apps/Notizen/Bin/looks.zip", "Libs/empty.txt"}) {
       SCOPED_TRACE(name);
-      const std::string original = get(fs::path(suite_) / name);
-      const std::string site = get(served(name));
+      const std::string original = readFile(fs::path(suite_) / name);
+      const std::string site = readFile(served(name));
       const bool packed = site.rfind("ZIP!", 0) == 0;
       const bool shouldPack = std::string(name).find("looks") != std::string::npos ||
                               (!more.empty() && std::string(name).find("random") == std::string::npos &&
@@ -235,16 +230,38 @@ TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
     const char* what;
     std::function<fs::path(PublishTool&)> file;
     std::function<std::string(std::string)> change;
-    const char* problem;
+    std::string problem;
     const char* summary;  // the count, in English
   };
+  const auto answerFile = [](PublishTool& t) { return fs::path(t.site_) / "update/updater.php"; };
+  // The empty file's line, after its stamp; the file is never packed. A change to the line
+  // breaks the signature too.
+  const std::string digest = updatesign::sha256Hex("");
+  const std::string emptyLine = "\tLibs\\empty.txt\t0\tsha256:" + digest;
+  const auto emptyLineAs = [emptyLine](std::string pLine) {
+    return
+        [emptyLine, pLine](std::string s) { return s.replace(s.find(emptyLine), emptyLine.size(), pLine); };
+  };
   const Case cases[] = {
-      {"one byte of the answer", [](PublishTool& t) { return fs::path(t.site_) / "update/updater.php"; },
+      {"one byte of the answer", answerFile,
        [](std::string s) {
          s[s.find("Libs\\empty.txt")] = 'l';
          return s;
        },
        "refused", ": 2 problems; "},
+      {"a file line without its digest", answerFile, emptyLineAs("\tLibs\\empty.txt\t0"),
+       "(Libs\\empty.txt): no digest field", ": 2 problems; "},
+      {"a digest one digit short", answerFile,
+       emptyLineAs("\tLibs\\empty.txt\t0\tsha256:" + digest.substr(1)),
+       "(Libs\\empty.txt): no digest \"sha256:" + digest.substr(1, 8), ": 2 problems; "},
+      {"a size that is no number", answerFile, emptyLineAs("\tLibs\\empty.txt\t0x\tsha256:" + digest),
+       "(Libs\\empty.txt): no size \"0x\"", ": 2 problems; "},
+      {"a path that leaves the suite", answerFile,
+       emptyLineAs("\tLibs\\..\\..\\empty.txt\t0\tsha256:" + digest), "installations pass the path over",
+       ": 2 problems; "},
+      {"a stamp that is no time", answerFile,
+       [emptyLine](std::string s) { return s.replace(s.find(emptyLine) - 19, 19, "gestern"); },
+       "(Libs\\empty.txt): no valid stamp \"gestern\"", ": 2 problems; "},
       {"one byte of a plain file", [](PublishTool& t) { return t.served("VixRoot.inf"); },
        [](std::string s) {
          s[0] ^= 1;
@@ -260,11 +277,14 @@ TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
        "Notizen.exe", ": 1 problem; "},
       {"a file cut short", [](PublishTool& t) { return t.served("Apps/Starter/Bin/VixStarter.exe"); },
        [](std::string s) { return s.substr(0, s.size() / 2); }, "VixStarter.exe", ": 1 problem; "},
+      {"a plain file that begins with \"ZIP!\"", [](PublishTool& t) { return t.served("VixRoot.inf"); },
+       [](std::string s) { return "ZIP!" + s; },
+       "VixRoot.inf is served packed (\"ZIP!\") but cannot be unpacked", ": 1 problem; "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path file = c.file(*this);
-    const std::string original = get(file);
+    const std::string original = readFile(file);
     put(file, c.change(original));
     const ProcessResult broken = verify();
     EXPECT_EQ(broken.status, 1) << broken.out;
@@ -286,6 +306,35 @@ TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
   const ProcessResult untrusted = publish({"verify", site_, "--keys", folder_.at("other.txt")});
   EXPECT_EQ(untrusted.status, 1);
   EXPECT_NE(untrusted.err.find("refused"), std::string::npos) << untrusted.err;
+}
+
+// The trusted keys as the machine value holds them, with comments and blank lines between;
+// a file that holds none, or a line that is no key line, ends verify before it reads the site.
+TEST_F(PublishTool, VerifyReadsTheTrustedKeysOrSaysWhyNot) {
+  ASSERT_EQ(build().status, 0);
+  std::string line = readFile(folder_.at("keys.txt"));
+  line.pop_back();
+  struct Case {
+    const char* what;
+    std::optional<std::string> keys;  // none: no such file
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"comments, blank lines and CR LF", "# the publisher's key\r\n\r\n \t\r\n" + line + "\r\n", 0, ""},
+      {"no such file", std::nullopt, 1, "the trusted keys cannot be read"},
+      {"only comments", "# no key yet\n\n", 1, "holds no key line"},
+      {"a line that is no key line", "# the key\n" + line + "\nnot a key\n", 1, ", line 3: no key line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string keys = folder_.at("trusted.txt");
+    fs::remove(keys);
+    if (c.keys) put(keys, *c.keys);
+    const ProcessResult checked = publish({"verify", site_, "--keys", keys});
+    EXPECT_EQ(checked.status, c.status) << checked.err;
+    EXPECT_NE(checked.err.find(c.message), std::string::npos) << checked.err;
+  }
 }
 
 namespace {
