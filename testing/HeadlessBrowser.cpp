@@ -6,11 +6,11 @@
 
 #include <QJsonDocument>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
+
+#include "platform/winpath/ProcessStart.h"
 
 namespace vix::testing {
 
@@ -30,14 +30,8 @@ std::string HeadlessBrowser::program() {
   // Debian's program itself rather than its launcher script, which reads the desktop's
   // settings of the machine.
   if (executable("/usr/lib/chromium/chromium")) return "/usr/lib/chromium/chromium";
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    for (const char* name : {"chromium", "chromium-browser"}) {
-      const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-      if (executable(candidate)) return candidate;
-    }
-  }
+  for (const char* name : {"chromium", "chromium-browser"})
+    if (std::string found = findOnSearchPath(name); !found.empty()) return found;
   return {};
 }
 

@@ -487,8 +487,12 @@ bool Database::keepValuesOf(int64_t key) {
     rows.emplace_back(std::move(name), std::move(value));
   }
   if (step != SQLITE_DONE) return false;
+  return keepAllValues(key, rows);
+}
+
+bool Database::keepAllValues(int64_t key, std::vector<std::pair<std::string, CachedValue>>& values) {
   const uint64_t generation = cacheGeneration_;
-  for (auto& [name, value] : rows) {
+  for (auto& [name, value] : values) {
     makeRoom(name.size() + value.data.size());
     keptValues_[std::move(name)] = std::move(value);
   }
@@ -563,17 +567,7 @@ int32_t Database::findLastChild(int64_t parent, const std::string& folded, int64
   makeRoom(name.size());
   keptChildren_[std::move(name)] = child;
   // All of them, or none: a key whose values are kept in part is read again.
-  if (child != 0 && step == SQLITE_DONE) {
-    for (auto& [valueName, value] : values) {
-      makeRoom(valueName.size() + value.data.size());
-      keptValues_[std::move(valueName)] = std::move(value);
-    }
-    makeRoom(sizeof child);
-    if (generation == cacheGeneration_) {
-      keptKeys_.insert(child);
-      completeKeys_.insert(child);
-    }
-  }
+  if (child != 0 && step == SQLITE_DONE) keepAllValues(child, values);
   noteChildLookup(parent);
   *id = child;
   return kSuccess;

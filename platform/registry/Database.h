@@ -93,6 +93,9 @@ class Database {
   // Inside a read transaction: keeps every value of `key` when they are few and small; true
   // when all of them are kept now.
   bool keepValuesOf(int64_t key);
+  // Keeps `values`, all the values of `key` as one statement read them; true when all of them
+  // are kept now (a drop to make room loses some).
+  bool keepAllValues(int64_t key, std::vector<std::pair<std::string, CachedValue>>& values);
   // Inside a read transaction that looked up a child of `parent`: once such lookups are many,
   // each one keeps the next chunk of its children.
   void noteChildLookup(int64_t parent);
@@ -158,7 +161,7 @@ class Database {
   std::unordered_set<int64_t> keptKeys_;                     // ids of keys that exist
   std::unordered_map<std::string, int64_t> keptChildren_;    // parent id + folded name: child id, 0 none
   std::unordered_map<std::string, CachedValue> keptValues_;  // key id + folded name
-  std::unordered_set<int64_t> completeKeys_;                 // keys whose every value is kept
+  std::unordered_set<int64_t> completeKeys_;                 // keys that exist with every value kept
   std::unordered_map<int64_t, ChildScan> childScans_;        // by parent id
   uint64_t cacheGeneration_ = 0;                             // raised by every drop
   std::string probe_;                                        // the name a lookup of what is kept looks for

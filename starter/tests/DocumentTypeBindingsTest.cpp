@@ -5,10 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "starter/check/DesktopDocumentTypes.h"
 
@@ -57,11 +55,8 @@ class DocumentTypes : public vix::testing::StarterSandbox {
 
   // The text of a file below the sandbox, "-" when there is none.
   std::string file(const std::string& pRelative) {
-    std::ifstream in(folder_.at(pRelative), std::ios::binary);
-    if (!in) return "-";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::string path = folder_.at(pRelative);
+    return std::filesystem::exists(path) ? vix::testing::readFile(path) : "-";
   }
   // The files below a folder of the sandbox, relative to it.
   std::set<std::string> files(const std::string& pRelative) {
