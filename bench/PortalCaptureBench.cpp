@@ -17,8 +17,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
-#include <QPixmap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 

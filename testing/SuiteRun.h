@@ -63,6 +63,18 @@ inline std::vector<pid_t> childrenOfThisProcess() {
   return children;
 }
 
+// Kills every child of this process but those in pKeep, round after round, since the orphans of
+// a killed program become children only once it has gone.
+inline void killChildrenBut(const std::set<pid_t>& pKeep) {
+  for (int round = 0; round < 50; ++round) {
+    std::vector<pid_t> children = childrenOfThisProcess();
+    std::erase_if(children, [&](pid_t child) { return pKeep.count(child) > 0; });
+    if (children.empty()) break;
+    for (pid_t child : children) ::kill(child, SIGKILL);
+    for (pid_t child : children) ::waitpid(child, nullptr, 0);
+  }
+}
+
 }  // namespace suiterun
 
 // Orphaned descendants of the programs this process starts become its children from now on.
@@ -89,12 +101,7 @@ inline RunOutcome waitForAllChildren(std::chrono::milliseconds pBound) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   outcome.timedOut = true;
-  for (int round = 0; round < 50; ++round) {
-    const std::vector<pid_t> children = suiterun::childrenOfThisProcess();
-    if (children.empty()) break;
-    for (pid_t child : children) ::kill(child, SIGKILL);
-    for (pid_t child : children) ::waitpid(child, nullptr, 0);
-  }
+  suiterun::killChildrenBut({});
   return outcome;
 }
 
@@ -121,11 +128,7 @@ inline RunOutcome waitForChildrenBut(const std::set<pid_t>& pKeep, std::chrono::
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   outcome.timedOut = true;
-  for (const pid_t child : suiterun::childrenOfThisProcess()) {
-    if (pKeep.count(child)) continue;
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-  }
+  suiterun::killChildrenBut(pKeep);
   return outcome;
 }
 

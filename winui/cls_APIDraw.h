@@ -1,8 +1,8 @@
 // The drawing wrapper DRAW of the API root: 3-D edges, focus frames and frame controls in
 // the classic system colours, pattern fills, screen copies and rotated text, drawn with
-// QPainter into the persistent image of a picture box (its device context, see HDC in
-// DrawHandles.h). Rectangles are left, top, right, bottom with right and bottom the
-// first pixels outside, as the platform takes them.
+// QPainter into the persistent image of a picture box (its device context, see
+// deviceContext in DrawHandles.h). Rectangles are left, top, right, bottom with right and
+// bottom the first pixels outside, as the platform takes them.
 //
 // Chosen where the design leaves it open:
 // - ANIMATION has no counterpart under X11 (window managers animate on their own) and draws

@@ -70,7 +70,7 @@ struct ServerOptions {
   std::string udpAddress;   // empty: every IPv4 address
   std::string httpAddress;  // empty: every IPv4 address
   httpserver::Settings httpSettings;
-  // Opens an address in the default browser; empty: the core object's OPENURL.
+  // Opens an address in the default browser; empty: the core object's openUrl.
   std::function<bool(const Text&)> openUrl;
 };
 

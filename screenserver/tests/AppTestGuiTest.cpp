@@ -201,7 +201,7 @@ TEST_F(AppTestGui, ShownAgainItStartsFromTheFirstFrame) {
   show(200, 120);
   frames(40);
   EXPECT_EQ(form_->canvas().pixel(3, 110), qRgb(0, 56, 0));
-  // A second SHOW while it is up changes nothing.
+  // A second showWindow while it is up changes nothing.
   form_->showWindow(monitor_, std::nullopt);
   EXPECT_EQ(form_->colourIndex(), 40);
   form_->unload();

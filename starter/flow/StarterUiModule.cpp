@@ -30,12 +30,12 @@ StarterUi* StarterUiModule::ui() {
   tried_ = true;
   try {
     const auto stampOf = library_.get<StarterUiStampFunction>(kStarterUiStampName);
-    const char* stamp = stampOf();
-    if (!stamp || stamp_ != stamp) {
-      reason_ = library_.fileName() + " carries the stamp \"" + (stamp ? stamp : "") +
+    const char* carried = stampOf();
+    if (!carried || stamp_ != carried) {
+      reason_ = library_.fileName() + " carries the stamp \"" + (carried ? carried : "") +
                 "\", not this starter's \"" + stamp_ + "\"";
-    } else if (StarterUi* ui = library_.get<StarterUiOpenFunction>(kStarterUiOpenName)()) {
-      ui_ = ui;
+    } else if (StarterUi* opened = library_.get<StarterUiOpenFunction>(kStarterUiOpenName)()) {
+      ui_ = opened;
     } else {
       reason_ = library_.fileName() + " gave no windows";
     }

@@ -37,7 +37,7 @@ class StarterUiModule {
   // The module's file name for pStamp: "libvixstarterui-<stamp>.so".
   static std::string fileName(const std::string& pStamp);
 
-  // The module's object, loaded on the first call; null when it cannot be had (reason says why).
+  // The module's object, loaded on the first call; null when it cannot be had (reason() says why).
   StarterUi* ui();
   // The module's object when it is loaded already, else null; never loads it.
   StarterUi* loaded() const { return ui_; }

@@ -44,7 +44,7 @@ class StarterWindows {
   virtual void appSelect(const std::vector<Text>& pLines, AppChoice& prChoice) = 0;
   // The pending-actions window of one check pass, a new one each time: lists prActions (the
   // installation check's entries, fields separated by "/"); the user's choice comes back as
-  // RETRY and OK, and choosing ignore empties prActions.
+  // retry and ok, and choosing ignore empties prActions.
   struct UpdateChoice {
     bool retry = false;
     bool ok = false;

@@ -34,7 +34,7 @@ class cls_Starter : public StarterContext {
   cls_StarterTools& TOOLS() override;
   const StarterTraits& traits() const override { return traits_; }
 
-  // Scans gCommandLine into PARAMETERS and chooses the road by pProgramName, the running
+  // Scans programCommandLine into PARAMETERS and chooses the road by pProgramName, the running
   // executable's name without its extension. On the main road it looks for the base folder
   // (with messages, changing into it) and sets gNixtal and SILENT from the raw command line.
   // The hand-over road runs PRESTARTER, which never returns.
@@ -76,7 +76,7 @@ class cls_Starter : public StarterContext {
 
   // Creates a new database object and opens the application database below the current folder
   // (the suite root), replacing the previous object. When the class cannot be created, or the
-  // database cannot be opened, the starter goes on without it (database gives nothing).
+  // database cannot be opened, the starter goes on without it (database() gives nothing).
   void APPDB();
   const std::shared_ptr<cls_DB>& database() const { return database_; }
   // Where libvixombr.so is loaded from (native; empty: along the library search path).

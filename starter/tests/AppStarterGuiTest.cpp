@@ -133,7 +133,7 @@ TEST_F(AppStarterGui, LoadingShowsACentredLayeredWindowWithoutCaption) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_LE(std::abs(form.frameGeometry().center().x() - area.center().x()), 1);
   EXPECT_LE(std::abs(form.frameGeometry().center().y() - area.center().y()), 1);
-  // A second SHOW changes nothing.
+  // A second showWindow changes nothing.
   form.setLine(Line::action, u"Prüfe Installation");
   form.showWindow();
   EXPECT_EQ(form.line(Line::action), u"Prüfe Installation");

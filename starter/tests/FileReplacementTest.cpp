@@ -1,5 +1,5 @@
 // The starter's file replacement: the copy stands whole beside the target from the moment it is
-// made, takes the target's name only on COMMIT, and leaves nothing when it is never committed
+// made, takes the target's name only on commit, and leaves nothing when it is never committed
 // or cannot be made.
 #include "starter/check/FileReplacement.h"
 

@@ -1,5 +1,5 @@
-// The application part APP (the orderly end of the program) and the clock TIME of the core
-// object.
+// The application part of the core object, app() (the orderly end of the program), and its
+// clock, time().
 //
 // shutdown runs the steps other libraries registered (in the reverse order of registration,
 // each once, a failing step not keeping the others from running), then lets go of what the

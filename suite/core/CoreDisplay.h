@@ -1,4 +1,4 @@
-// The screen part DISPLAY of the core object: the monitors, top-most windows, the desktop
+// The screen part of the core object, display(): the monitors, top-most windows, the desktop
 // window, the mouse position and the copy of a screen rectangle.
 //
 // topMost goes through the window manager's state _NET_WM_STATE_ABOVE (the class library's

@@ -1,10 +1,10 @@
-// The file part FILES and the folder part FOLDERS of the core object.
+// The file part files() and the folder part folders() of the core object.
 //
-// FILES forwards to the class library's file tools (files/cls_FileTool.h), whose rules hold
+// files() forwards to the class library's file tools (files/cls_FileTool.h), whose rules hold
 // here: Windows path text, names found without regard to case, whole files replaced only once
 // completely written. Reads with the raise flag cleared give the empty text for a missing file.
 //
-// FOLDERS: temp is the class library's temporary folder (files/TempFolder.h: "TEMP", else
+// folders(): temp is the class library's temporary folder (files/TempFolder.h: "TEMP", else
 // "TMPDIR", else a private folder of this user); pictures the user's pictures folder of the
 // XDG user directories, else "~/Pictures" (Qt's standard location). Both are Windows path
 // text ending in "\"; pictures is made when it does not exist yet.

@@ -1,4 +1,4 @@
-// The picture part GRAPHICS of the core object: a picture written as a JPEG file (JFIF,
+// The picture part of the core object, graphics(): a picture written as a JPEG file (JFIF,
 // quality 90 unless told otherwise) through the JPEG writer (JpegWriter.h).
 //
 // The file is replaced only once the whole JPEG is written; an empty picture, a failed

@@ -1,4 +1,4 @@
-// The network part NET of the core object: HTTP (and HTTPS, FTP) downloads through the
+// The network part of the core object, net(): HTTP (and HTTPS, FTP) downloads through the
 // transfer layer (platform/transfer/Transfer.h), to a file or into memory, while the
 // program's events run.
 //

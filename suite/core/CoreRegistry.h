@@ -1,5 +1,5 @@
-// The registry part REGISTRY of the core object: texts, whole numbers and Booleans read and
-// stored by hive and a key path whose last component names the value, through the class
+// The registry part of the core object, registry(): texts, whole numbers and Booleans read
+// and stored by hive and a key path whose last component names the value, through the class
 // library's registry root (corelib/cls_Registry.h), whose rules hold here unchanged.
 #pragma once
 

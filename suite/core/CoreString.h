@@ -1,4 +1,4 @@
-// The text part STRING of the core object: cuts, character filters, the "[[...]]" part, the
+// The text part of the core object, text(): cuts, character filters, the "[[...]]" part, the
 // prefix test, the path parts and the command-line parser. The cuts and path parts are those
 // of the class library's string root (corelib/cls_StringCut.h, cls_StringURL.h) unchanged.
 #pragma once
