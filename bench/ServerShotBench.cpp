@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPixmap>
 
 #include <algorithm>
 #include <chrono>
@@ -18,8 +17,6 @@
 
 #include "bench/BenchDesktop.h"
 #include "bench/BenchPicture.h"
-#include "platform/forms/Application.h"
-#include "platform/runtime/Pump.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/ScreenCapture.h"
 #include "screenserver/shot/ServerShot.h"
