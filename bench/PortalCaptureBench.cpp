@@ -14,7 +14,6 @@
 //     --benchmark_filter=PortalCapture'
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -104,16 +103,14 @@ bool waylandReady() {
   return ready;
 }
 
-void reportMedian(benchmark::State& state, std::vector<double>& milliseconds, double* prMedian = nullptr) {
-  if (milliseconds.empty()) return;
-  std::sort(milliseconds.begin(), milliseconds.end());
-  const double median = milliseconds[milliseconds.size() / 2];
-  state.counters["median_ms"] = median;
-  if (prMedian) *prMedian = median;
+double medianOf(std::vector<double> pValues) {
+  if (pValues.empty()) return 0;
+  std::sort(pValues.begin(), pValues.end());
+  return pValues[pValues.size() / 2];
 }
 
-// Ticks of output mode 2 at quality 2 with the mouse on the monitor.
-void tick(benchmark::State& state, std::unique_ptr<capture::ScreenSource> pSource, double* prMedian) {
+// Ticks of output mode 2 at quality 2 with the mouse on the monitor; their median.
+double tick(benchmark::State& state, std::unique_ptr<capture::ScreenSource> pSource) {
   screenserver::ServerSettings fields;
   fields.mode = 2;
   fields.vQuality = 2;
@@ -134,8 +131,10 @@ void tick(benchmark::State& state, std::unique_ptr<capture::ScreenSource> pSourc
     fields.vShotJPEG = jpeg;
   }
   if (!shot.captureFailure().empty()) state.SkipWithError(toUtf8(shot.captureFailure()).c_str());
-  reportMedian(state, times, prMedian);
+  const double median = medianOf(times);
+  state.counters["median_ms"] = median;
   state.counters["jpeg_kb"] = double(jpeg.size()) / 1024;
+  return median;
 }
 
 void BM_PortalCaptureTickX11(benchmark::State& state) {
@@ -143,7 +142,7 @@ void BM_PortalCaptureTickX11(benchmark::State& state) {
     state.SkipWithError("no 1920x1080 X server: set VIX_BENCH_X11_DISPLAY (see the file's head)");
     return;
   }
-  tick(state, std::make_unique<capture::X11Source>(false), &x11TickMs);
+  x11TickMs = tick(state, std::make_unique<capture::X11Source>(false));
   state.SetLabel("yardstick");
 }
 BENCHMARK(BM_PortalCaptureTickX11)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -154,8 +153,7 @@ void BM_PortalCaptureTickScreenCast(benchmark::State& state) {
         "no Wayland session of 1920x1080: run under scripts/wayland-session (see the file's head)");
     return;
   }
-  double median = 0;
-  tick(state, std::make_unique<capture::PortalScreenCast>(capture::TokenStore{}), &median);
+  const double median = tick(state, std::make_unique<capture::PortalScreenCast>(capture::TokenStore{}));
   if (x11TickMs > 0) {
     state.counters["x_x11_tick"] = median / x11TickMs;
     state.SetLabel(median <= 1.2 * x11TickMs ? "goal 1.2x X11 tick: met" : "goal 1.2x X11 tick: MISSED");
@@ -176,11 +174,6 @@ std::optional<double> runScreenshooter(const std::string& pGrim, const std::stri
     return std::nullopt;
   }
   return ms;
-}
-
-double medianOf(std::vector<double> pValues) {
-  std::sort(pValues.begin(), pValues.end());
-  return pValues[pValues.size() / 2];
 }
 
 void BM_PortalCaptureScreenshot(benchmark::State& state) {
@@ -228,8 +221,8 @@ void BM_PortalCaptureScreenshot(benchmark::State& state) {
     std::fprintf(stderr, "BM_PortalCaptureScreenshot: %s: no screenshooter floor beside the capture\n",
                  floorless.c_str());
   }
-  double median = 0;
-  reportMedian(state, times, &median);
+  const double median = medianOf(times);
+  state.counters["median_ms"] = median;
   state.SetLabel(median <= 150 ? "goal 150 ms: met" : "goal 150 ms: MISSED");
 }
 BENCHMARK(BM_PortalCaptureScreenshot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

@@ -4,8 +4,9 @@
 //
 // Use: frm_AppClient form(commandLine, {}); if (!form.start()) end; then the event loop. The
 // context replaces the screen, the upload, the notice, the message and the program's end
-// for tests; empty members mean the X server's screen, mdl_HTTP's upload, VixOSD's notice of
-// kind 2, VixUI's message and the end of the event loop.
+// for tests; empty members mean the desktop's screen (its restore token under the client's
+// own key), mdl_HTTP's upload, VixOSD's notice of kind 2, VixUI's message and the end of the
+// event loop.
 //
 // Decisions of this implementation:
 // - The picture is encoded as JPEG (quality 90) in memory and sent from there; no bitmap or
@@ -45,7 +46,7 @@ namespace vix::screenclient {
 
 // What the program hands the window.
 struct AppClientContext {
-  // Desktop, screen copy and mouse; none: the X server's.
+  // Desktop, screen copy and mouse; none: the desktop's (X server or desktop portal).
   std::shared_ptr<screenserver::ShotScreen> screen;
   // The monitors now; empty: the core object's.
   std::function<CoreMonitors()> monitors;

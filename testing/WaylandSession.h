@@ -11,15 +11,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/runtime/Pump.h"
 #include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
 #include "testing/ChildProcess.h"
@@ -42,17 +40,6 @@ inline bool waylandSession() {
     }                                                                                      \
   } while (0)
 
-// Polls pCondition until it holds or pBound has passed.
-inline bool waitUntil(const std::function<bool()>& pCondition,
-                      std::chrono::milliseconds pBound = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + pBound;
-  while (!pCondition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // One sway command through swaymsg; true when sway carried it out.
 inline bool sway(const std::string& pCommand) {
   const ProcessResult result = runProcess("/usr/bin/swaymsg", {pCommand}, {}, std::chrono::seconds(10));
@@ -73,7 +60,7 @@ inline bool movePointer(int pX, int pY) {
 inline std::optional<x11::Rect> settledRect(x11::WindowId pWindow) {
   std::optional<x11::Rect> last;
   auto since = std::chrono::steady_clock::now();
-  const bool settled = waitUntil([&] {
+  const bool settled = waitFor(std::chrono::seconds(10), [&] {
     const std::optional<x11::Rect> now = x11::windowRect(pWindow);
     if (!now || now->right <= now->left) return false;
     if (now != last) {
@@ -134,7 +121,7 @@ inline std::vector<pid_t> portalPids() {
 // True once the portal's name has gone from the bus.
 inline bool stopPortal() {
   for (pid_t pid : portalPids()) ::kill(pid, SIGTERM);
-  return waitUntil([] {
+  return waitFor(std::chrono::seconds(10), [] {
     const ProcessResult r =
         runProcess("/usr/bin/gdbus",
                    {"call", "--session", "-d", "org.freedesktop.DBus", "-o", "/org/freedesktop/DBus", "-m",

@@ -5,7 +5,6 @@
 #include "platform/capture/PortalScreenCast.h"
 #include "platform/capture/PortalScreenshot.h"
 #include "platform/capture/X11Source.h"
-#include "platform/x11/Display.h"
 #include "platform/x11/Monitors.h"
 
 namespace vix::capture {

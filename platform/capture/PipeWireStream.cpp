@@ -45,7 +45,6 @@ struct PipeWireStream::Impl {
   uint32_t format = 0;
   int width = 0;
   int height = 0;
-  bool streamed = false;
   bool dead = false;
   std::optional<QPoint> cursor;
 
@@ -86,11 +85,7 @@ struct PipeWireStream::Impl {
   }
 
   void onStateChanged(pw_stream_state pOld, pw_stream_state pState) {
-    if (pState == PW_STREAM_STATE_STREAMING) {
-      std::lock_guard lock(mutex);
-      streamed = true;
-      return;
-    }
+    if (pState == PW_STREAM_STATE_STREAMING) return;
     // A stream that leaves streaming has lost its producer (it does not reconnect).
     if (pState == PW_STREAM_STATE_ERROR || pState == PW_STREAM_STATE_UNCONNECTED ||
         pOld == PW_STREAM_STATE_STREAMING)

@@ -26,10 +26,7 @@ void PortalRequest::onResponse(uint pCode, const QVariantMap& pResults) {
 PortalAnswer PortalRequest::call(const QString& pInterface, const QString& pMethod, QVariantList pArguments,
                                  QVariantMap pOptions, int pTimeoutMs) {
   PortalAnswer answer;
-  if (!bus_.isConnected()) {
-    answer.error = QStringLiteral("no session bus");
-    return answer;
-  }
+  if (!bus_.isConnected()) return answer;
   const QString handle = token();
   pOptions.insert(QStringLiteral("handle_token"), handle);
   // The request's path is the caller's unique name without its colon, dots as underscores.
@@ -46,9 +43,7 @@ PortalAnswer PortalRequest::call(const QString& pInterface, const QString& pMeth
   pArguments.append(pOptions);
   message.setArguments(pArguments);
   const QDBusMessage reply = bus_.call(message, QDBus::Block, pTimeoutMs);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
-    answer.error = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
-  } else {
+  if (reply.type() != QDBusMessage::ErrorMessage) {
     // The answer comes as a signal, which only a running event loop delivers; it ends the
     // loop at once, so that no capture waits for a polling tick.
     QEventLoop loop;
@@ -58,7 +53,6 @@ PortalAnswer PortalRequest::call(const QString& pInterface, const QString& pMeth
     waiting_ = nullptr;
     answer.code = code_;
     answer.results = results_;
-    if (!code_) answer.error = QStringLiteral("no answer in time");
   }
   bus_.disconnect(QString::fromLatin1(kPortalService), path, QStringLiteral("org.freedesktop.portal.Request"),
                   QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));

@@ -25,7 +25,8 @@ struct PortalAnswer {
   // no answer came in time.
   std::optional<uint> code;
   QVariantMap results;
-  QString error;  // the D-Bus error of a failed call
+
+  bool granted() const { return code == 0u; }
 };
 
 class PortalRequest : public QObject {

@@ -4,15 +4,13 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
-#include <QPainter>
 
 #include <fcntl.h>
-#include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/capture/PortalRequest.h"
 #include "platform/capture/PortalScreenshot.h"
-#include "platform/runtime/Text.h"
-#include "platform/x11/Display.h"
 #include "platform/x11/Pointer.h"
 
 namespace vix::capture {
@@ -110,10 +108,16 @@ void PortalScreenCast::hStop() {
 bool PortalScreenCast::hStart() {
   hStop();
   retry_.setRemainingTime(kRetryMs);
-  if (!bus_.isConnected() || portalVersion(bus_, kScreenCast) == 0) {
-    failure_ = failure::kNoPortal;
+  const auto fail = [this](const Text& pWhy) {
+    hStop();
+    failure_ = pWhy;
     return false;
-  }
+  };
+  // A portal that answers, but not with a grant, refused; one that never answers is not there.
+  const auto refusal = [](const PortalAnswer& pAnswer) {
+    return pAnswer.code ? failure::kRefused : failure::kNoPortal;
+  };
+  if (!bus_.isConnected() || portalVersion(bus_, kScreenCast) == 0) return fail(failure::kNoPortal);
   const uint cursorModes = portalProperty(bus_, kScreenCast, QStringLiteral("AvailableCursorModes"));
   cursorMetadata_ = (cursorModes & kCursorMetadata) != 0;
 
@@ -121,15 +125,9 @@ bool PortalScreenCast::hStart() {
   PortalAnswer created =
       request.call(kScreenCast, QStringLiteral("CreateSession"), {},
                    {{QStringLiteral("session_handle_token"), PortalRequest::token()}}, kCallMs);
-  if (!created.code || *created.code != 0) {
-    failure_ = created.code ? failure::kRefused : failure::kNoPortal;
-    return false;
-  }
+  if (!created.granted()) return fail(refusal(created));
   session_ = created.results.value(QStringLiteral("session_handle")).toString();
-  if (session_.isEmpty()) {
-    failure_ = failure::kRefused;
-    return false;
-  }
+  if (session_.isEmpty()) return fail(failure::kRefused);
   const QDBusObjectPath session(session_);
 
   QVariantMap select{{QStringLiteral("types"), kSourceMonitor},
@@ -140,45 +138,26 @@ bool PortalScreenCast::hStart() {
   if (!saved.empty()) select.insert(QStringLiteral("restore_token"), QString::fromStdString(saved));
   PortalAnswer selected = request.call(kScreenCast, QStringLiteral("SelectSources"),
                                        {QVariant::fromValue(session)}, select, kCallMs);
-  if (!selected.code || *selected.code != 0) {
-    failure_ = selected.code ? failure::kRefused : failure::kNoPortal;
-    hStop();
-    return false;
-  }
+  if (!selected.granted()) return fail(refusal(selected));
 
   PortalAnswer started = request.call(kScreenCast, QStringLiteral("Start"),
                                       {QVariant::fromValue(session), QString()}, {}, kConsentMs);
-  if (!started.code || *started.code != 0) {
-    failure_ = started.code ? failure::kRefused : failure::kNoPortal;
-    hStop();
-    return false;
-  }
+  if (!started.granted()) return fail(refusal(started));
   // A token is good for one start: each start hands out the next one.
   const QString token = started.results.value(QStringLiteral("restore_token")).toString();
   if (!token.isEmpty() && tokens_.save) tokens_.save(token.toStdString());
   streams_ = readStreams(started.results.value(QStringLiteral("streams")));
-  if (streams_.empty()) {
-    failure_ = failure::kRefused;
-    hStop();
-    return false;
-  }
+  if (streams_.empty()) return fail(failure::kRefused);
 
   QDBusMessage open =
       QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
                                      kScreenCast, QStringLiteral("OpenPipeWireRemote"));
   open.setArguments({QVariant::fromValue(session), QVariantMap()});
   const QDBusMessage remote = bus_.call(open, QDBus::Block, kCallMs);
-  if (remote.type() != QDBusMessage::ReplyMessage || remote.arguments().isEmpty()) {
-    failure_ = failure::kNoPortal;
-    hStop();
-    return false;
-  }
+  if (remote.type() != QDBusMessage::ReplyMessage || remote.arguments().isEmpty())
+    return fail(failure::kNoPortal);
   const QDBusUnixFileDescriptor fd = remote.arguments().first().value<QDBusUnixFileDescriptor>();
-  if (!fd.isValid()) {
-    failure_ = failure::kRefused;
-    hStop();
-    return false;
-  }
+  if (!fd.isValid()) return fail(failure::kRefused);
   for (const CastStream& stream : streams_) {
     // Each reader takes a remote of its own.
     const int own = ::fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
@@ -207,26 +186,24 @@ bool PortalScreenCast::picture(const Area& pArea, QImage& prOut) {
     return false;
   }
   PipeWireStream& reader = *readers_[*index];
-  if (!reader.copyNewest(prOut)) {
-    if (!reader.alive()) {
-      failure_ = failure::kStreamEnded;
-      return false;
+  if (reader.copyNewest(prOut)) {
+    if (prOut.width() != pArea.width || prOut.height() != pArea.height) {
+      // A scaled output streams at its own size; the picture keeps the monitor's.
+      prOut = prOut.scaled(pArea.width, pArea.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32);
     }
+  } else if (!reader.alive()) {
+    failure_ = failure::kStreamEnded;
+    return false;
+  } else {
     // The cast sends frames only for changes: a new session on a still screen has none
-    // yet, and the portal's screenshot shows the screen as it stands.
+    // yet, and the portal's screenshot shows the screen as it stands (a portal without one
+    // fails the call at once).
     if (!screenshot_) screenshot_ = std::make_unique<PortalScreenshot>();
-    if (!PortalScreenshot::offered() || !screenshot_->picture(pArea, prOut)) {
+    if (!screenshot_->picture(pArea, prOut)) {
       failure_ = failure::kNoFrame;
       return false;
     }
-    last_ = index;
-    failure_.clear();
-    return true;
-  }
-  if (prOut.width() != pArea.width || prOut.height() != pArea.height) {
-    // A scaled output streams at its own size; the picture keeps the monitor's.
-    prOut = prOut.scaled(pArea.width, pArea.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_RGB32);
   }
   last_ = index;
   failure_.clear();

@@ -6,9 +6,8 @@
 // and is offered at the next start, so that the desktop asks its user once, not at every
 // start. A monitor is found among the streams by its position and size. Until a stream's
 // first frame comes (the cast sends frames for changes only) the portal's screenshot stands
-// in. A session whose
-// streams end (the portal stopped) fails its pictures, and a new one is asked for at most
-// every few seconds.
+// in. A session whose streams end (the portal stopped) fails its pictures, and a new one is
+// asked for at most every few seconds.
 #pragma once
 
 #include <QDBusConnection>

@@ -4,7 +4,6 @@
 // marker at the pointer.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +15,6 @@
 #include "platform/registry/Registry.h"
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Display.h"
-#include "platform/x11/Pointer.h"
 #include "platform/x11/Windows.h"
 #include "screenclient/tests/RecordingRelay.h"
 #include "screenclient/tests/RunningScreenServer.h"

@@ -40,7 +40,7 @@ class cTools {
   // The process's one toolbox, made on first use.
   static cTools& instance();
 
-  // The X server's screen unless a test hands in its own.
+  // The desktop's screen (DesktopShotScreen) unless a test hands in its own.
   explicit cTools(std::unique_ptr<screenserver::ShotScreen> pScreen = nullptr);
   ~cTools();
   cTools(const cTools&) = delete;

@@ -49,7 +49,7 @@ class ServerShot {
  public:
   static constexpr int kJpegQuality = 90;
 
-  // The screen of the X server unless a test hands in its own.
+  // The desktop's screen (DesktopShotScreen) unless a test hands in its own.
   explicit ServerShot(std::unique_ptr<ShotScreen> pScreen = nullptr);
   ~ServerShot();
   ServerShot(const ServerShot&) = delete;

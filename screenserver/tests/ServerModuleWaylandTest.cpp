@@ -2,10 +2,8 @@
 // sway's red output with a native Wayland window in green and an X11 window in blue, the
 // server module in mode 2 and the toolbox capturing it through the desktop portal.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,35 +50,6 @@ bool markerAtPointer(const Decoded& pPicture) {
   return nearColour(pPicture.at(kPointerX + 20, kPointerY), kRed, 70) &&
          nearColour(pPicture.at(kPointerX, kPointerY), kBlue, 40);
 }
-
-// Standard error of this process into a file while the object lives.
-class StderrCapture {
- public:
-  explicit StderrCapture(std::string pFile) : file_(std::move(pFile)) {
-    std::fflush(stderr);
-    saved_ = ::dup(2);
-    if (std::FILE* f = std::fopen(file_.c_str(), "w")) {
-      ::dup2(::fileno(f), 2);
-      std::fclose(f);
-    }
-  }
-  ~StderrCapture() { restore(); }
-  std::string text() {
-    std::fflush(stderr);
-    return readFile(file_);
-  }
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    saved_ = -1;
-  }
-
- private:
-  std::string file_;
-  int saved_ = -1;
-};
 
 size_t count(const std::string& pText, const std::string& pWord) {
   size_t n = 0;
@@ -158,9 +127,12 @@ TEST_F(ServerModuleWayland, ASecondStartReusesTheRestoreToken) {
 
 TEST_F(ServerModuleWayland, APortalStoppedMidwayKeepsTheImageAndTheStatusLineSaysWhy) {
   cServer& server = streaming();
+  // From before the stop: the server's own timer may tick while the stop is awaited.
+  ::testing::internal::CaptureStderr();
+  const bool stopped = stopPortal();
+  if (!stopped) ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(stopped);
   const std::string before = server.vShotJPEG;
-  StderrCapture errors(folder_.at("stderr.txt"));
-  ASSERT_TRUE(stopPortal());
   EXPECT_TRUE(waitFor(std::chrono::seconds(15), [&] {
     server.vTimer_Timer();
     return toUtf8(info_).find("Bildschirmaufnahme fehlgeschlagen: ") != std::string::npos;
@@ -172,8 +144,7 @@ TEST_F(ServerModuleWayland, APortalStoppedMidwayKeepsTheImageAndTheStatusLineSay
     EXPECT_TRUE(server.vShotJPEG == before);
   }
   EXPECT_NE(toUtf8(info_).find("Bildschirmaufnahme fehlgeschlagen: "), std::string::npos) << toUtf8(info_);
-  const std::string told = errors.text();
-  errors.restore();
+  const std::string told = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(count(told, "Bildschirmaufnahme fehlgeschlagen"), 1u) << told;
 }
 

@@ -3,8 +3,6 @@
 // (sway centres floating X11 windows; on an X server it stands at the top).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/capture/PortalScreenCast.h"
 #include "platform/capture/PortalScreenshot.h"
 #include "platform/capture/X11Source.h"
+#include "platform/runtime/Pump.h"
 #include "platform/x11/Display.h"
 #include "platform/x11/Monitors.h"
 #include "testing/WaylandSession.h"
@@ -70,7 +72,7 @@ class CaptureSessionWayland : public ::testing::Test {
   // Takes pictures until both windows show at their places (the compositor draws them with
   // its next frames), at most ten seconds.
   bool pictureShowsWindows(ScreenSource& prSource, QImage& prPicture) {
-    return testing::waitUntil([&] {
+    return waitFor(std::chrono::seconds(10), [&] {
       QCoreApplication::processEvents();
       return prSource.picture(monitor_, prPicture) && showsWindows(prPicture);
     });
@@ -119,13 +121,14 @@ TEST_F(CaptureSessionWayland, TheScreenCastShowsBothWindowsAndThePointer) {
   EXPECT_FALSE(saved.empty()) << "the portal handed out no restore token";
 
   ASSERT_TRUE(testing::movePointer(700, 350));
-  EXPECT_TRUE(testing::waitUntil([&] {
+  const auto pointed = [&] {
     QCoreApplication::processEvents();
     QImage next;
     source.picture(monitor_, next);
     return source.pointer() == QPoint(700, 350);
-  })) << "pointer "
-      << (source.pointer() ? source.pointer()->x() : -1) << ","
+  };
+  EXPECT_TRUE(waitFor(std::chrono::seconds(10), pointed))
+      << "pointer " << (source.pointer() ? source.pointer()->x() : -1) << ","
       << (source.pointer() ? source.pointer()->y() : -1);
 }
 
@@ -154,7 +157,7 @@ TEST_F(CaptureSessionWayland, APortalStoppedMidwayFailsThePicturesAndSaysWhy) {
   QImage picture;
   ASSERT_TRUE(pictureShowsWindows(source, picture)) << toUtf8(source.failure());
   ASSERT_TRUE(testing::stopPortal());
-  EXPECT_TRUE(testing::waitUntil([&] {
+  EXPECT_TRUE(waitFor(std::chrono::seconds(10), [&] {
     QCoreApplication::processEvents();
     QImage next;
     return !source.picture(monitor_, next);
