@@ -181,6 +181,16 @@ class ExampleSuite {
 
   const std::string& root() const { return root_; }
   std::string at(const std::string& pRelative) const { return root_ + "/" + pRelative; }
+  // The numbered starters an update has added beside the two the suite comes with.
+  std::vector<std::string> addedStarters() const {
+    std::vector<std::string> added;
+    for (const auto& entry : std::filesystem::directory_iterator(at("Apps/Starter/Bin"))) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("VixStarter-", 0) == 0 && name != "VixStarter-1.exe" && name != "VixStarter-2.exe")
+        added.push_back(name);
+    }
+    return added;
+  }
 
  private:
   std::string root_;

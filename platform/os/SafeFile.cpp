@@ -134,7 +134,7 @@ class StepFlusher {
   void ask() {
     {
       const std::lock_guard lock(mutex_);
-      ++asked_;
+      pending_ = true;
     }
     wake_.notify_one();
   }
@@ -154,9 +154,9 @@ class StepFlusher {
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stop_ || asked_ != done_; });
+      wake_.wait(lock, [&] { return stop_ || pending_; });
       if (stop_) return;
-      done_ = asked_;
+      pending_ = false;
       lock.unlock();
       const int failure = ::fdatasync(fd_) == 0 ? 0 : errno;
       lock.lock();
@@ -167,8 +167,7 @@ class StepFlusher {
   const int fd_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  uint64_t asked_ = 0;
-  uint64_t done_ = 0;
+  bool pending_ = false;  // a step was added since the last flush began
   bool stop_ = false;
   int error_ = 0;
   std::thread thread_;  // last, so that it starts once the rest is there

@@ -11,7 +11,7 @@
 //   file named by VIX_CA_FILE is trusted as well. Proxies come from the usual environment
 //   variables. "Accept-Encoding: identity" keeps the announced length equal to the bytes
 //   received.
-// - 10 seconds to connect and 10 seconds without any data end an attempt (DOWNLOADSETUP in
+// - 10 seconds to connect and 10 seconds without any data end an attempt (downloadSetup() in
 //   mdl_Download.h holds both); a large file that keeps arriving is never cut off.
 // - Replies are byte texts (CONTENT is one byte per element) and stored byte for byte. A
 //   reply to be stored that is not packed goes to the file piece by piece as it arrives and

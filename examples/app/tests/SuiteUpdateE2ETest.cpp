@@ -82,12 +82,7 @@ TEST(SuiteUpdateE2E, FullUpdateInstallsAnApplicationAndANewStarterThatTheNextSta
   EXPECT_EQ(first.exits, std::vector<int>(3, 0));
 
   EXPECT_EQ(readText(suite.at("Apps/Notizen/Bin/Notizen.exe")), notes);
-  std::vector<std::string> added;
-  for (const auto& entry : fs::directory_iterator(suite.at("Apps/Starter/Bin"))) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("VixStarter-", 0) == 0 && name != "VixStarter-1.exe" && name != "VixStarter-2.exe")
-      added.push_back(name);
-  }
+  const std::vector<std::string> added = suite.addedStarters();
   ASSERT_EQ(added.size(), 1u) << ::testing::PrintToString(added);
   EXPECT_TRUE(std::regex_match(added[0], std::regex("VixStarter-[0-9]{1,3}\\.exe"))) << added[0];
   EXPECT_EQ(readText(suite.at("Apps/Starter/Bin/" + added[0])), starter);
