@@ -39,8 +39,13 @@ void frm_AppClient::showWindow() {
 void frm_AppClient::onLoad() {
   client_.ACTIVE = true;
   setWindowState(windowState() | Qt::WindowMaximized);
+  // The question for the address lets events run; a tick during it would ask a second time,
+  // and the emptier of the two answers, given last, would close the window.
+  if (client_.SERVERIP().empty()) {
+    unloadAtOnce_ = true;
+    return;
+  }
   tmr_Poll->setEnabled(true);
-  if (client_.SERVERIP().empty()) unloadAtOnce_ = true;
 }
 
 void frm_AppClient::onUnload() {

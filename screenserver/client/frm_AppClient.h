@@ -10,6 +10,8 @@
 //   pixels in all, checked before any pixel is decoded.
 // - The download may take 2 seconds and 32 MB; anything else (an error page, nothing, a larger
 //   body) leaves the last image on screen.
+// - The timer starts once the load has the server's address, not before the question for it:
+//   a tick while the question is open would ask again.
 #pragma once
 
 #include <QImage>

@@ -1,7 +1,7 @@
 // The client module with its dialogs answered by the scripted host, on 127.0.0.1 only: the
 // status line with and without a server, the server question with its preset, the command
-// words, the live view opened and closed and keeping its image, the live image's checks, and
-// the send with its notices and message.
+// words, the live view opened and closed and keeping its image, its timer held while it asks
+// for the server, the live image's checks, and the send with its notices and message.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "screenserver/tests/ClientFixture.h"
 #include "screenserver/tests/UploadCapture.h"
 #include "suite/core/CoreGraphics.h"
+#include "suite/vixui/UIDialogs.h"
 #include "testing/ServerShotSupport.h"
 #include "testing/TestFiles.h"
 
@@ -218,7 +219,8 @@ TEST_F(ClientModeGui, LiveViewKeepsItsLastImage) {
   ASSERT_TRUE(execute(u"CLIENT:SOURCE"));
   frm_AppClient* live = client.liveView();
   ASSERT_NE(live, nullptr);
-  live->tmr_Poll_Timer();
+  // The first image comes with the window's own timer.
+  ASSERT_TRUE(waitFor(std::chrono::seconds(10), [&] { return !live->shown().isNull(); }));
   EXPECT_EQ(web.lastPath, "/screenserver/screenshot.jpg");
   ASSERT_EQ(live->shown().size(), QSize(64, 48));
   EXPECT_TRUE(live->tmr_Poll->isEnabled());
@@ -243,6 +245,27 @@ TEST_F(ClientModeGui, LiveViewKeepsItsLastImage) {
     EXPECT_EQ(live->canvas()->target()->copy(), drawn);
     EXPECT_TRUE(live->tmr_Poll->isEnabled()) << "the timer keeps running";
   }
+}
+
+TEST_F(ClientModeGui, NoTickWhileTheLiveViewAsksForTheServer) {
+  LiveServer web;
+  web.body = jpegOf(picture(64, 48, Qt::red));
+  FakeDiscovery silent("127.0.0.1", 0, "");
+  cClient& client = startClient(clientOptions(silent.port()));
+  // The question stays open longer than the timer's interval, as a person's answer does.
+  const QString typed = toQString(web.address());
+  host_.add("frm_UIInput", [typed](forms::Form& pForm) {
+    waitFor(std::chrono::milliseconds(frm_AppClient::kInterval * 3 / 2));
+    auto& input = static_cast<UIInput&>(pForm);
+    input.txt_Input->scriptType(typed);
+    input.but_OK->scriptClick();
+  });
+  ASSERT_TRUE(execute(u"CLIENT:SOURCE"));
+  ASSERT_NE(client.liveView(), nullptr) << "the typed address keeps the window open";
+  EXPECT_EQ(host_.log().size(), 1u) << "asked once";
+  EXPECT_EQ(web.requests, 0) << "nothing fetched before the address was known";
+  EXPECT_EQ(client.SERVERIP(), web.address());
+  EXPECT_TRUE(client.liveView()->tmr_Poll->isEnabled());
 }
 
 TEST_F(ClientModeGui, LiveImageChecks) {
