@@ -138,6 +138,10 @@ bool OmbrPopupMenu::scriptSelect(const QString& pPath) {
 OmbrPopup::OmbrPopup(const OmbrMenu& pMenu, QWidget* pOwner) : Form(QStringLiteral("frm_OmbrPopup"), pOwner) {
   setBorder(Border::None);
   setSystemMenu(false);
+  // Past the window manager: a managed window is its to size and place, and sway gives every
+  // floating window at least 75 x 50 pixels in the middle of the screen, a blank grey box
+  // over the toolbar for as long as the menu stays open.
+  setWindowFlags(windowFlags() | Qt::BypassWindowManagerHint);
   setClientSize(1, 1);
   for (int32_t i = 1; i <= pMenu.count(); ++i) {
     if (pMenu.item(i)->kind == OmbrMenuItem::Kind::Heading) {

@@ -1,5 +1,6 @@
 // The window behind a popup menu: a frameless point at the mouse position, shown modally
-// through the dialog host, that opens the menu as a QMenu and closes with it. The menu is its
+// through the dialog host, that opens the menu as a QMenu and closes with it. The window
+// manager never sees the point, so it can neither frame nor grow it. The menu is its
 // control "mnu_Popup", so a script chooses an entry by its caption, a sub-entry as the
 // entry's caption, a backslash and its own ("select mnu_Popup Anderen Client zeigen\Kasse");
 // a heading, a separator, a disabled entry or an entry that holds sub-entries cannot be chosen.
