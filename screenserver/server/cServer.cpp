@@ -165,6 +165,11 @@ int32_t cServer::hHttpPort() const {
   return port_;
 }
 
+std::string cServer::hHttpAddress() const {
+  if (vServer && vServer->listening()) return vServer->address();
+  return options_.httpAddress.empty() ? httpserver::machineAddress() : options_.httpAddress;
+}
+
 uint16_t cServer::udpPort() const {
   return vUDP ? vUDP->localPort() : 0;
 }
@@ -237,7 +242,7 @@ void cServer::vTimer_Timer() {
 
 void cServer::INFOUPDATE() {
   screenserver::StatusParts parts;
-  parts.address = fromUtf8(httpserver::machineAddress());
+  parts.address = fromUtf8(hHttpAddress());
   parts.modeText = MODETEXT();
   parts.active = vActiveCount;
   parts.total = vClientList.count();

@@ -19,7 +19,9 @@
 //   "Retry-After: 1" when there is no logo: never an empty image.
 // - The discovery answer names the web server's real port (the "Port" setting), and the
 //   address part of the status line and the answer is the machine's own IPv4 address; a
-//   discovery socket bound to one address (ServerOptions.udpAddress) answers with that one.
+//   discovery socket bound to one address (ServerOptions.udpAddress) answers with that one,
+//   and a web server bound to one address (ServerOptions.httpAddress) shows that one in the
+//   status line.
 // - The request handler follows RequestPaths.h for paths; "/send" stores only a POST with a
 //   non-empty file part, written under a temporary name and renamed; anything else is
 //   answered with an "ERR:" text and leaves the stored image alone.
@@ -155,6 +157,8 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   void hSettingsApply();
   bool hNoWeb() const;
   int32_t hHttpPort() const;
+  // Where the web server is reached: the one address it is bound to, else the machine's.
+  std::string hHttpAddress() const;
   void hValueDialog(bool pClients);
   void hMirror();
   void hBrowser();

@@ -206,7 +206,7 @@ TEST_F(ServerModuleGui, TickBookkeepingOnTheTestsClocks) {
   ServerProbe p = probe();
   int shown = 0;
   server.onInfo = [&](const Text&) { ++shown; };
-  const Text address = fromUtf8(httpserver::machineAddress());
+  const Text address = u"127.0.0.1";  // the one address the sandbox's web server is bound to
 
   // First tick: no period measured yet, so three parts only.
   server.vTimer_Timer();
@@ -258,6 +258,21 @@ TEST_F(ServerModuleGui, TickBookkeepingOnTheTestsClocks) {
   EXPECT_EQ(shown, before + 1);
   server.INFOUPDATE();
   EXPECT_EQ(shown, before + 1);
+}
+
+TEST_F(ServerModuleGui, StatusLineNamesTheOneAddressTheWebServerListensOn) {
+  // 127.0.0.2 is never the machine's own address, whatever network the machine has.
+  for (const char* bound : {"127.0.0.1", "127.0.0.2"}) {
+    SCOPED_TRACE(bound);
+    ServerOptions options = loopbackOptions();
+    options.httpAddress = bound;
+    options.udpAddress = bound;
+    cServer& server = start(options);
+    ASSERT_TRUE(server.vServer && server.vServer->listening());
+    server.vTimer_Timer();
+    EXPECT_EQ(server.infoText(), fromUtf8(bound) + u" | Logo | 0 aktiv / 0 gesamt");
+    server_.reset();
+  }
 }
 
 TEST_F(ServerModuleGui, CommandTable) {
