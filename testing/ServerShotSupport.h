@@ -65,6 +65,7 @@ class FakeScreen : public screenserver::ShotScreen {
     QRect lastRect;
     std::function<void()> duringCapture;
     Text failure = u"Xwayland liefert nur ein schwarzes Bild";  // the reason of a failed copy
+    Text notice;  // why the copies are single screenshots; empty for the chosen way
   };
   explicit FakeScreen(State& prState) : s_(prState) {}
 
@@ -81,6 +82,7 @@ class FakeScreen : public screenserver::ShotScreen {
   int32_t mouseX() override { return s_.mouseX; }
   int32_t mouseY() override { return s_.mouseY; }
   Text failure() const override { return s_.captureWorks ? Text() : s_.failure; }
+  Text notice() const override { return s_.notice; }
 
  private:
   State& s_;

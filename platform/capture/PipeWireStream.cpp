@@ -11,6 +11,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/capture/CallbackGuard.h"
+#include "platform/capture/StreamHealth.h"
+
 namespace vix::capture {
 
 namespace {
@@ -39,19 +42,30 @@ struct PipeWireStream::Impl {
 
   mutable std::mutex mutex;
   std::condition_variable arrived;
-  // The newest buffer with a picture, held until a newer one comes; guarded by mutex, like
-  // everything below it.
+  // Everything below is written on PipeWire's thread and read on the program's: guarded by
+  // mutex. The newest buffer with a picture that fits, held until a newer one comes, with
+  // the format and size it came in.
   pw_buffer* held = nullptr;
+  uint32_t heldFormat = 0;
+  int heldWidth = 0;
+  int heldHeight = 0;
+  // The format as last negotiated (a renegotiation changes it while a frame is held).
   uint32_t format = 0;
   int width = 0;
   int height = 0;
-  bool dead = false;
+  StreamHealth health{StreamHealth::Clock::now()};
   std::optional<QPoint> cursor;
 
-  void markDead() {
+  void fail() {
     std::lock_guard lock(mutex);
-    dead = true;
+    health.fail();
     arrived.notify_all();
+  }
+
+  // A callback that threw: the stream is failed and stops, as one whose producer failed.
+  void failInCallback() {
+    fail();
+    if (stream) pw_stream_set_active(stream, false);
   }
 
   void onParamChanged(uint32_t pId, const spa_pod* pParam) {
@@ -84,12 +98,10 @@ struct PipeWireStream::Impl {
     pw_stream_update_params(stream, params, 3);
   }
 
-  void onStateChanged(pw_stream_state pOld, pw_stream_state pState) {
-    if (pState == PW_STREAM_STATE_STREAMING) return;
-    // A stream that leaves streaming has lost its producer (it does not reconnect).
-    if (pState == PW_STREAM_STATE_ERROR || pState == PW_STREAM_STATE_UNCONNECTED ||
-        pOld == PW_STREAM_STATE_STREAMING)
-      markDead();
+  void onStateChanged(pw_stream_state pState) {
+    std::lock_guard lock(mutex);
+    health.changed(pState, StreamHealth::Clock::now());
+    arrived.notify_all();
   }
 
   void onRemoveBuffer(pw_buffer* pBuffer) {
@@ -97,22 +109,29 @@ struct PipeWireStream::Impl {
     if (held == pBuffer) held = nullptr;
   }
 
+  // Whether a dequeued buffer holds a whole frame of pWidth x pHeight: data, a chunk whose
+  // rows fit the buffer, and no mark of a corrupted frame.
+  static bool fits(const spa_buffer& pBuffer, int pWidth, int pHeight) {
+    if (pBuffer.n_datas == 0 || !pBuffer.datas[0].data || !pBuffer.datas[0].chunk) return false;
+    const auto* header = static_cast<const spa_meta_header*>(
+        spa_buffer_find_meta_data(&pBuffer, SPA_META_Header, sizeof(spa_meta_header)));
+    if (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) return false;
+    const spa_data& data = pBuffer.datas[0];
+    return frameLayout(data.maxsize, data.chunk->offset, data.chunk->size, data.chunk->stride, pWidth,
+                       pHeight)
+        .has_value();
+  }
+
   void onProcess() {
+    std::lock_guard lock(mutex);
     pw_buffer* newest = nullptr;
     while (pw_buffer* buffer = pw_stream_dequeue_buffer(stream)) {
       spa_buffer* b = buffer->buffer;
       if (auto* c = static_cast<spa_meta_cursor*>(
               spa_buffer_find_meta_data(b, SPA_META_Cursor, sizeof(spa_meta_cursor)));
-          c && spa_meta_cursor_is_valid(c)) {
-        std::lock_guard lock(mutex);
+          c && spa_meta_cursor_is_valid(c))
         cursor = QPoint(c->position.x, c->position.y);
-      }
-      const auto* header = static_cast<spa_meta_header*>(
-          spa_buffer_find_meta_data(b, SPA_META_Header, sizeof(spa_meta_header)));
-      const bool picture = b->n_datas > 0 && b->datas[0].data && b->datas[0].chunk &&
-                           b->datas[0].chunk->size > 0 &&
-                           !(header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED));
-      if (!picture) {
+      if (!fits(*b, width, height)) {
         pw_stream_queue_buffer(stream, buffer);
         continue;
       }
@@ -120,42 +139,61 @@ struct PipeWireStream::Impl {
       newest = buffer;
     }
     if (!newest) return;
-    std::lock_guard lock(mutex);
     if (held) pw_stream_queue_buffer(stream, held);
     held = newest;
+    heldFormat = format;
+    heldWidth = width;
+    heldHeight = height;
     arrived.notify_all();
   }
 };
 
+namespace {
+
+// Each callback of ours enters through here: whatever it throws fails the stream.
+template <typename State, typename Body>
+void entered(void* pData, Body&& pBody) {
+  State& state = *static_cast<State*>(pData);
+  guardedCallback([&] { pBody(state); }, [&] { state.failInCallback(); });
+}
+
+}  // namespace
+
 PipeWireStream::PipeWireStream(int pFd, uint32_t pNode) : impl_(std::make_unique<Impl>()) {
-  initPipeWire();
   Impl& s = *impl_;
+  if (pFd < 0) {
+    s.fail();
+    return;
+  }
+  initPipeWire();
   s.coreEvents.version = PW_VERSION_CORE_EVENTS;
   s.coreEvents.error = [](void* data, uint32_t id, int, int, const char*) {
-    if (id == PW_ID_CORE) static_cast<Impl*>(data)->markDead();
+    entered<Impl>(data, [id](Impl& pState) {
+      if (id == PW_ID_CORE) pState.fail();
+    });
   };
   s.streamEvents.version = PW_VERSION_STREAM_EVENTS;
-  s.streamEvents.state_changed = [](void* data, pw_stream_state old, pw_stream_state state, const char*) {
-    static_cast<Impl*>(data)->onStateChanged(old, state);
+  s.streamEvents.state_changed = [](void* data, pw_stream_state, pw_stream_state state, const char*) {
+    entered<Impl>(data, [state](Impl& pState) { pState.onStateChanged(state); });
   };
   s.streamEvents.param_changed = [](void* data, uint32_t id, const spa_pod* param) {
-    static_cast<Impl*>(data)->onParamChanged(id, param);
+    entered<Impl>(data, [id, param](Impl& pState) { pState.onParamChanged(id, param); });
   };
   s.streamEvents.remove_buffer = [](void* data, pw_buffer* buffer) {
-    static_cast<Impl*>(data)->onRemoveBuffer(buffer);
+    entered<Impl>(data, [buffer](Impl& pState) { pState.onRemoveBuffer(buffer); });
   };
-  s.streamEvents.process = [](void* data) { static_cast<Impl*>(data)->onProcess(); };
+  s.streamEvents.process = [](void* data) { entered<Impl>(data, [](Impl& pState) { pState.onProcess(); }); };
 
   s.loop = pw_thread_loop_new("vix-capture", nullptr);
   if (!s.loop) {
     ::close(pFd);
-    s.dead = true;
+    s.fail();
     return;
   }
   s.context = pw_context_new(pw_thread_loop_get_loop(s.loop), nullptr, 0);
   if (!s.context || pw_thread_loop_start(s.loop) < 0) {
     ::close(pFd);
-    s.dead = true;
+    s.fail();
     return;
   }
   pw_thread_loop_lock(s.loop);
@@ -184,9 +222,9 @@ PipeWireStream::PipeWireStream(int pFd, uint32_t pNode) : impl_(std::make_unique
         SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &minRate, &maxRate)));
     const auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
                                        PW_STREAM_FLAG_DONT_RECONNECT);
-    if (pw_stream_connect(s.stream, PW_DIRECTION_INPUT, pNode, flags, params, 1) < 0) s.dead = true;
+    if (pw_stream_connect(s.stream, PW_DIRECTION_INPUT, pNode, flags, params, 1) < 0) s.fail();
   } else {
-    s.dead = true;
+    s.fail();
   }
   pw_thread_loop_unlock(s.loop);
 }
@@ -206,19 +244,41 @@ PipeWireStream::~PipeWireStream() {
 
 bool PipeWireStream::alive() const {
   std::lock_guard lock(impl_->mutex);
-  return !impl_->dead;
+  return !impl_->health.failed();
+}
+
+bool PipeWireStream::stalled(std::chrono::milliseconds pBound) const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->health.stalled(pBound, StreamHealth::Clock::now());
 }
 
 bool PipeWireStream::waitFirstFrame(int pTimeoutMs) {
   std::unique_lock lock(impl_->mutex);
   return impl_->arrived.wait_for(lock, std::chrono::milliseconds(pTimeoutMs), [this] {
-    return impl_->held != nullptr || impl_->dead;
+    return impl_->held != nullptr || impl_->health.failed();
   }) && impl_->held != nullptr;
 }
 
 std::optional<QPoint> PipeWireStream::cursor() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->cursor;
+}
+
+QSize PipeWireStream::size() const {
+  std::lock_guard lock(impl_->mutex);
+  return QSize(impl_->width, impl_->height);
+}
+
+std::optional<FrameLayout> PipeWireStream::frameLayout(uint32_t pMaxSize, uint32_t pOffset, uint32_t pSize,
+                                                       int32_t pStride, int pWidth, int pHeight) {
+  if (pMaxSize == 0 || pWidth <= 0 || pHeight <= 0 || pStride < 0) return std::nullopt;
+  const size_t row = size_t(pWidth) * 4;
+  const size_t stride = pStride == 0 ? row : size_t(pStride);
+  if (stride < row) return std::nullopt;
+  // From the first row's start to the last row's end; 64-bit, so no product wraps.
+  const uint64_t span = uint64_t(stride) * uint64_t(pHeight - 1) + row;
+  if (pSize < span || uint64_t(pOffset) + pSize > pMaxSize) return std::nullopt;
+  return FrameLayout{pOffset, stride};
 }
 
 bool PipeWireStream::convertRow(uint32_t pFormat, const uint8_t* pSource, uint32_t* pTarget, int pWidth) {
@@ -259,19 +319,21 @@ bool PipeWireStream::convertRow(uint32_t pFormat, const uint8_t* pSource, uint32
 bool PipeWireStream::copyNewest(QImage& prOut) {
   Impl& s = *impl_;
   std::lock_guard lock(s.mutex);
-  if (!s.held || s.width <= 0 || s.height <= 0) return false;
+  if (!s.held) return false;
+  // Only a frame that fits is held; the layout is taken again from the chunk it came with.
   const spa_data& data = s.held->buffer->datas[0];
-  const int stride = data.chunk->stride > 0 ? data.chunk->stride : s.width * 4;
-  const size_t offset = data.chunk->offset % data.maxsize;
-  if (offset + size_t(stride) * size_t(s.height - 1) + size_t(s.width) * 4 > data.maxsize) return false;
-  if (prOut.width() != s.width || prOut.height() != s.height || prOut.format() != QImage::Format_RGB32) {
-    prOut = QImage(s.width, s.height, QImage::Format_RGB32);
+  const std::optional<FrameLayout> layout = frameLayout(data.maxsize, data.chunk->offset, data.chunk->size,
+                                                        data.chunk->stride, s.heldWidth, s.heldHeight);
+  if (!layout) return false;
+  if (prOut.width() != s.heldWidth || prOut.height() != s.heldHeight ||
+      prOut.format() != QImage::Format_RGB32) {
+    prOut = QImage(s.heldWidth, s.heldHeight, QImage::Format_RGB32);
     if (prOut.isNull()) return false;
   }
-  const auto* base = static_cast<const uint8_t*>(data.data) + offset;
-  for (int y = 0; y < s.height; ++y) {
-    if (!convertRow(s.format, base + size_t(y) * size_t(stride),
-                    reinterpret_cast<uint32_t*>(prOut.scanLine(y)), s.width))
+  const auto* base = static_cast<const uint8_t*>(data.data) + layout->offset;
+  for (int y = 0; y < s.heldHeight; ++y) {
+    if (!convertRow(s.heldFormat, base + size_t(y) * layout->stride,
+                    reinterpret_cast<uint32_t*>(prOut.scanLine(y)), s.heldWidth))
       return false;
   }
   return true;

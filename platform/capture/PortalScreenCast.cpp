@@ -8,6 +8,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/capture/PortalRequest.h"
 #include "platform/capture/PortalScreenshot.h"
@@ -28,6 +29,8 @@ constexpr int kCallMs = 10000;
 // Short: until the first frame the portal's screenshot stands in.
 constexpr int kFirstFrameMs = 1000;
 constexpr int kRetryMs = 5000;
+// A renegotiation pauses a stream for some milliseconds; one quiet this long has stopped.
+constexpr std::chrono::milliseconds kStalledMs{3000};
 
 bool readPair(const QVariant& pValue, int& prA, int& prB) {
   if (!pValue.canConvert<QDBusArgument>()) return false;
@@ -158,27 +161,69 @@ bool PortalScreenCast::hStart() {
     return fail(failure::kNoPortal);
   const QDBusUnixFileDescriptor fd = remote.arguments().first().value<QDBusUnixFileDescriptor>();
   if (!fd.isValid()) return fail(failure::kRefused);
-  for (const CastStream& stream : streams_) {
-    // Each reader takes a remote of its own.
-    const int own = ::fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
-    if (own < 0) continue;
-    readers_.push_back(std::make_unique<PipeWireStream>(own, stream.node));
-  }
+  readers_ = openReaders(fd.fileDescriptor(), streams_);
   for (auto& reader : readers_) reader->waitFirstFrame(kFirstFrameMs);
   started_ = true;
   return true;
 }
 
-bool PortalScreenCast::picture(const Area& pArea, QImage& prOut) {
-  const bool lost =
-      started_ && std::any_of(readers_.begin(), readers_.end(), [](const auto& r) { return !r->alive(); });
-  if (lost) {
-    hStop();
-    failure_ = failure::kStreamEnded;
+std::vector<std::unique_ptr<PipeWireStream>> PortalScreenCast::openReaders(
+    int pRemote, const std::vector<CastStream>& pStreams) {
+  std::vector<std::unique_ptr<PipeWireStream>> readers;
+  readers.reserve(pStreams.size());
+  for (const CastStream& stream : pStreams) {
+    const int own = ::fcntl(pRemote, F_DUPFD_CLOEXEC, 0);
+    readers.push_back(std::make_unique<PipeWireStream>(own, stream.node));
   }
+  return readers;
+}
+
+QPoint PortalScreenCast::pointerOnScreen(QPoint pCursor, QSize pFrame, const Area& pArea) {
+  if (pFrame.width() <= 0 || pFrame.height() <= 0)
+    return QPoint(pArea.x + pCursor.x(), pArea.y + pCursor.y());
+  const double x = double(pCursor.x()) * pArea.width / pFrame.width();
+  const double y = double(pCursor.y()) * pArea.height / pFrame.height();
+  return QPoint(pArea.x + int(std::floor(x)), pArea.y + int(std::floor(y)));
+}
+
+Text PortalScreenCast::hLost() const {
+  if (std::any_of(readers_.begin(), readers_.end(), [](const auto& r) { return !r->alive(); }))
+    return failure::kStreamEnded;
+  if (std::any_of(readers_.begin(), readers_.end(), [](const auto& r) { return r->stalled(kStalledMs); }))
+    return failure::kStreamStalled;
+  return {};
+}
+
+bool PortalScreenCast::hScreenshot(const Area& pArea, QImage& prOut) {
+  if (!screenshot_) screenshot_ = std::make_unique<PortalScreenshot>();
+  if (screenshot_->picture(pArea, prOut)) {
+    failure_.clear();
+    return true;
+  }
+  failure_ = screenshot_->failure();
+  return false;
+}
+
+bool PortalScreenCast::hGiveWay(Text pWhy, const Area& pArea, QImage& prOut) {
+  if (hScreenshot(pArea, prOut)) {
+    single_ = true;
+    notice_ = std::move(pWhy);
+    return true;
+  }
+  failure_ = std::move(pWhy);
+  return false;
+}
+
+bool PortalScreenCast::picture(const Area& pArea, QImage& prOut) {
+  if (single_) return hScreenshot(pArea, prOut);
   if (!started_) {
     if (!retry_.hasExpired() && !failure_.empty()) return false;
-    if (!hStart()) return false;
+    if (!hStart()) return hGiveWay(failure_, pArea, prOut);
+  }
+  if (const Text lost = hLost(); !lost.empty()) {
+    hStop();
+    retry_.setRemainingTime(kRetryMs);
+    return hGiveWay(lost, pArea, prOut);
   }
   const std::optional<size_t> index = streamFor(streams_, pArea);
   if (!index || *index >= readers_.size()) {
@@ -199,21 +244,21 @@ bool PortalScreenCast::picture(const Area& pArea, QImage& prOut) {
     // The cast sends frames only for changes: a new session on a still screen has none
     // yet, and the portal's screenshot shows the screen as it stands (a portal without one
     // fails the call at once).
-    if (!screenshot_) screenshot_ = std::make_unique<PortalScreenshot>();
-    if (!screenshot_->picture(pArea, prOut)) {
+    if (!hScreenshot(pArea, prOut)) {
       failure_ = failure::kNoFrame;
       return false;
     }
   }
   last_ = index;
+  lastArea_ = pArea;
   failure_.clear();
   return true;
 }
 
 std::optional<QPoint> PortalScreenCast::pointer() {
-  if (cursorMetadata_ && last_ && *last_ < readers_.size()) {
+  if (!single_ && cursorMetadata_ && last_ && *last_ < readers_.size()) {
     if (const std::optional<QPoint> at = readers_[*last_]->cursor())
-      return *at + QPoint(streams_[*last_].area.x, streams_[*last_].area.y);
+      return pointerOnScreen(*at, readers_[*last_]->size(), lastArea_);
   }
   // A portal without cursor metadata: the pointer where Xwayland saw it last.
   if (const std::optional<x11::PointerState> state = x11::pointerState()) return QPoint(state->x, state->y);

@@ -6,8 +6,14 @@
 // and is offered at the next start, so that the desktop asks its user once, not at every
 // start. A monitor is found among the streams by its position and size. Until a stream's
 // first frame comes (the cast sends frames for changes only) the portal's screenshot stands
-// in. A session whose streams end (the portal stopped) fails its pictures, and a new one is
-// asked for at most every few seconds.
+// in.
+//
+// A cast that does not work gives way to the portal's screenshot: one refused at its start
+// (as the wlroots portal without a GPU refuses every one), one whose streams the portal
+// ended, one whose stream stopped streaming and stays stopped. From then on every picture is
+// a single screenshot, for as long as this source lives, and notice says why; a new source
+// (the program's next start) tries the cast again. Where the screenshot fails too, the
+// picture fails with the cast's reason, and both are tried again at most every few seconds.
 #pragma once
 
 #include <QDBusConnection>
@@ -36,18 +42,34 @@ class PortalScreenCast : public ScreenSource {
   // True when the session bus's portal offers the screen cast with persistence.
   static bool offered();
 
-  Way way() const override { return Way::ScreenCast; }
+  Way way() const override { return single_ ? Way::Screenshot : Way::ScreenCast; }
   bool picture(const Area& pArea, QImage& prOut) override;
   std::optional<QPoint> pointer() override;
   Text failure() const override { return failure_; }
+  Text notice() const override { return notice_; }
 
   // The stream that shows pArea: the one at its position with its size, else the only one
   // of its size, else the only stream; nullopt when none fits.
   static std::optional<size_t> streamFor(const std::vector<CastStream>& pStreams, const Area& pArea);
+  // One reader for each stream, in the same order, each over a remote of its own copied
+  // from pRemote; a stream whose remote cannot be copied gets a reader that has failed.
+  static std::vector<std::unique_ptr<PipeWireStream>> openReaders(int pRemote,
+                                                                  const std::vector<CastStream>& pStreams);
+  // The pointer in screen pixels from the cursor's position on a stream's frame of size
+  // pFrame that shows the monitor pArea: a scaled output streams more pixels than the
+  // monitor has, and the pointer scales with the picture.
+  static QPoint pointerOnScreen(QPoint pCursor, QSize pFrame, const Area& pArea);
 
  private:
   bool hStart();
   void hStop();
+  // Why the started cast no longer works; empty while it does.
+  Text hLost() const;
+  // The picture from a single screenshot in place of the cast that failed for pWhy (a copy:
+  // the reason may be failure_ itself): from now on when it works, else the picture fails
+  // for pWhy.
+  bool hGiveWay(Text pWhy, const Area& pArea, QImage& prOut);
+  bool hScreenshot(const Area& pArea, QImage& prOut);
 
   TokenStore tokens_;
   QDBusConnection bus_;
@@ -58,8 +80,11 @@ class PortalScreenCast : public ScreenSource {
   bool cursorMetadata_ = false;
   QDeadlineTimer retry_;
   std::optional<size_t> last_;
+  Area lastArea_;
   std::unique_ptr<ScreenSource> screenshot_;
+  bool single_ = false;  // the cast gave way: every picture is a screenshot
   Text failure_;
+  Text notice_;
 };
 
 }  // namespace vix::capture

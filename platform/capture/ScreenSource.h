@@ -36,6 +36,7 @@ inline const Text kXwaylandBlack = u"Xwayland liefert nur ein schwarzes Bild";
 inline const Text kNoPortal = u"Kein Desktop-Portal für Bildschirmaufnahmen";
 inline const Text kRefused = u"Das Desktop-Portal hat die Bildschirmaufnahme abgelehnt";
 inline const Text kStreamEnded = u"Der Bildstrom des Desktop-Portals ist abgerissen";
+inline const Text kStreamStalled = u"Der Bildstrom des Desktop-Portals liefert keine Bilder mehr";
 inline const Text kNoFrame = u"Noch kein Bild vom Desktop-Portal";
 inline const Text kNoMonitor = u"Das Desktop-Portal zeigt diesen Monitor nicht";
 }  // namespace failure
@@ -58,6 +59,9 @@ class ScreenSource {
   virtual std::optional<QPoint> pointer() = 0;
   // Why the last picture failed; empty after a good one.
   virtual Text failure() const = 0;
+  // Why the pictures come another way than the one chosen (a screen cast that gave way to
+  // single screenshots), in the suite's words; empty while they come the chosen way.
+  virtual Text notice() const { return {}; }
 };
 
 }  // namespace vix::capture

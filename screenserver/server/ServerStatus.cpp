@@ -48,7 +48,10 @@ Text statusLine(const StatusParts& pParts) {
             core().files().sizeFormat(pParts.bytes / pParts.periodLength) + u" kb/s";
   }
   if (!pParts.serverError.empty()) line += u" | Kein Webserver: " + pParts.serverError;
-  if (!pParts.captureError.empty()) line += u" | Bildschirmaufnahme fehlgeschlagen: " + pParts.captureError;
+  if (!pParts.captureError.empty())
+    line += u" | Bildschirmaufnahme fehlgeschlagen: " + pParts.captureError;
+  else if (!pParts.captureNotice.empty())
+    line += u" | Bild aus einzelnen Bildschirmfotos: " + pParts.captureNotice;
   return line;
 }
 

@@ -32,11 +32,14 @@ struct StatusParts {
   double periodLength = 0;  // seconds; 0 leaves the rate part out
   Text serverError;         // why the web server is not running; empty when it runs or is off by choice
   Text captureError;        // why the screen could not be captured; empty when it could
+  Text captureNotice;       // why the captures are single screenshots; empty when they are not
 };
 
 // "address | mode | 0 aktiv / 0 gesamt" and, once a period was measured,
 // " | 1,00 1/s - 2 KB kb/s"; a web server that could not start adds " | Kein Webserver: ...",
-// a capture that could not see the screen " | Bildschirmaufnahme fehlgeschlagen: ...".
+// a capture that could not see the screen " | Bildschirmaufnahme fehlgeschlagen: ...", one
+// that sees it through single screenshots in place of the screen cast
+// " | Bild aus einzelnen Bildschirmfotos: ..." (the failure, when there is one, instead).
 Text statusLine(const StatusParts& pParts);
 
 }  // namespace vix::screenserver

@@ -251,6 +251,7 @@ void cServer::INFOUPDATE() {
   parts.periodLength = vPeriodLength;
   parts.serverError = serverError_;
   if (shot_) parts.captureError = shot_->captureFailure();
+  if (shot_) parts.captureNotice = shot_->captureNotice();
   const Text line = screenserver::statusLine(parts);
   if (line == info_) return;
   info_ = line;

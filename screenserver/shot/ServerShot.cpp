@@ -139,7 +139,9 @@ std::optional<std::string> ServerShot::hCapture(const ServerSettings& pSettings)
   if (!image_) image_ = vixDraw().factory().image();
   // The image object shares the last surface; let go of it so the copy reuses the memory.
   image_->take(QImage());
-  if (!screen_->capture(left, top, width, height, surface_)) {
+  const bool seen = screen_->capture(left, top, width, height, surface_);
+  captureNotice_ = screen_->notice();
+  if (!seen) {
     captureFailure_ = screen_->failure();
     return std::nullopt;
   }

@@ -76,6 +76,9 @@ class ServerShot {
   // Why the last capture of the screen failed, in German; empty after a good one and
   // before any. Output modes that capture nothing leave it as it stands.
   const Text& captureFailure() const { return captureFailure_; }
+  // Why the captures come from single screenshots in place of the screen cast, in German;
+  // empty while they come the way chosen.
+  const Text& captureNotice() const { return captureNotice_; }
 
   // The surface of the last capture (capture plus marker), for the tests.
   const QImage& surface() const { return surface_; }
@@ -92,6 +95,7 @@ class ServerShot {
   std::unique_ptr<DrawImage> image_;
   QImage surface_;
   Text captureFailure_;
+  Text captureNotice_;
   Text clientPath_;
   double clientTime_ = 0;
 };

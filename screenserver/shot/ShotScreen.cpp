@@ -53,18 +53,36 @@ Text DesktopShotScreen::failure() const {
   return source_ ? source_->failure() : Text();
 }
 
+Text DesktopShotScreen::notice() const {
+  return source_ ? source_->notice() : Text();
+}
+
+namespace {
+
+void tell(const char* pWhat, const Text& pWhy) {
+  const QString program = QCoreApplication::applicationName();
+  std::fprintf(stderr, "%s: %s: %s\n", program.isEmpty() ? "LumScreen" : program.toLocal8Bit().constData(),
+               pWhat, toUtf8(pWhy).c_str());
+}
+
+}  // namespace
+
 bool DesktopShotScreen::capture(int pLeft, int pTop, int pWidth, int pHeight, QImage& prSurface) {
   if (pWidth <= 0 || pHeight <= 0) return false;
-  if (source().picture(capture::Area{pLeft, pTop, pWidth, pHeight}, prSurface)) {
+  const bool seen = source().picture(capture::Area{pLeft, pTop, pWidth, pHeight}, prSurface);
+  // The way does not change back within a run: told once.
+  if (const Text way = source().notice(); !way.empty() && !noticed_) {
+    noticed_ = true;
+    tell("Bild aus einzelnen Bildschirmfotos", way);
+  }
+  if (seen) {
     told_ = false;
     return true;
   }
   const Text why = source().failure();
   if (!why.empty() && !told_) {
     told_ = true;
-    const QString program = QCoreApplication::applicationName();
-    std::fprintf(stderr, "%s: Bildschirmaufnahme fehlgeschlagen: %s\n",
-                 program.isEmpty() ? "LumScreen" : program.toLocal8Bit().constData(), toUtf8(why).c_str());
+    tell("Bildschirmaufnahme fehlgeschlagen", why);
   }
   return false;
 }

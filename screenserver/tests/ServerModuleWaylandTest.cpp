@@ -164,3 +164,47 @@ TEST_F(ServerModuleWayland, TheSavedScreenshotShowsBothWindowsAndTheMarker) {
   EXPECT_TRUE(showsWindows(picture));
   EXPECT_TRUE(markerAtPointer(picture));
 }
+
+namespace {
+
+// The portal as a machine without a GPU has it (the session without the shared-memory
+// fixture): xdg-desktop-portal-wlr 0.7 refuses every screen cast there.
+class ServerModuleRefusedCastWayland : public ServerModuleWayland {
+ protected:
+  void SetUp() override {
+    ServerModuleWayland::SetUp();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ignored)) {
+      if (entry.path().filename().string().rfind("renderD", 0) == 0)
+        GTEST_SKIP() << "this machine has a render node: its portal casts";
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(ServerModuleRefusedCastWayland, TheLiveImageComesFromSingleScreenshotsAndTheStatusLineSaysSo) {
+  ::testing::internal::CaptureStderr();
+  cServer& server = streaming();
+  for (int i = 0; i < 5; ++i) server.vTimer_Timer();
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(toUtf8(info_).find(" | Bild aus einzelnen Bildschirmfotos: Das Desktop-Portal hat die "
+                               "Bildschirmaufnahme abgelehnt"),
+            std::string::npos)
+      << toUtf8(info_);
+  EXPECT_EQ(toUtf8(info_).find("fehlgeschlagen"), std::string::npos) << toUtf8(info_);
+  EXPECT_EQ(count(told,
+                  "Bild aus einzelnen Bildschirmfotos: Das Desktop-Portal hat die Bildschirmaufnahme "
+                  "abgelehnt"),
+            1u)
+      << told;
+  EXPECT_EQ(count(told, "fehlgeschlagen"), 0u) << told;
+  RawClient client(server.vServer->port());
+  ASSERT_TRUE(client.send("GET /screenserver/screenshot.jpg HTTP/1.1\r\nHost: x\r\n\r\n"));
+  const auto reply = client.reply();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 200);
+  const Decoded picture = decodeJpeg(reply->body);
+  EXPECT_TRUE(showsWindows(picture));
+  EXPECT_TRUE(markerAtPointer(picture));
+}

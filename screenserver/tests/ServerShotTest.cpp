@@ -10,6 +10,7 @@
 #include "platform/winpath/WinPath.h"
 #include "screenserver/shot/ServerShot.h"
 #include "screenserver/shot/ShotMirror.h"
+#include "screenserver/shot/ShotScreen.h"
 #include "testing/ServerShotSupport.h"
 #include "testing/TestFiles.h"
 
@@ -312,6 +313,74 @@ TEST_F(ServerShot, FailedCaptureKeepsTheImage) {
   fields_.vMon = nullptr;
   EXPECT_EQ(tick(2), current_);
   EXPECT_EQ(screen_.captures, 2);
+}
+
+TEST_F(ServerShot, TheCaptureKeepsWhyItComesFromSingleScreenshots) {
+  const Text why = u"Das Desktop-Portal hat die Bildschirmaufnahme abgelehnt";
+  screen_.notice = why;
+  EXPECT_NE(tick(2), current_);
+  EXPECT_EQ(shot_.captureNotice(), why);
+  EXPECT_TRUE(shot_.captureFailure().empty());
+  // A failed screenshot keeps the way's reason beside its own.
+  screen_.captureWorks = false;
+  EXPECT_EQ(tick(2), current_);
+  EXPECT_EQ(shot_.captureNotice(), why);
+  EXPECT_FALSE(shot_.captureFailure().empty());
+}
+
+namespace {
+
+// A capture way whose screen cast gave way to single screenshots.
+class GaveWaySource : public capture::ScreenSource {
+ public:
+  bool works = true;
+  capture::Way way() const override { return capture::Way::Screenshot; }
+  bool picture(const capture::Area& pArea, QImage& prOut) override {
+    if (!works) return false;
+    prOut = QImage(pArea.width, pArea.height, QImage::Format_RGB32);
+    prOut.fill(0xFF0000FFu);
+    return true;
+  }
+  std::optional<QPoint> pointer() override { return std::nullopt; }
+  Text failure() const override {
+    return works ? Text() : Text(u"Kein Desktop-Portal für Bildschirmaufnahmen");
+  }
+  Text notice() const override { return u"Das Desktop-Portal hat die Bildschirmaufnahme abgelehnt"; }
+};
+
+size_t occurrences(const std::string& pText, const std::string& pWord) {
+  size_t n = 0;
+  for (size_t at = pText.find(pWord); at != std::string::npos; at = pText.find(pWord, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(ServerShotScreen, SingleScreenshotsInPlaceOfTheCastAreToldOnceAFailureAfterEachGoodOne) {
+  auto source = std::make_unique<GaveWaySource>();
+  GaveWaySource& way = *source;
+  screenserver::DesktopShotScreen screen(screenserver::DesktopShotScreen::kServerKey, std::move(source));
+  QImage surface;
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(screen.capture(0, 0, 8, 8, surface));
+  way.works = false;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(screen.capture(0, 0, 8, 8, surface));
+  way.works = true;
+  EXPECT_TRUE(screen.capture(0, 0, 8, 8, surface));
+  way.works = false;
+  EXPECT_FALSE(screen.capture(0, 0, 8, 8, surface));
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(occurrences(told,
+                        ": Bild aus einzelnen Bildschirmfotos: Das Desktop-Portal hat die "
+                        "Bildschirmaufnahme abgelehnt\n"),
+            1u)
+      << told;
+  EXPECT_EQ(occurrences(told,
+                        ": Bildschirmaufnahme fehlgeschlagen: Kein Desktop-Portal für "
+                        "Bildschirmaufnahmen\n"),
+            2u)
+      << told;
+  EXPECT_EQ(screen.notice(), u"Das Desktop-Portal hat die Bildschirmaufnahme abgelehnt");
 }
 
 TEST_F(ServerShot, WithoutWebServerTheCaptureGoesToTheWebFolder) {

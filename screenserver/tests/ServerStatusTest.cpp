@@ -76,4 +76,14 @@ TEST(ServerStatusText, Line) {
       statusLine(parts),
       u"192.168.1.10 |  | 3 aktiv / 12 gesamt | Bildschirmaufnahme fehlgeschlagen: Kein Desktop-Portal für "
       u"Bildschirmaufnahmen");
+  // Single screenshots in place of the screen cast: said while no capture fails.
+  parts.captureNotice = u"Das Desktop-Portal hat die Bildschirmaufnahme abgelehnt";
+  EXPECT_EQ(
+      statusLine(parts),
+      u"192.168.1.10 |  | 3 aktiv / 12 gesamt | Bildschirmaufnahme fehlgeschlagen: Kein Desktop-Portal für "
+      u"Bildschirmaufnahmen");
+  parts.captureError.clear();
+  EXPECT_EQ(statusLine(parts),
+            u"192.168.1.10 |  | 3 aktiv / 12 gesamt | Bild aus einzelnen Bildschirmfotos: Das Desktop-Portal "
+            u"hat die Bildschirmaufnahme abgelehnt");
 }
