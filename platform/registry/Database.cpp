@@ -184,19 +184,28 @@ int32_t Database::fail(int rc) {
   }
 }
 
-int Database::busyHandler(void* self, int count) {
-  auto* d = static_cast<Database*>(self);
+int Database::busyHandler(void* self, int count) noexcept {
+  // Called from SQLite's frames, which nothing may unwind through: a wait that fails ends as
+  // the timeout does, and the call answers that the store is busy.
+  try {
+    return static_cast<Database*>(self)->waitWhileBusy(count) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool Database::waitWhileBusy(int count) {
   const auto now = std::chrono::steady_clock::now();
   if (count == 0) {
-    d->busySince_ = now;
+    busySince_ = now;
     // Tell the writer that holds the store that someone waits (see yieldToWaiters). A writer
     // makes the file before it writes, so a reader never has to.
-    d->openWaitFile(false);
-    if (d->waitFd_ >= 0 && !d->waiting_ && ::flock(d->waitFd_, LOCK_SH | LOCK_NB) == 0) d->waiting_ = true;
+    openWaitFile(false);
+    if (waitFd_ >= 0 && !waiting_ && ::flock(waitFd_, LOCK_SH | LOCK_NB) == 0) waiting_ = true;
   }
-  if (now - d->busySince_ >= std::chrono::milliseconds(d->busyTimeoutMs_)) return 0;
+  if (now - busySince_ >= std::chrono::milliseconds(busyTimeoutMs_)) return false;
   std::this_thread::sleep_for(kWaitPoll);
-  return 1;
+  return true;
 }
 
 void Database::endWaiting() {

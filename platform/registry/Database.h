@@ -133,7 +133,9 @@ class Database {
   int32_t findLastChild(int64_t parent, const std::string& folded, int64_t* id, bool* trusted);
   sqlite3_stmt* prepare(const char* sql);
   int32_t fail(int rc);
-  static int busyHandler(void* self, int count);
+  static int busyHandler(void* self, int count) noexcept;
+  // One round of the busy handler: false when the wait is over.
+  bool waitWhileBusy(int count);
 
   std::string path_;
   bool readOnly_;
