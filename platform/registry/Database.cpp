@@ -25,9 +25,12 @@ constexpr auto kStepAside = std::chrono::milliseconds(2);
 // Bounds of what a connection keeps of its reads; past them it starts again.
 constexpr size_t kMaxKeptEntries = 1 << 17;
 constexpr size_t kMaxKeptBytes = 16u << 20;
-// Where the header's change counter starts; SQLite compares these 16 bytes before it trusts
-// its own page cache.
-constexpr int kStampOffset = 24;
+// The header from its file format versions (1 for the rollback journal, 2 for WAL) to the end
+// of its free list count. The 16 bytes from the change counter on are what SQLite compares before
+// it trusts its own page cache in rollback mode, where every commit moves them; in WAL mode a
+// commit leaves the main file's header alone.
+constexpr int kStampOffset = 18;
+constexpr size_t kVersionBytes = 2;
 // What the first read of a key keeps of its values at most.
 constexpr int kMaxPrefetchedValues = 64;
 constexpr size_t kMaxPrefetchedBytes = 64u << 10;
@@ -156,6 +159,8 @@ Database::~Database() {
   if (db_) sqlite3_close(db_);
   if (waitFd_ >= 0) ::close(waitFd_);
   if (header_) ::munmap(const_cast<unsigned char*>(header_), kHeaderBytes);
+  // Only now that SQLite holds no lock on the file: closing any descriptor of it drops them all.
+  if (headerFd_ >= 0) ::close(headerFd_);
 }
 
 void Database::abandon() {
@@ -163,7 +168,8 @@ void Database::abandon() {
   db_ = nullptr;
   file_ = nullptr;
   header_ = nullptr;  // the mapping is the parent's too
-  waitFd_ = -1;       // the descriptor is shared with the parent; closing it here would drop nothing of ours
+  headerFd_ = -1;
+  waitFd_ = -1;  // the descriptor is shared with the parent; closing it here would drop nothing of ours
 }
 
 int32_t Database::fail(int rc) {
@@ -298,17 +304,19 @@ int32_t Database::ensureOpen(bool write) {
 }
 
 void Database::mapHeader() {
-  if (header_ || !file_) return;
+  if (header_ || headerFd_ >= 0 || !file_) return;
   // The store's own file (the name is never followed through a link), mapped once its header
-  // is written: SQLite never makes a store shorter than its first page.
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
+  // is written: SQLite never makes a store shorter than its first page. The descriptor stays
+  // open as long as the connection: a close would drop every lock this process holds on the file,
+  // SQLite's too (in WAL mode it holds one between transactions; without it the last other
+  // connection to close would take the WAL away from under this one).
+  headerFd_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (headerFd_ < 0) return;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(kHeaderBytes)) {
-    void* map = ::mmap(nullptr, kHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
+  if (::fstat(headerFd_, &st) == 0 && st.st_size >= static_cast<off_t>(kHeaderBytes)) {
+    void* map = ::mmap(nullptr, kHeaderBytes, PROT_READ, MAP_SHARED, headerFd_, 0);
     if (map != MAP_FAILED) header_ = static_cast<const unsigned char*>(map);
   }
-  ::close(fd);
 }
 
 int32_t Database::createSchema(bool write) {
@@ -374,10 +382,35 @@ bool Database::readStamp(Stamp* stamp) {
          SQLITE_OK;
 }
 
+bool Database::rollbackJournal(const Stamp& stamp) {
+  return std::all_of(stamp.begin(), stamp.begin() + kVersionBytes, [](unsigned char v) { return v == 1; });
+}
+
+bool Database::readDataVersion(int64_t* version) {
+  sqlite3_stmt* st = prepare("PRAGMA data_version");
+  if (!st) return false;
+  Use use{st};
+  if (sqlite3_step(st) != SQLITE_ROW) return false;
+  *version = sqlite3_column_int64(st, 0);
+  return true;
+}
+
+bool Database::sameCommit(const Stamp& stamp, int64_t version) const {
+  if (!stamped_) return false;
+  // Switching the journal mode is a commit of its own.
+  if (rollbackJournal(stamp) != rollbackJournal(cacheStamp_)) return false;
+  return rollbackJournal(stamp) ? stamp == cacheStamp_ : version == cacheVersion_;
+}
+
 bool Database::cacheCurrent() {
   if (!stamped_ || !opened_ || missing_) return false;
   Stamp now;
-  return readStamp(&now) && now == cacheStamp_;
+  if (!readStamp(&now)) return false;
+  // In rollback mode the header answers without a lock or a system call; in WAL mode only
+  // SQLite's data version tells, which costs a read transaction of its own.
+  if (rollbackJournal(now) || rollbackJournal(cacheStamp_)) return sameCommit(now, cacheVersion_);
+  int64_t version = 0;
+  return readDataVersion(&version) && sameCommit(now, version);
 }
 
 bool Database::cacheWritable() {
@@ -385,16 +418,17 @@ bool Database::cacheWritable() {
   if (!stampTaken_) {
     stampTaken_ = true;
     Stamp now;
-    if (!readStamp(&now)) {
+    int64_t version = 0;
+    if (!readStamp(&now) || (!rollbackJournal(now) && !readDataVersion(&version))) {
       dropCache();
       filling_ = false;
       return false;
     }
-    if (!stamped_ || now != cacheStamp_) {
-      dropCache();
-      cacheStamp_ = now;
-      stamped_ = true;
-    }
+    if (!sameCommit(now, version)) dropCache();
+    // In WAL mode a checkpoint may rewrite the header without a commit: the newest one counts.
+    cacheStamp_ = now;
+    cacheVersion_ = version;
+    stamped_ = true;
   }
   return true;
 }
@@ -437,11 +471,23 @@ sqlite3_stmt* Database::prepare(const char* sql) {
   return st;
 }
 
+void Database::keepRollbackJournal() {
+  Stamp now;
+  if (readOnly_ || !readStamp(&now) || rollbackJournal(now)) return;
+  // Another program switched the file to WAL. SQLite leaves WAL only when it has the file to
+  // itself; while another connection holds it the switch fails at once (no busy wait), and the
+  // write goes through the WAL.
+  sqlite3_busy_handler(db_, nullptr, nullptr);
+  sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  sqlite3_busy_handler(db_, &Database::busyHandler, this);
+}
+
 int32_t Database::begin(bool write) {
   if (write) {
     openWaitFile(true);
     // What this connection kept is checked again after its own commit.
     dropCache();
+    keepRollbackJournal();
   }
   const int rc = run(write ? "BEGIN IMMEDIATE" : "BEGIN");
   endWaiting();
