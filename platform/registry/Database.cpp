@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "platform/os/FileStatus.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/StoreHeader.h"
 
 namespace vix::registry {
 
@@ -43,7 +43,6 @@ constexpr int kChunkRows = 32;
 // Pages are read through a memory map rather than a read call each; only address space is
 // reserved, up to this size of store.
 constexpr const char* kMapSize = "PRAGMA mmap_size=268435456";
-constexpr size_t kHeaderBytes = 100;
 
 bool hasWriteBits(const struct stat& st) {
   return (st.st_mode & 0222) != 0;
@@ -158,18 +157,17 @@ Database::~Database() {
   for (auto& [sql, st] : statements_) sqlite3_finalize(st);
   if (db_) sqlite3_close(db_);
   if (waitFd_ >= 0) ::close(waitFd_);
-  if (header_) ::munmap(const_cast<unsigned char*>(header_), kHeaderBytes);
-  // Only now that SQLite holds no lock on the file: closing any descriptor of it drops them all.
-  if (headerFd_ >= 0) ::close(headerFd_);
+  // Only now that this connection is closed: the last user's release closes a descriptor of
+  // the file.
+  mapping_.reset();
 }
 
 void Database::abandon() {
   statements_.clear();
   db_ = nullptr;
   file_ = nullptr;
-  header_ = nullptr;  // the mapping is the parent's too
-  headerFd_ = -1;
-  waitFd_ = -1;  // the descriptor is shared with the parent; closing it here would drop nothing of ours
+  header_ = nullptr;  // mapping_ stays: the child's own connections share it, and it is never let go
+  waitFd_ = -1;       // the descriptor is shared with the parent; closing it here would drop nothing of ours
 }
 
 int32_t Database::fail(int rc) {
@@ -304,19 +302,10 @@ int32_t Database::ensureOpen(bool write) {
 }
 
 void Database::mapHeader() {
-  if (header_ || headerFd_ >= 0 || !file_) return;
-  // The store's own file (the name is never followed through a link), mapped once its header
-  // is written: SQLite never makes a store shorter than its first page. The descriptor stays
-  // open as long as the connection: a close would drop every lock this process holds on the file,
-  // SQLite's too (in WAL mode it holds one between transactions; without it the last other
-  // connection to close would take the WAL away from under this one).
-  headerFd_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (headerFd_ < 0) return;
-  struct stat st {};
-  if (::fstat(headerFd_, &st) == 0 && st.st_size >= static_cast<off_t>(kHeaderBytes)) {
-    void* map = ::mmap(nullptr, kHeaderBytes, PROT_READ, MAP_SHARED, headerFd_, 0);
-    if (map != MAP_FAILED) header_ = static_cast<const unsigned char*>(map);
-  }
+  if (mapping_ || !file_) return;
+  // Mapped once its header is written: SQLite never makes a store shorter than its first page.
+  mapping_ = StoreHeader::map(path_);
+  if (mapping_) header_ = mapping_->bytes();
 }
 
 int32_t Database::createSchema(bool write) {

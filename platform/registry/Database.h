@@ -24,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,7 @@
 namespace vix::registry {
 
 struct ValueEntry;
+class StoreHeader;
 
 class Database {
  public:
@@ -164,8 +166,8 @@ class Database {
   bool opened_ = false;
   bool missing_ = false;  // no file and none can be made: an empty hive
   sqlite3_file* file_ = nullptr;
-  const unsigned char* header_ = nullptr;  // the file's first page, mapped read-only
-  int headerFd_ = -1;                      // the descriptor it is mapped from
+  std::shared_ptr<const StoreHeader> mapping_;
+  const unsigned char* header_ = nullptr;  // the file's header in mapping_, read-only
   int waitFd_ = -1;
   bool waiting_ = false;
   std::chrono::steady_clock::time_point busySince_;

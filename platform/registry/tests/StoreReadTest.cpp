@@ -534,3 +534,29 @@ TEST(StoreReads, ALongLivedReaderSeesEveryCommitOfAnotherProgramInEitherJournalM
     EXPECT_EQ(readText(*store.open(), kCurrentUser, config, u"QuitNow"), "four");
   }
 }
+
+// POSIX locks belong to the process: closing any descriptor of the store file drops every lock
+// the process holds on it. A connection that ends beside another one of the same process must
+// leave that one's lock on a WAL file in place, or the next program to close the file takes its
+// WAL away and the survivor goes on reading the old one.
+TEST(StoreReads, AConnectionThatEndsLeavesTheLockOfAnotherOneOfTheSameProcess) {
+  TempStore store;
+  const std::string file = store.path("user.db");
+  const Text config = u"Software\\Morvane\\Config";
+  {
+    auto writer = store.open();
+    HKEY key = 0;
+    ASSERT_EQ(writer->createKey(kCurrentUser, config, &key), kSuccess);
+    ASSERT_EQ(writer->setValue(key, u"QuitNow", kRegSz, stringData(u"one")), kSuccess);
+  }
+  ASSERT_EQ(shell(file, "PRAGMA journal_mode=WAL"), "wal\n");
+  auto reader = store.open();
+  EXPECT_EQ(readText(*reader, kCurrentUser, config, u"QuitNow"), "one");
+  EXPECT_EQ(readText(*store.open(), kCurrentUser, config, u"QuitNow"), "one");  // opened and gone
+  for (const char* hex : {"74776F00", "746872656500"}) {
+    ASSERT_EQ(shell(file, std::string("UPDATE vals SET data = x'") + hex + "' WHERE name = 'QuitNow'"), "");
+    const std::string text = hex == std::string("74776F00") ? "two" : "three";
+    EXPECT_EQ(readText(*reader, kCurrentUser, config, u"QuitNow"), text);
+  }
+  EXPECT_EQ(shell(file, "PRAGMA journal_mode"), "wal\n");
+}
