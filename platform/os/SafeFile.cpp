@@ -216,7 +216,7 @@ ReplacingFile::ReplacingFile(std::string target, ReplaceOptions options)
 }
 
 ReplacingFile::~ReplacingFile() {
-  steps_.reset();
+  steps_.reset();  // before the descriptor it flushes
   fd_.reset();
   if (!committed_ && !anonymous_) ::unlink(temporary_.c_str());
 }
@@ -227,6 +227,8 @@ void ReplacingFile::fail(int errnum, const std::string& nativePath) const {
 
 void ReplacingFile::write(std::string_view bytes) {
   writeAll(fd_.get(), bytes, options_.nameInErrors.empty() ? temporary_ : options_.nameInErrors);
+  // Bytes after a prepare() make it void: the commit finishes and flushes the file again.
+  prepared_ = false;
   written_ += static_cast<off_t>(bytes.size());
   if (options_.writebackSteps && options_.sync != ReplaceOptions::Sync::none &&
       written_ - stepped_ >= kWritebackStep) {
@@ -251,8 +253,14 @@ void ReplacingFile::endSteps() {
 
 void ReplacingFile::closeFile() {
   if (anonymous_ || !fd_) return;
+  closeDescriptor(temporary_);
+}
+
+void ReplacingFile::closeDescriptor(const std::string& nativePathForErrors) {
+  // The flusher works on this descriptor: it ends first, whatever came before, so that it never
+  // flushes a closed descriptor or one that another file got since.
   endSteps();
-  if (::close(fd_.release()) != 0) fail(errno, temporary_);
+  if (::close(fd_.release()) != 0) fail(errno, nativePathForErrors);
 }
 
 void ReplacingFile::prepare() {
@@ -299,14 +307,14 @@ void ReplacingFile::commit() {
     if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0)
       fail(errno, target_);
     committed_ = true;
-    if (::close(fd_.release()) != 0) fail(errno, target_);
+    closeDescriptor(target_);
   } else if (!options_.replaceExisting) {
-    if (fd_ && ::close(fd_.release()) != 0) fail(errno, temporary_);
+    if (fd_) closeDescriptor(temporary_);
     if (::link(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
     committed_ = true;
     ::unlink(temporary_.c_str());
   } else {
-    if (fd_ && ::close(fd_.release()) != 0) fail(errno, temporary_);
+    if (fd_) closeDescriptor(temporary_);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
     committed_ = true;
   }

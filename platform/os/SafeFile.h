@@ -113,13 +113,15 @@ class ReplacingFile {
   void closeFile();
   // Finishes the file as the commit does (size check, mode, times, last touches, flush) without
   // giving it the target's name yet, so that a later commit only names it. Called after the last
-  // write; the commit does it itself when nobody has.
+  // write; the commit does it itself when nobody has, or when bytes were written since.
   void prepare();
   void commit();
 
  private:
   [[noreturn]] void fail(int errnum, const std::string& nativePath) const;
   void endSteps();
+  // Ends the step flusher, then closes the descriptor; a failed close raises the file error.
+  void closeDescriptor(const std::string& nativePathForErrors);
 
   std::string target_;
   ReplaceOptions options_;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "platform/os/FileStatus.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/StoreHeader.h"
 
 namespace vix::registry {
 
@@ -25,9 +25,12 @@ constexpr auto kStepAside = std::chrono::milliseconds(2);
 // Bounds of what a connection keeps of its reads; past them it starts again.
 constexpr size_t kMaxKeptEntries = 1 << 17;
 constexpr size_t kMaxKeptBytes = 16u << 20;
-// Where the header's change counter starts; SQLite compares these 16 bytes before it trusts
-// its own page cache.
-constexpr int kStampOffset = 24;
+// The header from its file format versions (1 for the rollback journal, 2 for WAL) to the end
+// of its free list count. The 16 bytes from the change counter on are what SQLite compares before
+// it trusts its own page cache in rollback mode, where every commit moves them; in WAL mode a
+// commit leaves the main file's header alone.
+constexpr int kStampOffset = 18;
+constexpr size_t kVersionBytes = 2;
 // What the first read of a key keeps of its values at most.
 constexpr int kMaxPrefetchedValues = 64;
 constexpr size_t kMaxPrefetchedBytes = 64u << 10;
@@ -40,7 +43,6 @@ constexpr int kChunkRows = 32;
 // Pages are read through a memory map rather than a read call each; only address space is
 // reserved, up to this size of store.
 constexpr const char* kMapSize = "PRAGMA mmap_size=268435456";
-constexpr size_t kHeaderBytes = 100;
 
 bool hasWriteBits(const struct stat& st) {
   return (st.st_mode & 0222) != 0;
@@ -155,14 +157,16 @@ Database::~Database() {
   for (auto& [sql, st] : statements_) sqlite3_finalize(st);
   if (db_) sqlite3_close(db_);
   if (waitFd_ >= 0) ::close(waitFd_);
-  if (header_) ::munmap(const_cast<unsigned char*>(header_), kHeaderBytes);
+  // Only now that this connection is closed: the last user's release closes a descriptor of
+  // the file.
+  mapping_.reset();
 }
 
 void Database::abandon() {
   statements_.clear();
   db_ = nullptr;
   file_ = nullptr;
-  header_ = nullptr;  // the mapping is the parent's too
+  header_ = nullptr;  // mapping_ stays: the child's own connections share it, and it is never let go
   waitFd_ = -1;       // the descriptor is shared with the parent; closing it here would drop nothing of ours
 }
 
@@ -184,19 +188,28 @@ int32_t Database::fail(int rc) {
   }
 }
 
-int Database::busyHandler(void* self, int count) {
-  auto* d = static_cast<Database*>(self);
+int Database::busyHandler(void* self, int count) noexcept {
+  // Called from SQLite's frames, which nothing may unwind through: a wait that fails ends as
+  // the timeout does, and the call answers that the store is busy.
+  try {
+    return static_cast<Database*>(self)->waitWhileBusy(count) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool Database::waitWhileBusy(int count) {
   const auto now = std::chrono::steady_clock::now();
   if (count == 0) {
-    d->busySince_ = now;
+    busySince_ = now;
     // Tell the writer that holds the store that someone waits (see yieldToWaiters). A writer
     // makes the file before it writes, so a reader never has to.
-    d->openWaitFile(false);
-    if (d->waitFd_ >= 0 && !d->waiting_ && ::flock(d->waitFd_, LOCK_SH | LOCK_NB) == 0) d->waiting_ = true;
+    openWaitFile(false);
+    if (waitFd_ >= 0 && !waiting_ && ::flock(waitFd_, LOCK_SH | LOCK_NB) == 0) waiting_ = true;
   }
-  if (now - d->busySince_ >= std::chrono::milliseconds(d->busyTimeoutMs_)) return 0;
+  if (now - busySince_ >= std::chrono::milliseconds(busyTimeoutMs_)) return false;
   std::this_thread::sleep_for(kWaitPoll);
-  return 1;
+  return true;
 }
 
 void Database::endWaiting() {
@@ -289,17 +302,10 @@ int32_t Database::ensureOpen(bool write) {
 }
 
 void Database::mapHeader() {
-  if (header_ || !file_) return;
-  // The store's own file (the name is never followed through a link), mapped once its header
-  // is written: SQLite never makes a store shorter than its first page.
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(kHeaderBytes)) {
-    void* map = ::mmap(nullptr, kHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
-    if (map != MAP_FAILED) header_ = static_cast<const unsigned char*>(map);
-  }
-  ::close(fd);
+  if (mapping_ || !file_) return;
+  // Mapped once its header is written: SQLite never makes a store shorter than its first page.
+  mapping_ = StoreHeader::map(path_);
+  if (mapping_) header_ = mapping_->bytes();
 }
 
 int32_t Database::createSchema(bool write) {
@@ -365,10 +371,35 @@ bool Database::readStamp(Stamp* stamp) {
          SQLITE_OK;
 }
 
+bool Database::rollbackJournal(const Stamp& stamp) {
+  return std::all_of(stamp.begin(), stamp.begin() + kVersionBytes, [](unsigned char v) { return v == 1; });
+}
+
+bool Database::readDataVersion(int64_t* version) {
+  sqlite3_stmt* st = prepare("PRAGMA data_version");
+  if (!st) return false;
+  Use use{st};
+  if (sqlite3_step(st) != SQLITE_ROW) return false;
+  *version = sqlite3_column_int64(st, 0);
+  return true;
+}
+
+bool Database::sameCommit(const Stamp& stamp, int64_t version) const {
+  if (!stamped_) return false;
+  // Switching the journal mode is a commit of its own.
+  if (rollbackJournal(stamp) != rollbackJournal(cacheStamp_)) return false;
+  return rollbackJournal(stamp) ? stamp == cacheStamp_ : version == cacheVersion_;
+}
+
 bool Database::cacheCurrent() {
   if (!stamped_ || !opened_ || missing_) return false;
   Stamp now;
-  return readStamp(&now) && now == cacheStamp_;
+  if (!readStamp(&now)) return false;
+  // In rollback mode the header answers without a lock or a system call; in WAL mode only
+  // SQLite's data version tells, which costs a read transaction of its own.
+  if (rollbackJournal(now) || rollbackJournal(cacheStamp_)) return sameCommit(now, cacheVersion_);
+  int64_t version = 0;
+  return readDataVersion(&version) && sameCommit(now, version);
 }
 
 bool Database::cacheWritable() {
@@ -376,16 +407,17 @@ bool Database::cacheWritable() {
   if (!stampTaken_) {
     stampTaken_ = true;
     Stamp now;
-    if (!readStamp(&now)) {
+    int64_t version = 0;
+    if (!readStamp(&now) || (!rollbackJournal(now) && !readDataVersion(&version))) {
       dropCache();
       filling_ = false;
       return false;
     }
-    if (!stamped_ || now != cacheStamp_) {
-      dropCache();
-      cacheStamp_ = now;
-      stamped_ = true;
-    }
+    if (!sameCommit(now, version)) dropCache();
+    // In WAL mode a checkpoint may rewrite the header without a commit: the newest one counts.
+    cacheStamp_ = now;
+    cacheVersion_ = version;
+    stamped_ = true;
   }
   return true;
 }
@@ -428,11 +460,23 @@ sqlite3_stmt* Database::prepare(const char* sql) {
   return st;
 }
 
+void Database::keepRollbackJournal() {
+  Stamp now;
+  if (readOnly_ || !readStamp(&now) || rollbackJournal(now)) return;
+  // Another program switched the file to WAL. SQLite leaves WAL only when it has the file to
+  // itself; while another connection holds it the switch fails at once (no busy wait), and the
+  // write goes through the WAL.
+  sqlite3_busy_handler(db_, nullptr, nullptr);
+  sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  sqlite3_busy_handler(db_, &Database::busyHandler, this);
+}
+
 int32_t Database::begin(bool write) {
   if (write) {
     openWaitFile(true);
     // What this connection kept is checked again after its own commit.
     dropCache();
+    keepRollbackJournal();
   }
   const int rc = run(write ? "BEGIN IMMEDIATE" : "BEGIN");
   endWaiting();

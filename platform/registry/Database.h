@@ -3,14 +3,19 @@
 //
 // Reads write nothing: a missing store, a store without its tables and the "-wait" file are made
 // by the first write only, and opening a key that exists runs under a shared lock. What reads
-// found (key ids, child lookups, values) is kept per connection together with the header's
-// change stamp (change counter, size and free list, the bytes SQLite itself checks to keep its
-// page cache, raised by every commit of any process). A later read whose stamp is unchanged
-// answers from there without a lock or a system call (the header is mapped into memory); any
-// other stamp drops it all. The first read of a key keeps all its values at once (up to a
-// bound), so that the next values of the same key need no transaction either. A key whose
-// children keep being looked up one by one has them read in chunks, with their values, in the
-// transactions those lookups take anyway; once all are kept, opening any child needs no
+// found (key ids, child lookups, values, and what they did not find) is kept per connection
+// together with the commit it was read under. In the rollback journal, the store's own mode,
+// that is the header's change stamp (change counter, size and free list, the bytes SQLite itself
+// checks to keep its page cache), which every commit of any process moves: a later read whose
+// stamp is unchanged answers from what was kept without a lock or a system call (the header is
+// mapped into memory). In WAL mode, which another program may have set in the file, a commit
+// leaves the header alone; there it is SQLite's data version of the connection, which moves with
+// every commit of another connection, and asking for it is a read transaction of its own. A
+// change of the journal mode is a commit too. The first write that finds the file in WAL mode
+// and alone puts it back to the rollback journal. The first read of a key keeps all its values
+// at once (up to a bound), so that the next values of the same key need no transaction either. A
+// key whose children keep being looked up one by one has them read in chunks, with their values,
+// in the transactions those lookups take anyway; once all are kept, opening any child needs no
 // transaction. The chunks cost more than they save until a good part of the children is read.
 #pragma once
 
@@ -19,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +36,7 @@
 namespace vix::registry {
 
 struct ValueEntry;
+class StoreHeader;
 
 class Database {
  public:
@@ -67,7 +74,8 @@ class Database {
 
  private:
   class Statement;
-  using Stamp = std::array<unsigned char, 16>;
+  // The header's file format versions up to its free list count.
+  using Stamp = std::array<unsigned char, 22>;
   struct CachedValue {
     int32_t result;
     uint32_t type;
@@ -83,6 +91,13 @@ class Database {
   int32_t ensureOpen(bool write);
   int32_t createSchema(bool write);
   bool readStamp(Stamp* stamp);
+  // Whether the header says the file is in the rollback journal (else WAL).
+  static bool rollbackJournal(const Stamp& stamp);
+  // PRAGMA data_version: inside a read transaction that of its snapshot, outside it one of its own.
+  bool readDataVersion(int64_t* version);
+  // Whether `stamp` and `version` (the data version, needed in WAL mode only) show the commit
+  // that what is kept was read under.
+  bool sameCommit(const Stamp& stamp, int64_t version) const;
   // True when what is kept still belongs to the committed state on disk.
   bool cacheCurrent();
   // Inside a read transaction (after its first statement, so under the shared lock): whether
@@ -102,6 +117,9 @@ class Database {
   void keepChildChunk(int64_t parent);
   bool childrenComplete(int64_t parent) const;
   void mapHeader();
+  // Before a write: a file that another program switched to WAL goes back to the rollback
+  // journal when no other connection holds it.
+  void keepRollbackJournal();
   // One statement without rows through the statement cache (BEGIN, COMMIT, ROLLBACK).
   int run(const char* sql);
   void openWaitFile(bool create);
@@ -133,7 +151,9 @@ class Database {
   int32_t findLastChild(int64_t parent, const std::string& folded, int64_t* id, bool* trusted);
   sqlite3_stmt* prepare(const char* sql);
   int32_t fail(int rc);
-  static int busyHandler(void* self, int count);
+  static int busyHandler(void* self, int count) noexcept;
+  // One round of the busy handler: false when the wait is over.
+  bool waitWhileBusy(int count);
 
   std::string path_;
   bool readOnly_;
@@ -146,7 +166,8 @@ class Database {
   bool opened_ = false;
   bool missing_ = false;  // no file and none can be made: an empty hive
   sqlite3_file* file_ = nullptr;
-  const unsigned char* header_ = nullptr;  // the file's first page, mapped read-only
+  std::shared_ptr<const StoreHeader> mapping_;
+  const unsigned char* header_ = nullptr;  // the file's header in mapping_, read-only
   int waitFd_ = -1;
   bool waiting_ = false;
   std::chrono::steady_clock::time_point busySince_;
@@ -157,6 +178,7 @@ class Database {
   bool stampTaken_ = false;  // the transaction's stamp has been compared
   bool stamped_ = false;     // cacheStamp_ holds a stamp
   Stamp cacheStamp_{};
+  int64_t cacheVersion_ = 0;  // the data version with cacheStamp_, when it says WAL
   size_t cacheBytes_ = 0;
   std::unordered_set<int64_t> keptKeys_;                     // ids of keys that exist
   std::unordered_map<std::string, int64_t> keptChildren_;    // parent id + folded name: child id, 0 none

@@ -21,8 +21,11 @@
 //   on the file "<store>-wait" beside the database).
 // - Reads write nothing: no store file, table, journal or "<store>-wait" file is made by a read,
 //   and a create-open of a key that exists takes only the shared lock of a read. A connection
-//   keeps what its reads found and answers the same read again without touching SQLite while the
-//   store's header shows no commit since (any process's commit changes it).
+//   keeps what its reads found (and did not find) and answers the same read again without
+//   touching SQLite while the store's header shows no commit since (any process's commit changes
+//   it in the rollback journal); in WAL mode, set in the file by another program, SQLite's data
+//   version tells instead, and the next write that has the file to itself goes back to the
+//   rollback journal.
 // - The machine store is opened read-only when its file or folder is not writable for this
 //   process: access(W_OK) says so, or the file or folder carries no write permission bit at all
 //   (mode bits are checked explicitly, so "chmod a-w" works for root too), or the options ask for

@@ -26,7 +26,11 @@ int readingDescriptor(int pFd) {
 
 }  // namespace
 
-FileSha256::FileSha256(int pFd) : fd_(readingDescriptor(pFd)), worker_([this] { run(); }) {}
+FileSha256::ReadingFd::~ReadingFd() {
+  if (fd >= 0) ::close(fd);
+}
+
+FileSha256::FileSha256(int pFd) : fd_{readingDescriptor(pFd)}, worker_([this] { run(); }) {}
 
 FileSha256::~FileSha256() {
   {
@@ -35,7 +39,6 @@ FileSha256::~FileSha256() {
   }
   wake_.notify_one();
   worker_.join();
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void FileSha256::grown(uint64_t pTotal) {
@@ -76,7 +79,8 @@ void FileSha256::run() {
     lock.unlock();
     bool good = true;
     for (uint64_t at = from; at < to && good;) {
-      const ssize_t got = ::pread(fd_, buffer.data(), static_cast<size_t>(to - at), static_cast<off_t>(at));
+      const ssize_t got =
+          ::pread(fd_.fd, buffer.data(), static_cast<size_t>(to - at), static_cast<off_t>(at));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         good = false;

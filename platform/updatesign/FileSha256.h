@@ -34,7 +34,13 @@ class FileSha256 {
  private:
   void run();
 
-  const int fd_;  // ours; -1 when the file could not be opened for reading
+  // Closes the reading descriptor with the object, also when a later member's set-up throws.
+  struct ReadingFd {
+    const int fd;  // -1 when the file could not be opened for reading
+    ~ReadingFd();
+  };
+
+  const ReadingFd fd_;  // first, so that it is given back whatever fails after it
   Sha256 sha_;
   std::mutex mutex_;
   std::condition_variable wake_;

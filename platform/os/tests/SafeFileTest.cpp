@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "platform/runtime/Error.h"
 #include "testing/TestFiles.h"
@@ -115,6 +116,72 @@ TEST_F(SafeFile, LargeFileWrittenInPiecesArrivesWholeOrNotAtAll) {
       if (round.end != End::abandoned) file.commit();
     }
     EXPECT_TRUE(readFile(target) == (round.end == End::abandoned ? "old" : bytes));
+    EXPECT_EQ(entries(), 1u);
+  }
+}
+
+namespace {
+
+size_t threadCount() {
+  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/task"), {}));
+}
+
+}  // namespace
+
+// A write past the flush step starts the step flusher on the file's descriptor. Whatever the
+// order of the calls, it has ended by the time the descriptor is let go (and a commit after
+// bytes written since a prepare flushes them too): no thread is left once the descriptor is
+// gone, and the file arrives whole or not at all.
+TEST_F(SafeFile, TheStepFlusherNeverOutlivesTheDescriptorWhateverTheOrderOfTheCalls) {
+  enum class Step { write, prepare, closeFile, commit, abandon };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } orders[] = {
+      {"write, commit", {Step::write, Step::commit}},
+      {"write, prepare, commit", {Step::write, Step::prepare, Step::commit}},
+      {"write, prepare, write, commit", {Step::write, Step::prepare, Step::write, Step::commit}},
+      {"write, prepare, write, prepare, commit",
+       {Step::write, Step::prepare, Step::write, Step::prepare, Step::commit}},
+      {"write, let the descriptor go, commit", {Step::write, Step::closeFile, Step::commit}},
+      {"write, abandon", {Step::write, Step::abandon}},
+      {"write, prepare, abandon", {Step::write, Step::prepare, Step::abandon}},
+      {"write, prepare, write, abandon", {Step::write, Step::prepare, Step::write, Step::abandon}},
+  };
+  const std::string piece(5 << 20, 'v');  // more than one flush step
+  const std::string target = dir_ + "/Setup.exe";
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.what);
+    std::ofstream(target) << "old";
+    const size_t before = threadCount();
+    auto file = std::make_unique<ReplacingFile>(target);
+    std::string written;
+    bool committed = false;
+    for (Step step : order.steps) {
+      switch (step) {
+        case Step::write:
+          file->write(piece);
+          written += piece;
+          break;
+        case Step::prepare:
+          file->prepare();
+          break;
+        case Step::closeFile:
+          file->closeFile();
+          break;
+        case Step::commit:
+          file->commit();
+          committed = true;
+          break;
+        case Step::abandon:
+          file.reset();
+          break;
+      }
+      if (!file || file->fd() < 0) EXPECT_EQ(threadCount(), before) << "a flusher outlived the descriptor";
+    }
+    file.reset();
+    EXPECT_EQ(threadCount(), before);
+    EXPECT_TRUE(readFile(target) == (committed ? written : "old"));
     EXPECT_EQ(entries(), 1u);
   }
 }

@@ -14,10 +14,13 @@
 #include <thread>
 
 #include "platform/registry/Registry.h"
+#include "testing/RunProcess.h"
 #include "testing/TempStore.h"
 
 using namespace vix;
 using namespace vix::registry;
+using vix::testing::ProcessResult;
+using vix::testing::runProcess;
 using vix::testing::TempStore;
 
 namespace {
@@ -60,6 +63,26 @@ std::string readText(Registry& reg, HKEY root, TextView path, TextView name) {
   const int32_t rc = reg.queryValue(key, name, nullptr, &data);
   reg.closeKey(key);
   return rc == kSuccess ? toUtf8(dataText(data)) : "query " + std::to_string(rc);
+}
+
+// The sqlite3 shell from the search path.
+std::string sqliteShell() {
+  const char* path = std::getenv("PATH");
+  std::string rest = path ? path : "/usr/bin";
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string folder = rest.substr(0, colon);
+    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    const std::string candidate = (folder.empty() ? "." : folder) + "/sqlite3";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "sqlite3";
+}
+
+// What the shell prints for `sql` on the store file, with its errors after a bar.
+std::string shell(const std::string& file, const std::string& sql) {
+  const ProcessResult r = runProcess(sqliteShell(), {"-cmd", ".timeout 5000", file, sql}, {});
+  return r.status == 0 && r.err.empty() ? r.out : r.out + "|" + std::to_string(r.status) + " " + r.err;
 }
 
 }  // namespace
@@ -407,4 +430,133 @@ TEST(StoreReads, ChildrenKeptInChunksNeverHideACommitOfAnotherConnection) {
     EXPECT_EQ(writer.openKey(kCurrentUser, child(c.children + 1), &seen), kSuccess);
     writer.closeKey(seen);
   }
+}
+
+// A reader that lives on while other programs commit to its store: vixreg and the sqlite3 shell,
+// with the store in its own rollback journal, and switched to WAL by the shell before the reader
+// opened it or after the reader kept what it read (SQLite then leaves the main file's header as
+// it is on every commit). A value, a cached "no such value" and a cached "no such key" all show
+// every commit at the reader's next read.
+TEST(StoreReads, ALongLivedReaderSeesEveryCommitOfAnotherProgramInEitherJournalMode) {
+  enum class Journal { rollback, walBefore, walAfter };
+  enum class Writer { vixreg, shell };
+  const struct {
+    const char* what;
+    Journal journal;
+    Writer writer;
+  } cases[] = {
+      {"rollback journal, vixreg", Journal::rollback, Writer::vixreg},
+      {"rollback journal, the shell", Journal::rollback, Writer::shell},
+      {"WAL before the reader, vixreg", Journal::walBefore, Writer::vixreg},
+      {"WAL before the reader, the shell", Journal::walBefore, Writer::shell},
+      {"WAL after the reader kept its reads, vixreg", Journal::walAfter, Writer::vixreg},
+      {"WAL after the reader kept its reads, the shell", Journal::walAfter, Writer::shell},
+  };
+  const Text config = u"Software\\Morvane\\Config", later = u"Software\\Morvane\\Later";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempStore store;
+    const std::string file = store.path("user.db");
+    {
+      auto writer = store.open();
+      HKEY key = 0;
+      ASSERT_EQ(writer->createKey(kCurrentUser, config, &key), kSuccess);
+      ASSERT_EQ(writer->setValue(key, u"QuitNow", kRegSz, stringData(u"one")), kSuccess);
+      ASSERT_EQ(writer->setValue(key, u"Gone", kRegSz, stringData(u"here")), kSuccess);
+    }
+    const auto toWal = [&] { ASSERT_EQ(shell(file, "PRAGMA journal_mode=WAL"), "wal\n"); };
+    if (c.journal == Journal::walBefore) toWal();
+    auto reader = store.open();
+    // Twice each, so that the second read answers from what the first one kept.
+    const auto readAll = [&](const char* quitNow, const char* laterValue, const char* gone,
+                             const char* laterKey) {
+      for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(readText(*reader, kCurrentUser, config, u"QuitNow"), quitNow);
+        EXPECT_EQ(readText(*reader, kCurrentUser, config, u"Later"), laterValue);
+        EXPECT_EQ(readText(*reader, kCurrentUser, config, u"Gone"), gone);
+        EXPECT_EQ(readText(*reader, kCurrentUser, later, u"x"), laterKey);
+      }
+    };
+    readAll("one", "query 2", "here", "open 2");
+    if (c.journal == Journal::walAfter) {
+      toWal();
+      readAll("one", "query 2", "here", "open 2");
+    }
+
+    const auto vixreg = [&](const std::vector<std::string>& args) {
+      const ProcessResult r =
+          runProcess(vix::testing::vixregPath(), args, {{"VIX_REGISTRY_DIR", store.dir()}});
+      EXPECT_EQ(r.status, 0) << r.err;
+    };
+    for (const char* text : {"two", "three"}) {
+      SCOPED_TRACE(text);
+      const bool first = std::string(text) == "two";
+      if (c.writer == Writer::vixreg) {
+        vixreg({"add", "HKCU\\Software\\Morvane\\Config", "/v", "QuitNow", "/d", text, "/f"});
+        vixreg({"add", "HKCU\\Software\\Morvane\\Config", "/v", "Later", "/d", text, "/f"});
+        if (first) {
+          vixreg({"delete", "HKCU\\Software\\Morvane\\Config", "/v", "Gone", "/f"});
+          vixreg({"add", "HKCU\\Software\\Morvane\\Later", "/v", "x", "/d", "made", "/f"});
+        }
+      } else {
+        const std::string hex = text == std::string("two") ? "74776F00" : "746872656500";
+        ASSERT_EQ(shell(file, "UPDATE vals SET data = x'" + hex + "' WHERE name = 'QuitNow'"), "");
+        ASSERT_EQ(
+            shell(file,
+                  "INSERT INTO vals(key, name, folded, type, data) SELECT key, 'Later', "
+                  "x'004C0041005400450052', 1, x'" +
+                      hex +
+                      "' FROM vals WHERE name = 'QuitNow' ON CONFLICT(key, folded) DO UPDATE SET data = "
+                      "excluded.data"),
+            "");
+        if (first) {
+          ASSERT_EQ(shell(file, "DELETE FROM vals WHERE name = 'Gone'"), "");
+          ASSERT_EQ(shell(file,
+                          "INSERT INTO keys(parent, name, folded) SELECT parent, 'Later', "
+                          "x'004C0041005400450052' FROM keys WHERE name = 'Config';"
+                          "INSERT INTO vals(key, name, folded, type, data) SELECT id, 'x', x'0058', 1, "
+                          "x'6D61646500' FROM keys WHERE name = 'Later'"),
+                    "");
+        }
+      }
+      readAll(text, text, "query 2", "made");
+    }
+    // The reader held the file all along, so no write of the store had it to itself: it is still
+    // in the mode it was put in (and the shell never leaves WAL).
+    EXPECT_EQ(shell(file, "PRAGMA journal_mode"), c.journal == Journal::rollback ? "delete\n" : "wal\n");
+
+    // Alone with the file, a write of the store puts it back to the rollback journal.
+    reader.reset();
+    vixreg({"add", "HKCU\\Software\\Morvane\\Config", "/v", "QuitNow", "/d", "four", "/f"});
+    EXPECT_EQ(shell(file, "PRAGMA journal_mode"), "delete\n");
+    struct stat st {};
+    EXPECT_NE(::stat((file + "-wal").c_str(), &st), 0);
+    EXPECT_EQ(readText(*store.open(), kCurrentUser, config, u"QuitNow"), "four");
+  }
+}
+
+// POSIX locks belong to the process: closing any descriptor of the store file drops every lock
+// the process holds on it. A connection that ends beside another one of the same process must
+// leave that one's lock on a WAL file in place, or the next program to close the file takes its
+// WAL away and the survivor goes on reading the old one.
+TEST(StoreReads, AConnectionThatEndsLeavesTheLockOfAnotherOneOfTheSameProcess) {
+  TempStore store;
+  const std::string file = store.path("user.db");
+  const Text config = u"Software\\Morvane\\Config";
+  {
+    auto writer = store.open();
+    HKEY key = 0;
+    ASSERT_EQ(writer->createKey(kCurrentUser, config, &key), kSuccess);
+    ASSERT_EQ(writer->setValue(key, u"QuitNow", kRegSz, stringData(u"one")), kSuccess);
+  }
+  ASSERT_EQ(shell(file, "PRAGMA journal_mode=WAL"), "wal\n");
+  auto reader = store.open();
+  EXPECT_EQ(readText(*reader, kCurrentUser, config, u"QuitNow"), "one");
+  EXPECT_EQ(readText(*store.open(), kCurrentUser, config, u"QuitNow"), "one");  // opened and gone
+  for (const char* hex : {"74776F00", "746872656500"}) {
+    ASSERT_EQ(shell(file, std::string("UPDATE vals SET data = x'") + hex + "' WHERE name = 'QuitNow'"), "");
+    const std::string text = hex == std::string("74776F00") ? "two" : "three";
+    EXPECT_EQ(readText(*reader, kCurrentUser, config, u"QuitNow"), text);
+  }
+  EXPECT_EQ(shell(file, "PRAGMA journal_mode"), "wal\n");
 }

@@ -2,7 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <iterator>
+#include <system_error>
 
 #include "testing/TestFiles.h"
 
@@ -74,4 +79,54 @@ TEST_F(FileSha256Test, AFileThatCannotBeReadBackHasNoDigest) {
   hash.grown(3);
 }
 
+size_t openDescriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+// While it lives, threads made without attributes ask for a stack no machine has, so that
+// making one fails.
+class NoThreads {
+ public:
+  NoThreads() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t{1} << 46);
+    set_ = pthread_setattr_default_np(&huge) == 0;
+    pthread_attr_destroy(&huge);
+  }
+  ~NoThreads() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  pthread_attr_t saved_;
+  bool set_ = false;
+};
+
 }  // namespace
+
+// The worker cannot be started after the reading descriptor is open: the set-up throws and
+// leaves no descriptor behind.
+TEST_F(FileSha256Test, ASetUpThatThrowsLeavesNoDescriptorOpen) {
+  ASSERT_EQ(::write(fd_, "abc", 3), 3);
+  const size_t before = openDescriptors();
+  bool threw = false;
+  {
+    NoThreads noThreads;
+    ASSERT_TRUE(noThreads.set());
+    try {
+      FileSha256 hash(fd_);
+    } catch (const std::system_error&) {
+      threw = true;
+    }
+  }
+  ASSERT_TRUE(threw) << "the worker started: nothing was tried";
+  EXPECT_EQ(openDescriptors(), before);
+  // Threads can be made again: the next object hashes as ever.
+  FileSha256 hash(fd_);
+  hash.grown(3);
+  EXPECT_EQ(hash.finish(), sha256Hex("abc"));
+}
