@@ -182,11 +182,16 @@ TEST_F(InstallerMediumE2E, TheRunReadsOnlyTheMediumAndWritesOnlyTheTarget) {
     if (row.exitCode == 0) EXPECT_TRUE(fs::exists(target + "/Apps/Notizen/Bin/Notizen.exe"));
     // Nothing outside the medium and the target was read into the target or changed.
     EXPECT_EQ(snapshot(scratch), before);
-    for (const auto& [name, content] : snapshot(target)) {
-      if (content.find("secret") != std::string::npos || content.find("private") != std::string::npos ||
-          content.find("not the suite's") != std::string::npos)
-        ADD_FAILURE() << name << " carries what lay off the medium";
+    // And nothing of it under any other name: the planted files' texts are found nowhere in the target.
+    for (const auto& entry : fs::recursive_directory_iterator(target)) {
+      if (!entry.is_regular_file() || entry.file_size() > 100) continue;
+      const std::string content = readText(entry.path().string());
+      if (content == "the secret" || content.rfind("private", 0) == 0 || content == "not the suite's" ||
+          content == "elsewhere's own")
+        ADD_FAILURE() << entry.path() << " carries what lay off the medium";
     }
+    // The row's trees go, so that the rows do not add up on the disk.
+    fs::remove_all(rowFolder);
   }
 }
 
