@@ -198,7 +198,8 @@ BuildResult buildSite(const BuildOptions& pOptions) {
   }
   const DownloadBase base = parseDownloadBase(pOptions.url);
   if (pOptions.expiresDays < 1) throw PublishError("--expires must be a whole number of days, 1 or more");
-  std::vector<SuiteFile> files = readSuiteTree(pOptions.suite);
+  // The signing key is never published, wherever in the tree it lies and under whatever name.
+  std::vector<SuiteFile> files = readSuiteTree(pOptions.suite, {pOptions.keyFile});
   if (pOptions.since) {
     std::erase_if(files, [&](const SuiteFile& f) { return f.stamp < *pOptions.since; });
   }

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 
 #include "files/FileLocalTime.h"
 #include "platform/os/FileAttributes.h"
 #include "platform/os/FileTools.h"
+#include "platform/os/TreeWalk.h"
+#include "platform/runtime/Error.h"
 #include "starter/flow/StarterTime.h"
 #include "starter/update/UpdateList.h"
 #include "vixpublish/PublishError.h"
@@ -61,7 +64,146 @@ std::string nameRefusal(const std::string& pRelative) {
   return {};
 }
 
-std::vector<SuiteFile> readSuiteTree(const std::string& pRoot) {
+namespace {
+
+// Control characters as "\x.." escapes, so that a name shows whole on one line.
+std::string shown(const std::string& pText) {
+  std::string text;
+  for (const char c : pText) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      static const char kDigits[] = "0123456789abcdef";
+      text += "\\x";
+      text += kDigits[byte >> 4];
+      text += kDigits[byte & 15];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// The walk of one suite tree: every folder opened relative to its parent, no link followed
+// before it is judged, and each name checked as the answer needs it.
+class TreeReader {
+ public:
+  TreeReader(const std::string& pRoot, std::vector<std::pair<FileId, std::string>> pNever)
+      : tree_(pRoot), root_(pRoot), never_(std::move(pNever)) {}
+
+  void walk(const os::TreeFolder& pFolder, const std::string& pRelative) {
+    std::vector<os::TreeNode> nodes;
+    if (!os::FolderTree::list(pFolder, nodes)) {
+      problems_.push_back(shown(pRelative.empty() ? "." : pRelative) + ": the folder cannot be read (" +
+                          std::strerror(errno) + ")");
+      return;
+    }
+    for (const os::TreeNode& node : nodes) {
+      const std::string relative = pRelative.empty() ? node.name : pRelative + "/" + node.name;
+      if (node.kind == os::NodeKind::folder) {
+        // The installation's own update folder is no part of the suite.
+        if (pRelative.empty() && upper(fromUtf8(node.name)) == u"_UPDATE") continue;
+        std::optional<os::TreeFolder> child = os::FolderTree::openChild(pFolder, node.name);
+        if (!child) {
+          problems_.push_back(
+              shown(relative) +
+              (errno == ELOOP ? ": a folder that holds itself"
+                              : ": the folder cannot be read (" + std::string(std::strerror(errno)) + ")"));
+          continue;
+        }
+        walk(*child, relative);
+        continue;
+      }
+      file(pFolder, node, relative);
+    }
+  }
+
+  os::FolderTree tree_;
+  std::string root_;
+  std::vector<std::pair<FileId, std::string>> never_;
+  std::vector<SuiteFile> files_;
+  std::vector<std::string> problems_;
+  std::map<Text, std::string> byUpperPath_;
+
+ private:
+  void file(const os::TreeFolder& pFolder, const os::TreeNode& pNode, const std::string& pRelative) {
+    bool link = false;
+    if (pNode.kind == os::NodeKind::link) {
+      const os::LinkJudgement judgement = tree_.judge(pFolder, pNode.name);
+      const std::string to = " (to \"" + shown(judgement.text) + "\")";
+      switch (judgement.verdict) {
+        case os::LinkJudgement::Verdict::leaves:
+          problems_.push_back(shown(pRelative) + ": a link that leaves the suite tree" + to);
+          return;
+        case os::LinkJudgement::Verdict::dangles:
+          problems_.push_back(shown(pRelative) + ": a link that leads nowhere" + to);
+          return;
+        case os::LinkJudgement::Verdict::loops:
+          problems_.push_back(shown(pRelative) + ": a link that loops" + to);
+          return;
+        case os::LinkJudgement::Verdict::inside:
+          break;
+      }
+      if (judgement.kind == os::NodeKind::folder) {
+        problems_.push_back(shown(pRelative) + ": a link to a folder (the answer lists files only)" + to);
+        return;
+      }
+      if (judgement.kind != os::NodeKind::file) {
+        problems_.push_back(shown(pRelative) + ": no plain file" + to);
+        return;
+      }
+      link = true;
+    } else if (pNode.kind != os::NodeKind::file) {
+      problems_.push_back(shown(pRelative) + ": no plain file");
+      return;
+    }
+    const std::string why = nameRefusal(pRelative);
+    if (!why.empty()) {
+      problems_.push_back(shown(pRelative) + ": " + why);
+      return;
+    }
+    struct stat status {};
+    const os::UniqueFd fd = tree_.openFile(pFolder, pNode.name, link, status);
+    if (!fd) {
+      problems_.push_back(shown(pRelative) + ": cannot be read (" + std::strerror(errno) + ")");
+      return;
+    }
+    for (const auto& [id, name] : never_) {
+      if (id == FileId(status.st_dev, status.st_ino)) {
+        problems_.push_back(shown(pRelative) + ": the same file as " + shown(name) +
+                            ", which is never published");
+        return;
+      }
+    }
+    SuiteFile file;
+    // The path the build reads the file by holds no link: a link's file by where it lies in the tree.
+    file.native = link ? os::openFilePath(fd.get()) : root_ + "/" + pRelative;
+    file.relative = pRelative;
+    file.path = fromUtf8(pRelative);
+    std::replace(file.path.begin(), file.path.end(), u'/', u'\\');
+    const auto [at, added] = byUpperPath_.emplace(upper(file.path), pRelative);
+    if (!added) {
+      problems_.push_back(shown(pRelative) + ": differs from " + shown(at->second) +
+                          " only in letter case, which an installation does not tell apart");
+      return;
+    }
+    // The stamp as the installations' file tools read a file's time, to the second.
+    const std::optional<os::PathStatus> path = os::pathStatus(file.native);
+    if (file.native.empty() || !path || !path->regular) {
+      problems_.push_back(shown(pRelative) + ": its size and time cannot be read");
+      return;
+    }
+    file.size = path->size;
+    file.stamp = starterStamp(localDateFromUtc(path->modifiedSeconds));
+    files_.push_back(std::move(file));
+  }
+};
+
+}  // namespace
+
+std::vector<SuiteFile> readSuiteTree(const std::string& pRoot,
+                                     const std::vector<std::string>& pNeverPublished) {
   std::error_code error;
   if (!fs::is_directory(pRoot, error)) throw PublishError(pRoot + ": no suite folder (it is no folder)");
   bool marked = false;
@@ -73,66 +215,26 @@ std::vector<SuiteFile> readSuiteTree(const std::string& pRoot) {
   if (error) throw PublishError(pRoot + ": the suite folder cannot be read: " + error.message());
   if (!marked) throw PublishError(pRoot + ": no suite folder, it holds no VixRoot.inf");
 
-  std::vector<SuiteFile> files;
-  std::vector<std::string> problems;
-  std::map<Text, std::string> byUpperPath;
-  const fs::path root(pRoot);
-  fs::recursive_directory_iterator walk(root, fs::directory_options::none, error);
-  if (error) throw PublishError(pRoot + ": the suite folder cannot be read: " + error.message());
-  for (; walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-    if (error) break;
-    const fs::directory_entry& entry = *walk;
-    const std::string relative = entry.path().lexically_relative(root).generic_string();
-    if (walk.depth() == 0 && entry.is_directory(error) && !entry.is_symlink(error) &&
-        upper(fromUtf8(relative)) == u"_UPDATE") {
-      walk.disable_recursion_pending();
-      continue;
-    }
-    const fs::file_status own = entry.symlink_status(error);
-    if (fs::is_directory(own)) continue;
-    const fs::file_status target = entry.status(error);
-    if (fs::is_directory(target)) {
-      problems.push_back(relative + ": a link to a folder (the answer lists files only)");
-      continue;
-    }
-    if (!fs::is_regular_file(target)) {
-      problems.push_back(relative + (fs::exists(target) ? ": no plain file" : ": a link that leads nowhere"));
-      continue;
-    }
-    const std::string why = nameRefusal(relative);
-    if (!why.empty()) {
-      problems.push_back(relative + ": " + why);
-      continue;
-    }
-    SuiteFile file;
-    file.native = entry.path().string();
-    file.relative = relative;
-    file.path = fromUtf8(relative);
-    std::replace(file.path.begin(), file.path.end(), u'/', u'\\');
-    const auto [at, added] = byUpperPath.emplace(upper(file.path), relative);
-    if (!added) {
-      problems.push_back(relative + ": differs from " + at->second +
-                         " only in letter case, which an installation does not tell apart");
-      continue;
-    }
-    if (!os::mayAccess(file.native, os::kMayRead)) {
-      problems.push_back(relative + ": cannot be read (" + std::strerror(errno) + ")");
-      continue;
-    }
-    // The stamp as the installations' file tools read a file's time, to the second.
-    const std::optional<os::PathStatus> status = os::pathStatus(file.native);
-    if (!status || !status->regular) {
-      problems.push_back(relative + ": its size and time cannot be read");
-      continue;
-    }
-    file.size = status->size;
-    file.stamp = starterStamp(localDateFromUtc(status->modifiedSeconds));
-    files.push_back(std::move(file));
+  // Files that are never published, wherever they lie and by whatever name: the same file is the
+  // same device and inode, so a hard link to one is one of them.
+  std::vector<std::pair<FileId, std::string>> never;
+  for (const std::string& file : pNeverPublished) {
+    const std::optional<FileId> id = os::fileIdentity(file);
+    if (id) never.emplace_back(*id, file);
   }
-  if (error) throw PublishError(pRoot + ": the suite folder cannot be read: " + error.message());
-  if (!problems.empty()) {
-    throw PublishError(pRoot + ": the suite cannot be published, nothing was written:" + joined(problems));
+  std::unique_ptr<TreeReader> reader;
+  try {
+    reader = std::make_unique<TreeReader>(pRoot, std::move(never));
+  } catch (const VixError& e) {
+    throw PublishError(pRoot + ": the suite folder cannot be read: " + e.description());
   }
+  reader->walk(reader->tree_.rootFolder(), std::string());
+  if (!reader->problems_.empty()) {
+    std::sort(reader->problems_.begin(), reader->problems_.end());
+    throw PublishError(pRoot +
+                       ": the suite cannot be published, nothing was written:" + joined(reader->problems_));
+  }
+  std::vector<SuiteFile> files = std::move(reader->files_);
   std::sort(files.begin(), files.end(),
             [](const SuiteFile& a, const SuiteFile& b) { return a.relative < b.relative; });
   return files;

@@ -5,8 +5,12 @@
 // A tree is taken whole or not at all: a name the update check would pass over (see
 // UpdateList::refusal), one that Windows-1252 (the answer's code page) cannot write, one that
 // a download address cannot carry as it is, two names that differ only in letter case, a link
-// to a folder, anything that is no plain file and a file that cannot be read each refuse it,
-// all of them named in one message.
+// to a folder, anything that is no plain file, a file that cannot be read and one never to be
+// published (the signing key) each refuse it, all of them named in one message.
+//
+// The tree is read through folder descriptors and never left: a symbolic link counts as the
+// file it names only when it and everything it resolves through stay inside the tree; one that
+// leaves it, leads nowhere or loops refuses the tree, named with where it points.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +29,10 @@ struct SuiteFile {
   Text stamp;  // the modification time, "yyyy-mm-dd HH:MM:SS" in local time
 };
 
-// Sorted by relative path. PublishError when the tree cannot be published.
-std::vector<SuiteFile> readSuiteTree(const std::string& pRoot);
+// Sorted by relative path. PublishError when the tree cannot be published. pNeverPublished:
+// files that refuse the tree when it holds them (by device and inode), such as the signing key.
+std::vector<SuiteFile> readSuiteTree(const std::string& pRoot,
+                                     const std::vector<std::string>& pNeverPublished = {});
 
 // Why pRelative ("/"-separated, UTF-8) cannot be named in an answer; empty when it can.
 std::string nameRefusal(const std::string& pRelative);

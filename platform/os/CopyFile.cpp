@@ -10,16 +10,22 @@
 namespace vix::os {
 
 CopySource openCopySource(const std::string& pNative, const std::string& pNameInErrors) {
-  CopySource source;
-  source.fd = UniqueFd(::open(pNative.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!source.fd) raiseFileError(errno, pNameInErrors);
+  // Never blocking: a FIFO is refused by its type instead of holding the open until a writer comes.
+  UniqueFd fd(::open(pNative.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) raiseFileError(errno, pNameInErrors);
   struct stat status {};
-  if (::fstat(source.fd.get(), &status) != 0) raiseFileError(errno, pNameInErrors);
+  if (::fstat(fd.get(), &status) != 0) raiseFileError(errno, pNameInErrors);
   if (!S_ISREG(status.st_mode)) raiseFileError(EISDIR, pNameInErrors);
-  source.size = static_cast<int64_t>(status.st_size);
-  source.mode = status.st_mode & 07777;
-  source.accessed = status.st_atim;
-  source.modified = status.st_mtim;
+  return copySourceOf(std::move(fd), status);
+}
+
+CopySource copySourceOf(UniqueFd pFd, const struct stat& pStatus) {
+  CopySource source;
+  source.fd = std::move(pFd);
+  source.size = static_cast<int64_t>(pStatus.st_size);
+  source.mode = pStatus.st_mode & 07777;
+  source.accessed = pStatus.st_atim;
+  source.modified = pStatus.st_mtim;
   return source;
 }
 

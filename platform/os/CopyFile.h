@@ -2,6 +2,7 @@
 // single steps a copy loop goes through, and the touches of a copy's descriptor and mode.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -24,9 +25,11 @@ struct CopySource {
   timespec modified{};
 };
 
-// Opens a plain file (through links) for reading. Raises the file error naming
+// Opens a plain file (through links) for reading, without blocking on a FIFO. Raises the file error naming
 // `pNameInErrors`; anything but a plain file raises the error of a folder.
 CopySource openCopySource(const std::string& pNative, const std::string& pNameInErrors);
+// A plain file already open, with its status.
+CopySource copySourceOf(UniqueFd pFd, const struct stat& pStatus);
 
 // As read(2), write(2) and copy_file_range(2) from the current offsets: the byte count, or -1
 // with errno set.

@@ -23,27 +23,24 @@ std::string parentOf(const std::string& pNative) {
 }  // namespace
 
 std::optional<int64_t> FolderTimes::modified(const std::string& pRelative) {
+  if (!tree_) return std::nullopt;
   const size_t slash = pRelative.find_last_of('/');
   const std::string_view folder =
       slash == std::string::npos ? std::string_view() : std::string_view(pRelative).substr(0, slash);
   if (!open_ || folder != folder_) {
     folder_ = folder;
     open_ = true;
-    // Folders below the base are reached from it, without walking the base's path again.
-    if (!baseOpen_) {
-      baseOpen_ = true;
-      baseFd_ = UniqueFd(::open(base_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    }
-    fd_.reset();
-    if (baseFd_ && !folder.empty())
-      fd_ = UniqueFd(::openat(baseFd_.get(), folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string path = base_;
+    if (!folder.empty()) path += (path.empty() ? "" : "/") + folder_;
+    std::string problem;
+    handle_ = tree_->openPath(path, judgeLinks_, problem);
   }
-  const int at = folder.empty() ? baseFd_.get() : fd_.get();
-  if (at < 0) return std::nullopt;
-  struct stat st;
-  const char* name = pRelative.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-  if (::fstatat(at, name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-  return static_cast<int64_t>(st.st_mtim.tv_sec);
+  if (!handle_) return std::nullopt;
+  const std::string name = pRelative.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::optional<struct stat> status = tree_->status(*handle_, name, false);
+  if (status && S_ISLNK(status->st_mode) && judgeLinks_) status = tree_->status(*handle_, name, true);
+  if (!status || !S_ISREG(status->st_mode)) return std::nullopt;
+  return static_cast<int64_t>(status->st_mtim.tv_sec);
 }
 
 RealPath realPathOf(const std::string& pNative) {

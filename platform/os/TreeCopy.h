@@ -1,5 +1,5 @@
-// The file-system side of copying and removing folder trees: file times read beside an open
-// folder, a path's real folder and identity, leftovers of a killed copy, folders made and removed.
+// The file-system side of copying and removing folder trees (beside the walk of TreeWalk.h): file
+// times read beside an open folder, a path's real folder and identity, leftovers of a killed copy.
 #pragma once
 
 #include <sys/types.h>
@@ -11,27 +11,32 @@
 #include <vector>
 
 #include "platform/os/SafeFile.h"
+#include "platform/os/TreeWalk.h"
 
 namespace vix::os {
 
-// Modification times of the files below one folder, read relative to an open handle of the
-// folder that holds each file: a tree of thousands of files is not walked from the root once
-// per file. The handle of the last folder asked for is kept.
+// Modification times of the plain files below one folder of a tree, read relative to an open
+// handle of the folder that holds each file: a tree of thousands of files is not walked from
+// the root once per file. The handle of the last folder asked for is kept.
 class FolderTimes {
  public:
-  explicit FolderTimes(std::string pBase) : base_(std::move(pBase)) {}
+  // pBase: the folder below the tree's root ("/" between the names, "" for the root itself);
+  // with pJudgeLinks a link judged inside the tree counts as what it names, else a link is no
+  // file and no folder. Without a tree there are no times.
+  FolderTimes(const FolderTree* pTree, std::string pBase, bool pJudgeLinks)
+      : tree_(pTree), base_(std::move(pBase)), judgeLinks_(pJudgeLinks) {}
 
-  // Whole seconds since 1970 of a file (through links) that is no folder; empty otherwise.
+  // Whole seconds since 1970 of a plain file; empty for anything else.
   // pRelative: names below the base separated by "/".
   std::optional<int64_t> modified(const std::string& pRelative);
 
  private:
+  const FolderTree* tree_;
   std::string base_;
+  bool judgeLinks_;
   std::string folder_;
   bool open_ = false;
-  UniqueFd fd_;
-  bool baseOpen_ = false;
-  UniqueFd baseFd_;
+  std::optional<TreeFolder> handle_;
 };
 
 // A path with its real folder: the longest existing part resolved through its links, the

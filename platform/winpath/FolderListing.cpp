@@ -8,6 +8,7 @@
 
 #include "platform/os/FileStatus.h"
 #include "platform/os/SafeFile.h"
+#include "platform/os/TreeWalk.h"
 #include "platform/runtime/Error.h"
 
 namespace vix::winpath {
@@ -40,6 +41,7 @@ struct Keyed {
   Text name;  // empty for an ASCII name
   bool ascii;
   FolderEntry entry;
+  os::NodeKind kind = os::NodeKind::other;
 
   size_t length() const { return ascii ? entry.name.size() : key.size(); }
   char16_t unit(size_t i) const {
@@ -84,6 +86,13 @@ bool tieLess(const Keyed& a, const Keyed& b) {
   return na < nb;
 }
 
+void sortKeyed(std::vector<Keyed>& prKeyed) {
+  std::sort(prKeyed.begin(), prKeyed.end(), [](const Keyed& a, const Keyed& b) {
+    const int c = compareKeys(a, b);
+    return c != 0 ? c < 0 : tieLess(a, b);
+  });
+}
+
 }  // namespace
 
 bool lessNoCase(TextView a, TextView b) {
@@ -108,14 +117,27 @@ std::vector<FolderEntry> listFolder(const std::string& nativeFolder) {
       keyed.push_back(keyedOf(name, isFolder(nativeFolder, *entry), isLink(nativeFolder, *entry)));
     }
   }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    const int c = compareKeys(a, b);
-    return c != 0 ? c < 0 : tieLess(a, b);
-  });
+  sortKeyed(keyed);
   std::vector<FolderEntry> entries;
   entries.reserve(keyed.size());
   for (Keyed& k : keyed) entries.push_back(std::move(k.entry));
   return entries;
+}
+
+std::vector<os::TreeNode> listTreeFolder(const os::TreeFolder& folder, const std::string& nativeFolder) {
+  std::vector<os::TreeNode> nodes;
+  if (!os::FolderTree::list(folder, nodes))
+    raise(err::kPathNotFound, "WINPATH", "Can't list folder " + nativeFolder);
+  std::vector<Keyed> keyed;
+  keyed.reserve(nodes.size());
+  for (os::TreeNode& node : nodes) {
+    keyed.push_back(keyedOf(node.name, node.kind == os::NodeKind::folder, node.kind == os::NodeKind::link));
+    keyed.back().kind = node.kind;
+  }
+  sortKeyed(keyed);
+  nodes.clear();
+  for (Keyed& k : keyed) nodes.push_back({std::move(k.entry.name), k.kind});
+  return nodes;
 }
 
 }  // namespace vix::winpath

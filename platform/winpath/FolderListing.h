@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/TreeWalk.h"
 #include "platform/runtime/Text.h"
 
 namespace vix::winpath {
@@ -21,5 +22,9 @@ bool lessNoCase(TextView a, TextView b);
 // The entries of a native folder, "." and ".." left out, in the suite's order. Raises
 // error 76 when the folder cannot be read.
 std::vector<FolderEntry> listFolder(const std::string& nativeFolder);
+
+// The names of a folder open in a tree, links not followed, in the suite's order. Raises error
+// 76 naming nativeFolder when it cannot be read.
+std::vector<os::TreeNode> listTreeFolder(const os::TreeFolder& folder, const std::string& nativeFolder);
 
 }  // namespace vix::winpath

@@ -21,8 +21,8 @@ ssize_t InstallerFileIO::copyRange(int pInFd, int pOutFd, size_t pCount) {
   return os::copyRange(pInFd, pOutFd, pCount);
 }
 
-int InstallerFileIO::unlink(const std::string& pNativePath) {
-  return os::removeFile(pNativePath) ? 0 : -1;
+int InstallerFileIO::unlink(const os::TreeFolder& pFolder, const std::string& pName, const std::string&) {
+  return os::FolderTree::remove(pFolder, pName, false);
 }
 
 int64_t InstallerFileIO::timeResolution(const std::string& pNativeFolder) {

@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
-#include "files/DriveInfo.h"
 #include "files/FileWildcard.h"
 #include "files/mdl_FileTool.h"
 #include "platform/os/CopyFile.h"
@@ -14,6 +15,7 @@
 #include "platform/os/PathChange.h"
 #include "platform/os/SafeFile.h"
 #include "platform/os/TreeCopy.h"
+#include "platform/os/TreeWalk.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/WinPath.h"
@@ -23,6 +25,7 @@ namespace vix::starter {
 struct RootTreeOperations::Listed {
   std::string native;  // below the listed folder, names separated by "/"
   Text name;           // the same as Windows path text, in the case found on disk
+  bool link = false;   // a link of the medium judged to stay on it, read as the file it names
 };
 
 struct RootTreeOperations::Listing {
@@ -63,11 +66,6 @@ std::string join(const std::string& pFolder, const std::string& pName) {
   return pFolder == "/" ? "/" + pName : pFolder + "/" + pName;
 }
 
-std::string parentOf(const std::string& pNative) {
-  const size_t slash = pNative.find_last_of('/');
-  return slash == 0 || slash == std::string::npos ? std::string("/") : pNative.substr(0, slash);
-}
-
 // A native name with a backslash would name another file as Windows path text.
 bool spellable(const std::string& pName) {
   return pName.find('\\') == std::string::npos;
@@ -87,104 +85,204 @@ bool within(const std::string& pInner, const std::string& pOuter) {
                               pInner.compare(0, pOuter.size(), pOuter) == 0 && pInner[pOuter.size()] == '/');
 }
 
-// The target side of a copy or a removal: each folder listed at most once, names found without
-// regard to case, new folders made as a copy needs them.
+// The names of a native path below a root ("" for the root itself).
+std::vector<std::string> partsOf(const std::string& pRelative) {
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= pRelative.size();) {
+    size_t end = pRelative.find('/', start);
+    if (end == std::string::npos) end = pRelative.size();
+    if (end > start) parts.push_back(pRelative.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string joinParts(const std::vector<std::string>& pParts, size_t pCount) {
+  std::string joined;
+  for (size_t i = 0; i < pCount && i < pParts.size(); ++i) joined += (i ? "/" : "") + pParts[i];
+  return joined;
+}
+
+// The target side of a copy or a removal, walked from the target root without following a
+// link: each folder opened relative to its parent and listed at most once, names found without
+// regard to case, new folders made as a copy needs them with the mode of their counterpart on
+// the medium. A link where a folder or a file should be is never followed: the name is refused.
 class TargetIndex {
  public:
-  TargetIndex(InstallerFileIO& prIO, std::string pBase) : io_(prIO), base_(std::move(pBase)) {}
+  // pModeOf: the mode a new folder gets from the names of its path below the root.
+  using ModeOf = std::function<mode_t(const std::vector<std::string>& pParts)>;
+
+  TargetIndex(InstallerFileIO& prIO, const os::FolderTree& pTree, std::vector<std::string> pItem,
+              ModeOf pModeOf)
+      : io_(prIO), tree_(pTree), item_(std::move(pItem)), modeOf_(std::move(pModeOf)) {}
 
   struct Found {
-    std::string path;  // native
+    const os::TreeFolder* folder = nullptr;  // the open folder of the file; valid until the next resolve()
+    std::string path;                        // native, for messages and the seam
     bool exists = false;
-    std::string folder;
-    Text key;          // upper-cased last name
-    std::string name;  // the name a new file gets
+    std::string folderKey;
+    Text key;             // upper-cased last name
+    std::string name;     // the name on disk, or the one a new file gets
+    std::string problem;  // why the name cannot be worked on; empty when it can
   };
 
+  // pRelative: a file below the item's folder, "\" between the names.
   Found resolve(const Text& pRelative, bool pCreate) {
-    Found found;
-    std::string current = base_;
-    if (pCreate && !baseMade_) {
-      os::makeFolders(base_);
-      baseMade_ = true;
-    }
+    std::vector<std::string> parts = item_;
     size_t start = 0;
     for (size_t slash = pRelative.find(u'\\'); slash != Text::npos; slash = pRelative.find(u'\\', start)) {
-      const Text part = pRelative.substr(start, slash - start);
+      parts.push_back(toUtf8(pRelative.substr(start, slash - start)));
       start = slash + 1;
-      Index& index = indexOf(current);
-      const Text key = upper(part);
-      const auto hit = index.find(key);
-      if (hit != index.end() && hit->second.folder) {
-        current = join(current, hit->second.name);
-        continue;
-      }
-      const std::string name = toUtf8(part);
-      const std::string next = join(current, name);
-      if (hit == index.end()) {
-        if (!pCreate) return found;
-        // Errors are left to the copy, which then cannot create its file and reports that.
-        os::makeFolder(next, 0777);
-        index.emplace(key, Entry{name, true});
-        folders_.emplace(next, Index());
-      }
-      current = next;
     }
     const Text last = pRelative.substr(start);
-    Index& index = indexOf(current);
-    found.folder = current;
+    Found found;
+    if (!openFolders(parts, pCreate, found.problem)) {
+      found.path = nativeOf(parts, parts.size()) + "/" + toUtf8(last);
+      return found;
+    }
+    const std::string key = joinParts(actual_, actual_.size());
+    Index& index = indexOf(key);
+    found.folder = &chain_.back();
+    found.folderKey = key;
     found.key = upper(last);
     found.name = toUtf8(last);
     const auto hit = index.find(found.key);
-    if (hit != index.end() && !hit->second.folder) {
-      found.path = join(current, hit->second.name);
-      found.exists = true;
-    } else {
-      found.path = join(current, found.name);
+    if (hit != index.end()) {
+      if (hit->second.kind == os::NodeKind::file) {
+        found.name = hit->second.name;
+        found.exists = true;
+      } else if (hit->second.kind == os::NodeKind::link) {
+        found.name = hit->second.name;
+        found.problem = "a symbolic link stands where the file belongs, which the installer never follows";
+      } else if (hit->second.kind == os::NodeKind::other) {
+        found.name = hit->second.name;
+        found.problem = "no plain file stands where the file belongs";
+      }
     }
+    found.path = nativeOf(actual_, actual_.size()) + "/" + found.name;
     return found;
   }
 
   // A new file now stands where resolve() found none.
   void record(const Found& pFound) {
-    Index& index = indexOf(pFound.folder);
-    index.emplace(pFound.key, Entry{pFound.name, false});
+    Index& index = indexOf(pFound.folderKey);
+    index.emplace(pFound.key, Entry{pFound.name, os::NodeKind::file});
+  }
+
+  // Removes the item's folder when it is empty, then each folder above it that has become
+  // empty, up to but not including the target root; a mount point and a link stay.
+  void removeEmptyFolders() {
+    std::string problem;
+    if (!openFolders(item_, false, problem)) return;
+    for (size_t level = chain_.size() - 1; level > 0; --level) {
+      const os::TreeFolder& parent = chain_[level - 1];
+      if (chain_[level].device() != parent.device()) break;
+      if (os::FolderTree::remove(parent, actual_[level - 1], true) != 0) break;
+    }
   }
 
  private:
   struct Entry {
     std::string name;
-    bool folder;
+    os::NodeKind kind;
   };
   using Index = std::unordered_map<Text, Entry>;
 
-  Index& indexOf(const std::string& pFolder) {
-    const auto known = folders_.find(pFolder);
+  std::string nativeOf(const std::vector<std::string>& pParts, size_t pCount) const {
+    const std::string below = joinParts(pParts, pCount);
+    if (below.empty()) return tree_.root();
+    return tree_.root() == "/" ? "/" + below : tree_.root() + "/" + below;
+  }
+
+  // Opens the folders of pParts from the root, reusing those of the last call that it shares.
+  bool openFolders(const std::vector<std::string>& pParts, bool pCreate, std::string& pcProblem) {
+    if (chain_.empty()) {
+      chain_.push_back(tree_.rootFolder());
+      actual_.clear();
+      wanted_.clear();
+    }
+    size_t same = 0;
+    while (same < wanted_.size() && same < pParts.size() && wanted_[same] == pParts[same]) ++same;
+    chain_.resize(same + 1);
+    actual_.resize(same);
+    wanted_.resize(same);
+    for (size_t i = same; i < pParts.size(); ++i) {
+      const std::string key = joinParts(actual_, actual_.size());
+      Index& index = indexOf(key);
+      const Text wanted = upper(fromUtf8(pParts[i]));
+      const auto hit = index.find(wanted);
+      std::optional<os::TreeFolder> next;
+      std::string name = pParts[i];
+      if (hit == index.end()) {
+        if (!pCreate) return false;
+        std::vector<std::string> path = actual_;
+        path.push_back(name);
+        next = os::FolderTree::makeChild(chain_.back(), name, modeOf_(path));
+        if (!next) {
+          pcProblem = standardDescription(os::fileErrorNumber(errno)) + ": " + nativeOf(path, path.size());
+          return false;
+        }
+        index.emplace(wanted, Entry{name, os::NodeKind::folder});
+        folders_.emplace(joinParts(path, path.size()), Index());
+      } else {
+        name = hit->second.name;
+        std::vector<std::string> path = actual_;
+        path.push_back(name);
+        if (hit->second.kind == os::NodeKind::link) {
+          pcProblem = nativeOf(path, path.size()) +
+                      " is a symbolic link where a folder belongs, which the installer never follows";
+          return false;
+        }
+        if (hit->second.kind != os::NodeKind::folder) {
+          pcProblem = nativeOf(path, path.size()) + " is no folder";
+          return false;
+        }
+        next = os::FolderTree::openChild(chain_.back(), name);
+        if (!next) {
+          pcProblem = standardDescription(os::fileErrorNumber(errno)) + ": " + nativeOf(path, path.size());
+          return false;
+        }
+      }
+      chain_.push_back(std::move(*next));
+      actual_.push_back(name);
+      wanted_.push_back(pParts[i]);
+    }
+    return true;
+  }
+
+  Index& indexOf(const std::string& pKey) {
+    const auto known = folders_.find(pKey);
     if (known != folders_.end()) return known->second;
-    Index& index = folders_[pFolder];
-    std::vector<winpath::FolderEntry> entries;
+    Index& index = folders_[pKey];
+    // Only the open end of the chain is ever listed: the folder of that key.
+    std::vector<os::TreeNode> entries;
+    const std::string native = nativeOf(actual_, actual_.size());
     try {
-      if (os::isFolder(pFolder)) entries = io_.listFolder(pFolder);
+      entries = io_.listFolder(chain_.back(), native);
     } catch (const VixError&) {
       // An unreadable target folder holds nothing that can be found: its files count as missing.
     }
     index.reserve(entries.size());
-    for (winpath::FolderEntry& entry : entries) {
+    for (os::TreeNode& entry : entries) {
       if (!spellable(entry.name)) continue;
-      if (!entry.folder && RootTreeOperations::isTemporary(entry.name)) {
-        RootTreeOperations::hRemoveLeftover(join(pFolder, entry.name));
+      if (entry.kind == os::NodeKind::file && RootTreeOperations::isTemporary(entry.name)) {
+        RootTreeOperations::hRemoveLeftover(chain_.back().entryPath(entry.name));
         continue;
       }
       // The first of two names that differ only in case is the one Windows would find.
       Text key = upper(fromUtf8(entry.name));
-      index.emplace(std::move(key), Entry{std::move(entry.name), entry.folder});
+      index.emplace(std::move(key), Entry{std::move(entry.name), entry.kind});
     }
     return index;
   }
 
   InstallerFileIO& io_;
-  std::string base_;
-  bool baseMade_ = false;
+  const os::FolderTree& tree_;
+  std::vector<std::string> item_;
+  ModeOf modeOf_;
+  std::vector<os::TreeFolder> chain_;  // the root and the folders opened below it
+  std::vector<std::string> actual_;    // their names on disk
+  std::vector<std::string> wanted_;    // the names they were asked for by
   std::unordered_map<std::string, Index> folders_;
 };
 
@@ -208,12 +306,22 @@ Text removeBoxText(const Text& pTarget, const std::string& pWhy) {
 struct ItemFolders {
   std::string source;
   std::string target;
+  std::string sourceRoot;
   std::string targetRoot;
+  std::string sourceItem;  // the item's folder below the source root, "/" between the names
+  std::string targetItem;  // the same below the target root
   std::string problem;
   // The target root names no folder that can exist here (a drive letter that is not mapped):
   // its files are missing; the source folder is set.
   bool targetUnreachable = false;
 };
+
+// pFolder below pRoot as names separated by "/"; empty when it does not lie below it.
+std::optional<std::string> belowRoot(const std::string& pFolder, const std::string& pRoot) {
+  if (pFolder == pRoot) return std::string();
+  if (!within(pFolder, pRoot)) return std::nullopt;
+  return pFolder.substr(pRoot == "/" ? 1 : pRoot.size() + 1);
+}
 
 ItemFolders itemFolders(const Text& pSourceRoot, const Text& pTargetRoot, const Text& pFolder) {
   ItemFolders folders;
@@ -226,19 +334,68 @@ ItemFolders itemFolders(const Text& pSourceRoot, const Text& pTargetRoot, const 
   } else {
     try {
       folders.source = nativeFolder(pSourceRoot + pFolder);
+      folders.sourceRoot = nativeFolder(pSourceRoot);
     } catch (const VixError& error) {
       folders.problem = error.description();
       return folders;
     }
+    const std::optional<std::string> sourceItem = belowRoot(folders.source, folders.sourceRoot);
+    if (!sourceItem) {
+      folders.problem =
+          "The folder " + folders.source + " does not lie below the source " + folders.sourceRoot;
+      return folders;
+    }
+    folders.sourceItem = *sourceItem;
     try {
       folders.target = nativeFolder(pTargetRoot + pFolder);
       folders.targetRoot = nativeFolder(pTargetRoot);
     } catch (const VixError& error) {
       folders.problem = error.description();
       folders.targetUnreachable = true;
+      return folders;
     }
+    const std::optional<std::string> targetItem = belowRoot(folders.target, folders.targetRoot);
+    if (!targetItem) {
+      folders.problem =
+          "The folder " + folders.target + " does not lie below the target " + folders.targetRoot;
+      return folders;
+    }
+    folders.targetItem = *targetItem;
   }
   return folders;
+}
+
+// A root's tree, or none when the root is no folder that can be opened.
+std::unique_ptr<os::FolderTree> treeOf(const std::string& pRoot) {
+  if (pRoot.empty()) return nullptr;
+  try {
+    return std::make_unique<os::FolderTree>(pRoot);
+  } catch (const VixError&) {
+    return nullptr;
+  }
+}
+
+// Control characters of a name as "\x.." escapes, so a report line stays one line.
+std::string printable(const std::string& pText) {
+  std::string shown;
+  for (const char c : pText) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      shown += escape;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string mediumWords(std::string pProblem) {
+  const std::string tree = "out of the tree";
+  const size_t at = pProblem.find(tree);
+  if (at != std::string::npos) pProblem.replace(at, tree.size(), "off the medium");
+  return pProblem;
 }
 
 }  // namespace
@@ -248,7 +405,8 @@ RootTreeOperations::RootTreeOperations(InstallerRoots& prRoots, PumpCallback pPu
     : roots_(prRoots),
       pump_(std::move(pPump)),
       messageBox_(std::move(pMessageBox)),
-      io_(&defaultInstallerFileIO()) {}
+      io_(&defaultInstallerFileIO()),
+      umask_(os::processUmask()) {}
 
 void RootTreeOperations::hPump() {
   if (pump_) {
@@ -264,60 +422,142 @@ int32_t RootTreeOperations::hAnswer(const Text& pText) {
   return answer == kRetry || answer == kIgnore ? answer : kAbort;
 }
 
-RootTreeOperations::Listing RootTreeOperations::hList(const std::string& pNativeFolder,
-                                                      const Text& pNamePattern, bool pRecurse) {
+void RootTreeOperations::hPassOver(const std::string& pWhat, const std::string& pWhy) {
+  const std::string line = "passed over " + printable(pWhat) + ": " + printable(pWhy);
+  // The comparison and the copy list the same names: each is named once.
+  if (!reported_.insert(line).second) return;
+  report_.push_back(fromUtf8(line));
+  if (reportTo_) reportTo_(report_.back());
+}
+
+RootTreeOperations::Listing RootTreeOperations::hList(const os::FolderTree* pTree, const std::string& pItem,
+                                                      const Text& pItemText, const Text& pNamePattern,
+                                                      bool pRecurse, bool pMedium) {
   Listing listing;
-  if (!os::isFolder(pNativeFolder)) return listing;
+  if (!pTree) return listing;
+  std::string problem;
+  std::optional<os::TreeFolder> folder = pTree->openPath(pItem, pMedium, problem);
+  const std::string native = pItem.empty() ? pTree->root() : join(pTree->root(), pItem);
+  if (!folder) {
+    // A folder that is not there (or, on the target, a link in its place) holds no file; a
+    // link of the medium that may not be followed is named in the report.
+    if (pMedium && errno == ELOOP) hPassOver(toUtf8(pItemText), mediumWords(problem));
+    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP && listing.failedFolder.empty())
+      listing.failedFolder = native;
+    return listing;
+  }
   const FileWildcard pattern(pNamePattern);
-  hWalk(pNativeFolder, std::string(), Text(), pattern, pRecurse, listing);
+  hWalk(*pTree, *folder, native, std::string(), pItemText, Text(), pattern, pRecurse, pMedium, listing);
   return listing;
 }
 
-void RootTreeOperations::hWalk(const std::string& pBase, const std::string& pNative, const Text& pName,
-                               const FileWildcard& pPattern, bool pRecurse, Listing& prListing) {
-  const std::string folder = pNative.empty() ? pBase : join(pBase, pNative);
-  std::vector<winpath::FolderEntry> entries;
+void RootTreeOperations::hWalk(const os::FolderTree& pTree, const os::TreeFolder& pFolder,
+                               const std::string& pNativeFolder, const std::string& pNative,
+                               const Text& pItemText, const Text& pName, const FileWildcard& pPattern,
+                               bool pRecurse, bool pMedium, Listing& prListing) {
+  std::vector<os::TreeNode> entries;
   try {
-    entries = io_->listFolder(folder);
+    entries = io_->listFolder(pFolder, pNativeFolder);
   } catch (const VixError&) {
-    if (prListing.failedFolder.empty()) prListing.failedFolder = folder;
+    if (prListing.failedFolder.empty()) prListing.failedFolder = pNativeFolder;
     return;
   }
   hPump();
-  for (const winpath::FolderEntry& entry : entries) {
-    if (entry.folder || !spellable(entry.name) || isTemporary(entry.name)) continue;
+  struct Sub {
+    std::string name;
+    bool link;
+  };
+  std::vector<Sub> folders;
+  for (const os::TreeNode& entry : entries) {
+    if (!spellable(entry.name)) {
+      if (pMedium)
+        hPassOver(join(pNativeFolder, entry.name), "a name with \"\\\", which the target cannot hold");
+      continue;
+    }
     const Text name = fromUtf8(entry.name);
-    if (!pPattern.matchesAll() && !pPattern.matches(name)) continue;
-    prListing.files.push_back({pNative.empty() ? entry.name : pNative + "/" + entry.name, pName + name});
+    const bool matches = pPattern.matchesAll() || pPattern.matches(name);
+    os::NodeKind kind = entry.kind;
+    bool link = false;
+    if (kind == os::NodeKind::link) {
+      // The target's links are none of its files or folders; the medium's are judged, but
+      // only those that the walk would take.
+      if (!pMedium || !(matches || pRecurse)) continue;
+      const os::LinkJudgement judgement = pTree.judge(pFolder, entry.name);
+      const std::string problem = os::linkProblem(judgement);
+      if (!problem.empty()) {
+        hPassOver(toUtf8(pItemText + pName + name), mediumWords(problem));
+        continue;
+      }
+      kind = judgement.kind;
+      link = true;
+      if (kind == os::NodeKind::folder && !pRecurse) continue;
+    }
+    if (kind == os::NodeKind::folder) {
+      folders.push_back({entry.name, link});
+      continue;
+    }
+    if (!matches) continue;
+    if (kind == os::NodeKind::other) {
+      if (pMedium)
+        hPassOver(toUtf8(pItemText + pName + name), "a FIFO, socket or device node, which is never opened");
+      continue;
+    }
+    if (isTemporary(entry.name)) continue;
+    prListing.files.push_back(
+        {pNative.empty() ? entry.name : pNative + "/" + entry.name, pName + name, link});
   }
   if (!pRecurse) return;
-  for (const winpath::FolderEntry& entry : entries) {
-    if (!entry.folder || !spellable(entry.name) || entry.link) continue;
-    hWalk(pBase, pNative.empty() ? entry.name : pNative + "/" + entry.name,
-          pName + fromUtf8(entry.name) + u"\\", pPattern, true, prListing);
+  for (const Sub& sub : folders) {
+    std::optional<os::TreeFolder> child =
+        sub.link ? pTree.enterLink(pFolder, sub.name) : os::FolderTree::openChild(pFolder, sub.name);
+    const Text name = pName + fromUtf8(sub.name) + u"\\";
+    if (!child) {
+      if (errno == ELOOP) {
+        if (pMedium) hPassOver(toUtf8(pItemText + name), "a folder that holds itself, which would never end");
+      } else if (prListing.failedFolder.empty()) {
+        prListing.failedFolder = join(pNativeFolder, sub.name);
+      }
+      continue;
+    }
+    hWalk(pTree, *child, join(pNativeFolder, sub.name), pNative.empty() ? sub.name : pNative + "/" + sub.name,
+          pItemText, name, pPattern, true, pMedium, prListing);
   }
 }
 
 int32_t RootTreeOperations::hCheckFolder(const Text& pFolder) {
   const ItemFolders folders = itemFolders(roots_.sourceRoot(), roots_.targetRoot(), pFolder);
-  if ((!folders.problem.empty() && !folders.targetUnreachable) || !os::isFolder(folders.source))
+  if (!folders.problem.empty() && !folders.targetUnreachable) return kNotInSource;
+  const std::unique_ptr<os::FolderTree> source = treeOf(folders.sourceRoot);
+  std::string problem;
+  if (!source || !source->openPath(folders.sourceItem, true, problem)) {
+    // An item folder that is a link which may not be followed is passed over with its line.
+    if (source && errno == ELOOP) hPassOver(toUtf8(roots_.sourceRoot() + pFolder), mediumWords(problem));
     return kNotInSource;
-  if (folders.targetUnreachable || !os::isFolder(folders.target)) return kNotInstalled;
+  }
+  if (folders.targetUnreachable) return kNotInstalled;
+  const std::unique_ptr<os::FolderTree> target = treeOf(folders.targetRoot);
+  if (!target || !target->openPath(folders.targetItem, false, problem)) return kNotInstalled;
   return hCheckFiles(pFolder + u"*.*", true);
 }
 
 int32_t RootTreeOperations::hCheckFiles(const Text& pPattern, bool pRecurse) {
-  const ItemFolders folders = itemFolders(roots_.sourceRoot(), roots_.targetRoot(), folderPart(pPattern));
+  const Text folder = folderPart(pPattern);
+  const ItemFolders folders = itemFolders(roots_.sourceRoot(), roots_.targetRoot(), folder);
   if (!folders.problem.empty() && !folders.targetUnreachable) return kNotInSource;
   const Text name = namePart(pPattern);
-  const Listing source = hList(folders.source, name, pRecurse);
+  const std::unique_ptr<os::FolderTree> sourceTree = treeOf(folders.sourceRoot);
+  const Listing source =
+      hList(sourceTree.get(), folders.sourceItem, roots_.sourceRoot() + folder, name, pRecurse, true);
   if (source.files.empty()) return kNotInSource;
   if (folders.targetUnreachable) return kNotInstalled;
   // Only names of the source are looked up, so the target's subfolders are listed only when the
   // source's are.
-  const Listing target = hList(folders.target, name, pRecurse);
+  const std::unique_ptr<os::FolderTree> targetTree = treeOf(folders.targetRoot);
+  const Text targetText = roots_.targetRoot() + folder;
+  const Listing target = hList(targetTree.get(), folders.targetItem, targetText, name, pRecurse, false);
   // The target counts as empty only when not even its subfolders hold a matching file.
-  if (target.files.empty() && (pRecurse || hList(folders.target, name, true).files.empty()))
+  if (target.files.empty() &&
+      (pRecurse || hList(targetTree.get(), folders.targetItem, targetText, name, true, false).files.empty()))
     return kNotInstalled;
 
   std::unordered_map<Text, size_t> targetNames;
@@ -326,7 +566,8 @@ int32_t RootTreeOperations::hCheckFiles(const Text& pPattern, bool pRecurse) {
     Text key = upper(target.files[i].name);
     if (!droppedUpper(key)) targetNames.emplace(std::move(key), i);
   }
-  os::FolderTimes sourceTimes(folders.source), targetTimes(folders.target);
+  os::FolderTimes sourceTimes(sourceTree.get(), folders.sourceItem, true);
+  os::FolderTimes targetTimes(targetTree.get(), folders.targetItem, false);
   for (const Listed& file : source.files) {
     const Text key = upper(file.name);
     if (droppedUpper(key)) continue;
@@ -359,29 +600,79 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
     if (answer == kAbort) return false;
     if (answer == kIgnore) return true;
   }
+  const std::unique_ptr<os::FolderTree> sourceTree = treeOf(folders.sourceRoot);
+  const Text sourceFolder = sourceRoot + folder, targetFolder = targetRoot + folder;
   Listing listing;
   for (;;) {
-    listing = hList(folders.source, namePart(pPattern), pRecurse);
+    listing = hList(sourceTree.get(), folders.sourceItem, sourceFolder, namePart(pPattern), pRecurse, true);
     if (listing.failedFolder.empty()) break;
     const int32_t answer = hAnswer(copyBoxText(Text(), Text(), "Can't list folder " + listing.failedFolder));
     if (answer == kAbort) return false;
     if (answer == kIgnore) break;
   }
+  std::erase_if(listing.files, [](const Listed& pFile) { return droppedUpper(upper(pFile.name)); });
+  if (listing.files.empty()) return true;
+  std::unique_ptr<os::FolderTree> targetTree;
+  for (;;) {
+    // The target root is the user's choice and is made as named; below it nothing is followed.
+    os::makeFolders(folders.targetRoot);
+    targetTree = treeOf(folders.targetRoot);
+    if (targetTree) break;
+    const int32_t answer = hAnswer(copyBoxText(
+        Text(), Text(), standardDescription(os::fileErrorNumber(errno)) + ": " + folders.targetRoot));
+    if (answer == kAbort) return false;
+    if (answer == kIgnore) return true;
+  }
 
-  const Text sourceFolder = sourceRoot + folder, targetFolder = targetRoot + folder;
-  TargetIndex index(*io_, folders.target);
+  // A new folder of the target gets the mode of the same folder on the medium.
+  const mode_t fallback = 0777;
+  const os::FolderTree* medium = sourceTree.get();
+  TargetIndex index(
+      *io_, *targetTree, partsOf(folders.targetItem), [&](const std::vector<std::string>& pParts) {
+        std::string problem;
+        const std::optional<os::TreeFolder> counterpart =
+            medium ? medium->openPath(joinParts(pParts, pParts.size()), true, problem) : std::nullopt;
+        return (counterpart ? counterpart->mode() & 0777 : fallback) & ~umask_;
+      });
   const int64_t resolution = io_->timeResolution(folders.target);
+  os::FolderTimes sourceTimes(medium, folders.sourceItem, true);
   for (const Listed& file : listing.files) {
-    if (droppedUpper(upper(file.name))) continue;
-    const std::string sourcePath = join(folders.source, file.native);
-    const TargetIndex::Found found = index.resolve(file.name, true);
-    if (found.exists) {
-      const std::optional<int64_t> sourceTime = os::modifiedSeconds(sourcePath);
-      const std::optional<int64_t> targetTime = os::modifiedSeconds(found.path);
-      if (sourceTime && targetTime && *sourceTime - *targetTime < resolution) continue;
+    const Text sourceText = sourceFolder + file.name, targetText = targetFolder + file.name;
+    TargetIndex::Found found;
+    for (;;) {
+      found = index.resolve(file.name, true);
+      if (found.problem.empty()) break;
+      const int32_t answer = hAnswer(copyBoxText(sourceText, targetText, found.problem + ": " + found.path));
+      if (answer == kAbort) return false;
+      if (answer == kIgnore) break;
     }
+    if (!found.problem.empty()) continue;
+    if (found.exists) {
+      const std::optional<int64_t> sourceTime = sourceTimes.modified(file.native);
+      const std::optional<struct stat> target = targetTree->status(*found.folder, found.name, false);
+      if (sourceTime && target && S_ISREG(target->st_mode) &&
+          *sourceTime - target->st_mtim.tv_sec < resolution)
+        continue;
+    }
+    const std::string sourcePart = file.native;
+    const Opener open = [&, sourcePart, link = file.link]() {
+      const size_t slash = sourcePart.find_last_of('/');
+      const std::string sub = slash == std::string::npos ? std::string() : sourcePart.substr(0, slash);
+      const std::string leaf = sourcePart.substr(slash == std::string::npos ? 0 : slash + 1);
+      std::string problem;
+      const std::string path = folders.sourceItem.empty() ? sub
+                               : sub.empty()              ? folders.sourceItem
+                                                          : folders.sourceItem + "/" + sub;
+      const std::optional<os::TreeFolder> holder =
+          medium ? medium->openPath(path, true, problem) : std::nullopt;
+      if (!holder) raiseFileErrorAt(ENOENT, sourceText);
+      struct stat status {};
+      os::UniqueFd fd = medium->openFile(*holder, leaf, link, status);
+      if (!fd) raiseFileErrorAt(errno == EINVAL ? EISDIR : errno, sourceText);
+      return os::copySourceOf(std::move(fd), status);
+    };
     bool copied = false;
-    if (!hCopyNative(sourcePath, found.path, sourceFolder + file.name, targetFolder + file.name, copied))
+    if (!hCopyNative(open, found.folder->entryPath(found.name), found.exists, sourceText, targetText, copied))
       return false;
     if (copied && !found.exists) index.record(found);
   }
@@ -401,16 +692,17 @@ bool RootTreeOperations::hCopyFile(const Text& pSource, const Text& pTarget) {
       if (answer == kIgnore) return true;
     }
   }
+  const Opener open = [&] { return os::openCopySource(source, toUtf8(pSource)); };
   bool copied = false;
-  return hCopyNative(source, target, pSource, pTarget, copied);
+  return hCopyNative(open, target, os::exists(target), pSource, pTarget, copied);
 }
 
-bool RootTreeOperations::hCopyNative(const std::string& pSource, const std::string& pTarget,
+bool RootTreeOperations::hCopyNative(const Opener& pOpen, const std::string& pTarget, bool pReplacing,
                                      const Text& pSourceText, const Text& pTargetText, bool& pcCopied) {
   pcCopied = false;
   for (;;) {
     try {
-      hCopyOnce(pSource, pTarget, pSourceText, pTargetText);
+      hCopyOnce(pOpen, pTarget, pReplacing, pSourceText, pTargetText);
       ++copied_;
       pcCopied = true;
       return true;
@@ -422,10 +714,10 @@ bool RootTreeOperations::hCopyNative(const std::string& pSource, const std::stri
   }
 }
 
-void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string& pTarget,
+void RootTreeOperations::hCopyOnce(const Opener& pOpen, const std::string& pTarget, bool pReplacing,
                                    const Text& pSourceText, const Text& pTargetText) {
-  const os::CopySource source = os::openCopySource(pSource, toUtf8(pSourceText));
-  const bool replacing = os::exists(pTarget);
+  const os::CopySource source = pOpen();
+  const bool replacing = pReplacing;
 
   // The copy takes the target's name only once it is whole. A new file is written as an
   // anonymous file of the target's folder, which nothing can see and which vanishes with the
@@ -443,7 +735,8 @@ void RootTreeOperations::hCopyOnce(const std::string& pSource, const std::string
   };
   options.anonymous = !replacing;
   options.lockTemporary = true;
-  options.mode = source.mode & 0777;
+  // What the medium gave the file, less what the umask takes away, as a copy by hand would get.
+  options.mode = source.mode & 0777 & ~umask_;
   options.times = source.modified;
   options.expectedSize = source.size;
   options.sync = replacing ? os::ReplaceOptions::Sync::file : os::ReplaceOptions::Sync::none;
@@ -509,41 +802,51 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
     if (answer == kAbort) return false;
     if (answer == kIgnore) return true;
   }
+  const std::unique_ptr<os::FolderTree> sourceTree = treeOf(folders.sourceRoot);
   Listing listing;
   for (;;) {
-    listing = hList(folders.source, namePart(pPattern), pRecurse);
+    listing =
+        hList(sourceTree.get(), folders.sourceItem, sourceRoot + folder, namePart(pPattern), pRecurse, true);
     if (listing.failedFolder.empty()) break;
     const int32_t answer = hAnswer(removeBoxText(Text(), "Can't list folder " + listing.failedFolder));
     if (answer == kAbort) return false;
     if (answer == kIgnore) break;
   }
+  const std::unique_ptr<os::FolderTree> targetTree = treeOf(folders.targetRoot);
+  // A target root that is not there holds nothing to remove.
+  if (!targetTree) return true;
 
   const Text targetFolder = targetRoot + folder;
-  TargetIndex index(*io_, folders.target);
+  TargetIndex index(*io_, *targetTree, partsOf(folders.targetItem),
+                    [](const std::vector<std::string>&) { return mode_t(0777); });
   for (const Listed& file : listing.files) {
     if (droppedUpper(upper(file.name))) continue;
-    const TargetIndex::Found found = index.resolve(file.name, false);
+    const Text targetText = targetFolder + file.name;
+    TargetIndex::Found found;
+    for (;;) {
+      found = index.resolve(file.name, false);
+      if (found.problem.empty()) break;
+      const int32_t answer = hAnswer(removeBoxText(targetText, found.problem + ": " + found.path));
+      if (answer == kAbort) return false;
+      if (answer == kIgnore) break;
+    }
     if (!found.exists) continue;
     for (;;) {
-      if (io_->unlink(found.path) == 0) {
+      if (io_->unlink(*found.folder, found.name, found.path) == 0) {
         ++removed_;
         break;
       }
       if (errno == ENOENT) break;
       const int errnum = errno;
-      const int32_t answer =
-          hAnswer(removeBoxText(targetFolder + file.name, standardDescription(os::fileErrorNumber(errnum)) +
-                                                              ": " + toUtf8(targetFolder + file.name)));
+      const int32_t answer = hAnswer(removeBoxText(
+          targetText, standardDescription(os::fileErrorNumber(errnum)) + ": " + toUtf8(targetText)));
       if (answer == kAbort) return false;
       if (answer == kIgnore) break;
     }
   }
 
   // Emptied folders go from the item's folder upward; the target root itself always stays.
-  for (std::string level = folders.target; within(level, folders.targetRoot) && level != folders.targetRoot;
-       level = parentOf(level)) {
-    if (driveinfo::isMountPoint(level) || !os::removeFolder(level)) break;
-  }
+  index.removeEmptyFolders();
   return true;
 }
 

@@ -34,16 +34,29 @@
 //   below the source's (2 seconds on FAT, whole seconds elsewhere).
 // - The removal of empty folders walks up from the item's target folder and stops below the
 //   target root, which always stays.
-// - Symbolic links to folders are not entered (as the file tools' listing does); a name that
-//   holds a backslash cannot be spelled as Windows path text and is left out.
+// - Both trees are walked from their roots through folder descriptors (os::FolderTree), never by
+//   path. On the medium a symbolic link is judged: one that stays on the medium is read as the
+//   file or folder it names; one that leads off it, leads nowhere or loops, an item folder that
+//   is such a link, a FIFO, socket or device node (never opened) and a name that holds a
+//   backslash (which Windows path text cannot spell) are passed over, each named once in the
+//   report (report(), and the report callback, which the window writes to standard error).
+// - In the target no link is ever followed: every folder is opened relative to its parent and
+//   every file made, replaced or removed relative to its folder. A link where a folder or a file
+//   of the target belongs refuses that file with the error box, in the copy and the removal
+//   alike; the comparison counts it as missing.
+// - A copy gets the medium's permission bits less the umask; a folder the copy makes gets its
+//   counterpart's on the medium, less the umask. Owners are the installing user's.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/os/CopyFile.h"
+#include "platform/os/TreeWalk.h"
 #include "platform/runtime/Text.h"
 #include "platform/winpath/FileWildcard.h"
 #include "starter/installer/InstallerFileIO.h"
@@ -72,6 +85,7 @@ class RootTreeOperations {
 
   using PumpCallback = std::function<void()>;
   using MessageBoxCallback = std::function<int32_t(const Text& pText, const Text& pTitle, int32_t pStyle)>;
+  using ReportCallback = std::function<void(const Text& pLine)>;
 
   // An empty pump lets events run through the runtime's pumpEvents(); without a message box
   // every error box is answered with abort.
@@ -126,6 +140,11 @@ class RootTreeOperations {
   // Replaces the file-system seam (tests); the object must outlive this one.
   void fileIo(InstallerFileIO& prIO) { io_ = &prIO; }
 
+  // The lines of what was passed over, each once, in the order found; the callback gets each
+  // line as it is added.
+  const std::vector<Text>& report() const { return report_; }
+  void reportTo(ReportCallback pReport) { reportTo_ = std::move(pReport); }
+
   // Files copied and removed by this object so far.
   int64_t copied() const { return copied_; }
   int64_t removed() const { return removed_; }
@@ -134,13 +153,18 @@ class RootTreeOperations {
   struct Listed;
   struct Listing;
 
-  Listing hList(const std::string& pNativeFolder, const Text& pNamePattern, bool pRecurse);
-  void hWalk(const std::string& pBase, const std::string& pNative, const Text& pName,
-             const winpath::FileWildcard& pPattern, bool pRecurse, Listing& prListing);
-  bool hCopyNative(const std::string& pSource, const std::string& pTarget, const Text& pSourceText,
+  using Opener = std::function<os::CopySource()>;
+
+  Listing hList(const os::FolderTree* pTree, const std::string& pItem, const Text& pItemText,
+                const Text& pNamePattern, bool pRecurse, bool pMedium);
+  void hWalk(const os::FolderTree& pTree, const os::TreeFolder& pFolder, const std::string& pNativeFolder,
+             const std::string& pNative, const Text& pItemText, const Text& pName,
+             const winpath::FileWildcard& pPattern, bool pRecurse, bool pMedium, Listing& prListing);
+  bool hCopyNative(const Opener& pOpen, const std::string& pTarget, bool pReplacing, const Text& pSourceText,
                    const Text& pTargetText, bool& pcCopied);
-  void hCopyOnce(const std::string& pSource, const std::string& pTarget, const Text& pSourceText,
+  void hCopyOnce(const Opener& pOpen, const std::string& pTarget, bool pReplacing, const Text& pSourceText,
                  const Text& pTargetText);
+  void hPassOver(const std::string& pWhat, const std::string& pWhy);
   int32_t hAnswer(const Text& pText);
   void hPump();
 
@@ -151,6 +175,10 @@ class RootTreeOperations {
   int64_t copied_ = 0;
   int64_t removed_ = 0;
   std::vector<char> buffer_;
+  mode_t umask_;
+  std::vector<Text> report_;
+  std::set<std::string> reported_;
+  ReportCallback reportTo_;
 };
 
 }  // namespace vix::starter

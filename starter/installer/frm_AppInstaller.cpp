@@ -76,7 +76,13 @@ class TreeOperations : public PackageTree {
             prWindow, [pump = std::make_shared<ThrottledPump>()] { (*pump)(); },
             [&prWindow](const Text& pText, const Text&, int32_t) {
               return static_cast<int32_t>(prWindow.hErrorBox(pText));
-            }) {}
+            }) {
+    // What the medium held that was passed over goes to standard error as it is found, in the
+    // window's run as in the unattended one.
+    tree_.reportTo([](const Text& pLine) {
+      std::fprintf(stderr, "VixStarter: installer: %s\n", toUtf8(pLine).c_str());
+    });
+  }
   int32_t checkFolder(const Text& pFolder) override { return tree_.hCheckFolder(pFolder); }
   int32_t checkFiles(const Text& pPattern, bool pRecurse) override {
     return tree_.hCheckFiles(pPattern, pRecurse);
@@ -386,7 +392,6 @@ bool frm_AppInstaller::hMakeTarget() {
     }
     const Text text = u"Beim Versuch die Datei '' nach '" + target +
                       u"' zu kopieren ist ein Fehler aufgetreten: " + fromUtf8(why);
-    if (unattended_) std::fprintf(stderr, "VixStarter: installer: %s\n", toUtf8(text).c_str());
     // Without its target nothing can be copied: only a retry goes on.
     if (hErrorBox(text) != forms::systemResult::kRetry) return false;
   }
@@ -400,7 +405,11 @@ void frm_AppInstaller::hFailed() {
 }
 
 int frm_AppInstaller::hErrorBox(const Text& pText) {
-  if (unattended_) return forms::systemResult::kAbort;
+  if (unattended_) {
+    // Nobody sees the box: its text tells the caller why the run stopped.
+    std::fprintf(stderr, "VixStarter: installer: %s\n", toUtf8(pText).c_str());
+    return forms::systemResult::kAbort;
+  }
   return forms::systemMessageBox(toQString(pText), QStringLiteral("Fehler"),
                                  forms::SystemButtons::AbortRetryIgnore, forms::SystemIcon::Critical, this);
 }

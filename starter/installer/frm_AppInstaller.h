@@ -19,8 +19,12 @@
 // - SOURCE and TARGET from the command line get their trailing "\" (given natively they are
 //   converted). Both lists are filled with the click event held back, so the filling never
 //   opens the folder dialog.
+// - What the tree operations pass over on the medium (links that leave it, lead nowhere or
+//   loop, FIFOs, sockets and device nodes, names the target cannot hold) is named on standard
+//   error, one line each: "VixStarter: installer: passed over <file>: <why>".
 // - The unattended run never waits for a user: the eject question is not asked and nothing is
-//   ejected, an error box of the tree operations counts as Abort, and the process ends with
+//   ejected, an error box of the tree operations counts as Abort (its text goes to standard
+//   error), and the process ends with
 //   exit code 0 after a successful run and 1 after a failed one.
 // - The target's starter is started with "update", "-LOCALROOT" and the target root, so it works
 //   on the suite just installed and not on whatever root the registry names. The root follows

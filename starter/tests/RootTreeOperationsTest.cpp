@@ -56,10 +56,10 @@ struct FaultyIO : InstallerFileIO {
   int rangeCopies = 0;
   int writes = 0, reads = 0, unlinks = 0, failsLeft = 0;
 
-  std::vector<winpath::FolderEntry> listFolder(const std::string& pFolder) override {
+  std::vector<os::TreeNode> listFolder(const os::TreeFolder& pOpen, const std::string& pFolder) override {
     if (pFolder == failListing) raise(76, "WINPATH", "Can't list folder " + pFolder);
-    std::vector<winpath::FolderEntry> entries = InstallerFileIO::listFolder(pFolder);
-    if (pFolder == phantomIn) entries.insert(entries.begin(), {"ghost.txt", false});
+    std::vector<os::TreeNode> entries = InstallerFileIO::listFolder(pOpen, pFolder);
+    if (pFolder == phantomIn) entries.insert(entries.begin(), {"ghost.txt", os::NodeKind::file});
     return entries;
   }
   ssize_t read(int pFd, void* pcBuffer, size_t pCount) override {
@@ -78,10 +78,10 @@ struct FaultyIO : InstallerFileIO {
     if (++rangeCopies == failRangeAt) return errno = EIO, -1;
     return InstallerFileIO::copyRange(pIn, pOut, pCount);
   }
-  int unlink(const std::string& pPath) override {
+  int unlink(const os::TreeFolder& pFolder, const std::string& pName, const std::string& pPath) override {
     ++unlinks;
     if (unlinks <= failUnlinks) return errno = EBUSY, -1;
-    return InstallerFileIO::unlink(pPath);
+    return InstallerFileIO::unlink(pFolder, pName, pPath);
   }
   int64_t timeResolution(const std::string& pFolder) override {
     return resolution ? resolution : InstallerFileIO::timeResolution(pFolder);
@@ -753,3 +753,151 @@ TEST_F(InstallerTree, WithoutAMessageBoxEveryErrorAborts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a line of the report holds each of the parts.
+bool reported(const std::vector<Text>& pReport, const std::string& pName, const std::string& pWhy) {
+  for (const Text& line : pReport) {
+    const std::string text = toUtf8(line);
+    if (text.find(pName) != std::string::npos && text.find(pWhy) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string lines(const std::vector<Text>& pReport) {
+  std::string text;
+  for (const Text& line : pReport) text += toUtf8(line) + "\n";
+  return text;
+}
+
+}  // namespace
+
+// On the medium a link is judged: one that stays on it counts as what it names; one that leaves
+// it, leads nowhere or loops, a FIFO, a link to a device and a name the target cannot hold are
+// passed over, each named once in the report however often they are listed.
+TEST_F(InstallerTree, MediumLinksAndSpecialFilesArePassedOverWithALine) {
+  file("src/Apps/D/a.txt", 0, "a");
+  file("src/Apps/D/Real/r.txt", 0, "r");
+  file("outside/secret.txt", 0, "secret");
+  std::filesystem::create_directories(at("outside/private"));
+  file("outside/private/p.txt", 0, "p");
+  struct Case {
+    const char* name;    // below src/Apps/D
+    std::string target;  // a link's text; empty for the special cases below
+    const char* why;     // in the report line; empty: taken as what it names
+  };
+  const Case cases[] = {
+      {"inside.txt", "a.txt", ""},
+      {"Linked", "../D/Real", ""},
+      {"out.txt", at("outside/secret.txt"), "which leads off the medium"},
+      {"up.txt", "../../../outside/secret.txt", "which leads off the medium"},
+      {"gone.txt", "missing.txt", "which leads nowhere"},
+      {"again", "..", "which loops"},
+      {"zero.bin", "/dev/zero", "which leads off the medium"},
+  };
+  for (const Case& c : cases)
+    ASSERT_EQ(0, ::symlink(c.target.c_str(), at(std::string("src/Apps/D/") + c.name).c_str())) << c.name;
+  ASSERT_EQ(0, ::mkfifo(at("src/Apps/D/pipe.dat").c_str(), 0644));
+  file("src/Apps/D/back\\slash.txt", 0, "b");
+  ASSERT_EQ(0, ::symlink(at("outside/private").c_str(), at("src/Apps/Private").c_str()));
+
+  EXPECT_EQ(RootTreeOperations::kNotInstalled, tree_.hCheckFolder(u"Apps\\D\\"));
+  ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(RootTreeOperations::kInstalled, tree_.hCheckFolder(u"Apps\\D\\"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string copied = "dst/Apps/D/" + std::string(c.name);
+    if (std::string(c.why).empty()) {
+      EXPECT_FALSE(std::filesystem::is_symlink(at(copied)));
+      EXPECT_TRUE(exists(copied));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(at(copied))));
+      EXPECT_TRUE(
+          reported(tree_.report(), std::string("D\\") + c.name + ": a symbolic link to \"" + c.target, c.why))
+          << lines(tree_.report());
+    }
+  }
+  EXPECT_EQ("a", readFile(at("dst/Apps/D/inside.txt")));
+  EXPECT_EQ("r", readFile(at("dst/Apps/D/Linked/r.txt")));
+  EXPECT_EQ("r", readFile(at("dst/Apps/D/Real/r.txt")));
+  EXPECT_FALSE(exists("dst/Apps/D/pipe.dat"));
+  EXPECT_TRUE(
+      reported(tree_.report(), "D\\pipe.dat", "a FIFO, socket or device node, which is never opened"));
+  EXPECT_FALSE(exists("dst/Apps/D/back\\slash.txt"));
+  EXPECT_TRUE(reported(tree_.report(), "back\\slash.txt", "which the target cannot hold"));
+  // Each once, though the check, the copy and the second check all listed them.
+  EXPECT_EQ(tree_.report().size(), std::size(cases) - 2 + 2);
+
+  // An item folder that is a link off the medium is not in the source at all.
+  EXPECT_EQ(RootTreeOperations::kNotInSource, tree_.hCheckFolder(u"Apps\\Private\\"));
+  ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\Private\\*.*", true));
+  EXPECT_FALSE(exists("dst/Apps/Private"));
+  EXPECT_TRUE(
+      reported(tree_.report(), "Apps\\Private\\: Apps/Private: a symbolic link to", "off the medium"));
+  EXPECT_EQ("secret", readFile(at("outside/secret.txt")));
+}
+
+// A link where a folder or a file of the target belongs is never followed, neither to copy nor
+// to remove: the file is refused in the error box and nothing outside the target changes.
+TEST_F(InstallerTree, TargetLinksAreNeverFollowed) {
+  file("src/Apps/D/a.txt", 10, "new a");
+  file("src/Apps/D/b.txt", 10, "new b");
+  file("elsewhere/D/a.txt", 0, "elsewhere's a");
+  file("elsewhere/x.txt", 0, "elsewhere's x");
+  ASSERT_EQ(0, ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()));
+
+  EXPECT_EQ(RootTreeOperations::kNotInstalled, tree_.hCheckFolder(u"Apps\\D\\"));
+  EXPECT_FALSE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
+  ASSERT_EQ(1u, boxes_.size());
+  EXPECT_NE(
+      boxes_[0].text.find(u"is a symbolic link where a folder belongs, which the installer never follows"),
+      Text::npos)
+      << toUtf8(boxes_[0].text);
+  EXPECT_FALSE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
+  ASSERT_EQ(2u, boxes_.size());
+  EXPECT_NE(boxes_[1].text.find(u"zu entfernen ist ein Fehler aufgetreten"), Text::npos);
+  EXPECT_EQ("elsewhere's a", readFile(at("elsewhere/D/a.txt")));
+  EXPECT_TRUE(std::filesystem::is_symlink(at("dst/Apps")));
+
+  // A file of the target that is a link: refused; ignore goes on with the next file.
+  std::filesystem::remove(at("dst/Apps"));
+  std::filesystem::create_directories(at("dst/Apps/D"));
+  ASSERT_EQ(0, ::symlink(at("elsewhere/x.txt").c_str(), at("dst/Apps/D/a.txt").c_str()));
+  boxes_.clear();
+  answers_ = {RootTreeOperations::kIgnore};
+  EXPECT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
+  ASSERT_EQ(1u, boxes_.size());
+  EXPECT_NE(boxes_[0].text.find(u"a symbolic link stands where the file belongs"), Text::npos);
+  EXPECT_EQ("new b", readFile(at("dst/Apps/D/b.txt")));
+  EXPECT_TRUE(std::filesystem::is_symlink(at("dst/Apps/D/a.txt")));
+  answers_ = {RootTreeOperations::kIgnore};
+  EXPECT_TRUE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
+  EXPECT_EQ(2u, boxes_.size());
+  EXPECT_FALSE(exists("dst/Apps/D/b.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(at("dst/Apps/D/a.txt")));
+  EXPECT_EQ("elsewhere's x", readFile(at("elsewhere/x.txt")));
+}
+
+// Copies keep the medium's permission bits less what the umask takes away, and new folders get
+// their counterpart's; a file or folder only the owner may use stays so.
+TEST_F(InstallerTree, ModesComeFromTheMediumLessTheUmask) {
+  file("src/Apps/D/Private/key.txt", 0, "k");
+  file("src/Apps/D/open.txt", 0, "o");
+  file("src/Apps/D/tool.exe", 0, "t");
+  ASSERT_EQ(0, ::chmod(at("src/Apps/D/Private/key.txt").c_str(), 0600));
+  ASSERT_EQ(0, ::chmod(at("src/Apps/D/open.txt").c_str(), 0666));
+  ASSERT_EQ(0, ::chmod(at("src/Apps/D/tool.exe").c_str(), 04755));
+  ASSERT_EQ(0, ::chmod(at("src/Apps/D/Private").c_str(), 0700));
+  ASSERT_EQ(0, ::chmod(at("src/Apps/D").c_str(), 0777));
+  const mode_t before = ::umask(027);
+  RootTreeOperations tree(roots_, [] {});
+  ::umask(before);
+  ASSERT_TRUE(tree.hFilesCopy(u"Apps\\D\\*.*", true));
+  EXPECT_EQ(0600u, statOf("dst/Apps/D/Private/key.txt").st_mode & 07777);
+  EXPECT_EQ(0640u, statOf("dst/Apps/D/open.txt").st_mode & 07777);
+  EXPECT_EQ(0750u, statOf("dst/Apps/D/tool.exe").st_mode & 07777);  // never set-user-id
+  EXPECT_EQ(0700u, statOf("dst/Apps/D/Private").st_mode & 07777);
+  EXPECT_EQ(0750u, statOf("dst/Apps/D").st_mode & 07777);
+}

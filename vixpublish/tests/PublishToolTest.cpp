@@ -359,7 +359,7 @@ const BadInput kBadInputs[] = {
      1, "Libs/pipe: no plain file"},
     {"LinkToNowhere",
      [](PublishTool& t, auto&) { fs::create_symlink("/nonexistent/x", t.suite_ + "/Libs/gone"); }, 1,
-     "Libs/gone: a link that leads nowhere"},
+     "Libs/gone: a link that leaves the suite tree (to \"/nonexistent/x\")"},
     {"LinkToAFolder",
      [](PublishTool& t, auto&) { fs::create_directory_symlink(t.suite_ + "/Apps", t.suite_ + "/Libs/apps"); },
      1, "Libs/apps: a link to a folder"},

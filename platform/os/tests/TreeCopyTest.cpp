@@ -37,19 +37,32 @@ TEST_F(TreeCopy, FolderTimesOfFilesAtEveryLevelAndNoneOfFoldersOrMissingNames) {
   dated("base/top.txt", 1000000000);
   dated("base/sub/mid.txt", 1100000000);
   dated("base/sub/deeper/low.txt", 1200000000);
+  dated("outside.txt", 1300000000);
   ASSERT_EQ(::symlink("mid.txt", at("base/sub/link").c_str()), 0);
+  ASSERT_EQ(::symlink("../../outside.txt", at("base/sub/out").c_str()), 0);
+  ASSERT_EQ(::symlink("sub", at("base/alias").c_str()), 0);
 
-  os::FolderTimes times(at("base"));
+  const os::FolderTree tree(at("base"));
+  os::FolderTimes times(&tree, "", true);
   EXPECT_EQ(times.modified("top.txt"), 1000000000);
   EXPECT_EQ(times.modified("sub/mid.txt"), 1100000000);
-  EXPECT_EQ(times.modified("sub/link"), 1100000000);  // through the link
+  EXPECT_EQ(times.modified("sub/link"), 1100000000);  // through the link, which stays inside
+  EXPECT_EQ(times.modified("alias/mid.txt"), 1100000000);
+  EXPECT_FALSE(times.modified("sub/out"));  // leads out of the tree
   EXPECT_EQ(times.modified("sub/deeper/low.txt"), 1200000000);
   EXPECT_EQ(times.modified("top.txt"), 1000000000);  // back to a folder asked for before
   EXPECT_FALSE(times.modified("sub"));
   EXPECT_FALSE(times.modified("sub/missing.txt"));
   EXPECT_FALSE(times.modified("nowhere/x.txt"));
 
-  os::FolderTimes none(at("missing"));
+  // Where links are never followed, a link is neither file nor folder.
+  os::FolderTimes plain(&tree, "sub", false);
+  EXPECT_EQ(plain.modified("mid.txt"), 1100000000);
+  EXPECT_FALSE(plain.modified("link"));
+  os::FolderTimes viaAlias(&tree, "alias", false);
+  EXPECT_FALSE(viaAlias.modified("mid.txt"));
+
+  os::FolderTimes none(nullptr, "", true);
   EXPECT_FALSE(none.modified("top.txt"));
 }
 
