@@ -3,6 +3,7 @@
 // name a file strictly below the suite root, whatever the server sent.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (native.size() <= root.size() || native.compare(0, root.size(), root) != 0) __builtin_trap();
     if (native.find("/../") != std::string::npos || native.find("//") != std::string::npos) __builtin_trap();
+  }
+  // A size is taken only as a whole number of bytes that the download can hold.
+  for (size_t i = 1; i + 1 < list.files.size(); ++i) {
+    const std::optional<int64_t> bytes = UpdateList::fileSize(UpdateList::splitLine(list.files[i]).size);
+    if (bytes && (*bytes < 0 || *bytes > UpdateList::kMostFileSize)) __builtin_trap();
   }
   return 0;
 }

@@ -1,13 +1,21 @@
 #include "vixpublish/SigningKey.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "platform/os/FileRead.h"
 #include "platform/os/FileTools.h"
 #include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "vixpublish/PublishError.h"
+#include "vixpublish/ShownName.h"
 
 namespace vix::publish {
 
@@ -17,6 +25,46 @@ constexpr std::string_view kIdPrefix = "vixpublish key id: ";
 // A key file is a few hundred bytes; anything much larger is no key file.
 constexpr size_t kMostKeyFileBytes = 64 * 1024;
 
+std::string systemError() {
+  return std::strerror(errno);
+}
+
+// The folders of pFile that do not exist yet, made for the owner alone: a key's folder is as
+// private as the key.
+void makeKeyFolders(const std::string& pFile) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code error;
+  for (std::filesystem::path at = std::filesystem::path(pFile).parent_path();
+       !at.empty() && !std::filesystem::exists(std::filesystem::symlink_status(at, error));
+       at = at.parent_path()) {
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
+      throw PublishError(shownName(folder->string()) + ": the key's folder cannot be made (" + systemError() +
+                         ")");
+    }
+  }
+}
+
+// The key and its name in the folder are on the disk before its line is printed: a line
+// handed out for a key that a power cut took would lock every installation out.
+void flushKeyFile(int pFd, const std::string& pFile) {
+  if (::fsync(pFd) != 0) {
+    throw PublishError(shownName(pFile) + ": the key file cannot be flushed (" + systemError() + ")");
+  }
+  std::string folder = std::filesystem::path(pFile).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    const std::string why = systemError();
+    if (fd >= 0) ::close(fd);
+    throw PublishError(shownName(folder) + ": the key's folder cannot be flushed (" + why + ")");
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 std::string defaultKeyId(const std::string& pPublicKey) {
@@ -25,39 +73,48 @@ std::string defaultKeyId(const std::string& pPublicKey) {
 
 std::string makeKeyFile(const std::string& pFile, const std::optional<std::string>& pId) {
   if (pId && !updatesign::validKeyId(*pId)) {
-    throw PublishError("the key id \"" + *pId + "\" may hold only letters, digits, \"-\" and \"_\"");
+    throw PublishError("the key id \"" + shownName(*pId) +
+                       "\" may hold only letters, digits, \"-\" and \"_\"");
   }
   updatesign::PrivateKey key = updatesign::PrivateKey::generate();
   const std::string id = pId ? *pId : defaultKeyId(key.publicKey());
   const std::string text = std::string(kIdPrefix) + id + "\n" + key.pem();
+  const std::string shown = shownName(pFile);
+  makeKeyFolders(pFile);
   os::UniqueFd fd;
   try {
     fd = os::createExclusive(pFile, 0600);
   } catch (const VixError& e) {
-    throw PublishError(pFile + ": the key file cannot be made: " + e.description());
+    throw PublishError(shown + ": the key file cannot be made: " + e.description());
   }
-  if (!fd) throw PublishError(pFile + " exists already; a key file is never overwritten");
+  if (!fd) throw PublishError(shown + " exists already; a key file is never overwritten");
   try {
     os::writeAll(fd.get(), text, pFile);
+    flushKeyFile(fd.get(), pFile);
   } catch (const VixError& e) {
     fd.reset();
     os::removeFile(pFile);
-    throw PublishError(pFile + ": the key file cannot be written: " + e.description());
+    throw PublishError(shown + ": the key file cannot be written: " + e.description());
+  } catch (const PublishError&) {
+    fd.reset();
+    os::removeFile(pFile);
+    throw;
   }
   return updatesign::keyLine({id, key.publicKey()});
 }
 
 SigningKey readKeyFile(const std::string& pFile) {
+  const std::string name = shownName(pFile);
   const os::WholeFile file = os::readRegularFile(pFile, kMostKeyFileBytes);
   switch (file.outcome) {
     case os::WholeFile::Outcome::read:
       break;
     case os::WholeFile::Outcome::notRegular:
-      throw PublishError(pFile + ": no key file, not a plain file");
+      throw PublishError(name + ": no key file, not a plain file");
     case os::WholeFile::Outcome::tooLarge:
-      throw PublishError(pFile + ": no key file, far too large for one");
+      throw PublishError(name + ": no key file, far too large for one");
     default:
-      throw PublishError(pFile + ": the key file cannot be read: " + std::strerror(file.error));
+      throw PublishError(name + ": the key file cannot be read: " + std::strerror(file.error));
   }
   const std::string& text = file.bytes;
   std::optional<std::string> id;
@@ -73,13 +130,25 @@ SigningKey readKeyFile(const std::string& pFile) {
   try {
     updatesign::PrivateKey key = updatesign::PrivateKey::fromPem(text);
     if (id && !updatesign::validKeyId(*id)) {
-      throw PublishError(pFile + ": the key id \"" + *id +
+      throw PublishError(name + ": the key id \"" + shownName(*id) +
                          "\" may hold only letters, digits, \"-\" and \"_\"");
+    }
+    // As ssh does with its own keys: a private key that others may read is no longer private.
+    struct stat status {};
+    if (::stat(pFile.c_str(), &status) != 0) {
+      throw PublishError(name + ": the key file cannot be read: " + systemError());
+    }
+    if ((status.st_mode & 044) != 0) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
+      throw PublishError(name + ": the key file's mode " + mode +
+                         " lets its group or others read it; a signing key must be private to its "
+                         "owner (chmod 600)");
     }
     std::string keyId = id ? *id : defaultKeyId(key.publicKey());
     return SigningKey{std::move(keyId), std::move(key)};
   } catch (const updatesign::SignError& e) {
-    throw PublishError(pFile + ": no signing key: " + e.what());
+    throw PublishError(name + ": no signing key: " + e.what());
   }
 }
 

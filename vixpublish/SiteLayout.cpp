@@ -1,6 +1,7 @@
 #include "vixpublish/SiteLayout.h"
 
 #include <cctype>
+#include <vector>
 
 #include "vixpublish/PublishError.h"
 
@@ -74,6 +75,30 @@ DownloadBase parseDownloadBase(const std::string& pAddress) {
     at = next;
   }
   return base;
+}
+
+std::optional<std::string> servedPath(const std::string& pPath) {
+  if (pPath.find('\0') != std::string::npos) return std::nullopt;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  bool folder = false;
+  while (start <= pPath.size()) {
+    size_t end = pPath.find('/', start);
+    if (end == std::string::npos) end = pPath.size();
+    const std::string part = pPath.substr(start, end - start);
+    folder = part.empty() || part == "." || part == "..";
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string served;
+  for (const std::string& part : parts) served += "/" + part;
+  if (served.empty() || folder) served += "/";
+  return served;
 }
 
 bool isBuildFolder(const std::string& pName) {

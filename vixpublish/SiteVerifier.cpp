@@ -15,6 +15,7 @@
 #include "starter/update/UpdateList.h"
 #include "starter/update/mdl_ZIP.h"
 #include "vixpublish/PublishError.h"
+#include "vixpublish/ShownName.h"
 #include "vixpublish/SiteLayout.h"
 
 namespace vix::publish {
@@ -34,7 +35,7 @@ constexpr size_t kPiece = 1 << 20;
 std::vector<updatesign::TrustedKey> readKeys(const std::string& pFile) {
   const os::WholeFile file = os::readRegularFile(pFile, kMostKeysBytes);
   if (file.outcome != os::WholeFile::Outcome::read) {
-    throw PublishError(pFile + ": the trusted keys cannot be read" +
+    throw PublishError(shownName(pFile) + ": the trusted keys cannot be read" +
                        (file.error ? std::string(" (") + std::strerror(file.error) + ")" : std::string()));
   }
   std::vector<updatesign::TrustedKey> keys;
@@ -50,10 +51,11 @@ std::vector<updatesign::TrustedKey> readKeys(const std::string& pFile) {
       continue;
     std::string why;
     const std::optional<updatesign::TrustedKey> key = updatesign::parseKeyLine(line, &why);
-    if (!key) throw PublishError(pFile + ", line " + std::to_string(number) + ": no key line: " + why);
+    if (!key)
+      throw PublishError(shownName(pFile) + ", line " + std::to_string(number) + ": no key line: " + why);
     keys.push_back(*key);
   }
-  if (keys.empty()) throw PublishError(pFile + ": holds no key line");
+  if (keys.empty()) throw PublishError(shownName(pFile) + ": holds no key line");
   return keys;
 }
 
@@ -114,6 +116,27 @@ Installed installedForm(const std::string& pNative) {
   return result;
 }
 
+// The answer's lines, split at CR LF as the update check splits them, that hold a TAB as file
+// lines do and a "=", which makes the check read them as a setting and leave their file out;
+// the settings themselves are passed over.
+void reportSettingLines(const std::string& pAnswer, VerifyReport& rReport) {
+  size_t number = 0;
+  for (size_t start = 0; start < pAnswer.size();) {
+    size_t end = pAnswer.find("\r\n", start);
+    if (end == std::string::npos) end = pAnswer.size();
+    const std::string_view line(pAnswer.data() + start, end - start);
+    start = end + 2;
+    ++number;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos || line.find('\t') == std::string_view::npos) continue;
+    const std::string key = toUtf8(upper(trim(fromAnsi(std::string(line.substr(0, equals))))));
+    if (key == "URL" || key == "USERNAME" || key == "PASSWORD" || key == "EXPIRES" || key == "SIGNATURE")
+      continue;
+    rReport.problems.push_back("answer line " + std::to_string(number) + " (" + shownName(line) +
+                               "): reads as a setting (\"=\" in it), installations leave its file out");
+  }
+}
+
 }  // namespace
 
 VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) {
@@ -123,7 +146,7 @@ VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) 
   const os::WholeFile answer = os::readRegularFile(answerFile, kMostAnswerBytes);
   if (answer.outcome != os::WholeFile::Outcome::read) {
     report.problems.push_back(
-        answerFile + ": no answer" +
+        shownName(answerFile) + ": no answer" +
         (answer.error ? std::string(" (") + std::strerror(answer.error) + ")" : std::string()));
     return report;
   }
@@ -137,6 +160,7 @@ VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) 
   if (answer.bytes.find("Error 404") != std::string::npos || answer.bytes.rfind("ERR:", 0) == 0) {
     report.problems.push_back("the answer reads as an error answer (\"Error 404\" or \"ERR:\")");
   }
+  reportSettingLines(answer.bytes, report);
   const UpdateList list = UpdateList::parse(fromAnsi(answer.bytes));
   const std::string base = toUtf8(list.url);
   const std::optional<std::string> basePath = addressPath(base);
@@ -145,7 +169,7 @@ VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) 
     report.notes.push_back(
         "the files are fetched over plain HTTP, which installations do only with UpdateAllowHttp 1");
   } else if (upperBase.rfind(u"HTTPS://", 0) != 0 || !basePath) {
-    report.problems.push_back("the answer's URL line names no https:// address: \"" + base + "\"");
+    report.problems.push_back("the answer's URL line names no https:// address: \"" + shownName(base) + "\"");
   }
   if (list.files.size() < 2 || !parseDate(list.stamp())) {
     report.problems.push_back("the answer has no valid list stamp");
@@ -154,7 +178,8 @@ VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) 
     const Text& text = list.files[i];
     const UpdateList::Line line = UpdateList::splitLine(text);
     const auto tabs = std::count(text.begin(), text.end(), u'\t');
-    const std::string where = "line " + std::to_string(i) + " (" + toUtf8(tabs > 0 ? line.path : text) + ")";
+    const std::string where =
+        "line " + std::to_string(i) + " (" + shownName(toUtf8(tabs > 0 ? line.path : text)) + ")";
     if (tabs < 3) {
       report.problems.push_back(where + ": no digest field");
       continue;
@@ -165,15 +190,21 @@ VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) 
       continue;
     }
     if (!parseDate(line.stamp))
-      report.problems.push_back(where + ": no valid stamp \"" + toUtf8(line.stamp) + "\"");
+      report.problems.push_back(where + ": no valid stamp \"" + shownName(toUtf8(line.stamp)) + "\"");
     const std::string size = toUtf8(line.size);
     if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) {
-      report.problems.push_back(where + ": no size \"" + size + "\"");
+      report.problems.push_back(where + ": no size \"" + shownName(size) + "\"");
+      continue;
+    }
+    const std::string most = std::to_string(kMostFileBytes);
+    if (size.size() > most.size() || (size.size() == most.size() && size > most)) {
+      report.problems.push_back(where + ": a size of " + size + " bytes, installations take at most " + most +
+                                " bytes a file");
       continue;
     }
     const std::string digest = UpdateList::sha256Of(line.digest);
     if (digest.empty()) {
-      report.problems.push_back(where + ": no digest \"" + toUtf8(line.digest) + "\"");
+      report.problems.push_back(where + ": no digest \"" + shownName(toUtf8(line.digest)) + "\"");
       continue;
     }
     ++report.files;
@@ -181,8 +212,15 @@ VerifyReport verifySite(const std::string& pSite, const std::string& pKeysFile) 
     const std::optional<std::string> path =
         addressPath(toUtf8(UpdateInstaller::downloadAddress(list.url, line.path)));
     if (!path) continue;
-    const std::string native = (fs::path(pSite) / path->substr(1)).string();
-    const Installed installed = installedForm(native);
+    // Read as the server finds it, and never from outside the site.
+    const std::optional<std::string> served = servedPath(*path);
+    if (!served) {
+      report.problems.push_back(where + ": its download path " + shownName(*path) +
+                                " leaves the site; no web server serves it");
+      continue;
+    }
+    const std::string native = shownName((fs::path(pSite) / served->substr(1)).string());
+    const Installed installed = installedForm((fs::path(pSite) / served->substr(1)).string());
     if (!installed.problem.empty()) {
       report.problems.push_back(where + ": " + native + " " + installed.problem);
       continue;

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
-#include "platform/os/SafeFile.h"
 
 #ifndef CURL_WRITEFUNC_ERROR
 #define CURL_WRITEFUNC_ERROR 0  // before curl 7.87 any short count stops the transfer
@@ -96,7 +96,25 @@ struct Job {
   long maxRedirects = 0;
   bool landingChecked = false;
   bool refused = false;
+  // An exception of the receiver or the progress handler, caught before it could unwind
+  // through libcurl's frames; the transfer then fails with it.
+  bool receiverThrew = false;
+  bool progressThrew = false;
+  std::string thrown{};
 };
+
+// What a callback threw, for the result's message.
+std::string thrownText() {
+  try {
+    throw;
+  } catch (const VixError& e) {
+    return e.description();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an unknown exception";
+  }
+}
 
 // libcurl keeps to the schemes and the redirect limit it was given; before the first body
 // byte the scheme the transfer ended up on and the redirects it took are checked once more,
@@ -128,19 +146,50 @@ bool report(Job& job) {
 
 // curl calls this about once a second even while nothing arrives, so a cancel request
 // ends a transfer that is still connecting or has stalled.
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return report(*static_cast<Job*>(user)) ? 0 : 1;
+// libcurl's callbacks let nothing unwind through its frames: whatever they throw ends the
+// transfer as a failure.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+  Job& job = *static_cast<Job*>(user);
+  try {
+    return report(job) ? 0 : 1;
+  } catch (...) {
+    job.progressThrew = true;
+    job.thrown = thrownText();
+    return 1;
+  }
 }
 
-size_t onBody(char* data, size_t size, size_t count, void* user) {
+size_t takeBody(Job& job, char* data, size_t size, size_t count);
+
+size_t onBody(char* data, size_t size, size_t count, void* user) noexcept {
   Job& job = *static_cast<Job*>(user);
+  try {
+    return takeBody(job, data, size, count);
+  } catch (...) {
+    // The receiver's own exceptions are caught where it is called; this is the progress
+    // handler's, or the landing check's.
+    job.progressThrew = true;
+    job.thrown = thrownText();
+    return CURL_WRITEFUNC_ERROR;
+  }
+}
+
+size_t takeBody(Job& job, char* data, size_t size, size_t count) {
   if (!job.landingChecked && !landedAllowed(job)) return CURL_WRITEFUNC_ERROR;
   const size_t n = size * count;
   if (static_cast<int64_t>(n) > job.cap - job.received) {
     job.tooLarge = true;
     return CURL_WRITEFUNC_ERROR;
   }
-  if (!(*job.sink)(std::string_view(data, n))) {
+  bool taken = false;
+  try {
+    taken = (*job.sink)(std::string_view(data, n));
+  } catch (...) {
+    job.receiverThrew = true;
+    job.thrown = thrownText();
+    return CURL_WRITEFUNC_ERROR;
+  }
+  if (!taken) {
     job.sinkFailed = true;
     return CURL_WRITEFUNC_ERROR;
   }
@@ -208,6 +257,8 @@ void configure(CURL* easy, const std::string& url, const Options& options, Job& 
 }
 
 Failure classify(CURLcode code, const Job& job, long status, bool isHttp) {
+  if (job.receiverThrew) return Failure::Write;
+  if (job.progressThrew) return Failure::Other;
   if (job.refused) return Failure::Refused;
   if (job.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return Failure::TooLarge;
   if (job.sinkFailed) return Failure::Write;
@@ -330,7 +381,10 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
     // A reply without a body never passed the check in the receiver.
     if (code == CURLE_OK && !job.landingChecked) landedAllowed(job);
     result.failure = classify(code, job, result.status, isHttp);
-    if (result.failure == Failure::Server && isHttp && result.status >= 400) {
+    if (job.receiverThrew || job.progressThrew) {
+      result.message =
+          (job.receiverThrew ? "The receiver failed: " : "The progress handler failed: ") + job.thrown;
+    } else if (result.failure == Failure::Server && isHttp && result.status >= 400) {
       result.message = "HTTP status " + std::to_string(result.status);
     } else if (job.refused) {
       result.message = "The transfer was led to a scheme or past a number of redirects not allowed";

@@ -92,11 +92,18 @@ struct Answer {
   bool truncated = false;
 };
 
-size_t onAnswer(char* pData, size_t pSize, size_t pCount, void* pUser) {
+// Nothing may unwind through libcurl's frames: a piece that cannot be kept ends the upload as
+// one without an answer.
+size_t onAnswer(char* pData, size_t pSize, size_t pCount, void* pUser) noexcept {
   Answer& answer = *static_cast<Answer*>(pUser);
   const size_t n = pSize * pCount;
   const size_t room = kMaxAnswer - answer.bytes.size();
-  answer.bytes.append(pData, std::min(n, room));
+  try {
+    answer.bytes.append(pData, std::min(n, room));
+  } catch (...) {
+    answer.bytes.clear();
+    return CURL_WRITEFUNC_ERROR;
+  }
   if (n > room) {
     answer.truncated = true;
     return CURL_WRITEFUNC_ERROR;

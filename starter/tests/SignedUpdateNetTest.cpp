@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/registry/Registry.h"
 #include "platform/updatesign/UpdateSign.h"
@@ -18,6 +19,7 @@
 #include "starter/update/UpdateTrust.h"
 #include "starter/update/WindowDownload.h"
 #include "starter/update/mdl_Download.h"
+#include "testing/ChildProcess.h"
 #include "testing/GuiApp.h"
 #include "testing/TestFiles.h"
 #include "testing/UpdateServerFixture.h"
@@ -144,6 +146,16 @@ class SignedUpdateNet : public vix::testing::UpdateSandbox {
     EXPECT_FALSE(exists("_update"));
   }
   int fileRequests() { return server_.count("/files/Apps/Notizen/Bin/Notizen.exe"); }
+  int queries() { return server_.count("/update/updater.php"); }
+  std::string store(const char* pHive) { return folder_.at(std::string("registry/") + pHive + ".db"); }
+  // Both stores new, with the update host and the serial of the installation.
+  void newStores() {
+    registry::Registry::resetInstance();
+    std::filesystem::remove_all(folder_.at("registry"));
+    std::filesystem::create_directories(folder_.at("registry"));
+    machine(u"UpdateHost", fromUtf8(server_.host()));
+    machine(u"Serial", u"SN 1");
+  }
 
   ScratchFolder root_{"vix-signed-update-root"};
   UpdateServer server_{root_.path(), UpdateServer::Scheme::https};
@@ -494,6 +506,218 @@ TEST_F(SignedUpdateNet, WithoutKeysAnswersAreReadAsBefore) {
   trust({"  "});
   fresh();
   serve(answers[2]);
+  EXPECT_TRUE(check());
+  expectInstalled();
+}
+
+// A store that cannot tell what the installation trusts is no permission: the check refuses
+// before it asks the server, with the reason on standard error and the "[E081]" error.
+TEST_F(SignedUpdateNet, AStoreThatCannotBeReadRefusesTheCheck) {
+  const std::string good = signedBody(main_, "main", {kStamp, digestLine(kNotes, kNewNotes)});
+  const std::string unsignedAnswer =
+      body({kStamp, line(kStamp, kNotes, std::to_string(kNewNotes.size()))}, "");
+  const std::string garbage(8192, 'x');
+  const struct {
+    const char* name;
+    std::function<void()> spoil;
+    std::string reason;
+  } cases[] = {
+      {"the machine store damaged",
+       [&] { std::ofstream(store("machine"), std::ios::binary | std::ios::trunc) << garbage; },
+       "the machine store cannot be read ("},
+      {"the accepted stamp in the user store damaged",
+       [&] {
+         REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER,
+                                      Text(UpdateSource::kConfigKey) + UpdateTrust::kStampValue,
+                                      u"2026-12-01 00:00:00");
+         registry::Registry::resetInstance();
+         std::ofstream(store("user"), std::ios::binary | std::ios::trunc) << garbage;
+       },
+       "the user store cannot be read ("},
+      {"an accepted stamp that is no stamp",
+       [&] {
+         REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE,
+                                      Text(UpdateSource::kConfigKey) + UpdateTrust::kStampValue, u"gestern");
+       },
+       "the machine value UpdateAcceptedStamp holds no list stamp: \"gestern\""},
+  };
+  for (const auto& c : cases) {
+    for (const std::string* served : {&good, &unsignedAnswer}) {
+      SCOPED_TRACE(std::string(c.name) + (served == &good ? ", signed answer" : ", unsigned answer"));
+      newStores();
+      trust({trusted(main_, "main")});
+      fresh();
+      serve(*served);
+      c.spoil();
+      const int before = queries();
+      std::string errors;
+      EXPECT_FALSE(checkCapturing(errors));
+      EXPECT_EQ(windows_.shown, std::vector<std::string>{kRefused});
+      EXPECT_NE(errors.find("update answer refused: " + c.reason), std::string::npos) << errors;
+      EXPECT_EQ(queries(), before);
+      EXPECT_EQ(content("Apps/Notizen/Bin/Notizen.exe"), "old notes");
+      registry::Registry::resetInstance();
+    }
+  }
+  newStores();
+}
+
+// Another process commits to the machine store and then holds it locked past the store's busy
+// timeout while the check runs: the check refuses, asks nothing and installs nothing. Once the
+// lock is gone the same check installs.
+TEST_F(SignedUpdateNet, AMachineStoreHeldLockedRefusesTheCheck) {
+  trust({trusted(main_, "main")});
+  for (const bool isSigned : {true, false}) {
+    SCOPED_TRACE(isSigned ? "signed answer" : "unsigned answer");
+    fresh();
+    serve(isSigned ? signedBody(main_, "main", {kStamp, digestLine(kNotes, kNewNotes)})
+                   : body({kStamp, line(kStamp, kNotes, std::to_string(kNewNotes.size()))}, ""));
+    vix::testing::ChildProcess::Options options;
+    options.arguments = {"-cmd",
+                         "BEGIN IMMEDIATE; CREATE TABLE commit_probe(x); DROP TABLE commit_probe; COMMIT; "
+                         "BEGIN EXCLUSIVE; CREATE TABLE held(x); SELECT 'locked';",
+                         store("machine")};
+    options.input = vix::testing::ChildProcess::Stream::Pipe;
+    options.output = vix::testing::ChildProcess::Stream::Pipe;
+    options.errors = vix::testing::ChildProcess::Stream::Null;
+    vix::testing::ChildProcess holder("/usr/bin/sqlite3", options);
+    ASSERT_EQ(holder.line(std::chrono::seconds(20)), "locked");
+    const int before = queries();
+    std::string errors;
+    EXPECT_FALSE(checkCapturing(errors));
+    holder.closeInput();
+    EXPECT_TRUE(holder.reap(std::chrono::seconds(20)));
+    EXPECT_EQ(windows_.shown, std::vector<std::string>{kRefused});
+    EXPECT_NE(errors.find("update answer refused: the machine store cannot be read (busy past its timeout)"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(queries(), before);
+    expectNothingChanged();
+  }
+  fresh();
+  serve(signedBody(main_, "main", {kStamp, digestLine(kNotes, kNewNotes)}));
+  EXPECT_TRUE(check());
+  expectInstalled();
+}
+
+// With keys trusted the server's "ERR:" words reach the user only when they are signed and
+// valid; without keys they are shown as they come.
+TEST_F(SignedUpdateNet, ErrorWordsNeedASignatureWhenKeysAreTrusted) {
+  const std::string words = "Neue Version: http://example.invalid/fix.exe";
+  const std::string shown = "error: Beim Versuch Updates zu empfangen ist ein Fehler aufgetreten: \r\n\r\n";
+  const std::string errAnswer = "ERR:" + words + "\r\nEXPIRES = " + inDays(7) + "\r\n";
+  const struct {
+    const char* name;
+    bool keys;
+    std::string answer;
+    std::string dialog;
+    std::string reason;  // on standard error
+  } cases[] = {
+      {"unsigned", true, "ERR:" + words, kRefused, "the answer has no SIGNATURE line"},
+      {"signed by a key nobody trusts", true, sign::signAnswer(errAnswer, stranger_, "stranger"), kRefused,
+       "not trusted"},
+      {"signed but expired", true,
+       sign::signAnswer("ERR:" + words + "\r\nEXPIRES = 2026-01-01 00:00:00\r\n", main_, "main"), kRefused,
+       "expired"},
+      {"signed", true, sign::signAnswer(errAnswer, main_, "main"), shown + words + " [E078]", ""},
+      {"without keys", false, "ERR:" + words, shown + words + " [E078]", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    newStores();
+    if (c.keys) trust({trusted(main_, "main")});
+    fresh();
+    serve(c.answer);
+    std::string errors;
+    EXPECT_FALSE(checkCapturing(errors));
+    EXPECT_EQ(windows_.shown, std::vector<std::string>{c.dialog});
+    if (!c.reason.empty()) {
+      EXPECT_NE(errors.find("update answer refused: "), std::string::npos) << errors;
+      EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+    }
+    EXPECT_EQ(fileRequests(), 0);
+    expectNothingChanged();
+  }
+}
+
+// A size the download cannot take (negative, 2 GiB and more) makes its line a failed download,
+// asked about as one; sizes that add up past 2 GiB are summed without overflow.
+TEST_F(SignedUpdateNet, SizesTheDownloadCannotTakeAreFailedLines) {
+  std::filesystem::create_directories(root_.at("files/Apps/Notizen/Hilfe"));
+  served("Apps/Notizen/Hilfe/Hilfe.txt", "help, version 2");
+  const std::string help = "Apps\\Notizen\\Hilfe\\Hilfe.txt";
+  const struct {
+    const char* name;
+    std::vector<std::string> sizes;  // of the notes' lines, each its own file
+    bool quiet;
+  } cases[] = {
+      {"2 GiB", {"2147483648"}, false},
+      {"far past 2 GiB", {"99999999999999999999"}, false},
+      {"negative", {"-1"}, false},
+      {"negative, quiet", {"-16"}, true},
+      {"lines that add up past 2 GiB", {"2000000000", "2000000000", "2000000000"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    file("Apps/Notizen/Hilfe/Hilfe.txt", "2026-12-01 00:00:00", "old help");
+    std::vector<std::string> lines{kStamp};
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      const std::string path =
+          i == 0 ? std::string(kNotes) : "Apps\\Notizen\\Bin\\Extra" + std::to_string(i) + ".exe";
+      if (i > 0) served("Apps/Notizen/Bin/Extra" + std::to_string(i) + ".exe", kNewNotes);
+      lines.push_back(line(kStamp, path, c.sizes[i]));
+    }
+    lines.push_back(line(kStamp, help, "15"));
+    serve(body(lines, ""));
+    if (c.quiet) {
+      starter_->SILENT = true;
+      starter_->UPDATEMODE = 1;
+    }
+    windows_.answers.assign(c.sizes.size() + 1, 6);
+    std::string errors;
+    EXPECT_TRUE(checkCapturing(errors));
+    EXPECT_EQ(content("Apps/Notizen/Bin/Notizen.exe"), "old notes");
+    EXPECT_EQ(content("Apps/Notizen/Hilfe/Hilfe.txt"), "help, version 2");
+    EXPECT_EQ(lastUpdate(), kLast);
+    EXPECT_FALSE(exists("_update"));
+    size_t failed = 0;
+    for (const std::string& dialog : windows_.shown) {
+      if (dialog.find("Download fehlgeschlagen") != std::string::npos &&
+          dialog.find("[E080]") != std::string::npos)
+        ++failed;
+    }
+    EXPECT_EQ(failed, c.quiet ? 0 : c.sizes.size()) << ::testing::PrintToString(windows_.shown);
+    if (c.sizes[0].find('-') != std::string::npos || c.sizes[0].size() > 10 || c.sizes[0] == "2147483648") {
+      EXPECT_NE(errors.find("update file not fetched (its size is negative or 2147483648 bytes or more): " +
+                            std::string(kNotes)),
+                std::string::npos)
+          << errors;
+      EXPECT_EQ(fileRequests(), 0);
+    }
+  }
+}
+
+// The answer is held in memory: one past the bound is no answer ("[E076]"), and nothing of
+// it is used.
+TEST_F(SignedUpdateNet, AnAnswerPastTheBoundIsNoAnswer) {
+  std::string large = "# " + std::string(100, '-') + "\r\n";
+  std::string padding;
+  while (padding.size() < 17000000) padding += large;
+  serve(body({kStamp, line(kStamp, kNotes, std::to_string(kNewNotes.size())), padding}, ""));
+  std::string errors;
+  EXPECT_FALSE(checkCapturing(errors));
+  ASSERT_EQ(windows_.shown.size(), 1u);
+  EXPECT_NE(windows_.shown[0].find("[E076]"), std::string::npos) << windows_.shown[0];
+  EXPECT_EQ(fileRequests(), 0);
+  expectNothingChanged();
+  EXPECT_NE(errors.find("larger than 16777216 bytes"), std::string::npos) << errors.substr(0, 2000);
+
+  // An answer of 20,000 lines is far below it.
+  std::vector<std::string> lines{kStamp, line(kStamp, kNotes, std::to_string(kNewNotes.size()))};
+  for (int i = 0; i < 20000; ++i) lines.push_back("# " + std::string(80, 'x'));
+  fresh();
+  serve(body(lines, ""));
   EXPECT_TRUE(check());
   expectInstalled();
 }

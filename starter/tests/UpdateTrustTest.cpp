@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
+#include <optional>
+
 #include "platform/registry/Registry.h"
 #include "platform/updatesign/UpdateSign.h"
 #include "starter/tests/UpdateFixture.h"
@@ -43,6 +47,34 @@ TEST(UpdateList, TheFourthFieldGivesTheDigestOnlyInItsExactForm) {
   // Fields after the fourth change nothing.
   const UpdateList::Line more = UpdateList::splitLine(u"S\tP\t7\tsha256:" + fromUtf8(kDigest) + u"\tnext");
   EXPECT_EQ(UpdateList::sha256Of(more.digest), kDigest);
+}
+
+// The size field as the download takes it: a whole number of bytes from 0 to 2 GiB less one;
+// anything else fails its line.
+TEST(UpdateList, ASizeIsTakenOnlyWhenTheDownloadCanHoldIt) {
+  const struct {
+    const char16_t* field;
+    std::optional<int64_t> size;
+  } rows[] = {
+      {u"0", 0},
+      {u"123", 123},
+      {u"12.5", 12},
+      {u"13.5", 14},
+      {u"2147483647", 2147483647},
+      {u"2147483647.4", 2147483647},
+      {u"", 0},
+      {u"abc", 0},
+      {u"2147483647.5", std::nullopt},
+      {u"2147483648", std::nullopt},
+      {u"4294967296", std::nullopt},
+      {u"99999999999999999999999", std::nullopt},
+      {u"-1", std::nullopt},
+      {u"-2147483648", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(toUtf8(row.field));
+    EXPECT_EQ(UpdateList::fileSize(row.field), row.size);
+  }
 }
 
 class UpdateTrustSandbox : public vix::testing::UpdateSandbox {
@@ -180,6 +212,43 @@ TEST_F(UpdateTrustSandbox, AReadOnlyMachineStoreKeepsTheStampInTheUsersHive) {
   EXPECT_EQ(UpdateTrust::read().acceptedStamp(), u"2026-12-06 00:00:00");
   ::chmod(machineFile.c_str(), 0644);
   registry::Registry::resetInstance();
+}
+
+// Only a value that does not exist asks for nothing; a store that cannot say, or a stamp that is
+// none, is a problem, and the trust then counts as asked for.
+TEST_F(UpdateTrustSandbox, WhatTheStoreCannotTellIsAProblem) {
+  {
+    const UpdateTrust none = UpdateTrust::read();
+    EXPECT_FALSE(none.active());
+    EXPECT_EQ(none.problem(), "");
+  }
+  const std::string machineFile = folder_.at("registry/machine.db");
+  keys({sign::keyLine({"a", first_.publicKey()})});
+  stamp(registry::kCurrentUser, u"2026-12-05 00:00:00");
+  EXPECT_EQ(UpdateTrust::read().problem(), "");
+  const struct {
+    const char* name;
+    std::function<void()> spoil;
+    std::string problem;
+  } rows[] = {
+      {"the user's stamp no stamp", [&] { stamp(registry::kCurrentUser, u"bald"); },
+       "the user value UpdateAcceptedStamp holds no list stamp: \"bald\""},
+      {"the machine store damaged",
+       [&] { std::ofstream(machineFile, std::ios::binary | std::ios::trunc) << std::string(4096, 'x'); },
+       "the machine store cannot be read ("},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.spoil();
+    const UpdateTrust trust = UpdateTrust::read();
+    EXPECT_TRUE(trust.active());
+    EXPECT_EQ(trust.problem().rfind(row.problem, 0), 0u) << trust.problem();
+    EXPECT_EQ(trust.signatureRefusal("ERR:x", sign::nowSeconds()), trust.problem());
+    EXPECT_EQ(trust.refusal("x", u"2026-12-06 00:00:00", sign::nowSeconds()), trust.problem());
+    registry::Registry::resetInstance();
+    EXPECT_EQ(UpdateTrust::read().problem().rfind(row.problem, 0), 0u);
+    stamp(registry::kCurrentUser, u"2026-12-05 00:00:00");
+  }
 }
 
 }  // namespace

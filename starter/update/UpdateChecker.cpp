@@ -28,6 +28,25 @@ constexpr const char16_t* kServerError = u"Beim Versuch Updates zu empfangen ist
 constexpr const char16_t* kNoUpdates =
     u"Es wurden keine Updates gefunden - Ihre Installation ist auf dem aktuellsten Stand";
 
+// The words of a signed "ERR:" answer as the user reads them: what follows "ERR:", without the
+// signature and expiry lines.
+Text signedWords(const std::string& pAnswer) {
+  const std::optional<updatesign::SignedAnswer> split = updatesign::splitSignature(pAnswer);
+  std::string text = split ? split->signedBytes : pAnswer;
+  std::string words;
+  for (size_t start = 4; start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || toAnsi(upper(trim(fromAnsi(line.substr(0, equals))))) != "EXPIRES") {
+      words += (words.empty() ? "" : "\r\n") + line;
+    }
+    start = end + 2;
+  }
+  return fromAnsi(words);
+}
+
 Text environment(const char* pName) {
   const char* value = std::getenv(pName);
   return value ? fromUtf8(value) : Text();
@@ -131,7 +150,8 @@ bool UpdateChecker::select(UpdateList& prList, const std::vector<Text>& pApplica
     });
     if (needed) {
       ++prList.needed;
-      prList.totalSize += val(line.size);
+      // A size the download cannot take fails that line later; it adds nothing here.
+      prList.totalSize += static_cast<double>(UpdateList::fileSize(line.size).value_or(0));
     } else if (fetched) {
       ++prList.fetched;
     } else {
@@ -160,6 +180,16 @@ bool UpdateChecker::UPDATECHECK() {
     trap("starter", [&] { windows_.text(text, u"Updatefähige Anwendungen"); });
   }
 
+  // The trust is read before the server is asked: what the store cannot tell refuses the
+  // check, and an answer is never judged by a store that went busy while it arrived.
+  UpdateTrust trust = UpdateTrust::read();
+  auto refuse = [&](const std::string& pWhy) {
+    std::fprintf(stderr, "VixStarter: update answer refused: %s\n", pWhy.c_str());
+    if (!quiet) trap("starter", [&] { windows_.errorMessage(kUntrusted); });
+    return false;
+  };
+  if (!trust.problem().empty()) return refuse(trust.problem());
+
   const UpdateSource source = UpdateSource::read();
   const Text answer = query(source);
   if (answer.empty() || answer.find(u"Error 404") != Text::npos) {
@@ -167,24 +197,25 @@ bool UpdateChecker::UPDATECHECK() {
     return false;
   }
   if (answer.compare(0, 4, u"ERR:") == 0) {
+    Text words = answer.substr(4);
+    if (trust.active()) {
+      // The answer came as one character per byte: toAnsi gives back exactly the bytes received.
+      const std::string bytes = toAnsi(answer);
+      const std::string refusal = trust.signatureRefusal(bytes, updatesign::nowSeconds());
+      if (!refusal.empty()) return refuse(refusal);
+      words = signedWords(bytes);
+    }
     if (!quiet)
-      trap("starter",
-           [&] { windows_.errorMessage(kServerError + Text(u"\r\n\r\n") + answer.substr(4) + u" [E078]"); });
+      trap("starter", [&] { windows_.errorMessage(kServerError + Text(u"\r\n\r\n") + words + u" [E078]"); });
     return false;
   }
 
   UpdateList list = UpdateList::parse(answer);
   trap("starter", [&] { download_.downloadClose(); });
 
-  UpdateTrust trust = UpdateTrust::read();
   if (trust.active()) {
-    // The answer came as one character per byte: toAnsi gives back exactly the bytes received.
     const std::string refusal = trust.refusal(toAnsi(answer), list.stamp(), updatesign::nowSeconds());
-    if (!refusal.empty()) {
-      std::fprintf(stderr, "VixStarter: update answer refused: %s\n", refusal.c_str());
-      if (!quiet) trap("starter", [&] { windows_.errorMessage(kUntrusted); });
-      return false;
-    }
+    if (!refusal.empty()) return refuse(refusal);
     trust.accept(list.stamp());
     list.needsDigests = true;
   }

@@ -13,6 +13,15 @@
 //   one of them, has expired or is older than one accepted before is refused before any file
 //   is fetched: its reason goes to standard error and, unless in quiet mode, the "[E081]"
 //   error dialog is shown. A file line without its "sha256:" digest is then not needed.
+// - The trust is read before the query. A store that cannot tell whether keys are trusted, or
+//   which list stamp was accepted, refuses the check the same way, and nothing is fetched.
+// - With keys trusted, an "ERR:" answer is shown ("[E078]") only when it is signed and valid
+//   by the same rule (its words without the signature and EXPIRES lines); otherwise it is
+//   refused as above.
+// - The answer is held in memory and bounded (DownloadSetup::kMostReplyBytes); a larger one
+//   fails as no answer.
+// - A file line whose size is negative or above 2 GiB less one byte is a failed download of
+//   the installation ("[E080]" unless quiet); the sizes are added up in 64 bits.
 #pragma once
 
 #include <vector>

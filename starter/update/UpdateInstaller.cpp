@@ -1,5 +1,6 @@
 #include "starter/update/UpdateInstaller.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -72,8 +73,9 @@ int32_t wholeNumber(double pValue) {
                                                       : static_cast<int32_t>(value);
 }
 
-int32_t wholeSize(const Text& pSize) {
-  return wholeNumber(val(pSize));
+// A sum of sizes as the download's 32-bit progress figures take it.
+int32_t progressFigure(int64_t pValue) {
+  return static_cast<int32_t>(std::clamp<int64_t>(pValue, 0, std::numeric_limits<int32_t>::max()));
 }
 
 // One file by its exact name (the file tools' DELETE would take "*" and "?" as wildcards).
@@ -105,22 +107,28 @@ bool UpdateInstaller::hAbortQuestion() {
 bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource) {
   download_.hashStoredFiles(prList.needsDigests);
   int32_t fileNumber = 0;
-  int32_t sizeDone = 0;
+  int64_t sizeDone = 0;
   for (size_t i = 1; i < prList.files.size(); ++i) {
     if (prList.files[i].empty()) continue;
     const UpdateList::Line line = UpdateList::splitLine(prList.files[i]);
     const Text target = replaceAll(gBasePath + kUpdateFolder + line.path, u"\\\\", u"\\");
     const Text address = downloadAddress(prList.url, line.path);
+    const std::optional<int64_t> size = UpdateList::fileSize(line.size);
     ++fileNumber;
 
     bool stored = false;
-    if (pSource.allowed(address)) {
+    if (!size) {
+      std::fprintf(stderr,
+                   "VixStarter: update file not fetched (its size is negative or %lld bytes or more): %s\n",
+                   static_cast<long long>(UpdateList::kMostFileSize) + 1, toUtf8(line.path).c_str());
+    } else if (pSource.allowed(address)) {
       trap("starter", [&] {
-        stored = download_
-                     .download(address, target, parseDate(line.stamp).value_or(0), wholeSize(line.size),
-                               fileNumber, prList.needed, sizeDone, wholeNumber(prList.totalSize), false,
-                               prList.userName, prList.password, line.path)
-                     .isTrue();
+        stored =
+            download_
+                .download(address, target, parseDate(line.stamp).value_or(0), progressFigure(*size),
+                          fileNumber, prList.needed, progressFigure(sizeDone), wholeNumber(prList.totalSize),
+                          false, prList.userName, prList.password, line.path)
+                .isTrue();
       });
     } else {
       std::fprintf(stderr, "VixStarter: update file not fetched (address not allowed): %s\n",
@@ -157,7 +165,7 @@ bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource)
       prList.files[i].clear();
       removeFile(target);
     }
-    sizeDone += wholeSize(line.size);
+    sizeDone += size.value_or(0);
   }
   trap("starter", [&] { download_.downloadClose(); });
   return true;

@@ -1,5 +1,7 @@
 #include "starter/update/UpdateList.h"
 
+#include "platform/runtime/Locale.h"
+
 namespace vix::starter {
 
 namespace {
@@ -81,6 +83,13 @@ std::string UpdateList::sha256Of(const Text& pField) {
     hex += static_cast<char>(c);
   }
   return hex;
+}
+
+std::optional<int64_t> UpdateList::fileSize(const Text& pSize) {
+  const double size = roundHalfEven(val(pSize));
+  // Written so that NaN fails too.
+  if (!(size >= 0 && size <= static_cast<double>(kMostFileSize))) return std::nullopt;
+  return static_cast<int64_t>(size);
 }
 
 }  // namespace vix::starter

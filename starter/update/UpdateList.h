@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ class UpdateList {
   static Text refusal(const Text& pPath);
   // The 64 hex digits of a "sha256:" field; empty when pField is not exactly that form.
   static std::string sha256Of(const Text& pField);
+  // The largest file a line may name: the download refuses a larger body.
+  static constexpr int64_t kMostFileSize = 2147483647;
+  // A size field as the whole number of bytes the download is given (read as the runtime's
+  // Val reads it, rounded half to even); nothing when it is negative or above kMostFileSize,
+  // which makes the line a failed download.
+  static std::optional<int64_t> fileSize(const Text& pSize);
 };
 
 }  // namespace vix::starter

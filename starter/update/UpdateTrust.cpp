@@ -15,23 +15,56 @@ namespace {
 
 namespace reg = vix::registry;
 
-// The stored bytes of a value below the update's configuration key, read without creating the
-// key; nothing when the key or the value is missing or the store cannot be read.
-std::optional<std::string> storedData(reg::HKEY pHive, const Text& pName) {
+// A value below the update's configuration key, read without creating the key: its bytes, or
+// that the key or the value does not exist, or why the store could not tell.
+struct Stored {
+  enum class Kind { value, missing, unreadable };
+  Kind kind = Kind::missing;
+  std::string data;
+  std::string why;  // when unreadable
+};
+
+std::string resultText(int32_t pResult) {
+  switch (pResult) {
+    case reg::kBusy:
+      return "busy past its timeout";
+    case reg::kBadDb:
+      return "damaged";
+    case reg::kAccessDenied:
+      return "access denied";
+    case reg::kRegistryIoFailed:
+      return "cannot be read";
+    default:
+      return "result " + std::to_string(pResult);
+  }
+}
+
+Stored storedData(reg::HKEY pHive, const Text& pName) {
+  Stored stored;
   try {
     reg::Registry& store = reg::Registry::instance();
     reg::HKEY key = 0;
-    if (store.openKey(pHive, UpdateSource::kConfigKey, &key) != reg::kSuccess) return std::nullopt;
-    uint32_t type = 0;
-    std::string data;
-    const int32_t result = store.queryValue(key, pName, &type, &data);
-    store.closeKey(key);
-    if (result != reg::kSuccess) return std::nullopt;
-    return data;
-  } catch (const VixError&) {
-    // an unreadable store holds no settings, as for the update source
-    return std::nullopt;
+    int32_t result = store.openKey(pHive, UpdateSource::kConfigKey, &key);
+    if (result == reg::kSuccess) {
+      uint32_t type = 0;
+      result = store.queryValue(key, pName, &type, &stored.data);
+      store.closeKey(key);
+    }
+    if (result == reg::kSuccess) {
+      stored.kind = Stored::Kind::value;
+    } else if (result != reg::kFileNotFound) {
+      stored.kind = Stored::Kind::unreadable;
+      stored.why = resultText(result);
+    }
+  } catch (const VixError& e) {
+    stored.kind = Stored::Kind::unreadable;
+    stored.why = e.description();
   }
+  return stored;
+}
+
+std::string hiveName(reg::HKEY pHive) {
+  return pHive == reg::kLocalMachine ? "machine" : "user";
 }
 
 // The lines of a multi-string; a plain string with line breaks is taken line by line too.
@@ -62,8 +95,16 @@ std::optional<double> stampDate(const Text& pStamp) {
 
 UpdateTrust UpdateTrust::read() {
   UpdateTrust trust;
-  if (const std::optional<std::string> data = storedData(reg::kLocalMachine, kKeysValue)) {
-    for (const std::string& line : lines(*data)) {
+  const Stored keys = storedData(reg::kLocalMachine, kKeysValue);
+  if (keys.kind == Stored::Kind::unreadable) {
+    // Whether keys are trusted is not known: no answer can be taken, signed or not.
+    trust.active_ = true;
+    trust.problem_ =
+        "the machine store cannot be read (" + keys.why + "), so whether UpdateKeys trusts keys is not known";
+    return trust;
+  }
+  if (keys.kind == Stored::Kind::value) {
+    for (const std::string& line : lines(keys.data)) {
       if (blank(line)) continue;
       trust.active_ = true;
       std::string why;
@@ -74,22 +115,38 @@ UpdateTrust UpdateTrust::read() {
       }
     }
   }
+  if (!trust.active_) return trust;
   for (const reg::HKEY hive : {reg::kLocalMachine, reg::kCurrentUser}) {
-    const std::optional<std::string> data = storedData(hive, kStampValue);
-    if (!data) continue;
-    const Text stamp = trim(reg::dataText(*data));
+    const Stored data = storedData(hive, kStampValue);
+    if (data.kind == Stored::Kind::missing) continue;
+    if (data.kind == Stored::Kind::unreadable) {
+      trust.problem_ = "the " + hiveName(hive) + " store cannot be read (" + data.why +
+                       "), so the list stamp accepted before is not known";
+      return trust;
+    }
+    const Text stamp = trim(reg::dataText(data.data));
+    if (stamp.empty()) continue;
     const std::optional<double> date = stampDate(stamp);
-    if (!date) continue;
+    if (!date) {
+      trust.problem_ = "the " + hiveName(hive) + " value " + toAnsi(kStampValue) +
+                       " holds no list stamp: \"" + toAnsi(stamp) + "\"";
+      return trust;
+    }
     const std::optional<double> kept = stampDate(trust.acceptedStamp_);
     if (!kept || *date > *kept) trust.acceptedStamp_ = stamp;
   }
   return trust;
 }
 
-std::string UpdateTrust::refusal(std::string_view pAnswer, const Text& pListStamp, int64_t pNow) const {
+std::string UpdateTrust::signatureRefusal(std::string_view pAnswer, int64_t pNow) const {
+  if (!problem_.empty()) return problem_;
   if (keys_.empty()) return "UpdateKeys holds no valid key";
   const updatesign::Verdict verdict = updatesign::verify(pAnswer, keys_, pNow);
-  if (!verdict.accepted) return verdict.reason;
+  return verdict.accepted ? std::string() : verdict.reason;
+}
+
+std::string UpdateTrust::refusal(std::string_view pAnswer, const Text& pListStamp, int64_t pNow) const {
+  if (std::string why = signatureRefusal(pAnswer, pNow); !why.empty()) return why;
   const std::optional<double> stamp = stampDate(pListStamp);
   if (!stamp) return "the answer has no valid list stamp";
   const std::optional<double> kept = stampDate(acceptedStamp_);

@@ -198,6 +198,7 @@ void frm_Download::Start() {
   options.redirectSchemes = setup.allowHttp ? "https,http" : "https";
   options.maxRedirects = DownloadSetup::kMaxRedirects;
   options.keepErrorBody = LOCALFILE.empty();
+  if (LOCALFILE.empty()) options.maxBodySize = DownloadSetup::kMostReplyBytes;
   options.progress =
       [this, shown = std::chrono::steady_clock::time_point()](const transfer::Progress& pProgress) mutable {
         if (pProgress.state == transfer::State::Receiving || pProgress.state == transfer::State::Complete) {

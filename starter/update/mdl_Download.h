@@ -42,6 +42,9 @@ struct DownloadSetup {
   // update's "UpdateAllowHttp"), at most kMaxRedirects of them, for the query and every file.
   bool allowHttp = false;
   static constexpr long kMaxRedirects = 5;
+  // A reply kept in memory ("DIRECT", the update answer) fails when it is larger: an answer
+  // of 20,000 lines is under 2 MB.
+  static constexpr int64_t kMostReplyBytes = 16 * 1024 * 1024;
   bool hashStored = false;
 };
 DownloadSetup& downloadSetup();

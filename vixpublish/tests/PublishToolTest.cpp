@@ -1,7 +1,10 @@
 // vixpublish as a publisher runs it: keys, builds, checks; every refusal leaves the site as it
 // was, and a build killed at any moment leaves a site that checks whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -259,6 +262,15 @@ TEST_F(PublishTool, VerifyFindsWhatInstallationsWouldRefuse) {
       {"a path that leaves the suite", answerFile,
        emptyLineAs("\tLibs\\..\\..\\empty.txt\t0\tsha256:" + digest), "installations pass the path over",
        ": 2 problems; "},
+      {"a name with \"=\"", answerFile, emptyLineAs("\tLibs\\a=b.txt\t0\tsha256:" + digest),
+       "a=b.txt\\t0\\tsha256:" + digest +
+           "): reads as a setting (\"=\" in it), installations leave its file out",
+       ": 2 problems; "},
+      {"a size of 2 GiB", answerFile, emptyLineAs("\tLibs\\empty.txt\t2147483648\tsha256:" + digest),
+       "(Libs\\empty.txt): a size of 2147483648 bytes, installations take at most 2147483647",
+       ": 2 problems; "},
+      {"a control character in a name", answerFile, emptyLineAs("\tLibs\\e\x1bmpty.txt\t0\tsha256:" + digest),
+       "(Libs\\e\\x1bmpty.txt): installations pass the path over (control character)", ": 2 problems; "},
       {"a stamp that is no time", answerFile,
        [emptyLine](std::string s) { return s.replace(s.find(emptyLine) - 19, 19, "gestern"); },
        "(Libs\\empty.txt): no valid stamp \"gestern\"", ": 2 problems; "},
@@ -398,7 +410,8 @@ const BadInput kBadInputs[] = {
        makeKey(t.key_, {"-algorithm", "ed25519", "-aes-128-cbc", "-pass", "pass:secret"});
      },
      1, "no unencrypted PEM"},
-    {"NoUrl", [](PublishTool&, auto& w) { w.erase(w.begin() + 5, w.begin() + 7); }, 1, "--url is missing"},
+    {"NoUrl", [](PublishTool&, auto& w) { w.erase(w.begin() + 5, w.begin() + 7); }, 2,
+     "--url BASE is missing"},
     {"UrlNotHttps", [](PublishTool&, auto& w) { w[6] = "ftp://example.com/update/"; }, 1,
      "must begin with https://"},
     {"ExpiresNotANumber",
@@ -417,6 +430,45 @@ const BadInput kBadInputs[] = {
      },
      2, "--since takes a time"},
     {"PackLevelTwo", [](PublishTool&, auto& w) { w.push_back("--pack=2"); }, 2, "level 1 or 3"},
+    {"PackLevelTwoApart",
+     [](PublishTool&, auto& w) {
+       w.insert(w.end(), {"--pack", "2"});
+     },
+     2, "level 1 or 3"},
+    {"SinceNoRealDay",
+     [](PublishTool&, auto& w) {
+       w.insert(w.end(), {"--since", "2026-02-30 10:00:00"});
+     },
+     2, "--since takes a time that exists"},
+    {"SinceNoRealHour",
+     [](PublishTool&, auto& w) {
+       w.insert(w.end(), {"--since", "2026-12-01 24:00:00"});
+     },
+     2, "--since takes a time that exists"},
+    // Names an installation would read back otherwise than they were written; the message
+    // shows every control character escaped.
+    {"NameWithEquals", [](PublishTool& t, auto&) { put(t.suite_ + "/Apps/a=b.ini", "x"); }, 1,
+     "Apps/a=b.ini: its name holds \"=\", so an installation reads its line as a setting"},
+    {"NameWithTab", [](PublishTool& t, auto&) { put(t.suite_ + "/Apps/a\tb.ini", "x"); }, 1,
+     "Apps/a\\tb.ini: "},
+    {"NameWithCr", [](PublishTool& t, auto&) { put(t.suite_ + "/Apps/a\rb.ini", "x"); }, 1,
+     "Apps/a\\rb.ini: "},
+    {"NameWithLf", [](PublishTool& t, auto&) { put(t.suite_ + "/Apps/a\nb.ini", "x"); }, 1,
+     "control character"},
+    {"NameWithEscape", [](PublishTool& t, auto&) { put(t.suite_ + "/Apps/a\x1b[2Jb.ini", "x"); }, 1,
+     "Apps/a\\x1b[2Jb.ini: "},
+    {"FileOf2GiB",
+     [](PublishTool& t, auto&) {
+       put(t.suite_ + "/Apps/Notizen/Bin/huge.dat", "");
+       fs::resize_file(t.suite_ + "/Apps/Notizen/Bin/huge.dat", int64_t{1} << 31);
+     },
+     1,
+     "at most 2147483647 bytes a file (sizes are 32-bit); nothing was written:\n  Apps/Notizen/Bin/huge.dat: "
+     "2147483648 bytes"},
+    {"KeyFileReadableByTheGroup", [](PublishTool& t, auto&) { fs::permissions(t.key_, fs::perms(0640)); }, 1,
+     "the key file's mode 0640 lets its group or others read it"},
+    {"KeyFileReadableByAll", [](PublishTool& t, auto&) { fs::permissions(t.key_, fs::perms(0644)); }, 1,
+     "the key file's mode 0644"},
     {"UnknownOption", [](PublishTool&, auto& w) { w.push_back("--fast"); }, 2, "unknown option --fast"},
 };
 
@@ -589,4 +641,224 @@ TEST_F(PublishTool, EveryBuildStampsItsListLaterThanTheOneItReplaces) {
     last = stamp;
   }
   EXPECT_EQ(verify().status, 0);
+}
+
+namespace {
+
+// vixpublish with pWords; every wrong command line ends with exit 2 and the usage text.
+struct CommandLine {
+  const char* name;
+  std::vector<std::string> words;  // SUITE, SITE, KEY and URL stand for the fixture's
+};
+
+const CommandLine kWrongCommandLines[] = {
+    {"no command", {}},
+    {"unknown command", {"publish"}},
+    {"keygen without a file", {"keygen"}},
+    {"keygen with two files", {"keygen", "KEY", "KEY"}},
+    {"keygen with --id alone", {"keygen", "KEY", "--id"}},
+    {"build without operands", {"build"}},
+    {"build with one operand", {"build", "SUITE", "--key", "KEY", "--url", "URL"}},
+    {"build with three operands", {"build", "SUITE", "SITE", "SITE", "--key", "KEY", "--url", "URL"}},
+    {"build without --key", {"build", "SUITE", "SITE", "--url", "URL"}},
+    {"build without --url", {"build", "SUITE", "SITE", "--key", "KEY"}},
+    {"build with --url alone", {"build", "SUITE", "SITE", "--key", "KEY", "--url"}},
+    {"build with --expires alone", {"build", "SUITE", "SITE", "--key", "KEY", "--url", "URL", "--expires"}},
+    {"build with an unknown option", {"build", "SUITE", "SITE", "--key", "KEY", "--url", "URL", "--dry-run"}},
+    {"build with a control character in an option",
+     {"build", "SUITE", "SITE", "--key", "KEY", "--url", "URL", "--\x1b"}},
+    {"verify without --keys", {"verify", "SITE"}},
+    {"verify without a site", {"verify", "--keys", "KEY"}},
+};
+
+}  // namespace
+
+TEST_F(PublishTool, EveryWrongCommandLineEndsWithTheUsage) {
+  ASSERT_EQ(build().status, 0);
+  const auto before = snapshot(site_);
+  for (const CommandLine& c : kWrongCommandLines) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> words;
+    for (const std::string& w : c.words) {
+      words.push_back(w == "SUITE"  ? suite_
+                      : w == "SITE" ? site_
+                      : w == "KEY"  ? key_
+                      : w == "URL"  ? kUrl
+                                    : w);
+    }
+    const ProcessResult r = publish(words);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("\nusage: vixpublish keygen KEYFILE"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(snapshot(site_) == before);
+}
+
+// "--pack 3" is "--pack=3"; "--pack" before an operand packs at level 1.
+TEST_F(PublishTool, PackTakesItsLevelAsTheNextWordToo) {
+  const struct {
+    std::vector<std::string> words;
+    int level;
+  } cases[] = {
+      {{"build", "--pack", "3", suite_, site_, "--key", key_, "--url", kUrl}, 3},
+      {{"build", "--pack", suite_, site_, "--key", key_, "--url", kUrl}, 1},
+      {{"build", suite_, site_, "--key", key_, "--url", kUrl, "--pack", "1"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    fs::remove_all(site_);
+    const ProcessResult built = publish(c.words);
+    ASSERT_EQ(built.status, 0) << built.err;
+    const std::string site = readFile(served("Apps/Notizen/Bin/Notizen.exe"));
+    ASSERT_EQ(site.rfind("ZIP!", 0), 0u);
+    EXPECT_EQ(quicklz::readHeader(std::string_view(site).substr(4)).level, c.level);
+  }
+}
+
+// The README's road on a fresh machine: the key's folder does not exist yet.
+TEST_F(PublishTool, KeygenMakesMissingFoldersForItsOwnerOnly) {
+  const std::string file = folder_.at("home/keys/vix/key.pem");
+  const ProcessResult made = publish({"keygen", file});
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const char* folder : {"home", "home/keys", "home/keys/vix"}) {
+    EXPECT_EQ(fs::status(folder_.at(folder)).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+  }
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const ProcessResult built = publish({"build", suite_, site_, "--key", file, "--url", kUrl});
+  EXPECT_EQ(built.status, 0) << built.err;
+}
+
+// A second build of a site while one holds its lock refuses at once and touches nothing; a
+// first build running meanwhile ends as if it had been alone.
+TEST_F(PublishTool, OneBuildOfASiteAtATime) {
+  ASSERT_EQ(build().status, 0);
+  const std::string lockFile = site_ + "/.vixpublish.lock";
+  ASSERT_TRUE(fs::exists(lockFile));
+  {
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const auto before = snapshot(site_);
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult refused = build();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    ::close(fd);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(lockFile + ": another build of this site is running and holds this lock"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(snapshot(site_) == before);
+  }
+
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) {
+    put(suite_ + "/Apps/Notizen/Data/f" + std::to_string(i) + ".txt", randomText(60000, 100 + i));
+  }
+  const std::vector<std::string> firstFolders = buildFolders(site_);
+  ChildProcess::Options options;
+  options.arguments = {"build", suite_, site_, "--key", key_, "--url", kUrl, "--pack=3"};
+  options.output = ChildProcess::Stream::Null;
+  options.errors = ChildProcess::Stream::Null;
+  ChildProcess running(kTool, options);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!running.ended() && buildFolders(site_) == firstFolders && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const bool overlapped = !running.ended();
+  const ProcessResult second = build();
+  ASSERT_TRUE(running.reap(std::chrono::seconds(120)));
+  EXPECT_EQ(running.exitCode(), 0);
+  if (overlapped) {
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("another build of this site is running"), std::string::npos) << second.err;
+  }
+  EXPECT_NE(answer().find("f299.txt"), std::string::npos);
+  const ProcessResult checked = verify();
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_TRUE(overlapped) << "the first build ended before the second began";
+}
+
+// A served list stamp that the clock has not reached: no stamp the build could make would be
+// later, so it refuses and says why, and the site stays as it was.
+TEST_F(PublishTool, ABuildRefusesWhenTheClockIsBehindTheServedStamp) {
+  ASSERT_EQ(build().status, 0);
+  const std::string stamp = listStampOf(answer());
+  std::string text = answer();
+  text.replace(text.find(stamp), stamp.size(), "2099-01-01 00:00:00");
+  put(site_ + "/update/updater.php", text);
+  const auto before = snapshot(site_);
+  const ProcessResult refused = build();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find(
+                "the served answer's list stamp 2099-01-01 00:00:00 is later than this machine's clock"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(snapshot(site_) == before);
+}
+
+// A served answer that exists but cannot be read is no answer to build over: its folder would
+// be cleared and its stamp passed over.
+TEST_F(PublishTool, ABuildRefusesAServedAnswerItCannotRead) {
+  ASSERT_EQ(build().status, 0);
+  const std::string file = site_ + "/update/updater.php";
+  fs::remove(file);
+  fs::create_directory_symlink(site_ + "/update", file);
+  const auto folder = snapshot(site_);
+  EXPECT_EQ(build().status, 1);
+  EXPECT_TRUE(snapshot(site_) == folder);
+
+  fs::remove(file);
+  put(file, std::string(65 * 1024 * 1024, '#'));
+  const auto large = snapshot(site_);
+  const ProcessResult refused = build();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find(
+                "updater.php: the served answer cannot be read (it is larger than any answer of ours)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(snapshot(site_) == large);
+}
+
+// verify names what an installation would read otherwise and never reads outside the site,
+// whatever the signed answer's address says.
+TEST_F(PublishTool, VerifyStaysInsideTheSite) {
+  ASSERT_EQ(build().status, 0);
+  const updatesign::PrivateKey key = updatesign::PrivateKey::fromPem(readFile(key_));
+  const std::string secret(12345, 's');
+  put(folder_.at("secret.txt"), secret);
+  const std::string original = answer();
+  const std::string url = original.substr(original.find("URL = ") + 6, original.find("\r\n") - 6);
+  const std::string build = url.substr(url.find("/update/") + 8);
+  const auto withUrl = [&](const std::string& pUrl, const std::string& pLine) {
+    std::string text = updatesign::splitSignature(original)->signedBytes;
+    text.replace(text.find(url), url.size(), pUrl);
+    if (!pLine.empty()) text += pLine + "\r\n";
+    return updatesign::signAnswer(text, key, "pub-1");
+  };
+  const std::string secretLine =
+      "2026-12-01 00:00:00\tsecret.txt\t1\tsha256:" + updatesign::sha256Hex(secret);
+  const struct {
+    const char* name;
+    std::string answer;
+    int status;
+    std::string problem;
+  } cases[] = {
+      {"dot segments that stay inside", withUrl("https://updates.example.com/update/x/./../" + build, ""), 0,
+       ""},
+      {"escaped dot segments that stay inside",
+       withUrl("https://updates.example.com/update/x/%2e%2E/" + build, ""), 0, ""},
+      {"dot segments that leave", withUrl("https://updates.example.com/update/../../", secretLine), 1,
+       "(secret.txt): its download path /update/../../secret.txt leaves the site"},
+      {"escaped dot segments that leave", withUrl("https://updates.example.com/%2e%2e/", secretLine), 1,
+       "(secret.txt): its download path /../secret.txt leaves the site"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(site_ + "/update/updater.php", c.answer);
+    const ProcessResult checked = verify();
+    EXPECT_EQ(checked.status, c.status) << checked.err;
+    EXPECT_NE(checked.err.find(c.problem), std::string::npos) << checked.err;
+    EXPECT_EQ((checked.out + checked.err).find("12345"), std::string::npos) << checked.err;
+  }
 }

@@ -47,6 +47,34 @@ TEST(SiteLayout, AddressPathsAsAServerReadsThem) {
   EXPECT_EQ(addressPath("https:///a"), std::nullopt);
 }
 
+// A path as a web server resolves it below its root before it looks for the file; one that
+// climbs above the root is none.
+TEST(SiteLayout, ServedPathsStayBelowTheRoot) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/update/files-1/Apps/a.txt", "/update/files-1/Apps/a.txt"},
+      {"/update/./files-1//Apps/a.txt", "/update/files-1/Apps/a.txt"},
+      {"/update/x/../files-1/a.txt", "/update/files-1/a.txt"},
+      {"/update/files-1/", "/update/files-1/"},
+      {"/update/files-1/..", "/update/"},
+      {"/a/b/../../c", "/c"},
+      {"/", "/"},
+      {"/..", nullptr},
+      {"/update/../../etc/shadow", nullptr},
+      {"/a/../../b", nullptr},
+      {"/../update/a.txt", nullptr},
+  };
+  for (const auto& [path, served] : cases) {
+    SCOPED_TRACE(path);
+    const std::optional<std::string> got = servedPath(path);
+    if (served) {
+      EXPECT_EQ(got, std::optional<std::string>(served));
+    } else {
+      EXPECT_EQ(got, std::nullopt);
+    }
+  }
+  EXPECT_EQ(servedPath(std::string("/update/a\0b", 11)), std::nullopt);
+}
+
 TEST(SiteLayout, BuildFoldersAreTheirOwnNamesOnly) {
   for (const char* name : {"files-20261216-100656", "files-20261216-100656-2", "files-20261216-100656-12"}) {
     EXPECT_TRUE(isBuildFolder(name)) << name;

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "platform/os/SafeFile.h"
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Pump.h"
 #include "testing/LoopbackServers.h"
-#include "platform/os/SafeFile.h"
 #include "testing/TestFiles.h"
 #include "testing/http/LoopbackHttpServer.h"
 
@@ -213,6 +215,50 @@ TEST_F(TransferNet, BodySizeIsCapped) {
   options.maxBodySize = 5000;
   std::string body;
   EXPECT_TRUE(fetchToMemory(httpUrl("/bytes?size=5000&chunked=1"), body, options).ok());
+}
+
+// Whatever the receiver or the progress handler throws inside libcurl's callbacks stops the
+// transfer as a failure with the exception's text; nothing unwinds through libcurl.
+TEST_F(TransferNet, ExceptionsOfTheCallbacksFailTheTransfer) {
+  const struct {
+    const char* name;
+    bool inReceiver;
+    std::function<void()> thrower;
+    Failure failure;
+    std::string message;
+  } cases[] = {
+      {"receiver, out of memory", true, [] { throw std::bad_alloc(); }, Failure::Write,
+       "The receiver failed: "},
+      {"receiver, our own error", true, [] { raise(err::kCannotCreate, "TEST", "no room"); }, Failure::Write,
+       "no room"},
+      {"progress handler", false, [] { throw std::runtime_error("the window is gone"); }, Failure::Other,
+       "The progress handler failed: the window is gone"},
+      {"progress handler, not an exception class", false, [] { throw 42; }, Failure::Other,
+       "an unknown exception"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options = quick();
+    size_t pieces = 0;
+    if (!c.inReceiver) {
+      options.progress = [&](const Progress& p) {
+        if (p.state == State::Receiving) c.thrower();
+        return true;
+      };
+    }
+    Result r;
+    EXPECT_NO_THROW(r = fetch(
+                        httpUrl("/bytes?size=3000000"),
+                        [&](std::string_view) {
+                          ++pieces;
+                          if (c.inReceiver) c.thrower();
+                          return true;
+                        },
+                        options));
+    EXPECT_EQ(r.failure, c.failure) << r.message;
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+    EXPECT_EQ(pieces, 1u);
+  }
 }
 
 TEST_F(TransferNet, EventsRunAndProgressIsReported) {
