@@ -75,7 +75,7 @@ screenshots: deps
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz-build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVIX_FUZZ=ON -DVIX_TESTS=OFF -DVIX_OUTPUT_DIR=$(abspath $(BUILD))/fuzz
-	cmake --build $(BUILD)/fuzz-build -j $(JOBS)
+	cmake --build $(BUILD)/fuzz-build -j $(JOBS) --target vix_fuzz
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
