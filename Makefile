@@ -11,12 +11,14 @@ deps:
 	bash scripts/install-deps
 
 # Sanitized build of everything, then every test (under a private Xvfb with openbox for the x11 ones);
-# then the Debian packages from the release tree, checked, installed on this machine and purged.
+# then every fuzz target built and run briefly over its seed corpus (scripts/fuzz-run); then the
+# Debian packages from the release tree, checked, installed on this machine and purged.
 test: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVIX_SANITIZE=ON
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  bash $(CURDIR)/scripts/x11-session ctest --output-on-failure --timeout 300 -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/fuzz-run $(BUILD)
 	$(MAKE) deb BUILD=$(BUILD) JOBS=$(JOBS)
 	bash scripts/x11-session bash scripts/check-packages $(BUILD)/deb
 
@@ -71,11 +73,10 @@ screenshots: deps
 	$(BUILD)/release/bin/vix_screenserver_screenshots $(BUILD)/screenshots
 	$(BUILD)/release/bin/vix_screenclient_screenshots $(BUILD)/screenshots
 
-# Fuzz targets as $(BUILD)/fuzz/<name>; run one with e.g. `build/fuzz/fuzz_pack_unpack fuzz/corpus/fuzz_pack_unpack`.
+# Fuzz targets as $(BUILD)/fuzz/<name> (clang, libFuzzer, in $(BUILD)/fuzz-build/); run one with e.g.
+# `build/fuzz/fuzz_pack_unpack fuzz/corpus/fuzz_pack_unpack`. make test runs them all briefly.
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz-build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVIX_FUZZ=ON -DVIX_TESTS=OFF -DVIX_OUTPUT_DIR=$(abspath $(BUILD))/fuzz
-	cmake --build $(BUILD)/fuzz-build -j $(JOBS) --target vix_fuzz
+	JOBS=$(JOBS) bash scripts/fuzz-run --build-only $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
