@@ -61,9 +61,10 @@ function(vix_module_tests name)
       string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), ([A-Za-z0-9_]+)\\).*" "\\2.\\3" case "${case}")
       add_test(NAME ${case} COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/wayland-session $<TARGET_FILE:${name}_tests>
                --gtest_filter=${case})
-      # The wlr portal on machines without a GPU needs the fixture of testing/wayland/.
+      # The wlr portal on machines without a GPU needs the fixture of testing/wayland/. A
+      # process the test leaves behind holds the session ten seconds at most.
       set_tests_properties(${case} PROPERTIES ENVIRONMENT
-        VIX_WAYLAND_PORTAL_PRELOAD=$<TARGET_FILE:vix_screencopy_shm_shim>)
+        "VIX_WAYLAND_PORTAL_PRELOAD=$<TARGET_FILE:vix_screencopy_shm_shim>;VIX_SESSION_WAIT=10")
       set_tests_properties(${case} PROPERTIES LABELS wayland TIMEOUT 180 RESOURCE_LOCK wayland_screenshot)
     endforeach()
   endforeach()
