@@ -11,14 +11,19 @@ deps:
 	bash scripts/install-deps
 
 # Sanitized build of everything, then every test (under a private Xvfb with openbox for the x11 ones);
-# then the Debian packages from the release tree, checked, installed on this machine and purged.
+# then every fuzz target built and run briefly over its seed corpus (scripts/fuzz-run); then the
+# Debian packages from the release tree, checked, installed on this machine and purged.
+# A process that a test left running holds make test's X session at most this many seconds
+# after the tests have ended; then the session names it and ends it.
+SESSION_WAIT ?= 10
 test: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVIX_SANITIZE=ON
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  bash $(CURDIR)/scripts/x11-session ctest --output-on-failure --timeout 300 -j $(JOBS)
+	  VIX_SESSION_WAIT=$(SESSION_WAIT) bash $(CURDIR)/scripts/x11-session ctest --output-on-failure --timeout 300 -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/fuzz-run $(BUILD)
 	$(MAKE) deb BUILD=$(BUILD) JOBS=$(JOBS)
-	bash scripts/x11-session bash scripts/check-packages $(BUILD)/deb
+	VIX_SESSION_WAIT=$(SESSION_WAIT) bash scripts/x11-session bash scripts/check-packages $(BUILD)/deb
 
 # The programs, the tools and the support libraries, without the tests (they build in make test's tree).
 build: deps
@@ -43,6 +48,12 @@ suite: build
 # files stay in $(BUILD)/run/; MORVANE names the suite root. scripts/suite-env gives any other
 # command the same settings.
 RUN := $(abspath $(BUILD))/run
+# Without a desktop session the start center could not open a window: say so before building.
+ifneq ($(filter run,$(MAKECMDGOALS)),)
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+$(error make run needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set); without one, run scripts/x11-session make run)
+endif
+endif
 run: suite
 	cd $(SUITE) && VIX_BUILD_DIR=$(abspath $(BUILD)) bash $(CURDIR)/scripts/suite-env ./VixStarter.exe
 
@@ -71,11 +82,10 @@ screenshots: deps
 	$(BUILD)/release/bin/vix_screenserver_screenshots $(BUILD)/screenshots
 	$(BUILD)/release/bin/vix_screenclient_screenshots $(BUILD)/screenshots
 
-# Fuzz targets as $(BUILD)/fuzz/<name>; run one with e.g. `build/fuzz/fuzz_pack_unpack fuzz/corpus/fuzz_pack_unpack`.
+# Fuzz targets as $(BUILD)/fuzz/<name> (clang, libFuzzer, in $(BUILD)/fuzz-build/); run one with e.g.
+# `build/fuzz/fuzz_pack_unpack fuzz/corpus/fuzz_pack_unpack`. make test runs them all briefly.
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz-build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVIX_FUZZ=ON -DVIX_TESTS=OFF -DVIX_OUTPUT_DIR=$(abspath $(BUILD))/fuzz
-	cmake --build $(BUILD)/fuzz-build -j $(JOBS)
+	JOBS=$(JOBS) bash scripts/fuzz-run --build-only $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -62,12 +62,13 @@ function(vix_module_tests name)
       add_test(NAME ${case} COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/wayland-session $<TARGET_FILE:${name}_tests>
                --gtest_filter=${case})
       # The wlr portal on machines without a GPU needs the fixture of testing/wayland/;
-      # suites named *RefusedCastWayland see it without, refusing every screen cast.
+      # suites named *RefusedCastWayland see it without, refusing every screen cast. A process
+      # the test leaves behind holds the session ten seconds at most.
       if(case MATCHES "RefusedCastWayland\\.")
-        set_tests_properties(${case} PROPERTIES ENVIRONMENT VIX_WAYLAND_PORTAL_PRELOAD=)
+        set_tests_properties(${case} PROPERTIES ENVIRONMENT "VIX_WAYLAND_PORTAL_PRELOAD=;VIX_SESSION_WAIT=10")
       else()
         set_tests_properties(${case} PROPERTIES ENVIRONMENT
-          VIX_WAYLAND_PORTAL_PRELOAD=$<TARGET_FILE:vix_screencopy_shm_shim>)
+          "VIX_WAYLAND_PORTAL_PRELOAD=$<TARGET_FILE:vix_screencopy_shm_shim>;VIX_SESSION_WAIT=10")
       endif()
       set_tests_properties(${case} PROPERTIES LABELS wayland TIMEOUT 180 RESOURCE_LOCK wayland_screenshot)
     endforeach()

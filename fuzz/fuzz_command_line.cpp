@@ -15,20 +15,21 @@
 #include "starter/flow/CommandLineScanner.h"
 
 using namespace vix;
+using namespace vix::starter;
 
 namespace {
 
 void scan(const Text& pLine) {
   cls_PropertyList parameters;
   try {
-    CommandLineScanner::SCAN(pLine, parameters);
+    CommandLineScanner::scan(pLine, parameters);
   } catch (const VixError&) {
     // A value that does not convert is an answer too.
   }
-  (void)CommandLineScanner::UNQUOTED(pLine);
+  (void)CommandLineScanner::unquoted(pLine);
   for (const char16_t* word : {u"-SYNC", u"-INSTALLER", u"-DEV", u"-SOURCE", u"/"}) {
-    const bool contains = CommandLineScanner::CONTAINS(pLine, word);
-    const Text after = CommandLineScanner::AFTER(pLine, word);
+    const bool contains = CommandLineScanner::contains(pLine, word);
+    const Text after = CommandLineScanner::after(pLine, word);
     if (!contains && !after.empty()) __builtin_trap();
     if (after.size() > pLine.size()) __builtin_trap();
   }

@@ -11,25 +11,26 @@
 #include "screenserver/server/cServer.h"
 
 using namespace vix;
+using namespace vix::screenserver;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const Text sender = u"127.0.0.7";
 
-  const Text address = cClient::ANSWERADDRESS(bytes, sender);
+  const Text address = cClient::answerAddress(bytes, sender);
   if (!address.empty() && address != sender && address.rfind(sender + u":", 0) != 0) __builtin_trap();
 
   // The input as the server receives it: only the question is answered.
-  const auto answer = cServer::DISCOVERYANSWER(bytes, "127.0.0.7", u"host", 8080);
+  const auto answer = cServer::discoveryAnswer(bytes, "127.0.0.7", u"host", 8080);
   if (answer.has_value() != (bytes == "SERVER:DETECT")) __builtin_trap();
 
   // The input as the server's computer name and port: the answer is read back as this server.
   const Text computer = fromAnsi(bytes.substr(0, std::min<size_t>(bytes.size(), 64)));
   if (computer.find(u'|') != Text::npos) return 0;  // a host name never holds the separator
   const int32_t port = size >= 2 ? (data[0] | (data[1] << 8)) : 80;
-  const auto reply = cServer::DISCOVERYANSWER("SERVER:DETECT", "127.0.0.7", computer, port);
+  const auto reply = cServer::discoveryAnswer("SERVER:DETECT", "127.0.0.7", computer, port);
   if (!reply) __builtin_trap();
-  const Text read = cClient::ANSWERADDRESS(*reply, sender);
+  const Text read = cClient::answerAddress(*reply, sender);
   const Text expected = port == 0 || port == 80 ? sender : sender + u":" + fromUtf8(std::to_string(port));
   if (read != expected) __builtin_trap();
   return 0;

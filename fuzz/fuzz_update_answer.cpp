@@ -14,21 +14,22 @@
 #include "starter/update/UpdateList.h"
 
 using namespace vix;
+using namespace vix::starter;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const winpath::DriveMap drives = winpath::DriveMap::parse("C:=/srv/suite-root");
   static const std::string root = "/srv/suite-root/Vix/";
 
   const UpdateList list =
-      UpdateList::PARSE(fromAnsi(std::string_view(reinterpret_cast<const char*>(data), size)));
-  if (list.FILES.empty() || !list.FILES.back().empty()) __builtin_trap();
-  if (list.URL.empty() || list.URL.back() != u'/') __builtin_trap();
-  for (size_t i = 1; i + 1 < list.FILES.size(); ++i) {
-    const UpdateList::Line line = UpdateList::SPLIT(list.FILES[i]);
-    if (!UpdateList::REFUSAL(line.PATH).empty()) continue;
+      UpdateList::parse(fromAnsi(std::string_view(reinterpret_cast<const char*>(data), size)));
+  if (list.files.empty() || !list.files.back().empty()) __builtin_trap();
+  if (list.url.empty() || list.url.back() != u'/') __builtin_trap();
+  for (size_t i = 1; i + 1 < list.files.size(); ++i) {
+    const UpdateList::Line line = UpdateList::splitLine(list.files[i]);
+    if (!UpdateList::refusal(line.path).empty()) continue;
     std::string native;
     try {
-      native = winpath::toNative(u"C:\\Vix\\" + line.PATH, drives);
+      native = winpath::toNative(u"C:\\Vix\\" + line.path, drives);
     } catch (const VixError&) {
       __builtin_trap();  // an accepted path is always a valid one
     }

@@ -12,10 +12,11 @@
 #include "screenserver/server/cServer.h"
 
 using namespace vix;
+using namespace vix::screenserver;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text folder =
-      cServer::VIRTUALFOLDER(fromAnsi(std::string_view(reinterpret_cast<const char*>(data), size)));
+      cServer::virtualFolder(fromAnsi(std::string_view(reinterpret_cast<const char*>(data), size)));
   if (!folder.empty() && (folder.front() == u' ' || folder.back() == u' ')) __builtin_trap();
   if (folder.empty()) return 0;
   try {

@@ -115,7 +115,7 @@ TEST_F(Vixreg, FailuresExitWithOneAndSayWhy) {
   };
   const Case cases[] = {
       {{}, "ERROR: Invalid syntax. Type \"vixreg /?\" for usage.\n"},
-      {{"frobnicate"}, "ERROR: Unknown command: frobnicate\n"},
+      {{"frobnicate"}, "ERROR: Unknown command: frobnicate. Type \"vixreg /?\" for usage.\n"},
       {{"query"}, "ERROR: Invalid syntax. Type \"vixreg /?\" for usage.\n"},
       {{"query", "HKCU", "/x"}, "ERROR: Invalid syntax. Type \"vixreg /?\" for usage.\n"},
       {{"query", "HKCU", "/v"}, "ERROR: Invalid syntax. Type \"vixreg /?\" for usage.\n"},

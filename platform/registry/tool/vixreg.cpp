@@ -513,7 +513,7 @@ int main(int argc, char** argv) {
       }
       return c.run(Registry::instance(), args);
     }
-    fail("Unknown command: " + command);
+    fail("Unknown command: " + command + ". Type \"vixreg /?\" for usage.");
   } catch (const Failure& f) {
     std::cerr << "ERROR: " << f.message << "\n";
     return 1;
