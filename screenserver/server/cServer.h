@@ -20,9 +20,11 @@
 // - The discovery answer names the web server's real port (the "Port" setting), and the
 //   address part of the status line and the answer is the machine's own IPv4 address; a
 //   discovery socket bound to one address (ServerOptions.udpAddress) answers with that one.
-// - The request handler follows RequestPaths.h for paths; "/send" stores only a POST with a
-//   non-empty file part, written under a temporary name and renamed; anything else is
-//   answered with an "ERR:" text and leaves the stored image alone.
+// - The request handler follows RequestPaths.h for paths. "/send" takes POST only, every other
+//   path GET and HEAD; another method is answered 405 with an Allow header (the client is
+//   recorded all the same). "/send" stores only a non-empty file part, written under a
+//   temporary name and renamed; anything else is answered with an "ERR:" text and leaves the
+//   stored image alone.
 // - The developer folders are the settings VIX_SCREENSERVER_DEV_ROOT1 and ..._ROOT2.
 // - The clocks are the core object's TIME().seconds() and the local clock (files/LocalClock.h);
 //   tests replace both.
