@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <iostream>
 #include <memory>
+#include <string_view>
 
 namespace vix::httpserver {
 
@@ -82,6 +85,37 @@ const char* reasonPhrase(int status) {
   }
 }
 
+// The methods of HTTP itself, which the host answers (405 where a path does not take one);
+// every other method the parser knows, WebDAV's and the like, is not implemented here.
+bool knownMethod(unsigned method) {
+  switch (method) {
+    case HTTP_GET:
+    case HTTP_HEAD:
+    case HTTP_POST:
+    case HTTP_PUT:
+    case HTTP_DELETE:
+    case HTTP_CONNECT:
+    case HTTP_OPTIONS:
+    case HTTP_TRACE:
+    case HTTP_PATCH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// True when `line` begins (after blank lines) with a method token and a blank, so that a
+// method the parser cannot read is told apart from bytes that are no request at all.
+bool startsWithMethodToken(std::string_view line) {
+  size_t at = line.find_first_not_of("\r\n");
+  if (at == std::string_view::npos) return false;
+  const size_t start = at;
+  while (at < line.size() && (std::isalnum(static_cast<unsigned char>(line[at])) ||
+                              std::string_view("!#$%&'*+-.^_`|~").find(line[at]) != std::string_view::npos))
+    ++at;
+  return at > start && at < line.size() && line[at] == ' ';
+}
+
 std::string trimmedValue(const std::string& value) {
   size_t start = 0, end = value.size();
   while (start < end && (value[start] == ' ' || value[start] == '\t')) ++start;
@@ -125,7 +159,8 @@ Connection::Connection(ConnectionHost& host, int socket, const Settings& setting
       settings_(settings),
       clientAddress_(peerAddress(socket)),
       readable_(socket, QSocketNotifier::Read),
-      writable_(socket, QSocketNotifier::Write) {
+      writable_(socket, QSocketNotifier::Write),
+      share_(host.bodyBudget()) {
   http_parser_init(&parser_, HTTP_REQUEST);
   parser_.data = this;
   const int one = 1;
@@ -165,6 +200,7 @@ void Connection::close() {
   readable_.setEnabled(false);
   writable_.setEnabled(false);
   outbox_.clear();
+  releaseBody();
   ::close(fd_);
   fd_ = -1;
   host_.closed(*this);
@@ -252,7 +288,9 @@ void Connection::process() {
       if (peerClosed_ || !readSome()) {
         // A client that has shut its side gets the answers already asked for, then the end.
         if (peerClosed_ && !closed_) {
-          if (outputPending())
+          if (inRequest_)
+            cutOff();
+          else if (outputPending())
             closeAfterWrite_ = true;
           else
             close();
@@ -286,23 +324,25 @@ void Connection::feed() {
     length = std::min(length, allowance);
   }
   const bool wasInHeader = !headersDone_;
+  const std::string_view fed(inbox_.data() + inboxPos_, length);
   const size_t parsed = http_parser_execute(&parser_, &kParserSettings, inbox_.data() + inboxPos_, length);
   inboxPos_ += parsed;
   if (wasInHeader && !headersDone_) headerBytes_ += parsed;
   const auto error = HTTP_PARSER_ERRNO(&parser_);
   if (error == HPE_PAUSED) return;  // a whole request is there
-  if (tooLarge_) return fail(413);
+  if (refusal_ != 0) return fail(refusal_);
+  if (error == HPE_INVALID_METHOD && startsWithMethodToken(fed)) return fail(501);
   if (error != HPE_OK || parsed != length) return fail(400);
 }
 
 int Connection::onMessageBegin(http_parser* parser) {
   Connection& c = of(parser);
   c.inRequest_ = true;
-  c.tooLarge_ = false;
+  c.refusal_ = 0;
   c.headerValueLast_ = false;
   c.url_.clear();
   c.headers_.clear();
-  c.body_.clear();
+  c.releaseBody();
   return 0;
 }
 
@@ -331,17 +371,34 @@ int Connection::onHeadersComplete(http_parser* parser) {
   c.headersDone_ = true;
   c.headerTimer_.stop();
   for (auto& [name, value] : c.headers_) value = trimmedValue(value);
-  // Refused on the announced length, before a single byte of the body is read.
-  if ((parser->flags & F_CONTENTLENGTH) &&
-      parser->content_length > static_cast<uint64_t>(c.settings_.maxBodyBytes)) {
-    c.tooLarge_ = true;
+  if (!knownMethod(parser->method)) {
+    c.refusal_ = 501;
     return -1;
   }
-  if (parser->http_major == 1 && parser->http_minor >= 1) {
+  // Refused on the announced length, before a single byte of the body is read; a body that
+  // is taken holds its whole announced length of the budget from here on, so one that has
+  // begun is never refused halfway for what other clients sent meanwhile.
+  const bool announced = parser->flags & F_CONTENTLENGTH;
+  if (announced && parser->content_length > static_cast<uint64_t>(c.settings_.maxBodyBytes)) {
+    c.refusal_ = 413;
+    return -1;
+  }
+  if (announced && parser->content_length > 0) {
+    const auto length = static_cast<int64_t>(parser->content_length);
+    if (!c.share_.cover(length)) {
+      c.refusal_ = 503;
+      return -1;
+    }
+    c.body_.reserve(static_cast<size_t>(length));
+  }
+  // Only a body that is still to come is waited for, and the interim answer goes out once.
+  const bool hasBody = (announced && parser->content_length > 0) || (parser->flags & F_CHUNKED);
+  if (hasBody && parser->http_major == 1 && parser->http_minor >= 1) {
     for (const auto& [name, value] : c.headers_) {
       if (strcasecmp(name.c_str(), "Expect") == 0 && strcasecmp(value.c_str(), "100-continue") == 0) {
         c.outbox_.emplace_back("HTTP/1.1 100 Continue\r\n\r\n");
         c.writeOut();
+        break;
       }
     }
   }
@@ -350,8 +407,14 @@ int Connection::onHeadersComplete(http_parser* parser) {
 
 int Connection::onBody(http_parser* parser, const char* at, size_t length) {
   Connection& c = of(parser);
+  if (c.closed_) return 1;  // the interim answer could not be written
   if (length > static_cast<uint64_t>(c.settings_.maxBodyBytes) - c.body_.size()) {
-    c.tooLarge_ = true;
+    c.refusal_ = 413;
+    return 1;
+  }
+  // A chunked body announces nothing and takes its share as it comes.
+  if (!c.share_.cover(static_cast<int64_t>(c.body_.size() + length))) {
+    c.refusal_ = 503;
     return 1;
   }
   c.body_.append(at, length);
@@ -396,13 +459,16 @@ void Connection::dispatch() {
     request.query = piece(UF_QUERY);
     const std::string* type = request.header("Content-Type");
     if (!type || !parseFormBody(*type, body_, request.fields)) request.body = std::move(body_);
-    body_.clear();
+    // A form's body is in its fields now; its buffer would otherwise stay as large as the
+    // largest form while the connection waits for its next request.
+    std::string().swap(body_);
     url_.clear();
     serving_ = true;
     host_.callHandler(request, answer);
     serving_ = false;
     if (closed_) return;
   }
+  releaseBody();
   http_parser_pause(&parser_, 0);
   queueAnswer(std::move(answer), keepAlive, headOnly);
   if (!keepAlive) closeAfterWrite_ = true;
@@ -426,8 +492,28 @@ void Connection::queueAnswer(Answer&& answer, bool keepAlive, bool headOnly) {
   if (hasBody && !headOnly && !answer.body.empty()) outbox_.push_back(std::move(answer.body));
 }
 
+void Connection::releaseBody() {
+  std::string().swap(body_);
+  share_.release();
+}
+
+void Connection::cutOff() {
+  const uint64_t received = body_.size();
+  std::cerr << "HTTP request from " << (clientAddress_.empty() ? "an unknown address" : clientAddress_)
+            << " cut off by the client ";
+  if (!headersDone_)
+    std::cerr << "inside its header";
+  else if (parser_.flags & F_CONTENTLENGTH)
+    std::cerr << "after " << received << " of " << received + parser_.content_length << " body bytes";
+  else
+    std::cerr << "after " << received << " body bytes";
+  std::cerr << '\n';
+  fail(400);
+}
+
 void Connection::fail(int status) {
   if (closed_ || closeAfterWrite_) return;
+  releaseBody();
   messageDone_ = false;
   closeAfterWrite_ = true;
   headerTimer_.stop();

@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/httpserver/BodyBudget.h"
 #include "platform/httpserver/HttpServer.h"
 
 namespace vix::httpserver {
@@ -34,6 +35,8 @@ class ConnectionHost {
   virtual void callHandler(const Request& request, Answer& answer) = 0;
   // The time from a request's first byte to the end of its headers, as it stands now.
   virtual std::chrono::milliseconds headerTimeout() const = 0;
+  // What the bodies of all the server's connections may hold together.
+  virtual BodyBudget& bodyBudget() = 0;
   // The connection has closed; the host deletes it later, never inside its own calls.
   virtual void closed(Connection& connection) = 0;
 };
@@ -81,6 +84,10 @@ class Connection {
   void dispatch();
   void queueAnswer(Answer&& answer, bool keepAlive, bool headOnly);
   void fail(int status);
+  // The client shut its side inside a request.
+  void cutOff();
+  // Forgets the body with its memory and gives its share of the budget back.
+  void releaseBody();
   void writeOut();
   bool readSome();
   // Forgets the parsed input, giving a large buffer back.
@@ -114,11 +121,12 @@ class Connection {
   bool inRequest_ = false;
   bool headersDone_ = false;
   bool messageDone_ = false;
-  bool tooLarge_ = false;
+  int refusal_ = 0;  // the status a request is refused with from its head or body
   bool headerValueLast_ = false;
   std::string url_;
   Fields headers_;
   std::string body_;
+  BodyShare share_;  // covers body_
 
   // Answers waiting for the socket, in order, and how much of the first has gone.
   std::deque<std::string> outbox_;

@@ -32,7 +32,8 @@ const std::string* Request::field(std::string_view name) const {
 
 class Server::Impl : public QTcpServer, public ConnectionHost {
  public:
-  Impl(Handler handler, Settings settings) : handler_(std::move(handler)), settings_(std::move(settings)) {}
+  Impl(Handler handler, Settings settings)
+      : handler_(std::move(handler)), settings_(std::move(settings)), budget_(settings_.bodyBudgetBytes) {}
   ~Impl() override {
     close();
     connections_.clear();
@@ -83,10 +84,14 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
 
   size_t connectionCount() const { return connections_.size(); }
   const Settings& settings() const { return settings_; }
-  void setSettings(const Settings& settings) { settings_ = settings; }
+  void setSettings(const Settings& settings) {
+    settings_ = settings;
+    budget_.setLimit(settings_.bodyBudgetBytes);
+  }
   const std::string& error() const { return error_; }
 
   bool handlerBusy() const override { return busy_; }
+  BodyBudget& bodyBudget() override { return budget_; }
 
   std::chrono::milliseconds headerTimeout() const override {
     return underPressure() ? std::min(settings_.headerTimeout, settings_.busyHeaderTimeout)
@@ -212,6 +217,7 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
 
   Handler handler_;
   Settings settings_;
+  BodyBudget budget_;  // outlives the connections, which hold shares of it
   std::string error_;
   bool anyAddress_ = false;
   bool busy_ = false;

@@ -9,13 +9,20 @@
 // - The handler gets the request path as sent (percent escapes kept; the handler decodes once),
 //   the query without its "?", the client's dotted IPv4 address, the header lines in order and
 //   the form fields of the body (FormData.h), in which "FILE.CONTENT" holds the uploaded bytes.
-//   A form body is consumed into the fields; any other body is handed over as it came.
+//   A form body is consumed into the fields; any other body is handed over as it came. The
+//   handler answers every method of HTTP itself (GET, HEAD, POST, PUT, DELETE, CONNECT,
+//   OPTIONS, TRACE, PATCH), so it decides which a path takes; any other method (WebDAV's and
+//   the like, or a name the parser does not know) is answered 501 from its head and the
+//   connection closed.
 // - Limits (Settings): request line and header lines together at most 16 KB (431), a body at
 //   most 32 MB (413, answered from the announced length before any body byte is read, and the
-//   body is never stored), at most 200 connections at once, 10 seconds from the first byte of
-//   a request to the end of its headers (408), and an idle time-out for a connection on which
-//   nothing moves (between requests it is closed silently, inside a request with 408, and a
-//   reader that stops taking an answer is dropped).
+//   body is never stored), 256 MB for the bodies being received on all connections together
+//   (a body that would pass it is answered 503 from its head, or for a chunked body when its
+//   piece would, and the connection closed; an announced length is held whole from the head
+//   on, so a body once taken is never refused halfway), at most 200 connections at once, 10
+//   seconds from the first byte of a request to the end of its headers (408), and an idle
+//   time-out for a connection on which nothing moves (between requests it is closed silently,
+//   inside a request with 408, and a reader that stops taking an answer is dropped).
 // - Slow clients cannot hold the slots. A connection is "unfinished" while it waits for its
 //   client to complete a request (nothing of it being served, answered or waiting for the
 //   handler). When the table is full, the unfinished connection that has waited longest is
@@ -30,12 +37,16 @@
 //   requests are answered in order, one after the other. Answers are queued and written as the
 //   socket takes them, so a large answer to a slow reader never stalls other clients, and the
 //   next pipelined request is taken only once the kernel has taken the previous answer. A
-//   client that shuts its sending side after a request still gets the answer.
+//   client that shuts its sending side after a request still gets the answer; one that shuts
+//   it inside a request gets 400 and the end, and the cut is written to standard error once.
+//   "100 Continue" goes out once, and only for a request with a body still to come.
+// - A handled body leaves no buffer behind: a connection waiting for its next request holds
+//   a few kilobytes, however large its last request was.
 // - After the last answer of a connection the sending side is shut and what the client still
 //   sends is read and dropped for a short while, so the answer is not lost to a reset.
 // - The answer's MIME type is preset to Settings::defaultMimeType ("image/jpeg", the type of
 //   the live image, which the handler leaves as it is). A handler that throws is answered 500.
-//   The component's own answers (400, 408, 413, 431, 500, 503) are short texts of type
+//   The component's own answers (400, 408, 413, 431, 500, 501, 503) are short texts of type
 //   "text/plain; charset=utf-8".
 // - A port that cannot be bound makes start() return false with lastError() saying why, in
 //   English, for the status line and standard error.
@@ -82,6 +93,9 @@ using Handler = std::function<void(const Request&, Answer&)>;
 struct Settings {
   size_t maxHeaderBytes = 16 * 1024;
   int64_t maxBodyBytes = 32 * 1024 * 1024;
+  // What the bodies being received on all connections may hold together; the server's, not
+  // a connection's, so a change takes effect at once.
+  int64_t bodyBudgetBytes = int64_t{256} * 1024 * 1024;
   size_t maxConnections = 200;
   // Unfinished connections of one client address; 0: no such bound.
   size_t maxUnfinishedPerAddress = 20;
@@ -121,7 +135,7 @@ class Server {
   // Connections open right now (those being refused not counted).
   size_t connectionCount() const;
   const Settings& settings() const;
-  // Takes effect for connections accepted afterwards.
+  // Takes effect for connections accepted afterwards (the body budget at once).
   void setSettings(const Settings& settings);
 
   class Impl;

@@ -16,12 +16,15 @@
 //   server's discovery port (default 4950, 0 = a free one; in client mode the port the
 //   question goes to) and VIX_SCREENSERVER_CLIENT_UDP_PORT the client mode's own (default
 //   4951, 0 = a free one).
+// - VIX_SCREENSERVER_BODY_BUDGET is what the request bodies being received may hold together,
+//   in MB (default 256); a test gives a small one to reach it fast.
 // - VIX_DIALOG_SCRIPT and VIX_DIALOG_LOG answer and log its dialogs (the second-instance
 //   question UIQuestion, the mode choice UIChoice, ...); without a display they make
 //   it paint offscreen, as QT_QPA_PLATFORM=offscreen does.
 // - Exit code 0 for every orderly end, 1 when the start failed with an error (on stderr).
 #include <QApplication>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +55,22 @@ uint16_t portSetting(const char* pName, uint16_t pDefault) {
   return value <= 65535 ? static_cast<uint16_t>(value) : pDefault;
 }
 
+// The body budget in bytes: the setting's whole megabytes (1 to 1048576), else the default; a
+// value that is not such a number is said on standard error.
+int64_t bodyBudgetSetting(const char* pName, int64_t pDefault) {
+  const std::string text = environment(pName);
+  if (text.empty()) return pDefault;
+  constexpr int64_t kMegabyte = 1024 * 1024;
+  if (text.size() <= 7 && text.find_first_not_of("0123456789") == std::string::npos) {
+    const int64_t megabytes = std::stoll(text);
+    if (megabytes >= 1 && megabytes <= kMegabyte) return megabytes * kMegabyte;
+  }
+  std::fprintf(stderr,
+               "LumScreenServer: %s=%s is no number of megabytes from 1 to 1048576; %lld MB are used\n",
+               pName, text.c_str(), static_cast<long long>(pDefault / kMegabyte));
+  return pDefault;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +88,8 @@ int main(int argc, char** argv) {
   options.server.httpAddress = address;
   options.server.udpAddress = address;
   options.server.udpPort = portSetting("VIX_SCREENSERVER_UDP_PORT", 4950);
+  options.server.httpSettings.bodyBudgetBytes =
+      bodyBudgetSetting("VIX_SCREENSERVER_BODY_BUDGET", options.server.httpSettings.bodyBudgetBytes);
   options.client.udpAddress = address;
   options.client.serverUdpPort = portSetting("VIX_SCREENSERVER_UDP_PORT", 4950);
   options.client.udpPort = portSetting("VIX_SCREENSERVER_CLIENT_UDP_PORT", 4951);

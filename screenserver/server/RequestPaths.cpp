@@ -30,6 +30,7 @@ std::optional<std::string> realPath(const std::string& pNative) {
 }  // namespace
 
 Text decodeRequestPath(std::string_view pRaw) {
+  pRaw = pRaw.substr(0, pRaw.find('?'));
   std::string bytes;
   bytes.reserve(pRaw.size());
   for (size_t i = 0; i < pRaw.size(); ++i) {
@@ -45,6 +46,15 @@ Text decodeRequestPath(std::string_view pRaw) {
     bytes += pRaw[i];
   }
   return fromUtf8(bytes);
+}
+
+std::string_view allowedMethods(const Text& pPath) {
+  return pPath == u"\\send" ? "POST" : "GET, HEAD";
+}
+
+bool methodAllowed(std::string_view pMethod, const Text& pPath) {
+  if (pPath == u"\\send") return pMethod == "POST";
+  return pMethod == "GET" || pMethod == "HEAD";
 }
 
 bool requestPathAllowed(const Text& pPath) {

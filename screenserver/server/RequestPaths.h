@@ -3,6 +3,7 @@
 // strictly below its folder, the MIME table and the not-found page.
 //
 // Decisions:
+// - The query is cut off before the path is decoded, so an escaped "?" is part of a name.
 // - A request path is percent-decoded exactly once, as UTF-8 (a malformed escape stays as it
 //   stands, bytes that are no UTF-8 become U+FFFD and so name no file); every test runs on
 //   the decoded text, so "%2e%2e" is "..", and "%252e" stays the name "%2e".
@@ -22,8 +23,13 @@
 
 namespace vix::screenserver {
 
-// The request target's path with every %XX decoded once.
+// The request target's path up to its first "?", with every %XX decoded once.
 Text decodeRequestPath(std::string_view pRaw);
+
+// The methods a path (separators already "\") is answered for, as an Allow header lists
+// them: "POST" for the upload path "\send", "GET, HEAD" for every other.
+std::string_view allowedMethods(const Text& pPath);
+bool methodAllowed(std::string_view pMethod, const Text& pPath);
 
 // False when the path (separators already "\") must be refused as a missing file.
 bool requestPathAllowed(const Text& pPath);

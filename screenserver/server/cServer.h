@@ -22,9 +22,11 @@
 //   discovery socket bound to one address (ServerOptions.udpAddress) answers with that one,
 //   and a web server bound to one address (ServerOptions.httpAddress) shows that one in the
 //   status line.
-// - The request handler follows RequestPaths.h for paths; "/send" stores only a POST with a
-//   non-empty file part, written under a temporary name and renamed; anything else is
-//   answered with an "ERR:" text and leaves the stored image alone.
+// - The request handler follows RequestPaths.h for paths. "/send" takes POST only, every other
+//   path GET and HEAD; another method is answered 405 with an Allow header (the client is
+//   recorded all the same). "/send" stores only a non-empty file part, written under a
+//   temporary name and renamed; anything else is answered with an "ERR:" text and leaves the
+//   stored image alone.
 // - The developer folders are the settings VIX_SCREENSERVER_DEV_ROOT1 and ..._ROOT2.
 // - The clocks are the core object's TIME().seconds() and the local clock (files/LocalClock.h);
 //   tests replace both.

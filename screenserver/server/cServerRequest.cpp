@@ -1,5 +1,6 @@
 // The answers of cServer's web server: uploads to "/send", the live image, and the files of
-// the web folder and of the virtual folders; every request is counted for the status line.
+// the web folder and of the virtual folders; every request is counted for the status line,
+// and a method its path does not take is answered 405.
 #include <fstream>
 #include <iterator>
 
@@ -35,8 +36,6 @@ void refuse(httpserver::Answer& prAnswer, int pStatus, const char* pText) {
 void cServer::vServer_DATAREQUEST3(const httpserver::Request& pRequest, httpserver::Answer& prAnswer) {
   Text path = screenserver::decodeRequestPath(pRequest.path);
   if (path.empty()) path = u"index.htm";
-  const size_t query = path.find(u'?');
-  if (query != Text::npos) path.erase(query);
   for (char16_t& c : path) {
     if (c == u'/') c = u'\\';
   }
@@ -46,6 +45,11 @@ void cServer::vServer_DATAREQUEST3(const httpserver::Request& pRequest, httpserv
   }
   vClientList.set(key, screenserver::localNowSerial());
 
+  if (!screenserver::methodAllowed(pRequest.method, path)) {
+    refuse(prAnswer, 405, "405 Method Not Allowed\n");
+    prAnswer.extraHeaders.push_back("Allow: " + std::string(screenserver::allowedMethods(path)));
+    return;
+  }
   if (path == u"\\send") {
     hUpload(pRequest, prAnswer, key);
     return;
@@ -105,7 +109,7 @@ void cServer::hServeFile(const Text& pPath, httpserver::Answer& prAnswer) {
 void cServer::hUpload(const httpserver::Request& pRequest, httpserver::Answer& prAnswer,
                       const Text& pClientKey) {
   const std::string* content = pRequest.field(httpserver::kFileContent);
-  if (pRequest.method != "POST" || !content || content->empty()) {
+  if (!content || content->empty()) {
     refuse(prAnswer, 400, "ERR:Kein Bild empfangen");
     return;
   }

@@ -43,12 +43,45 @@ TEST(ServerPath, DecodesOnce) {
       {"/bad%zzescape%4", "/bad%zzescape%4"},
       {"/end%", "/end%"},
       {"/%41%62", "/Ab"},
+      // The query is cut before decoding: an escaped "?" is part of the name.
+      {"/index.htm%3fx", "/index.htm?x"},
+      {"/index.htm%3Fx?y=%3f", "/index.htm?x"},
+      {"/a%20b.htm?q=%2e%2e", "/a b.htm"},
+      {"?x", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(toUtf8(decodeRequestPath(c.raw)), c.decoded) << c.raw;
   Text withNul = u"/a";
   withNul += char16_t(0);
   withNul += u"b";
   EXPECT_EQ(decodeRequestPath("/a%00b"), withNul);
+}
+
+TEST(ServerPath, MethodsByPath) {
+  const struct {
+    const char* raw;
+    const char* method;
+    bool allowed;
+    const char* allow;
+  } cases[] = {
+      {"/send", "POST", true, "POST"},
+      {"/send", "GET", false, "POST"},
+      {"/send", "HEAD", false, "POST"},
+      {"/send", "PUT", false, "POST"},
+      {"/SEND", "POST", false, "GET, HEAD"},
+      {"/send%3fx", "POST", false, "GET, HEAD"},
+      {"/index.htm", "GET", true, "GET, HEAD"},
+      {"/index.htm", "HEAD", true, "GET, HEAD"},
+      {"/screenserver/screenshot.jpg", "GET", true, "GET, HEAD"},
+      {"/index.htm", "POST", false, "GET, HEAD"},
+      {"/index.htm", "OPTIONS", false, "GET, HEAD"},
+      {"/index.htm", "DELETE", false, "GET, HEAD"},
+      {"/index.htm", "get", false, "GET, HEAD"},
+  };
+  for (const auto& c : cases) {
+    const Text path = handlerPath(c.raw);
+    EXPECT_EQ(methodAllowed(c.method, path), c.allowed) << c.method << " " << c.raw;
+    EXPECT_EQ(allowedMethods(path), c.allow) << c.raw;
+  }
 }
 
 TEST(ServerPath, HostileFormsAreRefused) {

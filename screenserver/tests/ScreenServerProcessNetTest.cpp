@@ -5,10 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,134 @@ TEST_F(ScreenServerProcessNet, ABurstOfDroppedConnectionsLeavesTheServerAsLargeA
                         return now - before < kAllowedGrowthKilobytes;
                       }))
       << "resident " << before << " kB before the burst, " << now << " kB after it";
+  EXPECT_EQ(program->stop(), 0);
+}
+
+// Resident sizes are the program's own figures only with the sanitizer's quarantine of freed
+// memory kept small; without a sanitizer the setting does nothing.
+void smallQuarantine(EnvironmentScope& prEnv) {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  prEnv.set("ASAN_OPTIONS", std::string(options ? options : "") + (options && *options ? ":" : "") +
+                                "quarantine_size_mb=4:thread_local_quarantine_size_kb=256");
+}
+
+// Sixty connections from six loopback addresses each hold an upload of 3 MB but its last
+// byte, against a budget of 32 MB: ten are taken, every further one is refused at once, the
+// program grows by no more than the budget and 64 MB, the live image is still served, and
+// the budget is whole again once the holders are gone.
+TEST_F(ScreenServerProcessNet, UploadsBeingReceivedStayWithinTheBodyBudget) {
+  constexpr size_t kHolders = 60;
+  constexpr size_t kUpload = 3 << 20;
+  constexpr long kBudgetKilobytes = 32 * 1024;
+  env_.set("VIX_SCREENSERVER_BODY_BUDGET", "32");
+  smallQuarantine(env_);
+  auto program = start({u"SERVER"});
+  ASSERT_TRUE(serving(*program));
+  ASSERT_TRUE(get("/screenserver/screenshot.jpg"));
+  const long before = residentKilobytes(program->pid());
+  ASSERT_GT(before, 0);
+
+  const std::string head =
+      "POST /send HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\n"
+      "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+      std::to_string(kUpload) + "\r\n\r\n";
+  const std::string partial(kUpload - 1, 'u');
+  std::vector<std::unique_ptr<vix::testing::RawClient>> holders;
+  size_t refused = 0;
+  long largest = before;
+  for (size_t i = 0; i < kHolders; ++i) {
+    const std::string from = "127.0.0." + std::to_string(2 + i % 6);
+    auto client = std::make_unique<vix::testing::RawClient>(port_, from.c_str());
+    ASSERT_TRUE(client->connected()) << from;
+    ASSERT_TRUE(client->send(head));
+    const auto first = client->reply();
+    ASSERT_TRUE(first) << i;
+    if (first->status == 503) {
+      ++refused;
+      EXPECT_TRUE(client->closedByServer());
+      continue;
+    }
+    ASSERT_EQ(first->status, 100) << i;
+    ASSERT_TRUE(client->send(partial));
+    holders.push_back(std::move(client));
+    largest = std::max(largest, residentKilobytes(program->pid()));
+  }
+  EXPECT_EQ(holders.size(), 10u);
+  EXPECT_EQ(refused, kHolders - 10);
+
+  // The server has taken what the holders sent (their next byte would end the upload).
+  const auto live = get("/screenserver/screenshot.jpg");
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->status, 200);
+  EXPECT_EQ(live->header("Content-Type"), "image/jpeg");
+  waitFor(std::chrono::seconds(1), [&] {
+    largest = std::max(largest, residentKilobytes(program->pid()));
+    return false;
+  });
+  EXPECT_LE(largest - before, kBudgetKilobytes + 64 * 1024)
+      << "resident " << before << " kB before the uploads, " << largest << " kB at most while they were held";
+
+  vix::testing::RawClient late(port_, "127.0.0.9");
+  ASSERT_TRUE(late.send(head));
+  const auto busy = late.reply();
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(busy->status, 503);
+  EXPECT_TRUE(late.closedByServer());
+
+  holders.clear();
+  const std::string part = "--b\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.jpg\"\r\n\r\n";
+  const std::string image = std::string(30 << 20, 'i');
+  const std::string body = part + image + "\r\n--b--\r\n";
+  std::optional<vix::testing::Reply> stored;
+  // The holders' connections end as the server notices them; then 30 MB fit again.
+  ASSERT_TRUE(waitFor(kBound, [&] {
+    vix::testing::RawClient upload(port_, "127.0.0.10");
+    if (!upload.send(
+            "POST /send HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+            "Content-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n"))
+      return false;
+    upload.send(body);
+    stored = upload.reply();
+    return stored && stored->status == 200;
+  }));
+  EXPECT_EQ(stored->body, "OK");
+  EXPECT_TRUE(readFile(folder_.at("root/web/ScreenServer/Clients/127_0_0_10.jpg")) == image);
+  EXPECT_EQ(program->stop(), 0);
+}
+
+// After an upload of 30 MB its keep-alive connection waits for the next request holding no
+// trace of the body, and still serves.
+TEST_F(ScreenServerProcessNet, AnIdleConnectionAfterALargeUploadHoldsNoBody) {
+  constexpr long kAllowedGrowthKilobytes = 12 * 1024;
+  smallQuarantine(env_);
+  auto program = start({u"SERVER"});
+  ASSERT_TRUE(serving(*program));
+  ASSERT_TRUE(get("/screenserver/screenshot.jpg"));
+  const long before = residentKilobytes(program->pid());
+  ASSERT_GT(before, 0);
+
+  const std::string body = "--b\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.jpg\"\r\n\r\n" +
+                           std::string(30 << 20, 'i') + "\r\n--b--\r\n";
+  vix::testing::RawClient client(port_);
+  ASSERT_TRUE(client.send(
+      "POST /send HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+      "Content-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body));
+  const auto stored = client.reply(kBound);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->body, "OK");
+  long now = 0;
+  EXPECT_TRUE(waitFor(std::chrono::seconds(10),
+                      [&] {
+                        now = residentKilobytes(program->pid());
+                        return now - before < kAllowedGrowthKilobytes;
+                      }))
+      << "resident " << before << " kB before the upload, " << now << " kB after it";
+  ASSERT_TRUE(client.send("GET /screenserver/screenshot.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  const auto live = client.reply();
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->status, 200);
   EXPECT_EQ(program->stop(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/winpath/ProcessStart.h"
 #include "screenserver/tests/ServerFixture.h"
@@ -163,11 +164,129 @@ TEST_F(ServerNet, GetOfSendLeavesTheStoredImageAlone) {
   put("web/ScreenServer/Clients/127_0_0_1.jpg", "earlier image");
   const CurlResult get = curl("/send");
   EXPECT_NE(get.body, "OK");
-  EXPECT_EQ(get.status, 400);
+  EXPECT_EQ(get.status, 405);
   EXPECT_EQ(stored(), "earlier image");
   const CurlResult empty = curl("/send", {"-X", "POST", "--data-binary", ""});
   EXPECT_NE(empty.body, "OK");
   EXPECT_EQ(stored(), "earlier image");
+}
+
+// Each path takes its own methods; another method of HTTP is told which, one the server does
+// not know is not implemented, and none of them gets the page or stores an upload.
+TEST_F(ServerNet, MethodsOutsideThePathsOwnAreRefused) {
+  start();
+  put("web/ScreenServer/Clients/127_0_0_1.jpg", "earlier image");
+  const std::string file = folder_.at("shot.jpg");
+  { std::ofstream(file, std::ios::binary) << "jpeg"; }
+  const struct {
+    const char* method;
+    const char* path;
+    std::vector<std::string> extra;
+    int status;
+    const char* allow;  // "" when the answer names none
+  } cases[] = {
+      {"GET", "/index.htm", {}, 200, ""},
+      {"HEAD", "/index.htm", {"--head"}, 200, ""},
+      {"OPTIONS", "/index.htm", {}, 405, "GET, HEAD"},
+      {"PUT", "/index.htm", {"--data-binary", "x"}, 405, "GET, HEAD"},
+      {"DELETE", "/index.htm", {}, 405, "GET, HEAD"},
+      {"TRACE", "/index.htm", {}, 405, "GET, HEAD"},
+      {"PATCH", "/index.htm", {"--data-binary", "x"}, 405, "GET, HEAD"},
+      {"POST", "/index.htm", {"-F", "dat_File=@" + file}, 405, "GET, HEAD"},
+      {"POST", "/screenserver/screenshot.jpg", {"--data-binary", "x"}, 405, "GET, HEAD"},
+      {"GET", "/send", {}, 405, "POST"},
+      {"PUT", "/send", {"-F", "dat_File=@" + file}, 405, "POST"},
+      {"PROPFIND", "/index.htm", {}, 501, ""},
+      {"MKCOL", "/send", {}, 501, ""},
+      {"BREW", "/index.htm", {}, 501, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    std::vector<std::string> extra = c.extra;
+    if (std::string(c.method) != "HEAD") extra.insert(extra.end(), {"-X", c.method});
+    const CurlResult answer = curl(c.path, extra);
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(answer.status, c.status) << answer.head;
+    const std::string allowLine = std::string("\r\nAllow: ") + c.allow + "\r\n";
+    if (*c.allow) {
+      EXPECT_NE(answer.head.find(allowLine), std::string::npos) << answer.head;
+    } else {
+      EXPECT_EQ(answer.head.find("\r\nAllow:"), std::string::npos) << answer.head;
+    }
+    if (c.status != 200) {
+      EXPECT_EQ(answer.body.find("<html"), std::string::npos) << answer.body;
+    }
+  }
+  EXPECT_EQ(stored(), "earlier image");
+}
+
+// An escaped "?" is part of the name, not the start of the query.
+TEST_F(ServerNet, EscapedQuestionMarkIsPartOfThePath) {
+  start();
+  const CurlResult escaped = curl("/index.htm%3fx");
+  EXPECT_EQ(escaped.status, 404);
+  EXPECT_NE(escaped.body.find("index.htm?x not found"), std::string::npos) << escaped.body;
+  EXPECT_EQ(curl("/index.htm?x").status, 200);
+}
+
+// "100 Continue" comes once, and only where a body is still to come.
+TEST_F(ServerNet, ContinueOnlyForABodyThatWaitsForIt) {
+  start();
+  const std::string file = folder_.at("shot.jpg");
+  { std::ofstream(file, std::ios::binary) << "jpeg"; }
+  const auto continues = [](const std::string& pText) {
+    size_t n = 0;
+    for (size_t at = pText.find(" 100 Continue\r\n"); at != std::string::npos;
+         at = pText.find(" 100 Continue\r\n", at + 1))
+      ++n;
+    return n;
+  };
+  const CurlResult upload = curl("/send", {"-H", "Expect: 100-continue", "-F", "dat_File=@" + file});
+  EXPECT_EQ(upload.body, "OK");
+  EXPECT_EQ(continues(upload.head), 1u) << upload.head;
+  const CurlResult page = curl("/index.htm", {"-H", "Expect: 100-continue"});
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(continues(page.head), 0u) << page.head;
+
+  const std::string part =
+      "--b\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.jpg\"\r\n\r\njpeg\r\n--b--\r\n";
+  const std::string form =
+      "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " + std::to_string(part.size()) +
+      "\r\n\r\n";
+  const struct {
+    const char* what;
+    std::string head;
+    bool sendsBody;
+    bool continues;
+    int status;
+  } cases[] = {
+      {"two Expect lines, one answer",
+       "POST /send HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nExpect: 100-continue\r\n" + form, true,
+       true, 200},
+      {"no body", "GET /index.htm HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n\r\n", false, false, 200},
+      {"an empty body", "POST /send HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 0\r\n\r\n",
+       false, false, 400},
+      {"HTTP/1.0", "POST /send HTTP/1.0\r\nExpect: 100-continue\r\n" + form, true, false, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto client = raw();
+    ASSERT_TRUE(client->send(c.head));
+    if (c.sendsBody) {
+      if (c.continues) {
+        const auto interim = client->reply();
+        ASSERT_TRUE(interim);
+        EXPECT_EQ(interim->status, 100);
+      } else {
+        pumpUntil([&] { return !client->readSome() || !client->received().empty(); }, 300ms);
+        EXPECT_EQ(client->received(), "");
+      }
+      ASSERT_TRUE(client->send(part));
+    }
+    const auto answer = client->reply();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status) << answer->head;
+  }
 }
 
 TEST_F(ServerNet, BodyOverTheLimitIsAnswered413AndNotStored) {

@@ -123,7 +123,9 @@ TEST_F(ServerWebGui, PathTable) {
       {"/index.htm", 200, "text/html", index},
       {"/INDEX.HTM", 200, "text/html", index},
       {"/a.htm", 200, "text/html", "page a"},
-      {"/a.htm%3Fx=1", 200, "text/html", "page a"},
+      {"/a.htm?x=1", 200, "text/html", "page a"},
+      {"/a.htm%3Fx=1", 404, "text/html; charset=utf-8", ""},
+      {"/index.htm%3fx", 404, "text/html; charset=utf-8", ""},
       {"/sub/", 200, "text/html", "sub index"},
       {"/sub", 200, "text/html", "sub index"},
       {"/SUB/index.htm", 200, "text/html", "sub index"},
@@ -221,8 +223,6 @@ TEST_F(ServerWebGui, UploadsAreStoredPerAddressOnlyWhenTheyHoldAnImage) {
     const char* method;
     httpserver::Fields fields;
   } refused[] = {
-      {"GET", {}},
-      {"GET", {{"FILE.CONTENT", "via get"}}},
       {"POST", {}},
       {"POST", {{"FILE.CONTENT", ""}}},
       {"POST", {{"name", "a text field only"}}},
@@ -234,6 +234,14 @@ TEST_F(ServerWebGui, UploadsAreStoredPerAddressOnlyWhenTheyHoldAnImage) {
     EXPECT_EQ(a.mimeType, "text/plain; charset=utf-8");
     EXPECT_GE(a.status, 400);
     EXPECT_EQ(readFile(stored), "second") << r.method;
+  }
+  // Another method than POST never reaches the upload, whatever it carries.
+  for (const char* method : {"GET", "HEAD", "PUT", "PATCH"}) {
+    const httpserver::Answer a =
+        ask("/send", method, {{"FILE.CONTENT", "via another method"}}, "192.168.1.20");
+    EXPECT_EQ(a.status, 405) << method;
+    EXPECT_EQ(a.extraHeaders, std::vector<std::string>{"Allow: POST"}) << method;
+    EXPECT_EQ(readFile(stored), "second") << method;
   }
   // Only the client folder receives uploads, never a temporary file left behind.
   size_t files = 0;

@@ -251,6 +251,85 @@ TEST_F(HttpServerNet, ExpectContinueIsAnswered) {
   EXPECT_EQ(requests_.at(0).body, "abc");
 }
 
+// Only a body still to come is asked for, and once however often the client asks.
+TEST_F(HttpServerNet, ExpectContinueOnceAndOnlyForABody) {
+  start();
+  const struct {
+    const char* what;
+    std::string request;
+    std::vector<int> statuses;
+  } cases[] = {
+      {"twice asked",
+       "POST /up HTTP/1.1\r\nExpect: 100-continue\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n",
+       {100, 200}},
+      {"chunked",
+       "POST /up HTTP/1.1\r\nExpect: 100-continue\r\nTransfer-Encoding: chunked\r\n\r\n",
+       {100, 200}},
+      {"no body", "GET /up HTTP/1.1\r\nExpect: 100-continue\r\n\r\n", {200}},
+      {"empty body", "POST /up HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 0\r\n\r\n", {200}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto c = client();
+    ASSERT_TRUE(c->send(k.request));
+    for (const int status : k.statuses) {
+      const auto r = c->reply();
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->status, status);
+      if (status == 100) {
+        ASSERT_TRUE(c->send(k.request.find("chunked") != std::string::npos ? "2\r\nab\r\n0\r\n\r\n" : "ab"));
+      }
+    }
+    // Nothing more comes: the next answer is the one to the next request.
+    const auto next = ask(*c, "GET /next HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->body, "hello /next");
+  }
+}
+
+// The methods of HTTP reach the handler, which decides what a path takes; others are not
+// implemented and never reach it.
+TEST_F(HttpServerNet, MethodsOfHttpReachTheHandlerOthersAre501) {
+  start();
+  const struct {
+    std::string request;
+    const char* method;  // as the handler sees it; nullptr: answered 501 without it
+  } cases[] = {
+      {"GET /m HTTP/1.1\r\n\r\n", "GET"},
+      {"POST /m HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", "POST"},
+      {"PUT /m HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", "PUT"},
+      {"DELETE /m HTTP/1.1\r\n\r\n", "DELETE"},
+      {"OPTIONS * HTTP/1.1\r\n\r\n", "OPTIONS"},
+      {"TRACE /m HTTP/1.1\r\n\r\n", "TRACE"},
+      {"PATCH /m HTTP/1.1\r\nContent-Length: 1\r\n\r\nx", "PATCH"},
+      {"CONNECT example.org:443 HTTP/1.1\r\nHost: example.org:443\r\n\r\n", "CONNECT"},
+      {"PROPFIND /m HTTP/1.1\r\nContent-Length: 5\r\n\r\n<a/>\n", nullptr},
+      {"MKCOL /m HTTP/1.1\r\n\r\n", nullptr},
+      {"LOCK /m HTTP/1.1\r\n\r\n", nullptr},
+      {"SUBSCRIBE /m HTTP/1.1\r\n\r\n", nullptr},
+      {"PURGE /m HTTP/1.1\r\n\r\n", nullptr},
+      {"BREW /m HTTP/1.1\r\n\r\n", nullptr},
+      {"get /m HTTP/1.1\r\n\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request.substr(0, c.request.find(' ')));
+    requests_.clear();
+    auto raw = client();
+    const auto r = ask(*raw, c.request);
+    ASSERT_TRUE(r);
+    if (c.method) {
+      EXPECT_EQ(r->status, 200);
+      ASSERT_EQ(requests_.size(), 1u);
+      EXPECT_EQ(requests_[0].method, c.method);
+    } else {
+      EXPECT_EQ(r->status, 501);
+      EXPECT_EQ(r->header("Connection"), "close");
+      EXPECT_TRUE(raw->closedByServer());
+      EXPECT_TRUE(requests_.empty());
+    }
+  }
+}
+
 TEST_F(HttpServerNet, MalformedRequestIs400AndClosed) {
   start();
   for (const char* request : {"GARBAGE\r\n\r\n", "GET / HTTP/1.1\r\nBad Header\r\n\r\n",

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/httpserver/HttpServer.h"
@@ -127,6 +128,117 @@ TEST_F(HttpServerLimitsNet, DefaultBodyLimitIs32Megabytes) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 413);
   EXPECT_TRUE(requests_.empty());
+}
+
+// Clients of several addresses, each body within its own limit, share one budget: what
+// would pass it is refused at once, and a body's share comes back when it is handled or its
+// connection ends.
+TEST_F(HttpServerLimitsNet, BodiesBeingReceivedShareOneBudget) {
+  Settings settings;
+  settings.maxBodyBytes = 8000;
+  settings.bodyBudgetBytes = 10000;
+  start(settings);
+  EXPECT_EQ(Settings{}.bodyBudgetBytes, int64_t{256} << 20);
+  const auto post = [](size_t length) {
+    return "POST /up HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(length) +
+           "\r\n\r\n";
+  };
+  // Taken bodies wait for their last byte; each was let in with "100 Continue".
+  const auto holder = [&](const char* from, size_t length) {
+    auto raw = std::make_unique<RawClient>(server_->port(), from);
+    EXPECT_TRUE(raw->send(post(length)));
+    const auto r = raw->reply();
+    EXPECT_TRUE(r && r->status == 100);
+    EXPECT_TRUE(raw->send(std::string(length - 1, 'h')));
+    return raw;
+  };
+  const auto refused = [&](const char* from, const std::string& request) {
+    SCOPED_TRACE(request.substr(0, 40));
+    RawClient raw(server_->port(), from);
+    ASSERT_TRUE(raw.send(request));
+    const auto r = raw.reply();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(r->header("Connection"), "close");
+    EXPECT_TRUE(raw.closedByServer());
+  };
+  auto a = holder("127.0.0.2", 6000);
+  auto b = holder("127.0.0.3", 4000);  // the budget exactly
+  refused("127.0.0.4", post(1));
+  refused("127.0.0.2", "POST /up HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx\r\n");
+  EXPECT_TRUE(requests_.empty());
+  // A request without a body takes nothing of it.
+  auto other = std::make_unique<RawClient>(server_->port(), "127.0.0.5");
+  ASSERT_TRUE(other->send("GET /page HTTP/1.1\r\n\r\n"));
+  const auto page = other->reply();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+
+  // The handled body gives its share back.
+  ASSERT_TRUE(a->send("h"));
+  const auto done = a->reply();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->status, 200);
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_[1].body.size(), 6000u);
+  ASSERT_TRUE(a->send("POST /again HTTP/1.1\r\nContent-Length: 6000\r\n\r\n" + std::string(6000, 'a')));
+  const auto again = a->reply();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
+  refused("127.0.0.4", post(6001));
+
+  // So does a connection that ends inside its body.
+  b.reset();
+  ASSERT_TRUE(testing::pumpUntil([&] { return server_->connectionCount() == 2; }));
+  auto full = std::make_unique<RawClient>(server_->port(), "127.0.0.6");
+  ASSERT_TRUE(full->send("POST /full HTTP/1.1\r\nContent-Length: 8000\r\n\r\n" + std::string(8000, 'f')));
+  const auto taken = full->reply();
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->status, 200);
+}
+
+// A client that shuts its side inside a request is told so, and the cut is written once.
+TEST_F(HttpServerLimitsNet, RequestCutOffByTheClientIs400AndLoggedOnce) {
+  start();
+  const struct {
+    const char* what;
+    std::string sent;
+    std::vector<int> statuses;
+    const char* logged;  // "": nothing
+  } cases[] = {
+      {"inside the header",
+       "GET /a HTTP/1.1\r\nHost: x\r\n",
+       {400},
+       "HTTP request from 127.0.0.1 cut off by the client inside its header\n"},
+      {"inside an announced body",
+       "POST /a HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc",
+       {400},
+       "HTTP request from 127.0.0.1 cut off by the client after 3 of 10 body bytes\n"},
+      {"inside a chunked body",
+       "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n",
+       {400},
+       "HTTP request from 127.0.0.1 cut off by the client after 5 body bytes\n"},
+      {"after a whole request",
+       "GET /1 HTTP/1.1\r\n\r\nPOST /2 HTTP/1.1\r\nContent-Length: 4\r\n\r\nab",
+       {200, 400},
+       "HTTP request from 127.0.0.1 cut off by the client after 2 of 4 body bytes\n"},
+      {"between requests", "GET /1 HTTP/1.1\r\n\r\n", {200}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto raw = client();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(raw->send(c.sent));
+    ::shutdown(raw->fd(), SHUT_WR);
+    for (const int status : c.statuses) {
+      const auto r = raw->reply();
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->status, status);
+    }
+    EXPECT_TRUE(raw->closedByServer());
+    EXPECT_EQ(raw->received(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.logged);
+  }
 }
 
 TEST_F(HttpServerLimitsNet, SlowHeadersTimeOut) {
