@@ -1,16 +1,15 @@
 #include "vixpublish/SigningKey.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "platform/os/CopyFile.h"
 #include "platform/os/FileRead.h"
+#include "platform/os/FileStatus.h"
+#include "platform/os/FileSync.h"
 #include "platform/os/FileTools.h"
 #include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
@@ -30,39 +29,43 @@ std::string systemError() {
 }
 
 // The folders of pFile that do not exist yet, made for the owner alone: a key's folder is as
-// private as the key.
-void makeKeyFolders(const std::string& pFile) {
-  std::vector<std::filesystem::path> missing;
+// private as the key. The folders made, outermost first.
+std::vector<std::string> makeKeyFolders(const std::string& pFile) {
+  std::vector<std::string> missing;
   std::error_code error;
   for (std::filesystem::path at = std::filesystem::path(pFile).parent_path();
        !at.empty() && !std::filesystem::exists(std::filesystem::symlink_status(at, error));
        at = at.parent_path()) {
-    missing.push_back(at);
+    missing.insert(missing.begin(), at.string());
     if (at == at.parent_path()) break;
   }
-  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
-      throw PublishError(shownName(folder->string()) + ": the key's folder cannot be made (" + systemError() +
+  for (const std::string& folder : missing) {
+    if (!os::makeFolders(folder, 0700)) {
+      throw PublishError(shownName(folder) + ": the key's folder cannot be made (" + systemError() + ")");
+    }
+  }
+  return missing;
+}
+
+std::string folderOf(const std::string& pPath) {
+  const std::string folder = std::filesystem::path(pPath).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// The key and its names in the folders are on the disk before its line is printed: a line
+// handed out for a key that a power cut took would lock every installation out.
+void flushKeyFile(int pFd, const std::string& pFile, const std::vector<std::string>& pMadeFolders) {
+  if (const int error = os::syncFile(pFd); error != 0) {
+    throw PublishError(shownName(pFile) + ": the key file cannot be flushed (" + std::strerror(error) + ")");
+  }
+  std::vector<std::string> folders{folderOf(pFile)};
+  for (const std::string& made : pMadeFolders) folders.push_back(folderOf(made));
+  for (const std::string& folder : folders) {
+    if (const int error = os::syncFolder(folder); error != 0) {
+      throw PublishError(shownName(folder) + ": the key's folder cannot be flushed (" + std::strerror(error) +
                          ")");
     }
   }
-}
-
-// The key and its name in the folder are on the disk before its line is printed: a line
-// handed out for a key that a power cut took would lock every installation out.
-void flushKeyFile(int pFd, const std::string& pFile) {
-  if (::fsync(pFd) != 0) {
-    throw PublishError(shownName(pFile) + ": the key file cannot be flushed (" + systemError() + ")");
-  }
-  std::string folder = std::filesystem::path(pFile).parent_path().string();
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    const std::string why = systemError();
-    if (fd >= 0) ::close(fd);
-    throw PublishError(shownName(folder) + ": the key's folder cannot be flushed (" + why + ")");
-  }
-  ::close(fd);
 }
 
 }  // namespace
@@ -80,7 +83,7 @@ std::string makeKeyFile(const std::string& pFile, const std::optional<std::strin
   const std::string id = pId ? *pId : defaultKeyId(key.publicKey());
   const std::string text = std::string(kIdPrefix) + id + "\n" + key.pem();
   const std::string shown = shownName(pFile);
-  makeKeyFolders(pFile);
+  const std::vector<std::string> made = makeKeyFolders(pFile);
   os::UniqueFd fd;
   try {
     fd = os::createExclusive(pFile, 0600);
@@ -90,7 +93,7 @@ std::string makeKeyFile(const std::string& pFile, const std::optional<std::strin
   if (!fd) throw PublishError(shown + " exists already; a key file is never overwritten");
   try {
     os::writeAll(fd.get(), text, pFile);
-    flushKeyFile(fd.get(), pFile);
+    flushKeyFile(fd.get(), pFile, made);
   } catch (const VixError& e) {
     fd.reset();
     os::removeFile(pFile);
@@ -134,14 +137,12 @@ SigningKey readKeyFile(const std::string& pFile) {
                          "\" may hold only letters, digits, \"-\" and \"_\"");
     }
     // As ssh does with its own keys: a private key that others may read is no longer private.
-    struct stat status {};
-    if (::stat(pFile.c_str(), &status) != 0) {
-      throw PublishError(name + ": the key file cannot be read: " + systemError());
-    }
-    if ((status.st_mode & 044) != 0) {
-      char mode[8];
-      std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
-      throw PublishError(name + ": the key file's mode " + mode +
+    const std::optional<mode_t> mode = os::plainFileMode(pFile);
+    if (!mode) throw PublishError(name + ": the key file cannot be read: " + systemError());
+    if ((*mode & 044) != 0) {
+      char shown[8];
+      std::snprintf(shown, sizeof shown, "%04o", unsigned(*mode & 07777));
+      throw PublishError(name + ": the key file's mode " + shown +
                          " lets its group or others read it; a signing key must be private to its "
                          "owner (chmod 600)");
     }

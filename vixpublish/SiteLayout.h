@@ -17,6 +17,7 @@ inline constexpr const char* kAnswerPath = "update/updater.php";
 inline constexpr uint64_t kMostAnswerBytes = 64 * 1024 * 1024;
 inline constexpr const char* kBuildPrefix = "files-";
 // The lock a build holds on its site from its first look at the site to its last clean-up.
+inline constexpr const char* kLockBaseName = ".vixpublish";
 inline constexpr const char* kLockName = ".vixpublish.lock";
 // The largest file an installation takes: its download refuses any larger body, and the
 // sizes it adds up are 32-bit.

@@ -1,13 +1,8 @@
 #include "vixpublish/SiteLock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
+#include "platform/runtime/Error.h"
 #include "vixpublish/PublishError.h"
 #include "vixpublish/ShownName.h"
 #include "vixpublish/SiteLayout.h"
@@ -15,27 +10,18 @@
 namespace vix::publish {
 
 SiteLock::SiteLock(const std::string& pSite) : file_((std::filesystem::path(pSite) / kLockName).string()) {
-  fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-  if (fd_ < 0) {
-    throw PublishError(shownName(file_) + ": the build lock cannot be made (" + std::strerror(errno) +
+  bool taken = false;
+  try {
+    taken = lock_.acquire(pSite, kLockBaseName);
+  } catch (const VixError& e) {
+    throw PublishError(shownName(file_) + ": the build lock cannot be had (" + e.description() +
                        "); nothing was written");
   }
-  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd_);
-    fd_ = -1;
-    if (error == EWOULDBLOCK) {
-      throw PublishError(shownName(file_) +
-                         ": another build of this site is running and holds this lock; nothing was "
-                         "written. Build again when it has ended.");
-    }
-    throw PublishError(shownName(file_) + ": the build lock cannot be taken (" + std::strerror(error) +
-                       "); nothing was written");
+  if (!taken) {
+    throw PublishError(shownName(file_) +
+                       ": another build of this site is running and holds this lock; nothing was "
+                       "written. Build again when it has ended.");
   }
-}
-
-SiteLock::~SiteLock() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace vix::publish

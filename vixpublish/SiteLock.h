@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/os/InstanceLock.h"
+
 namespace vix::publish {
 
 class SiteLock {
@@ -12,15 +14,12 @@ class SiteLock {
   // pSite must exist. PublishError, naming the lock, when another build holds it or it cannot
   // be made.
   explicit SiteLock(const std::string& pSite);
-  ~SiteLock();
-  SiteLock(const SiteLock&) = delete;
-  SiteLock& operator=(const SiteLock&) = delete;
 
   const std::string& file() const { return file_; }
 
  private:
   std::string file_;
-  int fd_ = -1;
+  os::InstanceLock lock_;
 };
 
 }  // namespace vix::publish
