@@ -215,7 +215,8 @@ TEST_F(AppTestGui, ShownAgainItStartsFromTheFirstFrame) {
 TEST_F(AppTestGui, TimerDrawsWhileShown) {
   show(200, 120);
   form_->tmr_Test->setEnabled(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->colourIndex() >= 3; }, 5000));
+  // Three ticks of 50 ms; a busy machine may take far longer to draw them.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->colourIndex() >= 3; }, 30000));
   form_->unload();
   const int32_t after = form_->colourIndex();
   QTest::qWait(150);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "corelib/cls_Registry.h"
@@ -82,27 +83,27 @@ class ScreenServerProcessNet : public ::testing::Test {
            !prProgram.ended();
   }
 
+  // A program that has only just started may take a while for its first answer on a busy
+  // machine: the same bound as for its start.
   std::optional<vix::testing::Reply> get(const std::string& pPath) {
     vix::testing::RawClient client(port_);
-    if (!client.send("GET " + pPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) return std::nullopt;
-    return client.reply();
+    if (!client.send("GET " + pPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", kBound)) return std::nullopt;
+    return client.reply(kBound);
   }
 
   // A service manager or a logout may send SIGTERM at any moment: from the program's first
-  // line on, it ends the program in order, as it does once the program runs. One test per
-  // mode, so that each stays well inside its time on a busy machine.
-  void sigtermDuringTheStart(const char16_t* pMode) {
-    for (int round = 0; round < 8; ++round) {
-      SCOPED_TRACE("round " + std::to_string(round));
-      auto program = start({pMode});
-      ASSERT_TRUE(waitFor(kBound, [&] { return program->ended() || takesChargeOfTerm(program->pid()); }));
-      pauseForRound(round);
-      program->terminate();
-      ASSERT_TRUE(program->waitForEnd());
-      EXPECT_EQ(program->exitCode(), 0);
-      os::InstanceLock lock;
-      EXPECT_TRUE(lock.acquire(folder_.at("runtime"), "LumScreenServer")) << "the instance lock is free";
-    }
+  // line on, it ends the program in order, as it does once the program runs. pRound chooses
+  // the moment (pauseForRound). One start a test, so that each stays well inside its time on
+  // a busy machine.
+  void sigtermDuringTheStart(const char16_t* pMode, int pRound) {
+    auto program = start({pMode});
+    ASSERT_TRUE(waitFor(kBound, [&] { return program->ended() || takesChargeOfTerm(program->pid()); }));
+    pauseForRound(pRound);
+    program->terminate();
+    ASSERT_TRUE(program->waitForEnd());
+    EXPECT_EQ(program->exitCode(), 0);
+    os::InstanceLock lock;
+    EXPECT_TRUE(lock.acquire(folder_.at("runtime"), "LumScreenServer")) << "the instance lock is free";
   }
 
   ScratchFolder folder_{"vix-lumprocess"};
@@ -327,6 +328,8 @@ TEST_F(ScreenServerProcessNet, AskAnsweredServerServes) {
 
 TEST_F(ScreenServerProcessNet, ClientModeRunsUntilSigterm) {
   auto program = start({u"CLIENT"});
+  // A SIGTERM before the program took charge of it would end it as the default action does.
+  ASSERT_TRUE(waitFor(kBound, [&] { return program->ended() || takesChargeOfTerm(program->pid()); }));
   waitFor(std::chrono::milliseconds(1500), [&] { return program->ended(); });
   ASSERT_FALSE(program->ended());
   // Client mode serves nothing.
@@ -337,12 +340,21 @@ TEST_F(ScreenServerProcessNet, ClientModeRunsUntilSigterm) {
   EXPECT_EQ(program->exitCode(), 0);
 }
 
-TEST_F(ScreenServerProcessNet, SigtermAtAnyMomentOfTheServerStartEndsInOrder) {
-  sigtermDuringTheStart(u"SERVER");
+// The mode and the round of pauseForRound: no pause, then 1 ms to 4 s after the program took
+// charge of SIGTERM.
+class ScreenServerSigtermNet : public ScreenServerProcessNet,
+                               public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+
+TEST_P(ScreenServerSigtermNet, SigtermAtAnyMomentOfTheStartEndsInOrder) {
+  const auto [server, round] = GetParam();
+  sigtermDuringTheStart(server ? u"SERVER" : u"CLIENT", round);
 }
 
-TEST_F(ScreenServerProcessNet, SigtermAtAnyMomentOfTheClientStartEndsInOrder) {
-  sigtermDuringTheStart(u"CLIENT");
-}
+INSTANTIATE_TEST_SUITE_P(Starts, ScreenServerSigtermNet,
+                         ::testing::Combine(::testing::Bool(), ::testing::Range(0, 8)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& pInfo) {
+                           return std::string(std::get<0>(pInfo.param) ? "Server" : "Client") + "Round" +
+                                  std::to_string(std::get<1>(pInfo.param));
+                         });
 
 }  // namespace

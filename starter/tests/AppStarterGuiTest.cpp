@@ -28,6 +28,9 @@ const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
 // A point of the logo field, clear of every label.
 const QPoint kProbe(128, 110);
+// How long a frame of the animation may take to show: a busy machine starved a 20 ms frame
+// for more than five seconds.
+constexpr std::chrono::seconds kFrameWait(30);
 
 class AppStarterGui : public vix::testing::StarterSandbox {
  protected:
@@ -180,8 +183,8 @@ TEST_F(AppStarterGui, AnimationAdvancesWhileEventsRunAndRepeats) {
   frm_AppStarter form(StarterTraits{}, end_);
   form.showWindow();
   EXPECT_EQ(shown(form), kRed);
-  ASSERT_TRUE(waitFor(std::chrono::seconds(5), [&] { return shown(form) == kBlue; }));
-  ASSERT_TRUE(waitFor(std::chrono::seconds(5), [&] { return shown(form) == kRed; }));
+  ASSERT_TRUE(waitFor(kFrameWait, [&] { return shown(form) == kBlue; }));
+  ASSERT_TRUE(waitFor(kFrameWait, [&] { return shown(form) == kRed; }));
   // The labels stay over the animation.
   EXPECT_EQ(form.lab_App->parentWidget(), form.pic_Ani);
   EXPECT_TRUE(form.lab_App->isVisible());
@@ -192,7 +195,7 @@ TEST_F(AppStarterGui, CloseButtonStopsTheAnimationAndEndsTheProcess) {
   writeAnimation();
   frm_AppStarter form(StarterTraits{}, end_);
   form.showWindow();
-  ASSERT_TRUE(waitFor(std::chrono::seconds(5), [&] { return shown(form) == kBlue; }));
+  ASSERT_TRUE(waitFor(kFrameWait, [&] { return shown(form) == kBlue; }));
   QTest::mouseClick(form.but_Close, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(ended_, 1);
   // Stopped on the first frame.
@@ -214,7 +217,7 @@ TEST_F(AppStarterGui, UnloadingStopsTheAnimation) {
   writeAnimation();
   frm_AppStarter form(StarterTraits{}, end_);
   form.showWindow();
-  ASSERT_TRUE(waitFor(std::chrono::seconds(5), [&] { return shown(form) == kBlue; }));
+  ASSERT_TRUE(waitFor(kFrameWait, [&] { return shown(form) == kBlue; }));
   form.unload();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(shown(form), kRed);

@@ -52,34 +52,38 @@ Run runChecked(const std::string& pProgram, const QString& pFolder) {
   return run;
 }
 
-// Runs every program and expects none of its faults to be of pKind.
-void expectNoFaults(const std::string& pKind) {
+// Runs pProgram and expects none of its faults to be of pKind. One program a test, so that a
+// test's time-out covers one program's run, also on a busy machine.
+void expectNoFaults(const std::string& pProgram, const std::string& pKind) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  for (const std::string& program : programs()) {
-    const Run run = runChecked(program, folder.path());
-    ASSERT_TRUE(run.finished) << program << " did not end";
-    const std::string prefix = "LAYOUT " + pKind + " ";
-    for (const std::string& fault : run.faults) EXPECT_NE(fault.rfind(prefix, 0), 0u) << fault;
-    // Any other failure (a picture not written, a fault of another kind) shows in the exit code.
-    bool otherFaults = false;
-    for (const std::string& fault : run.faults) otherFaults |= fault.rfind(prefix, 0) != 0;
-    if (!otherFaults) {
-      EXPECT_EQ(run.exitCode, 0) << program << ":\n" << run.output;
-    }
+  const Run run = runChecked(pProgram, folder.path());
+  ASSERT_TRUE(run.finished) << pProgram << " did not end";
+  const std::string prefix = "LAYOUT " + pKind + " ";
+  for (const std::string& fault : run.faults) EXPECT_NE(fault.rfind(prefix, 0), 0u) << fault;
+  // Any other failure (a picture not written, a fault of another kind) shows in the exit code.
+  bool otherFaults = false;
+  for (const std::string& fault : run.faults) otherFaults |= fault.rfind(prefix, 0) != 0;
+  if (!otherFaults) {
+    EXPECT_EQ(run.exitCode, 0) << pProgram << ":\n" << run.output;
   }
 }
 
-TEST(FormsLayoutGui, EveryTextFitsItsControl) {
-  expectNoFaults("TEXT");
+class FormsLayoutGui : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FormsLayoutGui, EveryTextFitsItsControl) {
+  expectNoFaults(GetParam(), "TEXT");
 }
 
-TEST(FormsLayoutGui, NoTwoControlsOverlap) {
-  expectNoFaults("OVERLAP");
+TEST_P(FormsLayoutGui, NoTwoControlsOverlap) {
+  expectNoFaults(GetParam(), "OVERLAP");
 }
 
-TEST(FormsLayoutGui, EveryIconStandsOut) {
-  expectNoFaults("ICON");
+TEST_P(FormsLayoutGui, EveryIconStandsOut) {
+  expectNoFaults(GetParam(), "ICON");
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, FormsLayoutGui, ::testing::ValuesIn(programs()),
+                         [](const ::testing::TestParamInfo<std::string>& pInfo) { return pInfo.param; });
 
 }  // namespace
