@@ -16,6 +16,7 @@
 #include "starter/flow/StarterTime.h"
 #include "starter/update/UpdateList.h"
 #include "vixpublish/PublishError.h"
+#include "vixpublish/ShownName.h"
 
 namespace vix::publish {
 
@@ -66,23 +67,6 @@ std::string nameRefusal(const std::string& pRelative) {
 
 namespace {
 
-// Control characters as "\x.." escapes, so that a name shows whole on one line.
-std::string shown(const std::string& pText) {
-  std::string text;
-  for (const char c : pText) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      static const char kDigits[] = "0123456789abcdef";
-      text += "\\x";
-      text += kDigits[byte >> 4];
-      text += kDigits[byte & 15];
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
 using FileId = std::pair<dev_t, ino_t>;
 
 // The walk of one suite tree: every folder opened relative to its parent, no link followed
@@ -95,7 +79,7 @@ class TreeReader {
   void walk(const os::TreeFolder& pFolder, const std::string& pRelative) {
     std::vector<os::TreeNode> nodes;
     if (!os::FolderTree::list(pFolder, nodes)) {
-      problems_.push_back(shown(pRelative.empty() ? "." : pRelative) + ": the folder cannot be read (" +
+      problems_.push_back(shownName(pRelative.empty() ? "." : pRelative) + ": the folder cannot be read (" +
                           std::strerror(errno) + ")");
       return;
     }
@@ -107,7 +91,7 @@ class TreeReader {
         std::optional<os::TreeFolder> child = os::FolderTree::openChild(pFolder, node.name);
         if (!child) {
           problems_.push_back(
-              shown(relative) +
+              shownName(relative) +
               (errno == ELOOP ? ": a folder that holds itself"
                               : ": the folder cannot be read (" + std::string(std::strerror(errno)) + ")"));
           continue;
@@ -131,47 +115,47 @@ class TreeReader {
     bool link = false;
     if (pNode.kind == os::NodeKind::link) {
       const os::LinkJudgement judgement = tree_.judge(pFolder, pNode.name);
-      const std::string to = " (to \"" + shown(judgement.text) + "\")";
+      const std::string to = " (to \"" + shownName(judgement.text) + "\")";
       switch (judgement.verdict) {
         case os::LinkJudgement::Verdict::leaves:
-          problems_.push_back(shown(pRelative) + ": a link that leaves the suite tree" + to);
+          problems_.push_back(shownName(pRelative) + ": a link that leaves the suite tree" + to);
           return;
         case os::LinkJudgement::Verdict::dangles:
-          problems_.push_back(shown(pRelative) + ": a link that leads nowhere" + to);
+          problems_.push_back(shownName(pRelative) + ": a link that leads nowhere" + to);
           return;
         case os::LinkJudgement::Verdict::loops:
-          problems_.push_back(shown(pRelative) + ": a link that loops" + to);
+          problems_.push_back(shownName(pRelative) + ": a link that loops" + to);
           return;
         case os::LinkJudgement::Verdict::inside:
           break;
       }
       if (judgement.kind == os::NodeKind::folder) {
-        problems_.push_back(shown(pRelative) + ": a link to a folder (the answer lists files only)" + to);
+        problems_.push_back(shownName(pRelative) + ": a link to a folder (the answer lists files only)" + to);
         return;
       }
       if (judgement.kind != os::NodeKind::file) {
-        problems_.push_back(shown(pRelative) + ": no plain file" + to);
+        problems_.push_back(shownName(pRelative) + ": no plain file" + to);
         return;
       }
       link = true;
     } else if (pNode.kind != os::NodeKind::file) {
-      problems_.push_back(shown(pRelative) + ": no plain file");
+      problems_.push_back(shownName(pRelative) + ": no plain file");
       return;
     }
     const std::string why = nameRefusal(pRelative);
     if (!why.empty()) {
-      problems_.push_back(shown(pRelative) + ": " + why);
+      problems_.push_back(shownName(pRelative) + ": " + why);
       return;
     }
     struct stat status {};
     const os::UniqueFd fd = tree_.openFile(pFolder, pNode.name, link, status);
     if (!fd) {
-      problems_.push_back(shown(pRelative) + ": cannot be read (" + std::strerror(errno) + ")");
+      problems_.push_back(shownName(pRelative) + ": cannot be read (" + std::strerror(errno) + ")");
       return;
     }
     for (const auto& [id, name] : never_) {
       if (id == FileId(status.st_dev, status.st_ino)) {
-        problems_.push_back(shown(pRelative) + ": the same file as " + shown(name) +
+        problems_.push_back(shownName(pRelative) + ": the same file as " + shownName(name) +
                             ", which is never published");
         return;
       }
@@ -184,14 +168,14 @@ class TreeReader {
     std::replace(file.path.begin(), file.path.end(), u'/', u'\\');
     const auto [at, added] = byUpperPath_.emplace(upper(file.path), pRelative);
     if (!added) {
-      problems_.push_back(shown(pRelative) + ": differs from " + shown(at->second) +
+      problems_.push_back(shownName(pRelative) + ": differs from " + shownName(at->second) +
                           " only in letter case, which an installation does not tell apart");
       return;
     }
     // The stamp as the installations' file tools read a file's time, to the second.
     const std::optional<os::PathStatus> path = os::pathStatus(file.native);
     if (file.native.empty() || !path || !path->regular) {
-      problems_.push_back(shown(pRelative) + ": its size and time cannot be read");
+      problems_.push_back(shownName(pRelative) + ": its size and time cannot be read");
       return;
     }
     file.size = path->size;
