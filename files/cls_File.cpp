@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "files/FileChannel.h"
 #include "files/TempFolder.h"
@@ -12,6 +16,7 @@
 #include "platform/os/File.h"
 #include "platform/os/FileTools.h"
 #include "platform/os/SafeFile.h"
+#include "platform/winpath/FolderListing.h"
 #include "platform/winpath/WinPath.h"
 
 namespace vix {
@@ -62,6 +67,42 @@ auto guarded(const char* pSource, const char* pFailure, F&& pWork) {
   }
 }
 
+// The numbers of the fetched copies' names "pru_inet_N.tmp" (0 to 9999) that `pNativeFolder`
+// does not hold, in any case of the letters, as Windows sees a name. A folder that cannot be
+// listed hides nothing: each number is then tried in turn.
+std::vector<int> freeCopyNumbers(const std::string& pNativeFolder) {
+  constexpr int kNumbers = 10000;
+  constexpr std::string_view kHead = "pru_inet_", kTail = ".tmp";
+  const auto sameLetters = [](std::string_view pA, std::string_view pB) {
+    return std::equal(pA.begin(), pA.end(), pB.begin(), pB.end(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+  };
+  std::vector<bool> taken(kNumbers, false);
+  std::vector<winpath::FolderEntry> entries;
+  try {
+    entries = winpath::listFolder(pNativeFolder);
+  } catch (const VixError&) {  // nothing taken that could be seen
+  }
+  for (const winpath::FolderEntry& entry : entries) {
+    const std::string_view candidate = entry.name;
+    if (candidate.size() <= kHead.size() + kTail.size()) continue;
+    if (!sameLetters(candidate.substr(0, kHead.size()), kHead)) continue;
+    if (!sameLetters(candidate.substr(candidate.size() - kTail.size()), kTail)) continue;
+    const std::string_view digits =
+        candidate.substr(kHead.size(), candidate.size() - kHead.size() - kTail.size());
+    if (digits.size() > 4 || (digits.size() > 1 && digits[0] == '0')) continue;
+    int number = 0;
+    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (failure == std::errc() && end == digits.data() + digits.size()) taken[number] = true;
+  }
+  std::vector<int> free;
+  for (int n = 0; n < kNumbers; ++n) {
+    if (!taken[n]) free.push_back(n);
+  }
+  return free;
+}
+
 int32_t checked32(int64_t pValue) {
   if (pValue > INT32_MAX) raise(err::kOverflow);
   return static_cast<int32_t>(pValue);
@@ -90,22 +131,26 @@ Text cls_File::hFetchUrl(const Text& pName, bool& pcFetched) {
 
   Text folder = temporaryFolder();
   if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+  const std::string nativeFolder = winpath::toNative(folder);
+  // Drawing among the free numbers is drawing until a free one comes up, without a lookup per
+  // draw: a folder full of old copies costs one look at it, not one scan of it per taken name.
+  std::vector<int> free = freeCopyNumbers(nativeFolder);
   static std::mt19937 random{std::random_device{}()};
-  std::uniform_real_distribution<double> uniform(0.0, 1.0);
   Text name;
   std::string native;
   os::UniqueFd fd;
-  const auto tryNumber = [&](int pNumber) {
-    name = folder + u"pru_inet_" + fromUtf8(std::to_string(pNumber)) + u".tmp";
-    native = winpath::toNative(name);
+  while (!fd && !free.empty()) {
+    std::uniform_int_distribution<size_t> pick(0, free.size() - 1);
+    const size_t at = pick(random);
+    const std::string file = "pru_inet_" + std::to_string(free[at]) + ".tmp";
+    name = folder + fromUtf8(file);
+    native = nativeFolder + file;
     fd = os::createExclusive(native);
-  };
-  // The number space is small: a folder full of old copies must not make the random draws
-  // go on forever, nor make them miss the few names still free.
-  for (int attempt = 0; attempt < 20000 && !fd; ++attempt) {
-    tryNumber(static_cast<int>(uniform(random) * 10000.0) % 10000);
+    if (!fd) {  // made by someone else since the folder was read
+      free[at] = free.back();
+      free.pop_back();
+    }
   }
-  for (int number = 0; number < 10000 && !fd; ++number) tryNumber(number);
   if (!fd) raiseLibrary("FILE_OPEN_xxx", "Can't get internet file");
 
   frm_ResourceFile& form = resourceFile();

@@ -130,14 +130,16 @@ TEST_F(FileNet, SecureAndOutputAddressesAreLocalPaths) {
   EXPECT_TRUE(temporaries().empty());
 }
 
-// Random draws alone would miss the one free name about once in seven fetches.
+// Random draws alone would miss the one free name about once in seven fetches. A name that
+// differs only in case is taken, as on Windows.
 TEST_F(FileNet, TheCopyFindsTheLastFreeNameAndFailsOnlyWhenAllAreTaken) {
   LoopbackHttpServer http(www());
   const auto temp = scratch_ / "temp";
   const auto copyName = [&](int pNumber) { return temp / ("pru_inet_" + std::to_string(pNumber) + ".tmp"); };
   for (int n = 0; n < 10000; ++n) {
-    if (n != 4711) std::ofstream(copyName(n)) << "alt";
+    if (n != 4711 && n != 42) std::ofstream(copyName(n)) << "alt";
   }
+  std::ofstream(temp / "PRU_INET_42.TMP") << "alt";
   for (int round = 0; round < 10; ++round) {
     cls_File f;
     f.OPENURL(address(http, "http", "/files/body.bin"), 1);
@@ -152,6 +154,7 @@ TEST_F(FileNet, TheCopyFindsTheLastFreeNameAndFailsOnlyWhenAllAreTaken) {
   EXPECT_EQ(temporaries().size(), 10000u);
   EXPECT_EQ(get("temp/pru_inet_4711.tmp"), "alt");
   EXPECT_EQ(get("temp/pru_inet_0.tmp"), "alt");
+  EXPECT_FALSE(std::filesystem::exists(copyName(42)));
 }
 
 }  // namespace
