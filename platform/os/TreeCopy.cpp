@@ -33,7 +33,7 @@ std::optional<int64_t> FolderTimes::modified(const std::string& pRelative) {
     std::string path = base_;
     if (!folder.empty()) path += (path.empty() ? "" : "/") + folder_;
     std::string problem;
-    handle_ = tree_->openPath(path, judgeLinks_, problem);
+    handle_ = folders_->open(path, problem);
   }
   if (!handle_) return std::nullopt;
   const std::string name = pRelative.substr(slash == std::string::npos ? 0 : slash + 1);

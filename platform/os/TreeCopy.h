@@ -17,14 +17,16 @@ namespace vix::os {
 
 // Modification times of the plain files below one folder of a tree, read relative to an open
 // handle of the folder that holds each file: a tree of thousands of files is not walked from
-// the root once per file. The handle of the last folder asked for is kept.
+// the root once per file. The handles of the last folder asked for and of those above it are kept.
 class FolderTimes {
  public:
   // pBase: the folder below the tree's root ("/" between the names, "" for the root itself);
   // with pJudgeLinks a link judged inside the tree counts as what it names, else a link is no
   // file and no folder. Without a tree there are no times.
   FolderTimes(const FolderTree* pTree, std::string pBase, bool pJudgeLinks)
-      : tree_(pTree), base_(std::move(pBase)), judgeLinks_(pJudgeLinks) {}
+      : tree_(pTree), base_(std::move(pBase)), judgeLinks_(pJudgeLinks) {
+    if (tree_) folders_.emplace(*tree_, judgeLinks_);
+  }
 
   // Whole seconds since 1970 of a plain file; empty for anything else.
   // pRelative: names below the base separated by "/".
@@ -36,7 +38,8 @@ class FolderTimes {
   bool judgeLinks_;
   std::string folder_;
   bool open_ = false;
-  std::optional<TreeFolder> handle_;
+  std::optional<OpenPathCache> folders_;
+  const TreeFolder* handle_ = nullptr;  // the folder of folder_, null when it cannot be opened
 };
 
 // A path with its real folder: the longest existing part resolved through its links, the

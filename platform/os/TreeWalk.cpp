@@ -265,53 +265,85 @@ std::optional<struct stat> FolderTree::status(const TreeFolder& pParent, const s
   return status;
 }
 
+std::optional<TreeFolder> FolderTree::openStep(const TreeFolder& pFolder, const std::string& pName,
+                                               bool pJudgeLinks, const std::string& pWalked,
+                                               std::string& pcProblem) const {
+  std::optional<TreeFolder> next = openChild(pFolder, pName);
+  if (next) return next;
+  const int why = errno;
+  struct stat status {};
+  const bool link =
+      ::fstatat(pFolder.fd(), pName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+  if (link && pJudgeLinks) {
+    const LinkJudgement judgement = judge(pFolder, pName);
+    if (judgement.verdict == LinkJudgement::Verdict::inside && judgement.kind == NodeKind::folder)
+      next = enterLink(pFolder, pName);
+    if (!next) {
+      pcProblem = pWalked + ": " +
+                  (judgement.verdict == LinkJudgement::Verdict::inside && judgement.kind != NodeKind::other
+                       ? "a symbolic link to \"" + judgement.text + "\", which names no folder"
+                       : linkProblem(judgement));
+      errno = ELOOP;
+    }
+    return next;
+  }
+  if (link) {
+    pcProblem =
+        pWalked + ": a symbolic link to \"" + readLinkAt(pFolder.fd(), pName) + "\", which is never followed";
+    errno = ELOOP;
+    return std::nullopt;
+  }
+  pcProblem = pWalked + ": " +
+              (why == ENOENT    ? "missing"
+               : why == ENOTDIR ? "no folder"
+                                : std::strerror(why));
+  errno = why;
+  return std::nullopt;
+}
+
+std::vector<std::string> FolderTree::namesOf(const std::string& pRelative) {
+  std::vector<std::string> names;
+  for (size_t start = 0; start < pRelative.size();) {
+    size_t end = pRelative.find('/', start);
+    if (end == std::string::npos) end = pRelative.size();
+    if (end > start) names.push_back(pRelative.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
 std::optional<TreeFolder> FolderTree::openPath(const std::string& pRelative, bool pJudgeLinks,
                                                std::string& pcProblem) const {
   std::optional<TreeFolder> folder(rootFolder());
   std::string walked;
-  for (size_t start = 0; start < pRelative.size();) {
-    size_t end = pRelative.find('/', start);
-    if (end == std::string::npos) end = pRelative.size();
-    const std::string name = pRelative.substr(start, end - start);
-    start = end + 1;
-    if (name.empty()) continue;
+  for (const std::string& name : namesOf(pRelative)) {
     walked += (walked.empty() ? "" : "/") + name;
-    std::optional<TreeFolder> next = openChild(*folder, name);
-    if (!next) {
-      const int why = errno;
-      struct stat status {};
-      const bool link =
-          ::fstatat(folder->fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
-      if (link && pJudgeLinks) {
-        const LinkJudgement judgement = judge(*folder, name);
-        if (judgement.verdict == LinkJudgement::Verdict::inside && judgement.kind == NodeKind::folder)
-          next = enterLink(*folder, name);
-        if (!next) {
-          pcProblem =
-              walked + ": " +
-              (judgement.verdict == LinkJudgement::Verdict::inside && judgement.kind != NodeKind::other
-                   ? "a symbolic link to \"" + judgement.text + "\", which names no folder"
-                   : linkProblem(judgement));
-          errno = ELOOP;
-          return std::nullopt;
-        }
-      } else if (link) {
-        pcProblem = walked + ": a symbolic link to \"" + readLinkAt(folder->fd(), name) +
-                    "\", which is never followed";
-        errno = ELOOP;
-        return std::nullopt;
-      } else {
-        pcProblem = walked + ": " +
-                    (why == ENOENT    ? "missing"
-                     : why == ENOTDIR ? "no folder"
-                                      : std::strerror(why));
-        errno = why;
-        return std::nullopt;
-      }
-    }
-    folder = std::move(next);
+    folder = openStep(*folder, name, pJudgeLinks, walked, pcProblem);
+    if (!folder) return std::nullopt;
   }
   return folder;
+}
+
+const TreeFolder* OpenPathCache::open(const std::string& pRelative, std::string& pcProblem) {
+  const std::vector<std::string> names = FolderTree::namesOf(pRelative);
+  if (chain_.empty()) {
+    chain_.push_back(tree_.rootFolder());
+    names_.clear();
+  }
+  size_t same = 0;
+  while (same < names_.size() && same < names.size() && names_[same] == names[same]) ++same;
+  chain_.resize(same + 1);
+  names_.resize(same);
+  std::string walked;
+  for (size_t i = 0; i < names.size(); ++i) {
+    walked += (i ? "/" : "") + names[i];
+    if (i < same) continue;
+    std::optional<TreeFolder> next = tree_.openStep(chain_.back(), names[i], judgeLinks_, walked, pcProblem);
+    if (!next) return nullptr;
+    chain_.push_back(std::move(*next));
+    names_.push_back(names[i]);
+  }
+  return &chain_.back();
 }
 
 std::optional<std::pair<dev_t, ino_t>> fileIdentity(const std::string& pNative) {

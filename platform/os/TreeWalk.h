@@ -113,6 +113,12 @@ class FolderTree {
                                      std::string& pcProblem) const;
 
  private:
+  friend class OpenPathCache;
+  // One step of openPath: the subfolder pName of pFolder, pWalked the path below the root so far.
+  std::optional<TreeFolder> openStep(const TreeFolder& pFolder, const std::string& pName, bool pJudgeLinks,
+                                     const std::string& pWalked, std::string& pcProblem) const;
+  // The names of a path below the root, empty ones ("//") left out.
+  static std::vector<std::string> namesOf(const std::string& pRelative);
   // A descriptor of what pName of pParent resolves to beneath the root, or -1 with errno set.
   int resolveBeneath(const TreeFolder& pParent, const std::string& pName, int pFlags,
                      std::string* pcText) const;
@@ -123,6 +129,25 @@ class FolderTree {
   UniqueFd rootFd_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+};
+
+// FolderTree::openPath with the folders of the last path kept open: a walk's files come folder
+// by folder, so a path mostly shares its first names with the one before, and only the names
+// after those are opened again instead of the whole path from the root for every file.
+class OpenPathCache {
+ public:
+  OpenPathCache(const FolderTree& pTree, bool pJudgeLinks) : tree_(pTree), judgeLinks_(pJudgeLinks) {}
+
+  // The folder at pRelative as openPath opens it, valid until the next call; null, with pcProblem
+  // and errno as openPath sets them, when a part cannot be opened. A failure is not kept: asking
+  // again tries again.
+  const TreeFolder* open(const std::string& pRelative, std::string& pcProblem);
+
+ private:
+  const FolderTree& tree_;
+  bool judgeLinks_;
+  std::vector<std::string> names_;  // the names of the path below the root that chain_ holds
+  std::vector<TreeFolder> chain_;   // the root, then the folder of each of names_
 };
 
 // The device and inode of a file (through links); empty when there is none.

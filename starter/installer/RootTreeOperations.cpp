@@ -636,6 +636,8 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
       });
   const int64_t resolution = io_->timeResolution(folders.target);
   os::FolderTimes sourceTimes(medium, folders.sourceItem, true);
+  std::optional<os::OpenPathCache> sourceFolders;
+  if (medium) sourceFolders.emplace(*medium, true);
   for (const Listed& file : listing.files) {
     const Text sourceText = sourceFolder + file.name, targetText = targetFolder + file.name;
     TargetIndex::Found found;
@@ -663,8 +665,7 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
       const std::string path = folders.sourceItem.empty() ? sub
                                : sub.empty()              ? folders.sourceItem
                                                           : folders.sourceItem + "/" + sub;
-      const std::optional<os::TreeFolder> holder =
-          medium ? medium->openPath(path, true, problem) : std::nullopt;
+      const os::TreeFolder* holder = sourceFolders ? sourceFolders->open(path, problem) : nullptr;
       if (!holder) raiseFileErrorAt(ENOENT, sourceText);
       struct stat status {};
       os::UniqueFd fd = medium->openFile(*holder, leaf, link, status);

@@ -155,14 +155,42 @@ TEST_F(TreeWalk, PathsOpenFolderByFolderAndSayWhereTheyStop) {
       {"Apps/away", true, "Apps/away: a symbolic link to \"../../outside\", which leads out of the tree"},
       {"Apps/missing/deeper", true, "Apps/missing: missing"},
       {"Apps/Notizen/a.txt", true, "Apps/Notizen/a.txt: no folder"},
+      {"Apps//Notizen/", false, ""},
+      {"Apps/Notizen", true, ""},
+      {"", true, ""},
   };
+  // The cache opens what openPath opens, whatever the paths it kept open before.
+  os::OpenPathCache judging(tree, true), plain(tree, false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string problem;
     const std::optional<os::TreeFolder> folder = tree.openPath(c.path, c.judge, problem);
     EXPECT_EQ(static_cast<bool>(folder), std::string(c.problem).empty());
     EXPECT_EQ(problem, c.problem);
+    std::string cachedProblem;
+    const os::TreeFolder* cached = (c.judge ? judging : plain).open(c.path, cachedProblem);
+    ASSERT_EQ(cached != nullptr, static_cast<bool>(folder));
+    EXPECT_EQ(cachedProblem, c.problem);
+    if (cached) {
+      EXPECT_EQ(std::make_pair(cached->device(), cached->inode()),
+                std::make_pair(folder->device(), folder->inode()));
+    }
   }
+}
+
+TEST_F(TreeWalk, AFolderTheCacheCouldNotOpenIsTriedAgain) {
+  const os::FolderTree tree(at("root"));
+  os::OpenPathCache folders(tree, false);
+  std::string problem;
+  ASSERT_TRUE(folders.open("Apps/Notizen", problem));
+  EXPECT_FALSE(folders.open("Apps/Later", problem));
+  EXPECT_EQ(problem, "Apps/Later: missing");
+  fs::create_directories(at("root/Apps/Later"));
+  std::ofstream(at("root/Apps/Later/b.txt")) << "b";
+  const os::TreeFolder* later = folders.open("Apps/Later", problem);
+  ASSERT_TRUE(later);
+  struct stat status {};
+  EXPECT_EQ(::fstatat(later->fd(), "b.txt", &status, 0), 0);
 }
 
 TEST_F(TreeWalk, FoldersAreMadeWithTheirModeAndNamesRemovedWithoutFollowing) {
