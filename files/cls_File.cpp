@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -72,12 +70,7 @@ auto guarded(const char* pSource, const char* pFailure, F&& pWork) {
 // listed hides nothing: each number is then tried in turn.
 std::vector<int> freeCopyNumbers(const std::string& pNativeFolder) {
   constexpr int kNumbers = 10000;
-  constexpr std::string_view kHead = "pru_inet_", kTail = ".tmp";
-  const auto sameLetters = [](std::string_view pA, std::string_view pB) {
-    return std::equal(pA.begin(), pA.end(), pB.begin(), pB.end(), [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-  };
+  constexpr TextView kHead = u"PRU_INET_", kTail = u".TMP";
   std::vector<bool> taken(kNumbers, false);
   std::vector<winpath::FolderEntry> entries;
   try {
@@ -85,12 +78,11 @@ std::vector<int> freeCopyNumbers(const std::string& pNativeFolder) {
   } catch (const VixError&) {  // nothing taken that could be seen
   }
   for (const winpath::FolderEntry& entry : entries) {
-    const std::string_view candidate = entry.name;
-    if (candidate.size() <= kHead.size() + kTail.size()) continue;
-    if (!sameLetters(candidate.substr(0, kHead.size()), kHead)) continue;
-    if (!sameLetters(candidate.substr(candidate.size() - kTail.size()), kTail)) continue;
-    const std::string_view digits =
-        candidate.substr(kHead.size(), candidate.size() - kHead.size() - kTail.size());
+    const Text key = upper(fromUtf8(entry.name));
+    if (key.size() <= kHead.size() + kTail.size() || !key.starts_with(kHead) || !key.ends_with(kTail))
+      continue;
+    const std::string digits =
+        toUtf8(TextView(key).substr(kHead.size(), key.size() - kHead.size() - kTail.size()));
     if (digits.size() > 4 || (digits.size() > 1 && digits[0] == '0')) continue;
     int number = 0;
     const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
