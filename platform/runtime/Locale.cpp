@@ -348,8 +348,7 @@ bool atLeastOne(const std::string& ascii) {
 // sign, as strtod gives it; one too large is an overflow.
 double toDoubleChecked(const std::string& ascii) {
   double v = 0;
-  const auto [end, failure] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-  (void)end;
+  const std::errc failure = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v).ec;
   if (failure == std::errc::result_out_of_range) {
     if (atLeastOne(ascii)) raise(err::kOverflow);
     return ascii[0] == '-' ? -0.0 : 0.0;
