@@ -26,8 +26,13 @@ int32_t int_Database::hIndex(const Variant& pID, bool pForceIndex) {
   int32_t index = pForceIndex ? 0 : SEARCH(pID);
   if (index == 0) {
     // Compared as a number, so an id far beyond the whole-number range addresses no entry
-    // instead of overflowing.
-    const double position = roundHalfEven(val(pID.toText()));
+    // instead of overflowing; so does one beyond the range of a number at all.
+    double position = 0;
+    try {
+      position = roundHalfEven(val(pID.toText()));
+    } catch (const VixError& e) {
+      if (e.number() != err::kOverflow) throw;
+    }
     const int32_t count = Count();
     return position >= 0 && position <= count ? static_cast<int32_t>(position) : 0;
   }

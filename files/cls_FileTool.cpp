@@ -273,13 +273,17 @@ bool cls_FileTool::ISPATH(const Text& pExpression) {
   }
 }
 
-int32_t cls_FileTool::size(const Text& pFilename) {
+int64_t cls_FileTool::hLength(const Text& pFilename) {
   if (!EXISTS(pFilename)) raiseLibrary("FILE_GET_SIZE", "File " + quoted(pFilename) + " does not exist");
   const std::string native = winpath::toNative(pFilename);
   const std::optional<os::PathStatus> st = os::pathStatus(native);
   if (!st) os::raiseFileError(errno, native);
+  return st->size;
+}
+
+int32_t cls_FileTool::size(const Text& pFilename) {
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::min<int64_t>(st->size, kMax));
+  return static_cast<int32_t>(std::min<int64_t>(hLength(pFilename), kMax));
 }
 
 void cls_FileTool::size(const Text& pFilename, int32_t pNewLength) {

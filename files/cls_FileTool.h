@@ -22,7 +22,8 @@
 // - DELETE, like the runtime's Kill, takes wildcards in the name's last part.
 // - Whole files are read and written through the file object cls_File, so a stored file
 //   replaces the old one only once it is completely written.
-// - Sizes are 64-bit inside; the 32-bit `size` saturates at 2147483647 instead of wrapping.
+// - Sizes are 64-bit inside; the 32-bit `size` saturates at 2147483647 instead of wrapping, and
+//   DIFFERENT compares the whole lengths, so files past 2 GiB never look alike by their size.
 // - Version comparisons compare the three fields in order (6.1.7601 is older than 6.2.0);
 //   VERSION still gives the number (a * 100 + b) * 1000 + c.
 #pragma once
@@ -79,6 +80,8 @@ class cls_FileTool {
 
  private:
   Text hTempName(const Text& pPrefix);
+  // The whole length of an existing file; the missing-file error of `size` otherwise.
+  int64_t hLength(const Text& pFilename);
   Text hReadWhole(const Text& pFilename, int32_t pOpenMode, const Text& pPassword, bool pRaiseError);
 };
 

@@ -85,7 +85,7 @@ int32_t cls_FileTool::UPTODATE(const Text& pFile1, const Text& pFile2) {
 
 bool cls_FileTool::DIFFERENT(const Text& pFile1, const Text& pFile2) {
   if (NEWER(pFile1, pFile2) != 0) return true;
-  return size(pFile1) != size(pFile2);
+  return hLength(pFile1) != hLength(pFile2);
 }
 
 bool cls_FileTool::UPDATE(const Text& pFileToInstall, const Text& pPossiblyExistingFile) {

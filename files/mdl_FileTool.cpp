@@ -40,6 +40,11 @@ std::optional<int64_t> creationAttribute(int fd) {
   int64_t value = 0;
   const auto [end, ec] = std::from_chars(text->data(), last, value);
   if (ec != std::errc() || end != last) return std::nullopt;
+  // Anyone who may write the file may write the attribute: a time outside the years 100 to
+  // 9999, which no date value holds, is no creation time.
+  constexpr int64_t kFirstSecond = -59011459200;  // 0100-01-01 00:00:00
+  constexpr int64_t kLastSecond = 253402300799;   // 9999-12-31 23:59:59
+  if (value < kFirstSecond || value > kLastSecond) return std::nullopt;
   return value;
 }
 

@@ -1,7 +1,8 @@
 // The starter's command line, which whoever starts it (a shortcut, a document binding, a script)
 // chooses. The input is an argument vector, one argument a line. The vector rebuilt as the
-// process's command line reads back as the same vector, and the starter's scanner and raw word
-// tests take that line, or the input itself as a line, without a fault.
+// process's command line reads back as the same vector, and the starter's scanner, its main
+// flow's reading and raw word tests take that line, or the input itself as a line, without a
+// fault.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/winpath/CommandLine.h"
 #include "starter/flow/CommandLineScanner.h"
+#include "starter/flow/StarterCommand.h"
 
 using namespace vix;
 using namespace vix::starter;
@@ -26,6 +28,9 @@ void scan(const Text& pLine) {
   } catch (const VixError&) {
     // A value that does not convert is an answer too.
   }
+  // The main flow's reading of the line answers every line, a start delay beyond any number too.
+  int32_t updateMode = 0;
+  (void)StarterCommand::read(pLine, updateMode);
   (void)CommandLineScanner::unquoted(pLine);
   for (const char16_t* word : {u"-SYNC", u"-INSTALLER", u"-DEV", u"-SOURCE", u"/"}) {
     const bool contains = CommandLineScanner::contains(pLine, word);

@@ -62,6 +62,7 @@ TEST_F(Container, IndexRule) {
       {Variant(u"-1"), false, nullptr},
       {Variant(u"abc"), false, nullptr},
       {Variant(u"1e300"), false, nullptr},
+      {Variant(u"2e1345"), false, nullptr},  // beyond any number
       {Variant(), false, nullptr},
   };
   for (const auto& c : cases) {

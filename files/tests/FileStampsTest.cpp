@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "files/FileLocalTime.h"
@@ -151,6 +152,29 @@ TEST_F(FileStamps, CreationTimeLivesInTheUserAttribute) {
   EXPECT_EQ(std::string(value, n), std::to_string(utcFromLocalDate(d)));
   EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 1), d);
   EXPECT_NE(mdl_FileTool::FILEDATE(win("f.txt"), 0), d) << "the modification time is not touched";
+}
+
+TEST_F(FileStamps, ACreationAttributeThatHoldsNoUsableTimeIsPassedOver) {
+  if (!userAttributes())
+    GTEST_SKIP() << "no user extended attributes here: a set creation time cannot be kept";
+  file("f.txt");
+  const double withoutAttribute = mdl_FileTool::FILEDATE(win("f.txt"), 1);
+  const double d = localDate(2001, 2, 3, 4, 5, 6);
+  for (const char* stored : {"9223372036854775807", "-9223372036854775808", "99999999999999999999",
+                             "253402300800", "-59011459201", "1e5", "12 ", "abc", ""}) {
+    ASSERT_EQ(
+        setxattr(native("f.txt").c_str(), mdl_FileTool::kCreationAttribute, stored, std::strlen(stored), 0),
+        0);
+    EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 1), withoutAttribute) << stored;
+  }
+  // The first and the last second of the date range are still times.
+  ASSERT_EQ(setxattr(native("f.txt").c_str(), mdl_FileTool::kCreationAttribute, "253402300799", 12, 0), 0);
+  EXPECT_GT(mdl_FileTool::FILEDATE(win("f.txt"), 1), *dateSerial(9999, 12, 30));
+  ASSERT_EQ(setxattr(native("f.txt").c_str(), mdl_FileTool::kCreationAttribute, "-59011459200", 12, 0), 0);
+  EXPECT_LT(mdl_FileTool::FILEDATE(win("f.txt"), 1), *dateSerial(100, 1, 2));
+  // Setting a creation time writes a usable one again.
+  mdl_FileTool::FILEDATESET(win("f.txt"), 1, d);
+  EXPECT_EQ(mdl_FileTool::FILEDATE(win("f.txt"), 1), d);
 }
 
 TEST_F(FileStamps, ACreationTimeThatOnlyStoodInForTheModificationStays) {

@@ -6,9 +6,9 @@
 #include "files/cls_TimeTDC.h"
 #include "files/mdl_FileTool.h"
 #include "files/tests/FileToolFixture.h"
-#include "testing/PeBuilder.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
+#include "testing/PeBuilder.h"
 
 using namespace vix;
 using filetools::raisesLibrary;
@@ -115,6 +115,32 @@ TEST_F(FileToolDates, DifferentUnlessVersionTimeAndSizeAgree) {
   EXPECT_FALSE(tool.DIFFERENT(f, changed)) << "the content itself is not compared";
   EXPECT_TRUE(tool.DIFFERENT(f, dated("longer.bin", kMarch5, "abcdefg")));
   EXPECT_TRUE(tool.DIFFERENT(f, dated("later.bin", kMarch5 + kSecond, "abcdef")));
+}
+
+TEST_F(FileToolDates, DifferentComparesSizesPast2GiBWhole) {
+  constexpr uint64_t kGiB = 1ull << 30;
+  const struct {
+    uint64_t first, second;
+    bool different;
+  } cases[] = {
+      {3 * kGiB, 4 * kGiB + 1, true},  // both beyond what `size` can give
+      {2 * kGiB - 1, 2 * kGiB, true},  // the largest `size` and the first past it
+      {4 * kGiB, 4 * kGiB + 1, true},  // equal in their low 32 bits but for one
+      {4 * kGiB + 1, 4 * kGiB + 1, false}, {1, 4 * kGiB + 1, true},  // equal in their low 32 bits
+  };
+  for (const auto& c : cases) {
+    // Sparse: no disk space taken.
+    const Text first = dated("first.bin", kMarch5, "");
+    const Text second = dated("second.bin", kMarch5, "");
+    fs::resize_file(native("first.bin"), c.first);
+    fs::resize_file(native("second.bin"), c.second);
+    mdl_FileTool::FILEDATESET(first, 0, kMarch5);
+    mdl_FileTool::FILEDATESET(second, 0, kMarch5);
+    EXPECT_EQ(tool.DIFFERENT(first, second), c.different) << c.first << " and " << c.second;
+    EXPECT_EQ(tool.DIFFERENT(second, first), c.different) << c.second << " and " << c.first;
+    EXPECT_EQ(tool.NEWER(first, second), 0) << "same version and time";
+    EXPECT_EQ(tool.size(first), static_cast<int32_t>(std::min<uint64_t>(c.first, 2147483647)));
+  }
 }
 
 TEST_F(FileToolDates, UptodatexComparesCalendarParts) {

@@ -1,5 +1,6 @@
 #include "platform/runtime/Locale.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -260,7 +261,7 @@ std::optional<int32_t> parseRadixInteger(TextView s, size_t* consumed) {
 
 namespace {
 
-// Digits, one decimal point and an exponent into an ASCII buffer for strtod.
+// Digits, one decimal point and an exponent into an ASCII buffer for from_chars.
 // Returns the number of characters used, 0 when no digit was read.
 size_t scanNumber(TextView s, size_t i, char16_t decimal, char16_t thousands, bool skipBlanks,
                   std::string& out) {
@@ -311,9 +312,48 @@ size_t scanNumber(TextView s, size_t i, char16_t decimal, char16_t thousands, bo
   return i - start;
 }
 
+// True when the scanned number is 1 or more in magnitude. Asked only of numbers beyond the
+// double range, to tell an overflow from an underflow.
+bool atLeastOne(const std::string& ascii) {
+  size_t i = ascii[0] == '-' ? 1 : 0;
+  int64_t whole = 0;          // digits before the point, from the first non-zero one
+  int64_t fractionZeros = 0;  // zeros after the point before the first non-zero digit
+  bool point = false, nonZero = false;
+  for (; i < ascii.size() && ascii[i] != 'e'; ++i) {
+    if (ascii[i] == '.') {
+      point = true;
+    } else if (!nonZero && ascii[i] == '0') {
+      if (point) ++fractionZeros;
+    } else {
+      nonZero = true;
+      if (!point) ++whole;
+    }
+  }
+  if (!nonZero) return false;
+  int64_t exponent = 0;
+  bool negative = false;
+  if (i < ascii.size()) {
+    ++i;
+    if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-')) negative = ascii[i++] == '-';
+    // Saturated far beyond any exponent a double has; no count of digits makes up for it.
+    for (; i < ascii.size(); ++i)
+      exponent = std::min<int64_t>(exponent * 10 + (ascii[i] - '0'), 1'000'000'000);
+  }
+  const int64_t order = whole > 0 ? whole - 1 : -(fractionZeros + 1);
+  return order + (negative ? -exponent : exponent) >= 0;
+}
+
+// std::from_chars, since strtod follows LC_NUMERIC, which Qt sets from the environment: under a
+// German locale it would stop at the ".". A number too small for a double is zero with its
+// sign, as strtod gives it; one too large is an overflow.
 double toDoubleChecked(const std::string& ascii) {
-  errno = 0;
-  const double v = std::strtod(ascii.c_str(), nullptr);
+  double v = 0;
+  const std::errc failure = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v).ec;
+  if (failure == std::errc::result_out_of_range) {
+    if (atLeastOne(ascii)) raise(err::kOverflow);
+    return ascii[0] == '-' ? -0.0 : 0.0;
+  }
+  // scanNumber hands over only what from_chars reads, so no other failure comes back.
   if (std::isinf(v)) raise(err::kOverflow);
   return v;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 
 namespace vix::starter {
@@ -26,6 +27,16 @@ Text takeWord(Text& prRemainder) {
   Text word = firstWord(prRemainder);
   prRemainder = afterFirstWord(prRemainder);
   return word;
+}
+
+// The start delay's word, read as Val reads it. One beyond the range of a number is no delay,
+// as the start takes every delay it cannot count down.
+double delayOf(const Text& pWord) {
+  try {
+    return val(pWord);
+  } catch (const VixError&) {
+    return 0;
+  }
 }
 
 bool opensOption(const Text& pWord) {
@@ -99,7 +110,7 @@ StarterCommand::Result StarterCommand::read(const Text& pCommandLine, int32_t& p
     } else if (option == u"DELAY") {
       takeWord(remainder);  // read and not used
     } else if (option == u"PREDELAY") {
-      request.preDelay = val(takeWord(remainder));
+      request.preDelay = delayOf(takeWord(remainder));
     } else if (std::find(kAccepted.begin(), kAccepted.end(), std::u16string_view(option)) ==
                    kAccepted.end() &&
                option.rfind(u"BASEPATH", 0) != 0) {
@@ -120,7 +131,7 @@ StarterCommand::Result StarterCommand::read(const Text& pCommandLine, int32_t& p
   }
   if (startsWithOption(request.parameters, u"PREDELAY")) {
     request.parameters = afterFirstWord(request.parameters);
-    request.preDelay = val(takeWord(request.parameters));
+    request.preDelay = delayOf(takeWord(request.parameters));
   }
   return result;
 }

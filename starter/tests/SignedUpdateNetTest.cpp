@@ -640,8 +640,9 @@ TEST_F(SignedUpdateNet, ErrorWordsNeedASignatureWhenKeysAreTrusted) {
   }
 }
 
-// A size the download cannot take (negative, 2 GiB and more) makes its line a failed download,
-// asked about as one; sizes that add up past 2 GiB are summed without overflow.
+// A size the download cannot take (negative, 2 GiB and more, beyond the range of a number) makes
+// its line a failed download, asked about as one; sizes that add up past 2 GiB are summed
+// without overflow.
 TEST_F(SignedUpdateNet, SizesTheDownloadCannotTakeAreFailedLines) {
   std::filesystem::create_directories(root_.at("files/Apps/Notizen/Hilfe"));
   served("Apps/Notizen/Hilfe/Hilfe.txt", "help, version 2");
@@ -653,6 +654,8 @@ TEST_F(SignedUpdateNet, SizesTheDownloadCannotTakeAreFailedLines) {
   } cases[] = {
       {"2 GiB", {"2147483648"}, false},
       {"far past 2 GiB", {"99999999999999999999"}, false},
+      {"beyond any number", {"2e1345"}, false},
+      {"below any number", {"-2e1345"}, false},
       {"negative", {"-1"}, false},
       {"negative, quiet", {"-16"}, true},
       {"lines that add up past 2 GiB", {"2000000000", "2000000000", "2000000000"}, false},
@@ -688,7 +691,8 @@ TEST_F(SignedUpdateNet, SizesTheDownloadCannotTakeAreFailedLines) {
         ++failed;
     }
     EXPECT_EQ(failed, c.quiet ? 0 : c.sizes.size()) << ::testing::PrintToString(windows_.shown);
-    if (c.sizes[0].find('-') != std::string::npos || c.sizes[0].size() > 10 || c.sizes[0] == "2147483648") {
+    if (c.sizes[0].find_first_of("-e") != std::string::npos || c.sizes[0].size() > 10 ||
+        c.sizes[0] == "2147483648") {
       EXPECT_NE(errors.find("update file not fetched (its size is negative or 2147483648 bytes or more): " +
                             std::string(kNotes)),
                 std::string::npos)

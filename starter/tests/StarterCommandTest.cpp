@@ -40,7 +40,8 @@ TEST(StarterCommand, ReadsOptionsIdAndParameters) {
       {u"-DELAY 5 Notizen", u"Notizen", u""},
       {u"-PREDELAY 2.5 Notizen", u"Notizen", u"", 0, u"", u"", 2.5},
       {u"-PREDELAY abc Notizen", u"Notizen", u"", 0, u"", u"", 0},
-      {u"-PREDELAY  3 Notizen", u"3", u"Notizen"},  // two blanks: the value word is empty
+      {u"-PREDELAY 2e1345 Notizen", u"Notizen", u"", 0, u"", u"", 0},  // beyond any number
+      {u"-PREDELAY  3 Notizen", u"3", u"Notizen"},                     // two blanks: the value word is empty
       {u"-LOCALROOT D:\\Suite Notizen", u"D:\\suite", u"Notizen"},
       {u"-BASEPATHD:\\Suite Notizen", u"Notizen", u""},
       {u"-DEV -DEVELOP -QUIET -SILENT -BASEPATH -LOCALROOT -FORCECHECK Notizen", u"Notizen", u""},
@@ -57,6 +58,7 @@ TEST(StarterCommand, ReadsOptionsIdAndParameters) {
       {u"Notizen -PREDELAY 3 -DELAY 5", u"Notizen", u"-DELAY 5", 0, u"", u"", 3},
       {u"Notizen -DELAY 5 -PREDELAY 3 x", u"Notizen", u"x", 0, u"", u"", 3},
       {u"Notizen /predelay 4", u"Notizen", u"", 0, u"", u"", 4},
+      {u"Notizen -PREDELAY 2e1345 x", u"Notizen", u"x", 0, u"", u"", 0},
       {u"Notizen x -DELAY 5", u"Notizen", u"x -DELAY 5"},
       {u"Notizen -DELAY", u"Notizen", u""},
   };

@@ -70,6 +70,9 @@ TEST(UpdateList, ASizeIsTakenOnlyWhenTheDownloadCanHoldIt) {
       {u"99999999999999999999999", std::nullopt},
       {u"-1", std::nullopt},
       {u"-2147483648", std::nullopt},
+      {u"2e1345", std::nullopt},  // beyond the range of a double
+      {u"-2e1345", std::nullopt},
+      {u"1e-400", 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(toUtf8(row.field));

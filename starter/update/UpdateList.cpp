@@ -1,5 +1,6 @@
 #include "starter/update/UpdateList.h"
 
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 
 namespace vix::starter {
@@ -86,7 +87,12 @@ std::string UpdateList::sha256Of(const Text& pField) {
 }
 
 std::optional<int64_t> UpdateList::fileSize(const Text& pSize) {
-  const double size = roundHalfEven(val(pSize));
+  double size = 0;
+  try {
+    size = roundHalfEven(val(pSize));
+  } catch (const VixError&) {
+    return std::nullopt;  // beyond the range of a double, as "2e1345"
+  }
   // Written so that NaN fails too.
   if (!(size >= 0 && size <= static_cast<double>(kMostFileSize))) return std::nullopt;
   return static_cast<int64_t>(size);

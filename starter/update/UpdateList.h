@@ -61,7 +61,7 @@ class UpdateList {
   static constexpr int64_t kMostFileSize = 2147483647;
   // A size field as the whole number of bytes the download is given (read as the runtime's
   // Val reads it, rounded half to even); nothing when it is negative or above kMostFileSize,
-  // which makes the line a failed download.
+  // or beyond the range of a number at all, which makes the line a failed download.
   static std::optional<int64_t> fileSize(const Text& pSize);
 };
 

@@ -5,6 +5,9 @@
 #include <QHBoxLayout>
 #include <QScreen>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/forms/Controls.h"
 
 namespace vix {
@@ -39,7 +42,9 @@ OSDNotice::OSDNotice(const QString& pText, int32_t pKind, int32_t pSeconds)
   layout->setContentsMargins(16, 12, 16, 12);
   layout->addWidget(lab_Text);
   tmr_Close.setSingleShot(true);
-  if (pSeconds > 0) tmr_Close.setInterval(pSeconds * 1000);
+  // Seconds beyond the timer's range stay as long as the timer can count.
+  if (pSeconds > 0)
+    tmr_Close.setInterval(static_cast<int>(std::min<int64_t>(int64_t{pSeconds} * 1000, INT32_MAX)));
   connect(&tmr_Close, &QTimer::timeout, this, &QWidget::close);
 }
 

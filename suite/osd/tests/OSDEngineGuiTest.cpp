@@ -13,11 +13,13 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "platform/forms/QtText.h"
 #include "suite/core/CoreApp.h"
 #include "suite/osd/OSDClient.h"
 #include "suite/osd/OSDMessage.h"
+#include "suite/osd/OSDNotice.h"
 #include "suite/osd/tests/OSDTestSupport.h"
 #include "testing/GuiApp.h"
 
@@ -168,6 +170,18 @@ TEST_F(OSDEngineGui, NoticeClosesItselfAfterItsSeconds) {
   ASSERT_TRUE(waitFor(kBound, [&] { return shown.count() == 1; }));
   EXPECT_TRUE(waitFor(kBound, [&] { return engine.notice() == nullptr; }));
   client.close();
+}
+
+// Any process of the user may send a notice: its seconds, in milliseconds, once wrapped round the
+// timer's range (4294968 seconds came out as 1.7 seconds), or were an overflow.
+TEST_F(OSDEngineGui, SecondsBeyondATimersReachKeepTheNoticeOnScreen) {
+  std::vector<std::unique_ptr<OSDNotice>> notices;
+  for (const int32_t seconds : {2147484, 4294968, INT32_MAX}) {
+    notices.push_back(std::make_unique<OSDNotice>(QStringLiteral("lange"), 1, seconds));
+    notices.back()->showNotice();
+  }
+  waitFor(std::chrono::milliseconds(2500));
+  for (const auto& notice : notices) EXPECT_TRUE(notice->isVisible());
 }
 
 // A frame longer than any message ends its connection; the engine goes on with the next one.
