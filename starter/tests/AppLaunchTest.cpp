@@ -257,6 +257,23 @@ TEST_F(Launch, ACacheCopyRunsOnlyWhatItsUserOrRootMade) {
   }
 }
 
+// "Common AppData" stored as a native path holds the cache below that folder, not below
+// folders named "\\" in the current one.
+TEST_F(Launch, ANativeCommonAppDataHoldsTheCache) {
+  program("Apps/Notizen/Bin/Notizen.exe", 100, "echt");
+  const std::string shared = make("shared");
+  ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(
+      HKEY_LOCAL_MACHINE,
+      u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\Common AppData",
+      fromUtf8(shared + "/")));
+  run("Notizen");
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0].program, shared + "/Morvane/BinCache/Vix_Notizen.exe");
+  EXPECT_EQ(readFile(started_[0].program), "echt");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path()))
+    EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+}
+
 // A fresh copy of a program that its group may write keeps no write right for group or others.
 TEST_F(Launch, AFreshCopyIsNeverWritableByOthers) {
   const std::string exe = program("Apps/Notizen/Bin/Notizen.exe", 100, "echt");
@@ -279,7 +296,7 @@ TEST_F(Launch, AsTwoAccountsOnASharedCommonAppData) {
   ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(
       HKEY_LOCAL_MACHINE,
       u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\Common AppData",
-      winpath::toWindows(shared)));
+      fromUtf8(shared + "/")));  // native, as an administrator here types it
   make("shared/Morvane/BinCache");
   for (const char* level : {"shared", "shared/Morvane", "shared/Morvane/BinCache"})
     ASSERT_EQ(::chmod(folder_.at(level).c_str(), 01777), 0);
