@@ -59,7 +59,8 @@ bool frm_AppServer::start() {
 }
 
 void frm_AppServer::onLoad() {
-  if (!lock_.acquire(osdRuntimeFolder(), "VixOSDServer")) {
+  const RuntimeFolder runtime = osdRuntime();
+  if (!lock_.acquire(runtime.path, "VixOSDServer", runtime.fault)) {
     core().app().shutdown();
     ended_ = true;
     return;

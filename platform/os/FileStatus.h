@@ -21,6 +21,9 @@ bool isLink(const std::string& pNative);
 bool isOwnFolder(const std::string& pNative, bool pThroughLinks = false);
 // An own folder (not a link) that nobody else may enter: no rights for group or others.
 bool isPrivateFolder(const std::string& pNative);
+// Why pNative is not a folder of this user's alone with mode 0700 (as a runtime folder must
+// be), in words after its name ("belongs to uid 1001"); empty when it is.
+std::string privateFolderFault(const std::string& pNative);
 // A private folder made with mode 0700, or found as an own folder (not a link) whose mode is
 // then narrowed to that; false when neither can be had.
 bool makePrivateFolder(const std::string& pNative);

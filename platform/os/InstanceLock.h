@@ -14,9 +14,10 @@ class InstanceLock {
   ~InstanceLock();
 
   // True when this object now holds the lock "<pFolder>/<pName>.lock", false when another
-  // holder has it. Raises 76 when pFolder is empty (there is no private folder) or the lock
-  // file cannot be opened (a link under its name is never followed).
-  bool acquire(const std::string& pFolder, const std::string& pName);
+  // holder has it. Raises 76 when pFolder is empty (there is no private folder; pWhyNone, the
+  // folder refused and why, goes into the message) or the lock file cannot be opened (a link
+  // under its name is never followed).
+  bool acquire(const std::string& pFolder, const std::string& pName, const std::string& pWhyNone = {});
   void release();
   bool held() const { return file_ >= 0; }
 

@@ -1,6 +1,7 @@
 #include "platform/os/OwnProcess.h"
 
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,10 @@ namespace vix::os {
 
 int processId() {
   return static_cast<int>(::getpid());
+}
+
+bool secureExecution() {
+  return ::getauxval(AT_SECURE) != 0;
 }
 
 bool changeWorkingFolder(const std::string& pNative) {

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 namespace vix::os {
 
 // The effective user id (the one that owns what the program makes).
@@ -12,5 +14,8 @@ uid_t userId();
 uid_t realUserId();
 // The program runs with the superuser's rights (effective id 0).
 bool isSuperUser();
+// The home folder that the password database gives the effective user (as GLib's
+// g_get_home_dir falls back to), or empty when it names none or only a relative one.
+std::string passwordHome();
 
 }  // namespace vix::os

@@ -235,6 +235,18 @@ void Database::yieldToWaiters() {
   if (errno == EWOULDBLOCK) std::this_thread::sleep_for(kStepAside);
 }
 
+std::string Database::denial() const {
+  if (inMemory_ || (!readOnly_ && !missing_)) return {};
+  const std::string folder = folderOf(path_);
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0) return "The store " + path_ + " may not be written by this user.";
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return "The store " + path_ + " cannot be made: its folder " + folder +
+           " does not exist and cannot be made.";
+  if (!readOnly_) return {};
+  return "The store " + path_ + " cannot be made: its folder " + folder + " may not be written by this user.";
+}
+
 int32_t Database::ensureOpen(bool write) {
   if (opened_) return kSuccess;
   // A store that was missing (or empty and read-only) is looked for again on every call: the

@@ -54,6 +54,9 @@ class Database {
   void abandon();
 
   bool writable();
+  // Why writes are refused, naming the file and its folder; empty when they are not (as far as
+  // the last open showed).
+  std::string denial() const;
 
   // Walks `components` from `from`; with `create` the missing levels are made in one
   // transaction. kFileNotFound when a level is missing, kKeyDeleted when `from` is gone.

@@ -5,9 +5,11 @@
 
 #include <atomic>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/User.h"
 #include "platform/registry/Database.h"
 
 namespace vix::registry {
@@ -88,12 +90,17 @@ StoreOptions StoreOptions::fromEnvironment() {
   std::string config;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     config = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
+  } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
     config = std::string(home) + "/.config";
+  } else if (const std::string own = os::passwordHome(); !own.empty()) {
+    config = own + "/.config";
   } else {
-    config = "/tmp";
+    options.userRefusal =
+        "No folder for the user's registry store: neither XDG_CONFIG_HOME nor HOME is an "
+        "absolute path, and the password database gives no home folder for uid " +
+        std::to_string(os::userId());
   }
-  options.userFile = config + "/vix/registry/user.db";
+  if (!config.empty()) options.userFile = config + "/vix/registry/user.db";
   options.machineFile = "/var/lib/vix/registry/machine.db";
   options.createMachineFolder = ::geteuid() == 0;
   return options;
@@ -147,6 +154,11 @@ Database* Registry::database(int scope) {
 }
 
 int32_t Registry::resolve(HKEY key, bool create, Resolved* out) {
+  if (key == kCurrentUser && !options_.userRefusal.empty()) {
+    if (!refusalSaid_) std::fprintf(stderr, "%s\n", options_.userRefusal.c_str());
+    refusalSaid_ = true;
+    return kAccessDenied;
+  }
   if (key == kCurrentUser || key == kLocalMachine) {
     out->scope = key == kCurrentUser ? kUser : kMachine;
     out->id = Database::kRootId;
@@ -179,6 +191,20 @@ int32_t Registry::openOrCreate(HKEY key, TextView subKey, bool create, HKEY* res
   handles_[nextHandle_] = Handle{r.scope, id};
   *result = nextHandle_;
   return kSuccess;
+}
+
+std::string Registry::denial(HKEY key) {
+  std::lock_guard lock(mutex_);
+  int scope = kMachine;
+  if (key == kCurrentUser) {
+    scope = kUser;
+  } else if (key != kLocalMachine && key != kClassesRoot) {
+    const auto it = handles_.find(key);
+    if (it == handles_.end()) return {};
+    scope = it->second.scope;
+  }
+  if (scope == kUser && !options_.userRefusal.empty()) return options_.userRefusal;
+  return database(scope)->denial();
 }
 
 int32_t Registry::createKey(HKEY key, TextView subKey, HKEY* result) {

@@ -94,8 +94,14 @@ struct StoreOptions {
   // Both hives in private in-memory databases (fuzzing); the files are ignored.
   bool inMemory = false;
 
+  // Why there is no user store (no home folder to keep it in): every call on the user hive is
+  // then refused (kAccessDenied), and the text is said once on standard error.
+  std::string userRefusal;
+
   // VIX_REGISTRY_DIR (user.db and machine.db in it), else $XDG_CONFIG_HOME/vix/registry/user.db
-  // (default ~/.config) and /var/lib/vix/registry/machine.db.
+  // and /var/lib/vix/registry/machine.db. XDG_CONFIG_HOME counts only as an absolute path; in
+  // its place ~/.config, the home being an absolute HOME, else the one the password database
+  // gives (never a folder that users share, such as /tmp); with neither, userRefusal says so.
   static StoreOptions fromEnvironment();
 };
 
@@ -148,6 +154,10 @@ class Registry {
   int32_t listKeys(HKEY key, std::vector<Text>* names);
   int32_t listValues(HKEY key, std::vector<ValueEntry>* values);
 
+  // Why a write under `key` (a hive or an open key) is denied, naming the store and its folder,
+  // or empty when nothing stands in the way that the store's files show.
+  std::string denial(HKEY key);
+
  private:
   struct Resolved;
   struct Handle {
@@ -167,6 +177,7 @@ class Registry {
   std::mutex mutex_;
   std::map<HKEY, Handle> handles_;
   HKEY nextHandle_ = 0x100;
+  bool refusalSaid_ = false;
 };
 
 // Conversions between Text and the stored bytes of the string types.

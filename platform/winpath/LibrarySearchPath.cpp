@@ -1,9 +1,13 @@
 #include "platform/winpath/LibrarySearchPath.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/os/FileStatus.h"
+#include "platform/os/OwnerTrust.h"
+#include "platform/os/ProgramPath.h"
+#include "platform/os/User.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/SupportLibrary.h"
 #include "platform/winpath/WinPath.h"
@@ -28,6 +32,15 @@ std::string resolveWindowsFolder() {
   } catch (const VixError&) {
     return {};  // an unmapped drive or a malformed drive map: no folder there
   }
+}
+
+// Why a library in the program's own folder must not be loaded, empty when it may. That folder
+// may be a cache that others share: there only the user's, root's or the program owner's
+// files count, in folders nobody else can change.
+std::string ownFolderDoubt(const std::string& pPath) {
+  const auto owner = os::ownerOf(os::programPath());
+  const auto fault = os::distrust(pPath, {}, owner ? *owner : os::userId());
+  return fault ? fault->path + " " + fault->reason : std::string();
 }
 
 }  // namespace
@@ -65,17 +78,28 @@ std::string findLibrary(const std::string& fileName, const std::vector<std::stri
   if (fileName.empty() || fileName.find('/') != std::string::npos) {
     raise(err::kBadFileName, "VIX", "Bad library name: " + fileName);
   }
+  const std::string own = withSlash(programFolder());
   std::string looked;
+  std::string passedOver;
   for (const std::string& entry : folders) {
     const std::string folder = withSlash(entry);
     if (folder.empty() || folder.front() != '/') continue;  // never relative to the current folder
     const std::string path = folder + fileName;
-    if (os::isFile(path)) return path;
     looked += (looked.empty() ? "" : ", ") + folder;
+    if (!os::isFile(path)) continue;
+    if (folder == own) {
+      if (const std::string doubt = ownFolderDoubt(path); !doubt.empty()) {
+        std::fprintf(stderr, "%s: %s is not loaded: %s\n", programName().c_str(), path.c_str(),
+                     doubt.c_str());
+        passedOver += "; passed over " + path + ": " + doubt;
+        continue;
+      }
+    }
+    return path;
   }
   raise(err::kFileNotFound, "VIX",
         "File not found: " + fileName + " (looked in " +
-            (looked.empty() ? std::string("no folder") : looked) + ")");
+            (looked.empty() ? std::string("no folder") : looked) + passedOver + ")");
 }
 
 std::string findLibrary(const std::string& fileName) {

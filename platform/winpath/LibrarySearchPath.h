@@ -11,6 +11,10 @@
 //   someone else must not be run in our process. dlopen only ever gets an absolute path.
 // - A library is found by its exact file name; a folder entry that is not a regular file
 //   (a folder, a dangling link) does not count.
+// - In the program's own folder, which for a cache copy is a folder others may share, a
+//   library counts only when it and every folder above it are beyond other users' reach
+//   (os/OwnerTrust.h; the program's owner is trusted as the program itself is); one that is
+//   not is named on standard error with the reason and the search goes on.
 #pragma once
 
 #include <string>

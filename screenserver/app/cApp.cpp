@@ -32,7 +32,8 @@ cApp::~cApp() = default;
 bool cApp::hOtherInstance() {
   if (options_.otherInstance) return options_.otherInstance();
   try {
-    return !lock_.acquire(osdRuntimeFolder(), "LumScreenServer");
+    const RuntimeFolder runtime = osdRuntime();
+    return !lock_.acquire(runtime.path, "LumScreenServer", runtime.fault);
   } catch (const VixError& e) {
     std::fprintf(stderr, "LumScreenServer: %s\n", e.what());
     return false;

@@ -22,6 +22,9 @@
 //   question UIQuestion, the mode choice UIChoice, ...); without a display they make
 //   it paint offscreen, as QT_QPA_PLATFORM=offscreen does.
 // - Exit code 0 for every orderly end, 1 when the start failed with an error (on stderr).
+// - Run with gained rights (the package gives it cap_net_bind_service), it drops the caller's
+//   variables that would make Qt load code before Qt starts (forms/SecureEnvironment.h), and
+//   names them in one line on stderr.
 #include <QApplication>
 
 #include <cstdint>
@@ -31,6 +34,8 @@
 #include <vector>
 
 #include "platform/forms/Application.h"
+#include "platform/forms/SecureEnvironment.h"
+#include "platform/os/OwnProcess.h"
 #include "platform/os/TermWatch.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
@@ -76,6 +81,13 @@ int64_t bodyBudgetSetting(const char* pName, int64_t pDefault) {
 int main(int argc, char** argv) {
   using namespace vix;
   using namespace vix::screenserver;
+  // Before Qt or anything else reads the environment.
+  const std::vector<std::string> dropped = forms::dropCodeLoadingVariables(os::secureExecution());
+  if (!dropped.empty()) {
+    std::string names;
+    for (const std::string& name : dropped) names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "LumScreenServer: runs with gained rights and ignores %s\n", names.c_str());
+  }
   // Before Qt or anything else starts a thread: a SIGTERM from here on waits for the watch.
   os::holdTermUntilWatched();
   forms::Application application(argc, argv);

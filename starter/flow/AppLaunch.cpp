@@ -1,10 +1,13 @@
 #include "starter/flow/AppLaunch.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "corelib/cls_StringURL.h"
 #include "files/cls_FileTool.h"
+#include "platform/os/OwnerTrust.h"
+#include "platform/os/PathChange.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Trap.h"
@@ -132,6 +135,12 @@ void AppLaunch::hCreateShortcut(const StartRequest& pRequest) {
 }
 
 Text AppLaunch::hRefreshCache(const Text& pExecutable, const Text& pCache) {
+  bool fresh = false;
+  const Text start = hUpdateCache(pExecutable, pCache, fresh);
+  return start == pCache ? hTrustedCache(pExecutable, pCache, fresh) : start;
+}
+
+Text AppLaunch::hUpdateCache(const Text& pExecutable, const Text& pCache, bool& pcFresh) {
   try {
     if (!FILETOOL().UPDATE(pExecutable, pCache)) return pCache;
   } catch (const VixError&) {
@@ -141,7 +150,7 @@ Text AppLaunch::hRefreshCache(const Text& pExecutable, const Text& pCache) {
     try {
       FILETOOL().MAKEDIR(STRING().URL().Path(pCache), false);
       starter_.SHOWACTION(pAction);
-      return FileReplacement::copy(winpath::toNative(pExecutable), winpath::toNative(pCache));
+      return pcFresh = hFreshCopy(pExecutable, pCache);
     } catch (const VixError&) {
       return false;
     }
@@ -151,6 +160,45 @@ Text AppLaunch::hRefreshCache(const Text& pExecutable, const Text& pCache) {
   trap("starter", [&] { stillNeeded = FILETOOL().UPDATE(pExecutable, pCache); });
   if (!stillNeeded) return pCache;
   return attempt(u"Aktualisiere lokale Kopie (Versuch 2)...") ? pCache : pExecutable;
+}
+
+bool AppLaunch::hFreshCopy(const Text& pExecutable, const Text& pCache) {
+  const std::string cache = winpath::toNative(pCache);
+  if (!FileReplacement::copy(winpath::toNative(pExecutable), cache)) return false;
+  // A suite open to its group gives group-writable programs; their copy in a shared folder
+  // must not be.
+  if (const auto mode = std::filesystem::status(cache).permissions();
+      (mode & (std::filesystem::perms::group_write | std::filesystem::perms::others_write)) !=
+      std::filesystem::perms::none) {
+    os::setMode(cache, static_cast<mode_t>(mode & ~(std::filesystem::perms::group_write |
+                                                    std::filesystem::perms::others_write)));
+  }
+  return true;
+}
+
+Text AppLaunch::hTrustedCache(const Text& pExecutable, const Text& pCache, bool pFresh) {
+  std::string cache;
+  std::string root;
+  try {
+    cache = winpath::toNative(pCache);
+    const Text common = API().FOLDER().COMMONAPPDATA();
+    if (!common.empty()) root = winpath::toNative(common);
+  } catch (const VixError&) {
+    return pExecutable;
+  }
+  auto fault = os::distrust(cache, root);
+  // Only the file at fault, in folders that others cannot change: a copy of our own replaces
+  // it where we may (a sticky folder lets only its owner replace another user's file).
+  if (fault && fault->path == cache && !pFresh) {
+    bool copied = false;
+    trap("starter", [&] { copied = hFreshCopy(pExecutable, pCache); });
+    if (copied) fault = os::distrust(cache, root);
+  }
+  if (!fault) return pCache;
+  std::fprintf(stderr, "VixStarter: the cache copy %s is not run, %s %s; starting %s instead\n",
+               cache.c_str(), fault->path.c_str(), fault->reason.c_str(),
+               winpath::toNative(pExecutable).c_str());
+  return pExecutable;
 }
 
 void AppLaunch::launch(StartRequest pRequest) {

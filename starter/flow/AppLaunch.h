@@ -9,6 +9,11 @@
 // - The cache copy is written to a temporary name beside it, with the executable's
 //   modification time and permissions, and renamed over it: a running cache copy is never
 //   written into, and a fault never leaves half a program under the real name.
+// - A cache copy runs only when it and its folders up to COMMONAPPDATA are beyond other users'
+//   reach (os/OwnerTrust.h), since an administrator may share that folder: a copy at fault
+//   itself is replaced by a fresh one where the user may; otherwise the executable starts from
+//   the suite, with one line on standard error naming the file and why. A fresh copy never
+//   keeps a group or others' write right.
 // - The start path is one argument whatever it holds; the parameters after it are split by
 //   the Windows rules. The started program's working folder is its own "Bin" folder.
 #pragma once
@@ -50,6 +55,9 @@ class AppLaunch {
   void hAsk(const StartRequest& pRequest, Text& pcExtra);
   [[noreturn]] void hCreateShortcut(const StartRequest& pRequest);
   Text hRefreshCache(const Text& pExecutable, const Text& pCache);
+  Text hUpdateCache(const Text& pExecutable, const Text& pCache, bool& pcFresh);
+  bool hFreshCopy(const Text& pExecutable, const Text& pCache);
+  Text hTrustedCache(const Text& pExecutable, const Text& pCache, bool pFresh);
 
   cls_Starter& starter_;
   StarterWindows& windows_;

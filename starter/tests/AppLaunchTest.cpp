@@ -2,10 +2,14 @@
 // cache copy, the questions, the shortcut and the start itself.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "corelib/cls_Registry.h"
+#include "platform/winpath/WinPath.h"
 #include "starter/flow/AppLaunch.h"
 #include "starter/tests/MainFlowFixture.h"
+#include "testing/OtherUser.h"
 
 using namespace vix;
 
@@ -192,6 +196,150 @@ TEST_F(Launch, ACacheThatCannotBeWrittenStartsFromTheBinFolder) {
   EXPECT_NE(
       std::find(splash_.actions.begin(), splash_.actions.end(), "Aktualisiere lokale Kopie (Versuch 2)..."),
       splash_.actions.end());
+}
+
+// A cache copy runs only what its user or root made: user A's file (here dated into the
+// future, so that no refresh would touch it) is replaced where this user may, else the program
+// starts from the suite with one line on standard error. This process is root, the user here.
+TEST_F(Launch, ACacheCopyRunsOnlyWhatItsUserOrRootMade) {
+  if (!vix::testing::canSwitchUsers()) GTEST_SKIP() << "needs root to plant files as another account";
+  const std::string exe = program("Apps/Notizen/Bin/Notizen.exe", 100, "echt");
+  const std::string folder = folder_.at("data/vix/common/Morvane/BinCache");
+  const std::string cache = cacheFile("Vix_Notizen.exe");
+  struct Case {
+    const char* name;
+    uid_t folderOwner;
+    mode_t folderMode;
+    uid_t fileOwner;
+    mode_t fileMode;
+    bool fromCache;       // else from the Bin folder
+    const char* content;  // of the cache copy afterwards
+    const char* said;     // on standard error; "" for nothing
+  };
+  const Case cases[] = {
+      {"the user's own copy", 0, 0755, 0, 0755, true, "geplant", ""},
+      {"A's copy in the user's folder: replaced", 0, 0755, vix::testing::kUserA, 0755, true, "echt", ""},
+      {"the user's copy that others may write: replaced", 0, 0755, 0, 0777, true, "echt", ""},
+      {"A's copy in an open sticky folder: replaced by its owner", 0, 01777, vix::testing::kUserA, 0755, true,
+       "echt", ""},
+      {"a folder that A made", vix::testing::kUserA, 0755, vix::testing::kUserA, 0755, false, "geplant",
+       "BinCache belongs to uid 60401"},
+      {"an open folder without the sticky bit", 0, 0777, vix::testing::kUserA, 0755, false, "geplant",
+       "BinCache is a folder that group or others may write without the sticky bit (mode 0777)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(folder);
+    touch("data/vix/common/Morvane/BinCache/Vix_Notizen.exe", "geplant");
+    setTime(cache, 1000);
+    ASSERT_EQ(::chown(cache.c_str(), c.fileOwner, c.fileOwner), 0);
+    ASSERT_EQ(::chmod(cache.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    started_.clear();
+    enter("cwd");
+    ::testing::internal::CaptureStderr();
+    run("Notizen");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(started_.size(), 1u);
+    EXPECT_EQ(started_[0].program, c.fromCache ? cache : exe);
+    EXPECT_EQ(readFile(cache), c.content);
+    if (*c.said) {
+      EXPECT_NE(said.find("VixStarter: the cache copy " + cache + " is not run, " +
+                          folder_.at("data/vix/common/") + "Morvane/" + c.said),
+                std::string::npos)
+          << said;
+      EXPECT_NE(said.find("starting " + exe + " instead"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find("VixStarter:"), std::string::npos) << said;
+    }
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// "Common AppData" stored as a native path holds the cache below that folder, not below
+// folders named "\\" in the current one.
+TEST_F(Launch, ANativeCommonAppDataHoldsTheCache) {
+  program("Apps/Notizen/Bin/Notizen.exe", 100, "echt");
+  const std::string shared = make("shared");
+  ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(
+      HKEY_LOCAL_MACHINE,
+      u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\Common AppData",
+      fromUtf8(shared + "/")));
+  run("Notizen");
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0].program, shared + "/Morvane/BinCache/Vix_Notizen.exe");
+  EXPECT_EQ(readFile(started_[0].program), "echt");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path()))
+    EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+}
+
+// A fresh copy of a program that its group may write keeps no write right for group or others.
+TEST_F(Launch, AFreshCopyIsNeverWritableByOthers) {
+  const std::string exe = program("Apps/Notizen/Bin/Notizen.exe", 100, "echt");
+  ASSERT_EQ(::chmod(exe.c_str(), 0775), 0);
+  run("Notizen");
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0].program, cacheFile("Vix_Notizen.exe"));
+  struct stat st {};
+  ASSERT_EQ(::stat(cacheFile("Vix_Notizen.exe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+// Two accounts on a "Common AppData" that the administrator shares (root's, 1777): user A
+// plants a copy dated into the future; user B's starter never runs it, and cannot replace it
+// in the sticky folder, so B's program starts from the suite. B's own copy runs as before.
+TEST_F(Launch, AsTwoAccountsOnASharedCommonAppData) {
+  if (!vix::testing::canSwitchUsers()) GTEST_SKIP() << "needs root to act as two other accounts";
+  const std::string exe = program("Apps/Notizen/Bin/Notizen.exe", 100, "echt");
+  const std::string shared = make("shared");
+  ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(
+      HKEY_LOCAL_MACHINE,
+      u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\Common AppData",
+      fromUtf8(shared + "/")));  // native, as an administrator here types it
+  make("shared/Morvane/BinCache");
+  for (const char* level : {"shared", "shared/Morvane", "shared/Morvane/BinCache"})
+    ASSERT_EQ(::chmod(folder_.at(level).c_str(), 01777), 0);
+  // B reaches the suite, its data and the stores; the machine store stays root's.
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+    if (entry.path().string().rfind(shared, 0) == 0) continue;
+    if (entry.path().filename() == "machine.db") continue;
+    ASSERT_EQ(::lchown(entry.path().c_str(), vix::testing::kUserB, vix::testing::kUserB), 0);
+  }
+  const std::string cache = shared + "/Morvane/BinCache/Vix_Notizen.exe";
+  touch("shared/Morvane/BinCache/Vix_Notizen.exe", "von A");
+  setTime(cache, 1000);
+  ASSERT_EQ(::chown(cache.c_str(), vix::testing::kUserA, vix::testing::kUserA), 0);
+  ASSERT_EQ(::chmod(cache.c_str(), 0755), 0);
+
+  const auto startAsB = [&] {
+    return vix::testing::runAsUser(vix::testing::kUserB, [&] {
+      registry::Registry::resetInstance();
+      enter("cwd");
+      ::testing::internal::CaptureStderr();
+      run("Notizen");
+      const std::string said = ::testing::internal::GetCapturedStderr();
+      return (started_.empty() ? std::string("nothing") : started_.back().program) + "\n" + said;
+    });
+  };
+  const auto planted = startAsB();
+  ASSERT_TRUE(planted);
+  EXPECT_EQ(planted->substr(0, planted->find('\n')), exe);
+  EXPECT_NE(planted->find("the cache copy " + cache + " is not run, " + cache + " belongs to uid 60401"),
+            std::string::npos)
+      << *planted;
+  EXPECT_EQ(readFile(cache), "von A");
+
+  // Gone (A removed it): B's own fresh copy is made there and runs.
+  std::filesystem::remove(cache);
+  const auto own = startAsB();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(*own, cache + "\n");
+  EXPECT_EQ(readFile(cache), "echt");
+  struct stat st {};
+  ASSERT_EQ(::stat(cache.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, vix::testing::kUserB);
 }
 
 TEST_F(Launch, AnIdWithBlanksNamesItsCacheWithoutThem) {

@@ -33,8 +33,10 @@ bool OSDEngine::running() const {
 
 void OSDEngine::start() {
   if (running()) return;
-  const std::string path = osdSocketPath();
-  if (path.empty()) raise(err::kPathNotFound, "OSD.START", "No private runtime folder for the OSD socket");
+  const RuntimeFolder folder = osdRuntime();
+  if (folder.path.empty())
+    raise(err::kPathNotFound, "OSD.START", "No private runtime folder for the OSD socket: " + folder.fault);
+  const std::string path = folder.path + "/vix-osd.socket";
   if (path.size() > os::maxLocalSocketPath()) {
     raise(err::kPathNotFound, "OSD.START", "The OSD socket path is too long: " + path);
   }

@@ -40,7 +40,15 @@ Text cls_APIFolder::TEMP() {
 }
 
 Text cls_APIFolder::hRegistryFolder(int32_t pHive, const Text& pPath) {
-  return STRING().URL().PATHNORM(REGISTRY().READ().STRINGVAL(pHive, pPath, Text(), 1000));
+  // An administrator on this platform stores a native path ("/srv/x/"); the callers append
+  // Windows names to the answer, so it is turned into Windows path text first.
+  Text stored = REGISTRY().READ().STRINGVAL(pHive, pPath, Text(), 1000);
+  try {
+    stored = winpath::acceptPath(stored);
+  } catch (const VixError&) {
+    // not nameable as Windows text: used as stored
+  }
+  return STRING().URL().PATHNORM(stored);
 }
 
 Text cls_APIFolder::WINROOT() {

@@ -11,7 +11,8 @@
 // also before it exists (a shortcut made there makes it); PROGRAMS has the registry value only.
 // WINROOT is the setting VIX_WINROOT (Windows or native path), else /var/lib/vix/windows/, a
 // folder only root may write; SYSTEM lies below it. Values are used as stored: a name between
-// percent signs is not expanded.
+// percent signs is not expanded. A stored value may also be a native path ("/srv/x/"), as
+// VIX_WINROOT and TEMP may: it is answered as Windows path text ("Z:\srv\x\").
 #pragma once
 
 #include "platform/runtime/Text.h"

@@ -25,6 +25,10 @@ class FileStatus : public ::testing::Test {
     ASSERT_EQ(::symlink("missing", at("dangling").c_str()), 0);
   }
   std::string at(const std::string& pName) const { return scratch_.at(pName); }
+  std::string folder(const std::string& pName) const {
+    ::mkdir(at(pName).c_str(), 0700);
+    return at(pName);
+  }
   vix::testing::ScratchFolder scratch_{"filestatus"};
 };
 
@@ -95,6 +99,34 @@ TEST_F(FileStatus, PrivateFolderIsMadeOrNarrowedButNeverTakenThroughALink) {
   EXPECT_FALSE(os::makePrivateFolder(at("folderLink")));
   EXPECT_FALSE(os::makePrivateFolder(at("file")));
   EXPECT_FALSE(os::makePrivateFolder(at("missing/below")));
+}
+
+TEST_F(FileStatus, APrivateFolderFaultSaysWhy) {
+  const std::string link = at("link");
+  ASSERT_EQ(::symlink(folder("own").c_str(), link.c_str()), 0);
+  struct Case {
+    std::string path;
+    mode_t mode;  // 0: as it is
+    std::string fault;
+  };
+  const Case cases[] = {
+      {folder("own"), 0700, ""},
+      {folder("wide"), 0755, "has mode 0755, not 0700"},
+      {folder("open"), 01777, "has mode 1777, not 0700"},
+      {folder("closed"), 0500, "has mode 0500, not 0700"},
+      {link, 0, "is a symbolic link"},
+      {at("missing"), 0, "cannot be examined: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    if (c.mode) ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
+    EXPECT_EQ(os::privateFolderFault(c.path), c.fault) << c.path;
+  }
+  EXPECT_EQ(os::privateFolderFault(at("file")), "is not a folder");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(folder("theirs").c_str(), 60401, 60401), 0);
+    ASSERT_EQ(::chmod(at("theirs").c_str(), 0700), 0);
+    EXPECT_EQ(os::privateFolderFault(at("theirs")), "belongs to uid 60401, not to this user (uid 0)");
+  }
 }
 
 TEST(User, IdsAreThoseOfThisProcess) {

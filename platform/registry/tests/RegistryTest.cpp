@@ -8,9 +8,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/os/User.h"
 #include "platform/registry/Database.h"
 #include "platform/registry/WinReg.h"
+#include "testing/OtherUser.h"
 #include "testing/TempStore.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::registry;
@@ -299,6 +302,70 @@ TEST(Registry, ReadOnlyOrMissingMachineStoreRefusesWritesWithoutFallback) {
     ASSERT_EQ(writer.createKey(kLocalMachine, u"Software", &key), kSuccess);
     EXPECT_EQ(viewer.openKey(kLocalMachine, u"Software", &key), kSuccess);
   }
+}
+
+// Cron jobs, system units and "env -i" start without HOME: the user store then lives in the
+// home the password database gives, never below /tmp or the current folder.
+TEST(Registry, TheUserStoreLivesInTheUsersOwnHomeNeverInASharedFolder) {
+  vix::testing::EnvironmentScope environment;
+  environment.unset("VIX_REGISTRY_DIR");
+  const std::string own = os::passwordHome();
+  ASSERT_FALSE(own.empty()) << "this account has no home in the password database";
+  struct Case {
+    const char* xdg;   // nullptr: unset
+    const char* home;  // nullptr: unset
+    std::string file;
+  };
+  const Case cases[] = {
+      {"/x/config", "/h", "/x/config/vix/registry/user.db"},
+      {nullptr, "/h", "/h/.config/vix/registry/user.db"},
+      {"relative/config", "/h", "/h/.config/vix/registry/user.db"},
+      {nullptr, nullptr, own + "/.config/vix/registry/user.db"},
+      {nullptr, "", own + "/.config/vix/registry/user.db"},
+      {nullptr, "relative/home", own + "/.config/vix/registry/user.db"},
+      {"", "home", own + "/.config/vix/registry/user.db"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+    c.xdg ? environment.set("XDG_CONFIG_HOME", c.xdg) : environment.unset("XDG_CONFIG_HOME");
+    c.home ? environment.set("HOME", c.home) : environment.unset("HOME");
+    const StoreOptions options = StoreOptions::fromEnvironment();
+    EXPECT_EQ(options.userFile, c.file);
+    EXPECT_EQ(options.userRefusal, "");
+  }
+}
+
+// An account without a home anywhere gets no user store at all: every user-hive call is
+// refused, said once on standard error, and nothing is made.
+TEST(Registry, WithoutAnyHomeTheUserHiveIsRefusedWithTheReason) {
+  if (!vix::testing::canSwitchUsers()) GTEST_SKIP() << "needs root to act as an account without a home";
+  vix::testing::EnvironmentScope environment;
+  environment.unset("VIX_REGISTRY_DIR");
+  environment.unset("XDG_CONFIG_HOME");
+  environment.unset("HOME");
+  const auto seen = vix::testing::runAsUser(vix::testing::kUserB, [] {
+    StoreOptions options = StoreOptions::fromEnvironment();
+    TempStore machine;  // the machine hive still works
+    options.machineFile = machine.options().machineFile;
+    Registry reg(options);
+    HKEY key = 0;
+    std::string result = options.userFile + "|" + options.userRefusal + "|";
+    ::testing::internal::CaptureStderr();
+    result += std::to_string(reg.createKey(kCurrentUser, u"Software", &key)) + " ";
+    result += std::to_string(reg.setValue(kCurrentUser, u"v", kRegSz, "x")) + " ";
+    Text name;
+    result += std::to_string(reg.enumKey(kCurrentUser, 0, &name)) + " ";
+    result += std::to_string(reg.createKey(kLocalMachine, u"Software", &key)) + "|";
+    result += ::testing::internal::GetCapturedStderr() + "|" + reg.denial(kCurrentUser);
+    return result;
+  });
+  ASSERT_TRUE(seen);
+  const std::string why =
+      "No folder for the user's registry store: neither XDG_CONFIG_HOME nor HOME is an absolute path, and "
+      "the "
+      "password database gives no home folder for uid 60402";
+  EXPECT_EQ(*seen, "|" + why + "|" + std::to_string(kAccessDenied) + " " + std::to_string(kAccessDenied) +
+                       " " + std::to_string(kAccessDenied) + " 0|" + why + "\n|" + why);
 }
 
 TEST(Registry, BusyStoreIsAnOrdinaryFailureWithinTheTimeout) {

@@ -6,12 +6,15 @@
 #include <sstream>
 
 #include "platform/registry/RegFile.h"
+#include "testing/OtherUser.h"
 #include "testing/RunProcess.h"
 #include "testing/TempStore.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::registry;
 using namespace vix::testing;
+using vix::testing::kUserB;
 
 namespace {
 
@@ -483,11 +486,14 @@ TEST_F(Vixreg, ReadOnlyMachineStoreRefusesWrites) {
   ok({"add", "HKLM\\Software\\Morvane\\Core", "/v", "Path", "/d", "Z:\\Core"});
   ASSERT_EQ(::chmod(store.path("machine.db").c_str(), 0444), 0);
   ProcessResult r = run({"add", "HKLM\\Software\\Morvane\\Core", "/v", "Path", "/d", "other", "/f"});
+  // The refusal names the store.
+  const std::string denied = "ERROR: Access is denied. The store " + store.path("machine.db") +
+                             " may not be written by this user.\n";
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ERROR: Access is denied.\n");
+  EXPECT_EQ(r.err, denied);
   r = run({"add", "HKCR\\.vix"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ERROR: Access is denied.\n");
+  EXPECT_EQ(r.err, denied);
   r = run({"query", "HKLM\\Software\\Morvane\\Core"});
   EXPECT_EQ(r.out, "HKEY_LOCAL_MACHINE\\Software\\Morvane\\Core\n    Path    REG_SZ    Z:\\Core\n\n");
   ok({"add", "HKCU\\Software\\Morvane\\Core", "/v", "Path", "/d", "mine"});  // the user hive still works
@@ -507,4 +513,71 @@ TEST_F(Vixreg, InstallRulePutsTheToolIntoBin) {
             kDone);
   EXPECT_EQ(run({"query", "HKCU\\Software\\Morvane\\Config", "/v", "Tool"}).out,
             "HKEY_CURRENT_USER\\Software\\Morvane\\Config\n    Tool    REG_SZ    bin\n\n");
+}
+
+// What another account is told when a store cannot be written or made: the store, its folder
+// and why, instead of a bare "Access is denied.".
+TEST(VixregRefusal, DenialsNameTheStoreAndWhy) {
+  if (!vix::testing::canSwitchUsers()) GTEST_SKIP() << "needs root to run vixreg as another account";
+  vix::testing::ScratchFolder scratch("vix-vixreg-refusal");
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const std::string stores = scratch.at("stores");
+  ASSERT_EQ(::mkdir(stores.c_str(), 0755), 0);  // root's: the other account may only read
+  const auto asUserB = [&](std::map<std::string, std::string> pEnvironment, std::vector<std::string> pArgs) {
+    ChildProcess::Options options;
+    options.arguments = {"--reuid=" + std::to_string(kUserB), "--regid=" + std::to_string(kUserB),
+                         "--clear-groups", vixregPath()};
+    options.arguments.insert(options.arguments.end(), pArgs.begin(), pArgs.end());
+    options.environment = std::move(pEnvironment);
+    options.environment["PATH"] = "/usr/bin:/bin";
+    options.ownEnvironmentOnly = true;
+    options.input = ChildProcess::Stream::Null;
+    options.output = ChildProcess::Stream::Pipe;
+    options.errors = ChildProcess::Stream::Pipe;
+    ChildProcess child("/usr/bin/setpriv", options);
+    EXPECT_TRUE(child.collect(std::chrono::seconds(60)));
+    return std::make_pair(child.exitCode(), child.errors());
+  };
+  const std::string denied = "ERROR: Access is denied. ";
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a user store that cannot be made",
+       {{"VIX_REGISTRY_DIR", stores}},
+       {"add", "HKCU\\Software\\X", "/v", "v", "/d", "1"},
+       denied + "The store " + stores + "/user.db cannot be made: its folder " + stores +
+           " may not be written by this user.\n"},
+      {"root's machine store",
+       {{"VIX_REGISTRY_DIR", stores}},
+       {"add", "HKLM\\Software\\X", "/v", "v", "/d", "1"},
+       denied + "The store " + stores + "/machine.db may not be written by this user.\n"},
+      {"no home at all",
+       {},
+       {"add", "HKCU\\Software\\X", "/v", "v", "/d", "1"},
+       "No folder for the user's registry store: neither XDG_CONFIG_HOME nor HOME is an absolute path, and "
+       "the "
+       "password database gives no home folder for uid 60402\n" +
+           denied +
+           "No folder for the user's registry store: neither XDG_CONFIG_HOME nor HOME is an absolute path, "
+           "and "
+           "the password database gives no home folder for uid 60402\n"},
+  };
+  {
+    // root's machine store, readable by all
+    TempStore seed;
+    Registry reg(StoreOptions{.userFile = seed.path("user.db"), .machineFile = stores + "/machine.db"});
+    HKEY key = 0;
+    ASSERT_EQ(reg.createKey(kLocalMachine, u"Software", &key), kSuccess);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [status, err] = asUserB(c.environment, c.args);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, c.err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(stores + "/user.db"));
 }

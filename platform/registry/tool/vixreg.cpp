@@ -62,6 +62,14 @@ void check(int32_t rc) {
   if (rc != kSuccess) fail(resultMessage(rc));
 }
 
+// A refusal names the store and why, where the store's files tell.
+void check(int32_t rc, Registry& reg, HKEY key) {
+  if (rc == kAccessDenied) {
+    if (const std::string why = reg.denial(key); !why.empty()) fail(resultMessage(rc) + " " + why);
+  }
+  check(rc);
+}
+
 std::string out(TextView text) {
   return toUtf8(text);
 }
@@ -182,7 +190,7 @@ Options parseCommand(const std::vector<std::string>& args, const std::string& al
 class OpenKey {
  public:
   OpenKey(Registry& reg, HKEY parent, const Text& subKey, bool create) : reg_(reg) {
-    check(create ? reg.createKey(parent, subKey, &key_) : reg.openKey(parent, subKey, &key_));
+    check(create ? reg.createKey(parent, subKey, &key_) : reg.openKey(parent, subKey, &key_), reg, parent);
   }
   OpenKey(Registry& reg, HKEY opened) : reg_(reg), key_(opened) {}
   ~OpenKey() { reg_.closeKey(key_); }
@@ -425,7 +433,7 @@ int cmdAdd(Registry& reg, const std::vector<std::string>& args) {
   const std::string shown = o.name.empty() ? std::string(kDefaultName) : out(o.name);
   if (exists && !o.force && !confirm("Value " + shown + " exists, overwrite"))
     fail("The value exists; give /f to overwrite it.");
-  check(reg.setValue(key, o.name, type, data));
+  check(reg.setValue(key, o.name, type, data), reg, key);
   return done();
 }
 
@@ -438,21 +446,21 @@ int cmdDelete(Registry& reg, const std::vector<std::string>& args) {
     { const OpenKey exists(reg, t.hive, t.subKey, false); }
     if (!o.force && !confirm("Permanently delete the registry key " + out(path)))
       fail("Deleting needs /f when nobody can confirm it.");
-    check(reg.deleteTree(t.hive, t.subKey));
+    check(reg.deleteTree(t.hive, t.subKey), reg, t.hive);
     return done();
   }
   const OpenKey key(reg, t.hive, t.subKey, false);
   if (!o.force && !confirm(o.allValues ? "Delete all values of " + out(path) : "Delete the registry value"))
     fail("Deleting needs /f when nobody can confirm it.");
   if (!o.allValues) {
-    check(reg.deleteValue(key, o.name));
+    check(reg.deleteValue(key, o.name), reg, key);
     return done();
   }
   std::vector<ValueEntry> values;
   check(reg.listValues(key, &values));
   for (const ValueEntry& v : values) {
     const int32_t rc = reg.deleteValue(key, v.name);
-    if (rc != kFileNotFound) check(rc);  // one deleted meanwhile is fine
+    if (rc != kFileNotFound) check(rc, reg, key);  // one deleted meanwhile is fine
   }
   return done();
 }

@@ -1,6 +1,7 @@
 // The library search path: program folder, system folder, Windows folder, in that order;
 // never the current folder or LD_LIBRARY_PATH; the error names every folder looked in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/winpath/LibrarySearchPath.h"
 #include "platform/winpath/SupportLibrary.h"
+#include "testing/OtherUser.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;
@@ -123,6 +125,59 @@ TEST_F(LibrarySearchPath, AFileThatIsNoLibraryFailsWithTheLoadersText) {
   SupportLibrary library("libvixprobe.so");
   const std::string description = raisedDescription([&] { library.function("Anything"); });
   EXPECT_NE(description.find("libvixprobe.so"), std::string::npos) << description;
+}
+
+// The program's own folder is where a cache copy runs, a folder others may share: a library
+// there that another user planted, or that others may write, is passed over and named.
+TEST_F(LibrarySearchPath, ALibraryInTheProgramsFolderThatOthersCouldPlantIsPassedOver) {
+  if (!vix::testing::canSwitchUsers()) GTEST_SKIP() << "needs root to plant a file as another account";
+  const std::string name = "libvixplanted-" + std::to_string(::getpid()) + ".so";
+  const std::string own = programFolder() + name;
+  const std::string system = windows() + "/System32/" + name;
+  struct Removal {
+    std::string path;
+    ~Removal() {
+      std::error_code ignored;
+      fs::remove(path, ignored);
+    }
+  } removal{own};  // the program's folder is the build's: nothing of ours stays there
+  plant(windows() + "/System32", name);
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool loadedFromOwnFolder;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the program owner's", ::geteuid(), 0755, true, ""},
+      {"root's, read-only for others", 0, 0644, true, ""},
+      {"another user's", vix::testing::kUserA, 0755, false, "belongs to uid 60401"},
+      {"writable by others", ::geteuid(), 0666, false, "may be written by group or others (mode 0666)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plant(programFolder(), name);
+    ASSERT_EQ(::chown(own.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(own.c_str(), c.mode), 0);
+    ::testing::internal::CaptureStderr();
+    const std::string found = winpath::findLibrary(name);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(found, c.loadedFromOwnFolder ? own : system);
+    if (c.loadedFromOwnFolder) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find(own + " is not loaded: " + own + " " + c.reason), std::string::npos) << said;
+    }
+  }
+  // Found nowhere else: the error says what was passed over and why.
+  fs::remove(system);
+  ::testing::internal::CaptureStderr();
+  const std::string description = raisedDescription([&] { winpath::findLibrary(name); });
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(description.find("passed over " + own + ": " + own + " may be written by group or others"),
+            std::string::npos)
+      << description;
 }
 
 }  // namespace

@@ -72,6 +72,13 @@ TEST_F(APIFolder, RegistryValuesWinAndPlatformFoldersStandIn) {
     EXPECT_EQ((f.*c.member)(), u"C:\\Stored\\Folder\\") << c.name;
     ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(c.hive, c.path, u"%USERPROFILE%\\Here\\"));
     EXPECT_EQ((f.*c.member)(), u"%USERPROFILE%\\Here\\") << c.name << ": used as stored";
+    // A native path, as an administrator types it here, with and without its slash, and one
+    // of a folder not made yet.
+    for (const std::string& native : {folder("stored") + "/", folder("stored"), at("later/x/")}) {
+      ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(c.hive, c.path, fromUtf8(native)));
+      EXPECT_EQ((f.*c.member)(), win(native.back() == '/' ? native.substr(0, native.size() - 1) : native))
+          << c.name << ": " << native;
+    }
   }
   // The common folder was made for this user alone.
   struct stat st {};
