@@ -309,6 +309,27 @@ TEST_F(InstallCheck, TheWindowsDecideAndTheExecutionPassCarriesOut) {
   EXPECT_TRUE(windows_.updateLists.empty());
 }
 
+// Components whose names reach the name limit are installed, and what a killed earlier run left
+// of its copy in the system folder is gone after the next one.
+TEST_F(InstallCheck, LongNamesAreInstalledAndAKilledRunsCopyIsCleared) {
+  const std::string longest = std::string(251, 'K') + ".dll";  // 255 bytes
+  const std::string shorter = std::string(248, 'k') + ".dll";  // 252 bytes
+  component("static/bin/" + longest, 10, "lang");
+  component("Comp/bin/" + shorter, 10, "kurz");
+  const std::string leftover = folder_.at("windows/System32/.vixbig.dll.~vixcopy-00000000000000aa.tmp~");
+  touch("windows/System32/.vixbig.dll.~vixcopy-00000000000000aa.tmp~", "half a copy");
+  admin_ = true;
+  windows_.updateChoices = {{false, true}};
+  starter_->SYSTEMUPDATE();
+
+  EXPECT_EQ(readFile(folder_.at("windows/System32/" + longest)), "lang");
+  EXPECT_EQ(readFile(folder_.at("windows/System32/" + shorter)), "kurz");
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  windows_.updateLists.clear();
+  starter_->SYSTEMUPDATE();
+  EXPECT_TRUE(windows_.updateLists.empty());
+}
+
 TEST_F(InstallCheck, IgnoreCarriesNothingOutAndAbortEnds) {
   component("Comp/bin/neu.dll");
   windows_.ignoreUpdates = true;
