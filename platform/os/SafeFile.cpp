@@ -191,6 +191,12 @@ ReplacingFile::ReplacingFile(std::string target, ReplaceOptions options)
     : target_(std::move(target)), options_(std::move(options)) {
   if (target_.empty() || target_.back() == '/') fail(EISDIR, target_);
   if (options_.sweepFolder) sweepTemporariesOnce(folderOf(target_));
+  if (options_.keepTargetMode && !options_.mode) {
+    // The file takes the mode of the one it replaces only at the commit: until then the bytes
+    // (of a private file, say) are readable by the owner alone.
+    struct stat old;
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) options_.newFileMode &= 0600;
+  }
   if (options_.anonymous && procLinksWork()) {
     const std::string folder = target_.substr(0, target_.find_last_of('/') + 1);
     fd_ = UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, options_.newFileMode));

@@ -54,7 +54,8 @@ void writeAll(int fd, std::string_view bytes, const std::string& nativePathForEr
 struct ReplaceOptions {
   enum class Sync { none, file, fileAndFolder };
 
-  // Mode of a new temporary (before the umask).
+  // Mode of a new temporary (before the umask). One that will take the mode of the plain file it
+  // replaces (keepTargetMode) is the owner's alone until the commit gives it that mode.
   mode_t newFileMode = 0666;
   // The temporary's native path from the target and a random number; empty: the suite's hidden
   // name beside the target (temporaryBeside), within the name limit whatever the target's name.

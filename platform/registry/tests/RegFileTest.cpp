@@ -719,6 +719,7 @@ TEST(RegFile, ExportReplacesTheFileWholeWithItsModeAndLeavesNothingWhenKilled) {
   const std::vector<std::string> left = folderNames(folder);
   ASSERT_EQ(left.size(), 2u);
   EXPECT_TRUE(os::isTemporaryBeside(left[0])) << left[0];
+  EXPECT_EQ(modeOf(folder + "/" + left[0]), 0600u);  // what it holds was never readable by others
   EXPECT_EQ(wholeFile(target), "alt");
 
   // The next export into that folder, here of another file with the longest name, clears it.
