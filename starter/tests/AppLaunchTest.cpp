@@ -181,6 +181,19 @@ TEST_F(Launch, TheCacheCopyIsRefreshedOnlyWhenTheExecutableIsNewer) {
   }
 }
 
+TEST_F(Launch, TheCacheCopyOfAKilledStartIsClearedByTheNextCopy) {
+  program("Apps/Notizen/Bin/Notizen.exe", 100, "neu");
+  touch("data/vix/common/Morvane/BinCache/.Vix_Notizen.exe.~vixcopy-00000000000000cd.tmp~", "half a copy");
+  run("Notizen");
+  EXPECT_EQ(readFile(cacheFile("Vix_Notizen.exe")), "neu");
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder_.at("data/vix/common/Morvane/BinCache"))) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"Vix_Notizen.exe"});
+}
+
 TEST_F(Launch, ACacheThatCannotBeWrittenStartsFromTheBinFolder) {
   program("Apps/Notizen/Bin/Notizen.exe");
   make("data/vix/common");
