@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/os/TemporaryBeside.h"
 #include "starter/flow/AppLaunch.h"
 #include "starter/tests/MainFlowFixture.h"
+#include "testing/MidFileKill.h"
 
 using namespace vix;
 
@@ -181,17 +183,28 @@ TEST_F(Launch, TheCacheCopyIsRefreshedOnlyWhenTheExecutableIsNewer) {
   }
 }
 
-TEST_F(Launch, TheCacheCopyOfAKilledStartIsClearedByTheNextCopy) {
-  program("Apps/Notizen/Bin/Notizen.exe", 100, "neu");
-  touch("data/vix/common/Morvane/BinCache/.Vix_Notizen.exe.~vixcopy-00000000000000cd.tmp~", "half a copy");
+TEST_F(Launch, TheCacheCopyOfAKilledStartIsClearedByTheNextStart) {
+  program("Apps/Notizen/Bin/Notizen.exe", 100, std::string(1 << 20, 'n'));
+  const std::string cache = folder_.at("data/vix/common/Morvane/BinCache");
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(cache))
+      found.push_back(entry.path().filename());
+    return found;
+  };
+  // Killed in the middle of the copy: its temporary stays, locked while the start is under way.
+  const bool caught = vix::testing::killMidFile([&] { run("Notizen"); }, 256 * 1024,
+                                                [&] {
+                                                  ASSERT_EQ(names().size(), 1u);
+                                                  EXPECT_EQ(os::sweepTemporaries(cache), 0u);
+                                                });
+  ASSERT_TRUE(caught);
+  ASSERT_EQ(names().size(), 1u);
+  EXPECT_EQ(names()[0].rfind(".Vix_Notizen.exe.~vixcopy-", 0), 0u) << names()[0];
+
   run("Notizen");
-  EXPECT_EQ(readFile(cacheFile("Vix_Notizen.exe")), "neu");
-  std::vector<std::string> names;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(folder_.at("data/vix/common/Morvane/BinCache"))) {
-    names.push_back(entry.path().filename());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"Vix_Notizen.exe"});
+  EXPECT_EQ(readFile(cacheFile("Vix_Notizen.exe")), std::string(1 << 20, 'n'));
+  EXPECT_EQ(names(), std::vector<std::string>{"Vix_Notizen.exe"});
 }
 
 TEST_F(Launch, ACacheThatCannotBeWrittenStartsFromTheBinFolder) {
