@@ -33,7 +33,9 @@ FileChannel::FileChannel(const std::string& pNativePath, Mode pMode) : mode_(pMo
       if (st->folder) os::raiseFileError(EISDIR, path_);
       if (!os::mayAccess(path_, os::kMayWrite)) os::raiseFileError(errno, path_);
     }
-    replacing_ = std::make_unique<os::ReplacingFile>(path_);
+    os::ReplaceOptions options;
+    options.nameInErrors = path_;  // the file being written, not its temporary
+    replacing_ = std::make_unique<os::ReplacingFile>(path_, std::move(options));
     return;
   }
   fd_ = os::openFile(path_, accessFor(mode_), mode_ != Mode::Input);

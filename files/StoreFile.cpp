@@ -25,9 +25,6 @@ class StoreFile final : public StoreFileHandle {
     }
     os::ReplaceOptions options;
     options.newFileMode = 0666;  // the usual permissions, so a new target gets them too
-    options.temporaryName = [](const std::string& pTarget, uint64_t pRandom) {
-      return pTarget + ".~" + std::to_string(pRandom % 1000000) + ".tmp";
-    };
     options.sync = os::ReplaceOptions::Sync::none;
     temporary_.emplace(winpath::toNative(pFile), std::move(options));
     // The file object opens the fresh name itself.

@@ -388,8 +388,9 @@ bool cls_FileTool::STOREBINARY(const Text& pFile, const Text& pContent, bool pRa
     file.STOREDIRECT(content);
     file.CLOSEURL();
     return true;
-  } catch (const VixError&) {
-    if (pRaiseError) raiseLibrary("cls_FileTool.STORE", "File could not be stored");
+  } catch (const VixError& error) {
+    // The suite's words, then the reason the system gave.
+    if (pRaiseError) raiseLibrary("cls_FileTool.STORE", "File could not be stored: " + error.description());
     return false;
   }
 }

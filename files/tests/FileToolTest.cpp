@@ -345,12 +345,31 @@ TEST_F(FileTool, WholeFileErrors) {
   const Text nowhere = win("no/folder/f.bin");
   EXPECT_FALSE(tool.STOREBINARY(nowhere, u"x", false));
   EXPECT_THAT([&] { tool.STOREBINARY(nowhere, u"x"); },
-              raisesLibrary("cls_FileTool.STORE", "File could not be stored"));
+              raisesLibrary("cls_FileTool.STORE",
+                            "File could not be stored: Path not found: " + native("no/folder/f.bin")));
 
   file("ro.txt", "old");
   fs::permissions(native("ro.txt"), fs::perms::owner_read);
   EXPECT_FALSE(tool.STOREBINARY(win("ro.txt"), u"new", false));
   EXPECT_EQ(contentOf("ro.txt"), "old");
+}
+
+// Names up to the limit are stored whole; one past it fails with its reason, and nothing is left.
+TEST_F(FileTool, StoreBinaryTakesEveryLegalNameAndNamesWhyAWriteFails) {
+  for (size_t length : {245u, 250u, 252u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".inf";
+    EXPECT_TRUE(tool.STOREBINARY(win(name), u"OK"));
+    EXPECT_EQ(contentOf(name), "OK");
+    EXPECT_TRUE(tool.STOREBINARY(win(name), u"again"));
+    EXPECT_EQ(contentOf(name), "again");
+  }
+  const std::string tooLong(256, 'n');
+  EXPECT_THAT([&] { tool.STOREBINARY(win(tooLong), u"x"); },
+              raisesLibrary("cls_FileTool.STORE",
+                            "File could not be stored: Path/File access error: " + native(tooLong)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 4)
+      << "no temporary is left";
 }
 
 TEST_F(FileTool, AccessChangesNothing) {

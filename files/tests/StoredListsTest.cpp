@@ -290,6 +290,27 @@ TEST_F(StoredLists, SaveKeepsThePermissionsOfTheFileItReplaces) {
             std::filesystem::perms(0640));
 }
 
+// Saves go through a temporary beside the file and the file object's own temporary beside that:
+// both fit the name limit whatever the file is called.
+TEST_F(StoredLists, NamesUpToTheLimitSaveAndLoad) {
+  auto db = sampleDatabase();
+  ASSERT_TRUE(db->SAVE(win("apps.db")));
+  const std::string good = get("apps.db");
+  std::vector<std::string> expected = {"apps.db"};
+  for (size_t length : {245u, 250u, 252u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 3, 'd') + ".db";
+    ASSERT_TRUE(db->SAVE(win(name)));
+    ASSERT_TRUE(db->SAVE(win(name)));  // over the file it wrote
+    EXPECT_EQ(get(name), good);
+    auto loaded = sampleDatabase();
+    EXPECT_TRUE(loaded->LOAD(win(name)));
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folderNames(), expected);
+}
+
 TEST_F(StoredLists, FailedLoadsChangeNothing) {
   auto db = sampleDatabase();
   ASSERT_TRUE(db->SAVE(win("apps.db"), u"richtig"));

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/os/TemporaryBeside.h"
 #include "platform/runtime/Error.h"
 
 namespace vix::os {
@@ -54,7 +55,16 @@ int fileErrorNumber(int errnum) {
   }
 }
 
+namespace {
+thread_local int gLastFileErrno = 0;
+}  // namespace
+
+int lastFileErrno() {
+  return gLastFileErrno;
+}
+
 void raiseFileError(int errnum, const std::string& nativePath) {
+  gLastFileErrno = errnum;
   const int number = fileErrorNumber(errnum);
   raise(number, "FILE", standardDescription(number) + ": " + nativePath);
 }
@@ -107,15 +117,6 @@ bool procLinksWork() {
 uint64_t randomNumber() {
   thread_local std::mt19937_64 random(std::random_device{}());
   return random();
-}
-
-std::string hiddenTemporaryName(const std::string& target, uint64_t random) {
-  const size_t slash = target.find_last_of('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string prefix = target.substr(0, target.size() - base.size());
-  char suffix[20];
-  std::snprintf(suffix, sizeof suffix, ".%08llx~", static_cast<unsigned long long>(random & 0xFFFFFFFFu));
-  return prefix + "." + base + suffix;
 }
 
 }  // namespace
@@ -189,6 +190,13 @@ ReplacingFile::ReplacingFile(std::string target, mode_t newFileMode)
 ReplacingFile::ReplacingFile(std::string target, ReplaceOptions options)
     : target_(std::move(target)), options_(std::move(options)) {
   if (target_.empty() || target_.back() == '/') fail(EISDIR, target_);
+  if (options_.sweepFolder) sweepTemporariesOnce(folderOf(target_));
+  if (options_.keepTargetMode && !options_.mode) {
+    // The file takes the mode of the one it replaces only at the commit: until then the bytes
+    // (of a private file, say) are readable by the owner alone.
+    struct stat old;
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) options_.newFileMode &= 0600;
+  }
   if (options_.anonymous && procLinksWork()) {
     const std::string folder = target_.substr(0, target_.find_last_of('/') + 1);
     fd_ = UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, options_.newFileMode));
@@ -199,8 +207,8 @@ ReplacingFile::ReplacingFile(std::string target, ReplaceOptions options)
   }
   for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
     const uint64_t random = randomNumber();
-    temporary_ = options_.temporaryName ? options_.temporaryName(target_, random)
-                                        : hiddenTemporaryName(target_, random);
+    temporary_ =
+        options_.temporaryName ? options_.temporaryName(target_, random) : temporaryBeside(target_, random);
     if (options_.nameInErrors.empty()) {
       fd_ = createExclusive(temporary_, options_.newFileMode);
     } else {
@@ -210,15 +218,37 @@ ReplacingFile::ReplacingFile(std::string target, ReplaceOptions options)
         raise(error.number(), "FILE", standardDescription(error.number()) + ": " + options_.nameInErrors);
       }
     }
+    if (fd_ && options_.lockTemporary && !lockNewTemporary()) fd_.reset();
   }
   if (!fd_) fail(EEXIST, temporary_);
-  if (options_.lockTemporary) ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+}
+
+bool ReplacingFile::lockNewTemporary() {
+  // Between the creation and the lock another process's sweep may have taken the new file for a
+  // leftover: then it is that sweep's (or already gone), and another name is tried.
+  UniqueFd lock(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+  if (!lock) {
+    const int error = errno;
+    fd_.reset();
+    ::unlink(temporary_.c_str());
+    fail(error, temporary_);
+  }
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    // A file system without locks (ENOLCK, EINVAL) keeps the file unlocked; a sweep takes it
+    // only where locks work.
+    return errno != EWOULDBLOCK && errno != EINTR;
+  }
+  struct stat status;
+  if (::fstat(lock.get(), &status) != 0 || status.st_nlink == 0) return false;
+  lock_ = std::move(lock);
+  return true;
 }
 
 ReplacingFile::~ReplacingFile() {
   steps_.reset();  // before the descriptor it flushes
   fd_.reset();
   if (!committed_ && !anonymous_) ::unlink(temporary_.c_str());
+  lock_.reset();  // only once the temporary is gone
 }
 
 void ReplacingFile::fail(int errnum, const std::string& nativePath) const {
@@ -318,6 +348,7 @@ void ReplacingFile::commit() {
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno, target_);
     committed_ = true;
   }
+  lock_.reset();
   if (options_.sync == ReplaceOptions::Sync::fileAndFolder) syncFolder(folderOf(target_));
 }
 

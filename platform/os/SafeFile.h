@@ -38,6 +38,9 @@ class UniqueFd {
 // the failing path in the description.
 int fileErrorNumber(int errnum);
 [[noreturn]] void raiseFileError(int errnum, const std::string& nativePath);
+// The errno of the last file error raised on this thread, for a caller that shows the system's
+// own words (strerror) rather than the runtime's number.
+int lastFileErrno();
 
 // Creates `nativePath` for writing with O_CREAT|O_EXCL|O_NOFOLLOW. An empty result when
 // something of that name exists already (the caller picks another name); every other
@@ -51,19 +54,24 @@ void writeAll(int fd, std::string_view bytes, const std::string& nativePathForEr
 struct ReplaceOptions {
   enum class Sync { none, file, fileAndFolder };
 
-  // Mode of a new temporary (before the umask).
+  // Mode of a new temporary (before the umask). One that will take the mode of the plain file it
+  // replaces (keepTargetMode) is the owner's alone until the commit gives it that mode.
   mode_t newFileMode = 0666;
-  // The temporary's native path from the target and a random number; empty: a hidden name
-  // ".<name>.<8 hex digits>~" in the target's folder.
+  // The temporary's native path from the target and a random number; empty: the suite's hidden
+  // name beside the target (temporaryBeside), within the name limit whatever the target's name.
   std::function<std::string(const std::string& target, uint64_t random)> temporaryName;
   // For a target that does not exist yet: the file is written as an anonymous file of its folder,
   // which nothing can see and which vanishes with a killed process, and is linked to its name
   // at the commit (which fails, and replaces nothing, if the name has appeared meanwhile).
   // Where the file system has no anonymous files, a named temporary is used.
   bool anonymous = false;
-  // A named temporary is locked (flock) while it is written, so that a leftover of a killed
-  // run can be told from a write under way.
-  bool lockTemporary = false;
+  // A named temporary is locked (flock) from its creation until it has the target's name or is
+  // gone, also after closeFile(), so that a leftover of a killed run can be told from a write
+  // under way.
+  bool lockTemporary = true;
+  // Before its first temporary in a folder, the process clears the leftovers of killed writers
+  // there (sweepTemporariesOnce); off for a writer that sweeps the folders itself.
+  bool sweepFolder = true;
   // The commit gives the file the mode of the plain file it replaces; `mode` wins over it.
   bool keepTargetMode = true;
   std::optional<mode_t> mode;
@@ -119,6 +127,8 @@ class ReplacingFile {
 
  private:
   [[noreturn]] void fail(int errnum, const std::string& nativePath) const;
+  // Locks the temporary just made; false when a sweep took it first.
+  bool lockNewTemporary();
   void endSteps();
   // Ends the step flusher, then closes the descriptor; a failed close raises the file error.
   void closeDescriptor(const std::string& nativePathForErrors);
@@ -127,6 +137,7 @@ class ReplacingFile {
   ReplaceOptions options_;
   std::string temporary_;
   UniqueFd fd_;
+  UniqueFd lock_;  // holds the temporary's lock from its creation until the rename
   bool anonymous_ = false;
   bool committed_ = false;
   bool prepared_ = false;

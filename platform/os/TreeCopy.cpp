@@ -70,6 +70,10 @@ bool removeUnlockedFile(const std::string& pNative) {
   struct stat status;
   if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  // Only the file that was found and locked: not one that took its name meanwhile.
+  struct stat named;
+  if (::lstat(pNative.c_str(), &named) != 0 || named.st_dev != status.st_dev || named.st_ino != status.st_ino)
+    return false;
   return ::unlink(pNative.c_str()) == 0;
 }
 

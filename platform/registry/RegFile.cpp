@@ -9,6 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/os/SafeFile.h"
+#include "platform/runtime/Error.h"
+
 namespace vix::registry {
 
 namespace {
@@ -583,33 +586,20 @@ bool exportRegFile(Registry& registry, TextView keyText, RegFormat format, const
     *error = resultMessage(rc);
     return false;
   }
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *error = "The file cannot be written: " + std::string(std::strerror(errno));
+  // Written beside the file and renamed over it once whole and flushed, folder and all: an
+  // existing file keeps its mode (an export can hold secrets), and the temporary of a killed
+  // export is cleared by the next write into the folder.
+  try {
+    os::ReplaceOptions options;
+    options.nameInErrors = path;
+    os::ReplacingFile file(path, std::move(options));
+    file.write(bytes);
+    file.commit();
+  } catch (const VixError&) {
+    *error = "The file cannot be written: " + std::string(std::strerror(os::lastFileErrno()));
     return false;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  size_t put = 0;
-  bool ok = true;
-  while (ok && put < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      put += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    *error = "The file cannot be written: " + std::string(std::strerror(errno));
-    ::unlink(temp.c_str());
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace vix::registry

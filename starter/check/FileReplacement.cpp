@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/os/CopyFile.h"
-#include "platform/os/OwnProcess.h"
 #include "platform/runtime/Error.h"
 
 namespace vix::starter {
@@ -14,9 +13,6 @@ FileReplacement::FileReplacement(const std::string& pSource, const std::string& 
 
   os::ReplaceOptions options;
   options.newFileMode = 0600;
-  options.temporaryName = [attempt = 0](const std::string& pFile, uint64_t) mutable {
-    return pFile + ".~" + std::to_string(os::processId()) + "-" + std::to_string(attempt++);
-  };
   options.mode = source.mode;
   options.times = source.modified;
   options.accessed = source.accessed;

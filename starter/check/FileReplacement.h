@@ -1,7 +1,9 @@
 // A copy of a file that replaces its target only when it is complete: the bytes go to a new
 // file beside the target with the source's permissions and modification time, which commit
 // renames over the target. A running program keeps the file it runs, and a fault never leaves
-// half a file under the target's name.
+// half a file under the target's name. The new file has the suite's hidden temporary name
+// (os::temporaryBeside), locked while it is written, and the first copy into a folder clears
+// what copies of killed runs left there.
 #pragma once
 
 #include <memory>

@@ -14,6 +14,7 @@
 #include "platform/os/FileTools.h"
 #include "platform/os/PathChange.h"
 #include "platform/os/SafeFile.h"
+#include "platform/os/TemporaryBeside.h"
 #include "platform/os/TreeCopy.h"
 #include "platform/os/TreeWalk.h"
 #include "platform/runtime/Error.h"
@@ -735,7 +736,7 @@ void RootTreeOperations::hCopyOnce(const Opener& pOpen, const std::string& pTarg
     return pFile.substr(0, pFile.find_last_of('/') + 1) + RootTreeOperations::temporaryName(pRandom);
   };
   options.anonymous = !replacing;
-  options.lockTemporary = true;
+  options.sweepFolder = false;  // the listing of the folder has swept it
   // What the medium gave the file, less what the umask takes away, as a copy by hand would get.
   options.mode = source.mode & 0777 & ~umask_;
   options.times = source.modified;
@@ -876,21 +877,11 @@ bool RootTreeOperations::hSelectAction(const std::vector<Text>& pEntries, int32_
 }
 
 std::string RootTreeOperations::temporaryName(uint64_t pNumber) {
-  char name[40];
-  std::snprintf(name, sizeof name, "%s%016llx%s", kTemporaryPrefix, static_cast<unsigned long long>(pNumber),
-                kTemporarySuffix);
-  return name;
+  return os::temporaryBesideName("", pNumber);
 }
 
 bool RootTreeOperations::isTemporary(std::string_view pName) {
-  const std::string_view prefix = kTemporaryPrefix, suffix = kTemporarySuffix;
-  if (pName.size() != prefix.size() + 16 + suffix.size()) return false;
-  if (pName.substr(0, prefix.size()) != prefix || pName.substr(pName.size() - suffix.size()) != suffix)
-    return false;
-  for (char c : pName.substr(prefix.size(), 16)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
+  return os::isTemporaryBeside(pName);
 }
 
 bool RootTreeOperations::hRemoveLeftover(const std::string& pNative) {

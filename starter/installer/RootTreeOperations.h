@@ -126,13 +126,13 @@ class RootTreeOperations {
   static bool rootsOverlap(const Text& pSource, const Text& pTarget);
 
   // The hidden temporary a copy writes beside its target before the rename: ".~vixcopy-", 16
-  // lower-case hexadecimal digits and ".tmp~". No suite file has such a name; one left in a
-  // target folder by a killed run is removed by the next copy or removal that lists that
-  // folder, and such names are never compared or copied as suite files.
-  static constexpr const char* kTemporaryPrefix = ".~vixcopy-";
-  static constexpr const char* kTemporarySuffix = ".tmp~";
+  // lower-case hexadecimal digits and ".tmp~", the bare form of the suite's temporaries beside a
+  // target (os::temporaryBeside). No suite file has such a name; one left in a target folder by
+  // a killed run (of the installer or of any other writer of the suite) is removed by the next
+  // copy or removal that lists that folder, and such names are never compared or copied as
+  // suite files.
   static std::string temporaryName(uint64_t pNumber);
-  // True only for a name of exactly that form.
+  // True only for a name of that form, bare or with a target's name before it.
   static bool isTemporary(std::string_view pName);
   // Removes a leftover temporary (native path) unless a copy under way holds it; true when removed.
   static bool hRemoveLeftover(const std::string& pNative);

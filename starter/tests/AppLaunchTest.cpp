@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include "corelib/cls_Registry.h"
+#include "platform/os/TemporaryBeside.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/flow/AppLaunch.h"
 #include "starter/tests/MainFlowFixture.h"
+#include "testing/MidFileKill.h"
 #include "testing/OtherUser.h"
 
 using namespace vix;
@@ -183,6 +185,30 @@ TEST_F(Launch, TheCacheCopyIsRefreshedOnlyWhenTheExecutableIsNewer) {
        std::filesystem::directory_iterator(folder_.at("data/vix/common/Morvane/BinCache"))) {
     EXPECT_EQ(entry.path().filename(), "Vix_Notizen.exe");  // no temporary left behind
   }
+}
+
+TEST_F(Launch, TheCacheCopyOfAKilledStartIsClearedByTheNextStart) {
+  program("Apps/Notizen/Bin/Notizen.exe", 100, std::string(1 << 20, 'n'));
+  const std::string cache = folder_.at("data/vix/common/Morvane/BinCache");
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(cache))
+      found.push_back(entry.path().filename());
+    return found;
+  };
+  // Killed in the middle of the copy: its temporary stays, locked while the start is under way.
+  const bool caught = vix::testing::killMidFile([&] { run("Notizen"); }, 256 * 1024,
+                                                [&] {
+                                                  ASSERT_EQ(names().size(), 1u);
+                                                  EXPECT_EQ(os::sweepTemporaries(cache), 0u);
+                                                });
+  ASSERT_TRUE(caught);
+  ASSERT_EQ(names().size(), 1u);
+  EXPECT_EQ(names()[0].rfind(".Vix_Notizen.exe.~vixcopy-", 0), 0u) << names()[0];
+
+  run("Notizen");
+  EXPECT_EQ(readFile(cacheFile("Vix_Notizen.exe")), std::string(1 << 20, 'n'));
+  EXPECT_EQ(names(), std::vector<std::string>{"Vix_Notizen.exe"});
 }
 
 TEST_F(Launch, ACacheThatCannotBeWrittenStartsFromTheBinFolder) {

@@ -12,11 +12,13 @@
 
 #include "corelib/cls_Registry.h"
 #include "platform/os/ProgramPath.h"
+#include "platform/os/TemporaryBeside.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/ProcessStart.h"
 #include "starter/check/Elevation.h"
 #include "starter/check/InstallationCheck.h"
 #include "starter/tests/MainFlowFixture.h"
+#include "testing/MidFileKill.h"
 #include "winui/services/cls_API.h"
 #include "winui/services/cls_APIFile.h"
 
@@ -307,6 +309,53 @@ TEST_F(InstallCheck, TheWindowsDecideAndTheExecutionPassCarriesOut) {
   windows_.updateLists.clear();
   starter_->SYSTEMUPDATE();
   EXPECT_TRUE(windows_.updateLists.empty());
+}
+
+// Components whose names reach the name limit are installed.
+TEST_F(InstallCheck, LongNamesAreInstalled) {
+  const std::string longest = std::string(251, 'K') + ".dll";  // 255 bytes
+  const std::string shorter = std::string(248, 'k') + ".dll";  // 252 bytes
+  component("static/bin/" + longest, 10, "lang");
+  component("Comp/bin/" + shorter, 10, "kurz");
+  admin_ = true;
+  windows_.updateChoices = {{false, true}};
+  starter_->SYSTEMUPDATE();
+
+  EXPECT_EQ(readFile(folder_.at("windows/System32/" + longest)), "lang");
+  EXPECT_EQ(readFile(folder_.at("windows/System32/" + shorter)), "kurz");
+  windows_.updateLists.clear();
+  starter_->SYSTEMUPDATE();
+  EXPECT_TRUE(windows_.updateLists.empty());
+}
+
+// A check killed in the middle of a copy into the system folder leaves its temporary there,
+// which the next check's copy into that folder clears.
+TEST_F(InstallCheck, TheCopyOfAKilledCheckIsClearedByTheNext) {
+  component("static/bin/vixbig.dll", 10, std::string(1 << 20, 'b'));
+  admin_ = true;
+  windows_.updateChoices = {{false, true}};
+  const std::string system = folder_.at("windows/System32");
+  const auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(system)) {
+      if (os::isTemporaryBeside(entry.path().filename().string())) found.push_back(entry.path().filename());
+    }
+    return found;
+  };
+  const bool caught =
+      vix::testing::killMidFile([&] { starter_->SYSTEMUPDATE(); }, 256 * 1024,
+                                [&] {
+                                  ASSERT_EQ(temporaries().size(), 1u);
+                                  EXPECT_EQ(os::sweepTemporaries(system), 0u);  // the copy is under way
+                                });
+  ASSERT_TRUE(caught);
+  ASSERT_EQ(temporaries().size(), 1u);
+  EXPECT_EQ(temporaries()[0].rfind(".vixbig.dll.~vixcopy-", 0), 0u) << temporaries()[0];
+  EXPECT_FALSE(std::filesystem::exists(system + "/vixbig.dll"));
+
+  starter_->SYSTEMUPDATE();
+  EXPECT_EQ(readFile(system + "/vixbig.dll"), std::string(1 << 20, 'b'));
+  EXPECT_TRUE(temporaries().empty());
 }
 
 TEST_F(InstallCheck, IgnoreCarriesNothingOutAndAbortEnds) {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "starter/tests/UpdateFixture.h"
@@ -136,6 +138,20 @@ TEST_F(UpdateInstall, ANewFileGetsExecutePermissionByItsName) {
   EXPECT_NE(status.st_mode & S_IXUSR, 0u);
   ASSERT_EQ(::stat(folder_.at("suite/Apps/Notizen/Neu.txt").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0111, 0u);
+}
+
+// A killed earlier update left its copy beside the program; the next update clears it, and a
+// file whose name reaches the name limit is installed.
+TEST_F(UpdateInstall, LongNamesAreInstalledAndAKilledUpdatesCopyIsCleared) {
+  const std::string longest = std::string(251, 'N') + ".txt";
+  const std::string leftover = ".Notizen.exe.~vixcopy-00000000000000ab.tmp~";
+  std::filesystem::create_directories(folder_.at("suite/Apps/Notizen/Bin"));
+  std::ofstream(folder_.at("suite/Apps/Notizen/Bin/" + leftover)) << "half a copy";
+  serve({offer("Apps\\Notizen\\Bin\\Notizen.exe", "neu"), offer("Apps\\Notizen\\Bin\\" + longest, "lang")});
+  EXPECT_TRUE(check());
+  EXPECT_EQ(content("Apps/Notizen/Bin/Notizen.exe"), "neu");
+  EXPECT_EQ(content("Apps/Notizen/Bin/" + longest), "lang");
+  EXPECT_FALSE(std::filesystem::exists(folder_.at("suite/Apps/Notizen/Bin/" + leftover)));
 }
 
 TEST_F(UpdateInstall, BuildsAddressesWithSingleSlashes) {

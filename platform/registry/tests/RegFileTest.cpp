@@ -1,9 +1,16 @@
 #include "platform/registry/RegFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "platform/os/TemporaryBeside.h"
+#include "testing/MidFileKill.h"
+#include "testing/RunProcess.h"
 #include "testing/TempStore.h"
 
 using namespace vix;
@@ -641,4 +648,92 @@ TEST(RegFile, KeyTexts) {
       EXPECT_EQ(subKey, c.subKey);
     }
   }
+}
+
+namespace {
+
+std::vector<std::string> folderNames(const std::string& pFolder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(pFolder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string wholeFile(const std::string& pPath) {
+  std::ifstream in(pPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t modeOf(const std::string& pPath) {
+  struct stat status {};
+  EXPECT_EQ(::stat(pPath.c_str(), &status), 0) << pPath;
+  return status.st_mode & 07777;
+}
+
+}  // namespace
+
+// An export replaces its file as every other write of the suite does: the file keeps its mode,
+// any legal name can be written, and an export killed in the middle leaves only a temporary that
+// the next export into the folder clears.
+TEST(RegFile, ExportReplacesTheFileWholeWithItsModeAndLeavesNothingWhenKilled) {
+  TempStore store;
+  {
+    std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Geheim]\n";
+    for (int i = 0; i < 2000; ++i)
+      text += "\"Wert " + std::to_string(i) + "\"=\"Kennwort-" + std::to_string(i) + std::string(40, 'k') +
+              "\"\n";
+    auto reg = store.open();
+    const ImportResult imported = importReg(*reg, text);
+    ASSERT_TRUE(imported.ok) << issues(imported);
+  }
+  const std::string folder = store.path("Sicherung - Kopie");
+  std::filesystem::create_directory(folder);
+  const std::string target = folder + "/geheim - alt.reg";
+  auto reg = store.open();
+  std::string error;
+
+  // A new file gets the usual permissions; a private one stays private.
+  ASSERT_TRUE(exportRegFile(*reg, u"HKCU\\Software\\Geheim", RegFormat::kVersion5, target, &error)) << error;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(modeOf(target), 0666 & ~mask);
+  const std::string whole = wholeFile(target);
+  ASSERT_GT(whole.size(), 200000u);
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  std::ofstream(target, std::ios::trunc) << "alt";
+  ASSERT_TRUE(exportRegFile(*reg, u"HKCU\\Software\\Geheim", RegFormat::kVersion5, target, &error)) << error;
+  EXPECT_EQ(modeOf(target), 0600u);
+  EXPECT_EQ(wholeFile(target), whole);
+
+  // Killed mid-file: the old file stands as it was beside the cut-off temporary.
+  std::ofstream(target, std::ios::trunc) << "alt";
+  const bool caught = vix::testing::killMidFile(
+      [&] {
+        auto own = store.open();  // the child's own connection
+        std::string childError;
+        exportRegFile(*own, u"HKCU\\Software\\Geheim", RegFormat::kVersion5, target, &childError);
+      },
+      64 * 1024);
+  ASSERT_TRUE(caught);
+  const std::vector<std::string> left = folderNames(folder);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(os::isTemporaryBeside(left[0])) << left[0];
+  EXPECT_EQ(modeOf(folder + "/" + left[0]), 0600u);  // what it holds was never readable by others
+  EXPECT_EQ(wholeFile(target), "alt");
+
+  // The next export into that folder, here of another file with the longest name, clears it.
+  const std::string longName = folder + "/" + std::string(251, 'L') + ".reg";
+  const vix::testing::ProcessResult next =
+      vix::testing::runProcess(vix::testing::vixregPath(), {"export", "HKCU\\Software\\Geheim", longName},
+                               {{"VIX_REGISTRY_DIR", store.dir()}});
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(wholeFile(longName), whole);
+  EXPECT_EQ(folderNames(folder),
+            (std::vector<std::string>{std::string(251, 'L') + ".reg", "geheim - alt.reg"}));
+
+  // A failure gives the system's reason.
+  EXPECT_FALSE(
+      exportRegFile(*reg, u"HKCU\\Software\\Geheim", RegFormat::kVersion5, folder + "/no/x.reg", &error));
+  EXPECT_EQ(error, "The file cannot be written: Not a directory");
 }
