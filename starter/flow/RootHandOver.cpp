@@ -108,7 +108,9 @@ void RootHandOver::PRESTARTER() {
   if (chosen.empty()) {
     windows_.systemMessage(
         u"Der Vix Starter konnte nicht gefunden werden! (" + winpath::currentFolder() + u")", false);
-    windows_.endProcess();
+    // Nothing was started: a script that ran the root copy learns it from the exit code.
+    if (end_) end_(1);
+    endProcessWith(1);
   }
   if (waits(commandLine_)) {
     const int code = startWait(folder, chosen, commandLine_);

@@ -156,8 +156,13 @@ TEST_F(HandOver, NothingFoundShowsTheMessageAndEnds) {
   touch("suite/VixRoot.inf");
   make("copy");
   ::setenv("MORVANE", folder_.at("suite").c_str(), 1);
-  RootHandOver handOver(u"", win("copy") + u"\\", windows_);
+  int code = -1;
+  RootHandOver handOver(u"", win("copy") + u"\\", windows_, [&](int pCode) {
+    code = pCode;
+    throw ProcessEnded();
+  });
   EXPECT_THROW(handOver.PRESTARTER(), ProcessEnded);
+  EXPECT_EQ(code, 1) << "nothing was started";
   ASSERT_EQ(windows_.shown.size(), 1u);
   EXPECT_EQ(windows_.shown[0],
             "system: Der Vix Starter konnte nicht gefunden werden! (" + toUtf8(win("suite")) + ")");
