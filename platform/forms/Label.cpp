@@ -5,10 +5,13 @@
 #include <QPainter>
 #include <climits>
 
+#include "platform/forms/Windowless.h"
+
 namespace vix::forms {
 
 Label::Label(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
+  makeWindowless(*this);
 }
 
 void Label::setText(const QString& text) {
@@ -111,6 +114,7 @@ void Label::changeEvent(QEvent* event) {
     refresh();
     updateCutTip();
   }
+  if (event->type() == QEvent::ParentChange) makeWindowless(*this);
   QWidget::changeEvent(event);
 }
 
