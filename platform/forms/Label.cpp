@@ -9,7 +9,12 @@
 
 namespace vix::forms {
 
-Label::Label(QWidget* parent) : QWidget(parent) {
+namespace {
+// Windows live on the program's one thread, and so are their labels made.
+uint64_t labelsMade = 0;
+}  // namespace
+
+Label::Label(QWidget* parent) : QWidget(parent), creationIndex_(++labelsMade) {
   setAutoFillBackground(true);
   makeWindowless(*this);
 }
