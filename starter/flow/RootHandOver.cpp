@@ -109,8 +109,7 @@ void RootHandOver::PRESTARTER() {
     windows_.systemMessage(
         u"Der Vix Starter konnte nicht gefunden werden! (" + winpath::currentFolder() + u")", false);
     // Nothing was started: a script that ran the root copy learns it from the exit code.
-    if (end_) end_(1);
-    endProcessWith(1);
+    windows_.endProcess(1);
   }
   if (waits(commandLine_)) {
     const int code = startWait(folder, chosen, commandLine_);
@@ -122,8 +121,7 @@ void RootHandOver::PRESTARTER() {
     }
     std::abort();  // an ending that returned
   }
-  start(folder, chosen, commandLine_);
-  windows_.endProcess();
+  windows_.endProcess(start(folder, chosen, commandLine_) ? 0 : 1);
   std::abort();  // an ending that returned
 }
 

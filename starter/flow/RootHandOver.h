@@ -13,7 +13,8 @@
 //   its parameters) reports to its caller: the root copy waits for the working copy and ends
 //   with the working copy's exit code (1 when it could not be started). Every other hand-over
 //   ends at once with 0, whatever the working copy does then.
-// - When no starter file is found, the process ends with 1 after the message: nothing started.
+// - When no starter file is found (after the message) or the one chosen cannot be started, the
+//   process ends with 1: a script that ran the root copy learns that nothing was started.
 #pragma once
 
 #include <functional>
@@ -26,8 +27,8 @@ namespace vix::starter {
 class RootHandOver {
  public:
   // pRootFolder: the running root copy's folder as Windows path text, ending in a backslash.
-  // pEnd ends the process with an exit code after a waited-for hand-over or when no starter
-  // file is found; empty: the process ends at once with that code.
+  // pEnd ends the process with an exit code after a waited-for hand-over; empty: the process
+  // ends at once with that code.
   RootHandOver(Text pCommandLine, Text pRootFolder, StarterWindows& prWindows,
                std::function<void(int)> pEnd = {});
 
