@@ -41,8 +41,8 @@ class Label : public QWidget {
   QSize textSize(int width) const;
   // Applies auto size now (it also runs on every change of text, font or wrap).
   void refresh();
-  // Counts the labels of the process in the order they were made: their stack no longer tells
-  // it, since a label lies under the windowed controls made before it.
+  // The label's place in the order the process made its labels, which their stack no longer
+  // tells: a label lies under the windowed controls made before it.
   uint64_t creationIndex() const { return creationIndex_; }
 
  protected:

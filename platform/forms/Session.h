@@ -5,7 +5,7 @@
 // ("xcb" needs an X display that opens, "wayland" a compositor that answers on its socket,
 // offscreen, minimal and every other platform need none and are Qt's own to judge); without
 // QT_QPA_PLATFORM, the X display of DISPLAY, else the Wayland display of WAYLAND_DISPLAY, which
-// the program is then told to take, since Qt's own default would still look for an X server.
+// the program is then told to take, so that Qt does not look for an X server by its default.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 // SIGABRT; nothing of the start goes on (no application started, no cache copy).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
