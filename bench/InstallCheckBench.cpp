@@ -36,7 +36,7 @@ class QuietWindows : public StarterWindows {
   std::shared_ptr<StarterProgress> progress() override { return nullptr; }
   void doEvents() override {}
   void wait(double) override {}
-  [[noreturn]] void endProcess() override { std::abort(); }
+  [[noreturn]] void endProcess(int) override { std::abort(); }
 };
 
 // Libs\Comp00..Comp19\bin\ with 100 libraries each, every one already in the system folder

@@ -22,6 +22,7 @@
 #include "platform/forms/LayoutCheck.h"
 #include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/Windowless.h"
 
 namespace vix::startcenter {
 
@@ -101,7 +102,7 @@ frm_AppMain::frm_AppMain(std::function<void()> pEnd, ProgramStart pStart)
   shp_Apps->setFrameShadow(QFrame::Plain);
   shp_Apps->setLineWidth(1);
   shp_Apps->setAttribute(Qt::WA_TransparentForMouseEvents);
-  shp_Apps->lower();
+  forms::makeWindowless(*shp_Apps);
   hPlaceShape();
 
   lab_Info = new forms::Label(this);

@@ -10,6 +10,7 @@
 
 #include "platform/forms/Fonts.h"
 #include "platform/forms/IconTheme.h"
+#include "platform/forms/Session.h"
 #include "platform/forms/UntrappedError.h"
 #include "platform/runtime/Pump.h"
 #include "platform/winpath/SupportLibrary.h"
@@ -47,8 +48,10 @@ class GuardedApplication : public QApplication {
   }
 };
 
+// The platform chosen, and a session to show the windows in, before Qt starts on it.
 int& chosen(int& argc) {
   chooseScriptedPlatform();
+  requireSession();
   return argc;
 }
 
@@ -145,7 +148,7 @@ QApplication& ensureApplication() {
   static int argc = 1;
   static char name[] = "vix";
   static char* argv[] = {name, nullptr};
-  chooseScriptedPlatform();
+  chosen(argc);
   auto* app = new GuardedApplication(argc, argv);
   prepare(*app);
   return *app;

@@ -6,8 +6,9 @@
 // not touch a display call startOffscreen() before any window is made. A run scripted through
 // VIX_DIALOG_SCRIPT without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) paints
 // offscreen; on a Wayland desktop with Xwayland a program's windows take the xcb platform
-// unless QT_QPA_PLATFORM names another. An error that no event handler traps ends the program with the
-// runtime's error box (UntrappedError.h), never through Qt's abort.
+// unless QT_QPA_PLATFORM names another. Without a session for the platform chosen, the
+// application is never made: the program says what is missing and ends (Session.h). An error that no event
+// handler traps ends the program with the runtime's error box (UntrappedError.h), never through Qt's abort.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "platform/forms/Form.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -160,8 +162,11 @@ QWidget* Form::control(const QString& name) const {
 }
 
 QStringList Form::labelTexts() const {
+  QList<Label*> labels = findChildren<Label*>();
+  std::stable_sort(labels.begin(), labels.end(),
+                   [](const Label* a, const Label* b) { return a->creationIndex() < b->creationIndex(); });
   QStringList texts;
-  for (Label* label : findChildren<Label*>()) {
+  for (Label* label : labels) {
     if (label->isVisibleTo(this) && !label->text().isEmpty()) texts << label->text();
   }
   return texts;

@@ -1,11 +1,20 @@
 #include "platform/forms/Image.h"
 
+#include <QEvent>
 #include <QPainter>
+
+#include "platform/forms/Windowless.h"
 
 namespace vix::forms {
 
 Image::Image(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
+  makeWindowless(*this);
+}
+
+void Image::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) makeWindowless(*this);
+  QWidget::changeEvent(event);
 }
 
 void Image::setPicture(PictureRef picture) {

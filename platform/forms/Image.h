@@ -23,6 +23,7 @@ class Image : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   PictureRef picture_;

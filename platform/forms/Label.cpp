@@ -5,10 +5,18 @@
 #include <QPainter>
 #include <climits>
 
+#include "platform/forms/Windowless.h"
+
 namespace vix::forms {
 
-Label::Label(QWidget* parent) : QWidget(parent) {
+namespace {
+// Windows live on the program's one thread, and so are their labels made.
+uint64_t labelsMade = 0;
+}  // namespace
+
+Label::Label(QWidget* parent) : QWidget(parent), creationIndex_(++labelsMade) {
   setAutoFillBackground(true);
+  makeWindowless(*this);
 }
 
 void Label::setText(const QString& text) {
@@ -111,6 +119,7 @@ void Label::changeEvent(QEvent* event) {
     refresh();
     updateCutTip();
   }
+  if (event->type() == QEvent::ParentChange) makeWindowless(*this);
   QWidget::changeEvent(event);
 }
 

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 namespace vix::forms {
 
 class Label : public QWidget {
@@ -39,6 +41,9 @@ class Label : public QWidget {
   QSize textSize(int width) const;
   // Applies auto size now (it also runs on every change of text, font or wrap).
   void refresh();
+  // The label's place in the order the process made its labels, which their stack no longer
+  // tells: a label lies under the windowed controls made before it.
+  uint64_t creationIndex() const { return creationIndex_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,6 +61,7 @@ class Label : public QWidget {
   bool elide_ = false;
   bool tipIsOurs_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
+  uint64_t creationIndex_;
 };
 
 }  // namespace vix::forms

@@ -23,6 +23,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/ListControls.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/Windowless.h"
 
 namespace vix::forms {
 
@@ -247,6 +248,22 @@ void checkOverlaps(const QWidget& root, const QWidget& parent, std::vector<Layou
     for (size_t j = i + 1; j < controls.size(); ++j) {
       const QWidget& a = *controls[i];
       const QWidget& b = *controls[j];
+      // The list runs from the bottom of the stack up: a windowless control above a windowed
+      // one takes its clicks, also where the form lays the two over each other on purpose.
+      if (isWindowless(b) && !isWindowless(a) && a.geometry().intersects(b.geometry())) {
+        out.push_back({LayoutFault::Kind::Overlap, nameOf(root, b),
+                       QStringLiteral("lies over the clicks of %1 (%2,%3 %4x%5 and %6,%7 %8x%9)")
+                           .arg(nameOf(root, a))
+                           .arg(b.x())
+                           .arg(b.y())
+                           .arg(b.width())
+                           .arg(b.height())
+                           .arg(a.x())
+                           .arg(a.y())
+                           .arg(a.width())
+                           .arg(a.height())});
+        continue;
+      }
       if (stacked(a) || stacked(b)) continue;
       const bool buttons = qobject_cast<const QPushButton*>(&a) && qobject_cast<const QPushButton*>(&b);
       // Two buttons side by side need a gap between them, else their frames run together.

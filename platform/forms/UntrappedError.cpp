@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 #include "platform/forms/Application.h"
+#include "platform/forms/Session.h"
 #include "platform/forms/SystemMessageBox.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/SupportLibrary.h"
@@ -25,10 +28,14 @@ bool reportUntrappedError(std::exception_ptr error) {
   // only abandons its own handler, so the first box is answered and logged before the end.
   if (ending) return false;
   ending = true;
+  // Without a screen for the box the line above is all there can be.
+  const bool boxShowable = QCoreApplication::instance() || missingSession().empty();
   try {
-    ensureApplication();
-    systemMessageBox(untrappedErrorText(d.number, d.description), QString::fromStdString(name),
-                     SystemButtons::Ok, SystemIcon::Critical);
+    if (boxShowable) {
+      ensureApplication();
+      systemMessageBox(untrappedErrorText(d.number, d.description), QString::fromStdString(name),
+                       SystemButtons::Ok, SystemIcon::Critical);
+    }
   } catch (...) {
     // The untrapped-error path itself: the line on standard error has said it; the program ends
     // all the same.

@@ -9,6 +9,7 @@
 #include "platform/os/FileStatus.h"
 #include "platform/os/FileTools.h"
 #include "platform/os/SafeFile.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/ProcessStart.h"
 #include "winui/services/PlatformFolders.h"
 
@@ -90,12 +91,7 @@ std::optional<std::string> readSmall(const std::string& pPath) {
 bool writeFile(const std::string& pPath, const std::string& pBytes) {
   const std::string folder = pPath.substr(0, pPath.rfind('/'));
   if (!os::makeFolders(folder, 0700)) return false;
-  try {
-    os::replaceFile(pPath, pBytes);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return trap("starter", [&] { os::replaceFile(pPath, pBytes); });
 }
 
 std::vector<std::string> splitLines(const std::string& pText) {
@@ -183,11 +179,8 @@ DesktopDocumentTypes::~DesktopDocumentTypes() {
   if (!mimeChanged_) return;
   const std::string tool = findOnSearchPath("update-mime-database");
   if (tool.empty()) return;
-  try {
-    waitForExit(startProgram(tool, {fromUtf8(dataHome_ + "/mime")}));
-  } catch (...) {
-    // Without the tool the types wait for the next rebuild of the database.
-  }
+  // A tool that cannot run leaves the types to the next rebuild of the database.
+  trap("starter", [&] { waitForExit(startProgram(tool, {fromUtf8(dataHome_ + "/mime")})); });
 }
 
 bool DesktopDocumentTypes::bindable(const Text& pPart) {

@@ -6,6 +6,7 @@
 #include "corelib/cls_Registry.h"
 #include "corelib/cls_StringURL.h"
 #include "platform/registry/WinReg.h"
+#include "platform/runtime/Trap.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/check/DesktopDocumentTypes.h"
 
@@ -66,11 +67,8 @@ void DocumentTypeBindings::ASSIGN(const Text& pBasePath) {
   cls_RegistryStore& store = REGISTRY().STORE();
   DesktopDocumentTypes desktop;
   std::string starter;
-  try {
-    starter = winpath::toNative(pBasePath + u"VixStarter.exe");
-  } catch (...) {
-    // A base folder without a native place gets its bindings in the classes root only.
-  }
+  // A base folder without a native place gets its bindings in the classes root only.
+  trap("starter", [&] { starter = winpath::toNative(pBasePath + u"VixStarter.exe"); });
   hWalk([&](const DBEntry& pEntry, const Text& pExtension) {
     const Text id = pEntry.ITEM(u"ID").toText();
     const Text typeKey = hTypeKey(pEntry, pExtension);

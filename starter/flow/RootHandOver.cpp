@@ -108,7 +108,8 @@ void RootHandOver::PRESTARTER() {
   if (chosen.empty()) {
     windows_.systemMessage(
         u"Der Vix Starter konnte nicht gefunden werden! (" + winpath::currentFolder() + u")", false);
-    windows_.endProcess();
+    // Nothing was started: a script that ran the root copy learns it from the exit code.
+    windows_.endProcess(1);
   }
   if (waits(commandLine_)) {
     const int code = startWait(folder, chosen, commandLine_);
@@ -120,8 +121,7 @@ void RootHandOver::PRESTARTER() {
     }
     std::abort();  // an ending that returned
   }
-  start(folder, chosen, commandLine_);
-  windows_.endProcess();
+  windows_.endProcess(start(folder, chosen, commandLine_) ? 0 : 1);
   std::abort();  // an ending that returned
 }
 

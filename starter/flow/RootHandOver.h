@@ -12,7 +12,9 @@
 // - An unattended installer run ("-INSTALLER" or "-SYNC" in the line and a "SYNC" entry among
 //   its parameters) reports to its caller: the root copy waits for the working copy and ends
 //   with the working copy's exit code (1 when it could not be started). Every other hand-over
-//   ends at once with 0.
+//   ends at once with 0, whatever the working copy does then.
+// - When no starter file is found (after the message) or the one chosen cannot be started, the
+//   process ends with 1: a script that ran the root copy learns that nothing was started.
 #pragma once
 
 #include <functional>

@@ -133,9 +133,9 @@ void ModuleWindows::wait(double pSeconds) {
   cls_Time().WAIT(pSeconds, true);
 }
 
-void ModuleWindows::endProcess() {
-  if (StarterUi* ui = module_.loaded()) ui->starterWindows().endProcess();
-  endProcessNow();
+void ModuleWindows::endProcess(int pExitCode) {
+  if (StarterUi* ui = module_.loaded()) ui->starterWindows().endProcess(pExitCode);
+  endProcessWith(pExitCode);
 }
 
 StarterSplash& ModuleWindows::splashWindow(const StarterTraits& pTraits) {

@@ -74,7 +74,7 @@ class ModuleWindows : public StarterWindows {
   std::shared_ptr<StarterProgress> progress() override;
   void doEvents() override;
   void wait(double pSeconds) override;
-  [[noreturn]] void endProcess() override;
+  [[noreturn]] void endProcess(int pExitCode = 0) override;
 
   // The one splash window: the module's, made only when a member is first used.
   StarterSplash& splashWindow(const StarterTraits& pTraits);

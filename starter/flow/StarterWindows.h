@@ -61,8 +61,8 @@ class StarterWindows {
   virtual void doEvents() = 0;
   // Waits pSeconds while window events run.
   virtual void wait(double pSeconds) = 0;
-  // Ends the process; never returns.
-  [[noreturn]] virtual void endProcess() = 0;
+  // Ends the process with the exit code; never returns.
+  [[noreturn]] virtual void endProcess(int pExitCode = 0) = 0;
 };
 
 }  // namespace vix::starter

@@ -42,7 +42,9 @@ int run(int argc, char** argv) {
     }
   } else {
     starter.X();
-    if (StarterUi* ui = module.loaded()) code = ui->waitForWindows();
+    // The main flow returns only after the message that no application opens the document:
+    // nothing was started, so the splash goes with the process instead of waiting for a click.
+    windows->endProcess();
   }
   leaveProcessMap();
   return code;

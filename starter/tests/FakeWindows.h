@@ -87,7 +87,11 @@ class FakeWindows : public StarterWindows {
   std::shared_ptr<StarterProgress> progress() override { return std::make_shared<ProgressDialog>(); }
   void doEvents() override { ++events; }
   void wait(double pSeconds) override { waited += pSeconds; }
-  [[noreturn]] void endProcess() override { throw ProcessEnded{}; }
+  [[noreturn]] void endProcess(int pExitCode = 0) override {
+    exitCode = pExitCode;
+    throw ProcessEnded{};
+  }
+  int exitCode = -1;  // the code of the last end
 };
 
 }  // namespace vix::testing

@@ -92,6 +92,7 @@ TEST_F(HandOver, FirstPassBelowTheRootCopysFolder) {
   RootHandOver handOver(u"-A", win("root") + u"\\", windows_);
   EXPECT_THROW(handOver.PRESTARTER(), ProcessEnded);
   EXPECT_EQ(report(), folder_.at("root") + "\n-A\n");
+  EXPECT_EQ(windows_.exitCode, 0);
   EXPECT_TRUE(windows_.shown.empty());
 }
 
@@ -158,9 +159,19 @@ TEST_F(HandOver, NothingFoundShowsTheMessageAndEnds) {
   ::setenv("MORVANE", folder_.at("suite").c_str(), 1);
   RootHandOver handOver(u"", win("copy") + u"\\", windows_);
   EXPECT_THROW(handOver.PRESTARTER(), ProcessEnded);
+  EXPECT_EQ(windows_.exitCode, 1) << "nothing was started";
   ASSERT_EQ(windows_.shown.size(), 1u);
   EXPECT_EQ(windows_.shown[0],
             "system: Der Vix Starter konnte nicht gefunden werden! (" + toUtf8(win("suite")) + ")");
+}
+
+TEST_F(HandOver, AWorkingCopyThatCannotBeStartedEndsWithOne) {
+  make("root/Apps/Starter/Bin");
+  starter("root/Apps/Starter/Bin/VixStarter-1.exe", 1, "#!/bin/sh\n");
+  ::chmod(folder_.at("root/Apps/Starter/Bin/VixStarter-1.exe").c_str(), 0644);
+  RootHandOver handOver(u"Notizen", win("root") + u"\\", windows_);
+  EXPECT_THROW(handOver.PRESTARTER(), ProcessEnded);
+  EXPECT_EQ(windows_.exitCode, 1) << "nothing was started";
 }
 
 }  // namespace

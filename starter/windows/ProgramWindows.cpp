@@ -74,9 +74,9 @@ void ProgramWindows::wait(double pSeconds) {
   cls_Time().WAIT(pSeconds, true);
 }
 
-void ProgramWindows::endProcess() {
+void ProgramWindows::endProcess(int pExitCode) {
   if (end_) end_();
-  endProcessNow();
+  endProcessWith(pExitCode);
 }
 
 }  // namespace vix::starter

@@ -41,7 +41,7 @@ class ProgramWindows : public StarterWindows {
   std::shared_ptr<StarterProgress> progress() override;
   void doEvents() override;
   void wait(double pSeconds) override;
-  [[noreturn]] void endProcess() override;
+  [[noreturn]] void endProcess(int pExitCode = 0) override;
 
   // The one splash window; later calls give the same window whatever pTraits say. The form
   // itself (and with it the window system) is made only when a member is first used, so a

@@ -65,7 +65,8 @@ frm_AppStarter::frm_AppStarter(StarterTraits pTraits, std::function<void()> pEnd
   lab_Action = makeLabel(*pic_Ani, "lab_Action", 60, 2820, 3675, 315, 9, QColor(0xf4, 0xf4, 0xf4));
   lab_File = makeLabel(*pic_Ani, "lab_File", 60, 3120, 3675, 315, 9.75, QColor(0xe6, 0xe6, 0xe6));
   // The three lines at the bottom share their edge rows, the close box lies in the corner of
-  // the application line: transparent labels on the picture.
+  // the application line: transparent labels on the picture, under the close box, which takes
+  // the clicks there (labels are windowless).
   forms::setStacked(*lab_File);
   lab_Status = makeLabel(*pic_Ani, "lab_Status", 60, 3420, 3660, 225, 6.75, QColor(0xd2, 0xd2, 0xd2));
   lab_App->setText(toQString(traits_.splashLabel()));

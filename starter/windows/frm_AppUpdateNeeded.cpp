@@ -14,6 +14,7 @@
 #include "platform/forms/LayoutCheck.h"
 #include "platform/forms/QtText.h"
 #include "platform/forms/Twips.h"
+#include "platform/forms/Windowless.h"
 #include "platform/runtime/Trap.h"
 #include "starter/windows/InstallArtwork.h"
 #include "starter/windows/StarterForms.h"
@@ -59,7 +60,9 @@ frm_AppUpdateNeeded::frm_AppUpdateNeeded(QWidget* pOwner)
   forms::nameControl(*frm_Usage, QStringLiteral("frm_Usage"));
   frm_Usage->setGeometry(kMargin, kUsageTop, kClientWidth - 2 * kMargin, kUsageHeight);
   forms::setBackColor(*frm_Usage, QColor(0xff, 0xf4, 0xd6));
-  forms::setStacked(*frm_Usage);  // the frame lies under its warning
+  // A frame shape, windowless as its warning is: it lies under the warning made after it.
+  forms::makeWindowless(*frm_Usage);
+  forms::setStacked(*frm_Usage);
   frm_Usage->hide();
   lab_Usage = hFormLabel(
       *this, "lab_Usage",

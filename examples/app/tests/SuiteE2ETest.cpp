@@ -283,6 +283,21 @@ const MessageCase kMessages[] = {
      {".."},
      "Das gewünschte Programm '..' wurde nicht gefunden. Wenden Sie sich an Ihren "
      "Administrator. [E074]"},
+    // A document that no application claims; the splash says "Datei wird geöffnet" until the
+    // message, and the start ends with it.
+    {"NoProgramForTheDocument",
+     "VixStarter.exe",
+     {"Brief - Entwurf.unbekannt"},
+     "Es wurde kein Programm gefunden, mit dem die Datei 'Brief - Entwurf.unbekannt' geöffnet werden kann!"},
+    // "--help" is no option word of the starter's: rebuilt in quotes, it names a document.
+    {"DoubleDashHelp",
+     "VixStarter.exe",
+     {"--help"},
+     "Es wurde kein Programm gefunden, mit dem die Datei '--help' geöffnet werden kann!"},
+    {"NoProgramForTheDocumentInVixStarterAlt",
+     "VixStarterAlt.exe",
+     {"Brief - Entwurf.unbekannt"},
+     "Es wurde kein Programm gefunden, mit dem die Datei 'Brief - Entwurf.unbekannt' geöffnet werden kann!"},
     // VixStarterAlt knows no command UPDATENOW: the word is an application id.
     {"UpdateNowInVixStarterAlt",
      "VixStarterAlt.exe",

@@ -129,7 +129,10 @@ TEST_F(SuiteWindowModuleE2E, AModuleOfAnotherBuildIsRefusedAndTheStartGoesOnWith
   EXPECT_EQ(outcome.exits, std::vector<int>(2, 0));
   EXPECT_FALSE(example::readReport(run_->report()).has_value());
   EXPECT_TRUE(readText(run_->dialogLog()).empty());
-  for (const std::string& map : processMaps()) EXPECT_EQ(map.find("libQt6Widgets"), std::string::npos);
+  // The root copy and the working copy, neither with the window system.
+  const std::vector<std::string> found = processMaps();
+  ASSERT_EQ(found.size(), 2u);
+  for (const std::string& map : found) EXPECT_EQ(map.find("libQt6Widgets"), std::string::npos);
 
   // A silent start shows nothing and starts the application all the same.
   const RunOutcome silent = start({u"-SILENT", u"Notizen"});

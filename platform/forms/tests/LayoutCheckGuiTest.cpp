@@ -113,8 +113,9 @@ TEST(LayoutCheckGui, TextsThatDoNotFitTheirControlsAreFound) {
   const auto faults = ofKind(f.check(), LayoutFault::Kind::Text);
   std::vector<std::string> names;
   for (const LayoutFault& fault : faults) names.push_back(fault.control.toStdString());
+  // In the order of the stack: the labels lie under the windowed controls.
   EXPECT_EQ(names,
-            (std::vector<std::string>{"frm_Test/but_Tight", "frm_Test/lab_Short", "frm_Test/lst_Action"}));
+            (std::vector<std::string>{"frm_Test/lab_Short", "frm_Test/but_Tight", "frm_Test/lst_Action"}));
 }
 
 TEST(LayoutCheckGui, CutTextsNeedTheirWholeTextAsTooltip) {

@@ -28,7 +28,7 @@ class Windows : public StarterWindows {
   std::shared_ptr<StarterProgress> progress() override { return nullptr; }
   void doEvents() override { ++events; }
   void wait(double) override { ++events; }
-  [[noreturn]] void endProcess() override { std::abort(); }
+  [[noreturn]] void endProcess(int) override { std::abort(); }
 
   int asked = 0;
   int events = 0;
