@@ -376,7 +376,8 @@ TEST_F(Tools, InstallRulePutsTheToolsAndLibrariesIntoTheSystemFolderOfThePrefix)
   // Nothing lands outside the prefix when no DESTDIR is used.
   size_t outside = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(own)) {
-    if (entry.is_regular_file() && entry.path().string().rfind(own + "/var/lib/vix/windows/System32/", 0) != 0) {
+    if (entry.is_regular_file() &&
+        entry.path().string().rfind(own + "/var/lib/vix/windows/System32/", 0) != 0) {
       ++outside;
     }
   }
