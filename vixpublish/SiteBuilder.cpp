@@ -412,7 +412,8 @@ BuildResult buildSite(const BuildOptions& pOptions) {
   const DownloadBase base = parseDownloadBase(pOptions.url);
   if (pOptions.expiresDays < 1) throw PublishError("--expires must be a whole number of days, 1 or more");
   // The signing key is never published, wherever in the tree it lies and under whatever name.
-  std::vector<SuiteFile> files = readSuiteTree(pOptions.suite, {pOptions.keyFile});
+  std::vector<std::string> leftOut;
+  std::vector<SuiteFile> files = readSuiteTree(pOptions.suite, {pOptions.keyFile}, &leftOut);
   if (pOptions.since) {
     std::erase_if(files, [&](const SuiteFile& f) { return f.stamp < *pOptions.since; });
   }
@@ -426,7 +427,9 @@ BuildResult buildSite(const BuildOptions& pOptions) {
   made.make(pOptions.site);
   const SiteLock lock(pOptions.site);
   try {
-    return buildLocked(pOptions, key, base, files, made);
+    BuildResult result = buildLocked(pOptions, key, base, files, made);
+    result.leftOut = std::move(leftOut);
+    return result;
   } catch (...) {
     made.undo();
     throw;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/Text.h"
 
@@ -36,6 +37,7 @@ struct BuildResult {
   Text listStamp;
   std::string keyId;
   std::string buildFolder;
+  std::vector<std::string> leftOut;  // the screen server's output folders, not published
 };
 
 // PublishError, with the site as it was, when anything cannot be used or written.

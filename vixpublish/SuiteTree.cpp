@@ -83,11 +83,18 @@ class TreeReader {
                           std::strerror(errno) + ")");
       return;
     }
+    const bool serverFolder = std::any_of(nodes.begin(), nodes.end(), [](const os::TreeNode& pNode) {
+      return pNode.kind == os::NodeKind::folder && upper(fromUtf8(pNode.name)) == u"WEBINIT";
+    });
     for (const os::TreeNode& node : nodes) {
       const std::string relative = pRelative.empty() ? node.name : pRelative + "/" + node.name;
       if (node.kind == os::NodeKind::folder) {
         // The installation's own update folder is no part of the suite.
         if (pRelative.empty() && upper(fromUtf8(node.name)) == u"_UPDATE") continue;
+        if (serverFolder && upper(fromUtf8(node.name)) == u"WEB") {
+          leftOut_.push_back(relative);
+          continue;
+        }
         std::optional<os::TreeFolder> child = os::FolderTree::openChild(pFolder, node.name);
         if (!child) {
           problems_.push_back(
@@ -108,6 +115,7 @@ class TreeReader {
   std::vector<std::pair<FileId, std::string>> never_;
   std::vector<SuiteFile> files_;
   std::vector<std::string> problems_;
+  std::vector<std::string> leftOut_;
   std::map<Text, std::string> byUpperPath_;
 
  private:
@@ -187,7 +195,8 @@ class TreeReader {
 }  // namespace
 
 std::vector<SuiteFile> readSuiteTree(const std::string& pRoot,
-                                     const std::vector<std::string>& pNeverPublished) {
+                                     const std::vector<std::string>& pNeverPublished,
+                                     std::vector<std::string>* pLeftOut) {
   std::error_code error;
   if (!fs::is_directory(pRoot, error)) throw PublishError(pRoot + ": no suite folder (it is no folder)");
   bool marked = false;
@@ -217,6 +226,10 @@ std::vector<SuiteFile> readSuiteTree(const std::string& pRoot,
     std::sort(reader->problems_.begin(), reader->problems_.end());
     throw PublishError(pRoot +
                        ": the suite cannot be published, nothing was written:" + joined(reader->problems_));
+  }
+  if (pLeftOut) {
+    *pLeftOut = std::move(reader->leftOut_);
+    std::sort(pLeftOut->begin(), pLeftOut->end());
   }
   std::vector<SuiteFile> files = std::move(reader->files_);
   std::sort(files.begin(), files.end(),

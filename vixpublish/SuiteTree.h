@@ -8,6 +8,10 @@
 // to a folder, anything that is no plain file, a file that cannot be read and one never to be
 // published (the signing key) each refuse it, all of them named in one message.
 //
+// A folder "web" beside a folder "WebInit" (letter case aside) is left out: LumScreenServer makes
+// it from WebInit at every start and keeps the pictures its clients upload there, so it is the
+// server's output and no part of the suite.
+//
 // The tree is read through folder descriptors and never left: a symbolic link counts as the
 // file it names only when it and everything it resolves through stay inside the tree; one that
 // leaves it, leads nowhere or loops refuses the tree, named with where it points.
@@ -31,8 +35,10 @@ struct SuiteFile {
 
 // Sorted by relative path. PublishError when the tree cannot be published. pNeverPublished:
 // files that refuse the tree when it holds them (by device and inode), such as the signing key.
+// pLeftOut, where given, receives the folders left out as output of the screen server, sorted.
 std::vector<SuiteFile> readSuiteTree(const std::string& pRoot,
-                                     const std::vector<std::string>& pNeverPublished = {});
+                                     const std::vector<std::string>& pNeverPublished = {},
+                                     std::vector<std::string>* pLeftOut = nullptr);
 
 // Why pRelative ("/"-separated, UTF-8) cannot be named in an answer; empty when it can.
 std::string nameRefusal(const std::string& pRelative);

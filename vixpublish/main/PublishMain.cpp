@@ -160,6 +160,15 @@ int build(Arguments& pArgs) {
         "https://updates.example.com/update/"};
   }
   const BuildResult result = buildSite(options);
+  if (!result.leftOut.empty()) {
+    std::string folders;
+    for (const std::string& folder : result.leftOut)
+      folders += (folders.empty() ? "" : ", ") + shownName(folder);
+    std::printf(
+        "vixpublish: not published, as the screen server's own output (made anew from the WebInit folder "
+        "beside it at every start): %s\n",
+        folders.c_str());
+  }
   std::printf(
       "vixpublish: %s: %zu files (%lld bytes, %zu of them packed, %lld bytes served), list stamp %s, "
       "signed with %s\n",

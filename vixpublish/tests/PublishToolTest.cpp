@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -202,6 +203,40 @@ TEST_F(PublishTool, PackedSitesServeZipBlocksWhereSmallerAndFilesThatLookPackedA
     const ProcessResult checked = verify();
     EXPECT_EQ(checked.status, 0) << checked.err;
   }
+}
+
+// LumScreenServer makes web/ from the WebInit/ beside it at every start and keeps its clients'
+// uploads there: the server's output is never published, whatever the letter case; a web
+// folder without WebInit beside it is the suite's own.
+TEST_F(PublishTool, TheScreenServersOutputBesideItsWebInitIsLeftOut) {
+  put(suite_ + "/Apps/ScreenServer/Bin/WebInit/index.html", "<html>");
+  put(suite_ + "/Apps/ScreenServer/Bin/web/index.html", "<html>");
+  put(suite_ + "/Apps/ScreenServer/Bin/web/ScreenServer/Clients/127_0_0_1.jpg", "a client's picture");
+  put(suite_ + "/Apps/Other-Server_2/webinit/page.html", "<html>");
+  put(suite_ + "/Apps/Other-Server_2/WEB/page.html", "<html>");
+  put(suite_ + "/Apps/Notizen/web/Hilfe.html", "the suite's own help pages");
+  const ProcessResult r = build();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("vixpublish: not published, as the screen server's own output (made anew from the "
+                       "WebInit folder beside it at every start): Apps/Other-Server_2/WEB, "
+                       "Apps/ScreenServer/Bin/web\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+  const std::string text = answer();
+  EXPECT_EQ(text.find("Clients"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Bin\\web\\"), std::string::npos) << text;
+  EXPECT_EQ(text.find("WEB\\page"), std::string::npos) << text;
+  EXPECT_NE(text.find("Apps\\ScreenServer\\Bin\\WebInit\\index.html"), std::string::npos) << text;
+  EXPECT_NE(text.find("Apps\\Notizen\\web\\Hilfe.html"), std::string::npos) << text;
+  EXPECT_EQ(verify().status, 0);
+
+  // Without such a folder the build says nothing of it.
+  fs::remove_all(suite_ + "/Apps/ScreenServer");
+  fs::remove_all(suite_ + "/Apps/Other-Server_2");
+  const ProcessResult plain = build();
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("not published"), std::string::npos) << plain.out;
 }
 
 TEST_F(PublishTool, SinceListsOnlyTheFilesChangedFromThatTimeOn) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/RunProcess.h"
 #include "testing/TestFiles.h"
@@ -94,6 +95,21 @@ TEST_F(SuiteEnv, FindsTheBuildsProgramsByNameAndKeepsTheirExitCode) {
   r = run({});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "usage: scripts/suite-env COMMAND [ARGUMENT...]\n");
+}
+
+// Sessions, tests and a user's shells may start it at the same moment: each run writes the user
+// folders through a temporary of its own, so none fails for another and none leaves one behind.
+TEST_F(SuiteEnv, ManyRunsAtOnceAllRunTheirCommand) {
+  const std::string script =
+      "for i in $(seq 20); do bash \"$0\" /bin/true & done; failed=0; "
+      "for job in $(jobs -p); do wait $job || failed=$((failed + 1)); done; echo $failed";
+  const ProcessResult r = runProcess("/bin/bash", {"-c", script, VIX_SOURCE_DIR "/scripts/suite-env"},
+                                     {{"VIX_BUILD_DIR", build_}, {"PATH", "/usr/bin:/bin"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "0\n") << r.err;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(run_ + "/config")) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"user-dirs.dirs"});
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The built vixreg program, run on a store in a temporary folder.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/registry/RegFile.h"
@@ -346,7 +351,7 @@ TEST_F(Vixreg, AddStoresWhatTheWindowsCommandStores) {
 TEST_F(Vixreg, EveryCommandShowsItsHelp) {
   const char* const commands[] = {"query", "add", "delete", "import", "export"};
   for (const char* command : commands) {
-    for (const char* help : {"/?", "/h", "-H", "-?"}) {
+    for (const char* help : {"/?", "/h", "-H", "-?", "--help", "--HELP"}) {
       SCOPED_TRACE(std::string(command) + " " + help);
       const ProcessResult r = run({command, help});
       EXPECT_EQ(r.status, 0);
@@ -359,6 +364,94 @@ TEST_F(Vixreg, EveryCommandShowsItsHelp) {
   EXPECT_EQ(all.status, 0);
   for (const char* command : commands)
     EXPECT_NE(all.out.find(std::string("vixreg ") + command), std::string::npos);
+}
+
+namespace {
+
+// vixreg with a terminal for its input, as a user at a shell runs it: pAnswer is typed once the
+// question is on the screen; without one the terminal's input ends instead. All it wrote, and
+// its exit status.
+ProcessResult atTerminal(const std::vector<std::string>& pArgs, const std::string& pStore,
+                         const std::optional<std::string>& pAnswer) {
+  std::vector<std::string> words = {vixregPath()};
+  words.insert(words.end(), pArgs.begin(), pArgs.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    ::setenv("VIX_REGISTRY_DIR", pStore.c_str(), 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ProcessResult result;
+  if (pid < 0) return result;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool answered = false;
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (::poll(&ready, 1, 100) > 0) {
+      char buffer[512];
+      const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+      if (got <= 0) break;  // the program has closed its terminal
+      result.out.append(buffer, static_cast<size_t>(got));
+    }
+    if (!answered && result.out.find("(Yes/No)? ") != std::string::npos) {
+      answered = true;
+      const std::string typed = pAnswer ? *pAnswer + "\n" : std::string(1, '\x04');  // Ctrl-D ends the input
+      if (::write(terminal, typed.data(), typed.size()) < 0) break;
+    }
+  }
+  result.status = waitBounded(pid, std::chrono::seconds(10));
+  ::close(terminal);
+  return result;
+}
+
+}  // namespace
+
+// The questions at a terminal: yes does it, any other answer ends it as the user's choice, and an
+// input that ends before an answer needs the switch, as without a terminal.
+TEST_F(Vixreg, AQuestionAtTheTerminalTakesTheUsersAnswer) {
+  struct Case {
+    std::optional<std::string> answer;
+    int status;
+    std::string said;  // the end of what it wrote
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"n", 1, "The operation was cancelled; nothing was changed.\r\n", true},
+      {"nein", 1, "The operation was cancelled; nothing was changed.\r\n", true},
+      {"", 1, "The operation was cancelled; nothing was changed.\r\n", true},
+      {std::nullopt, 1, "ERROR: Deleting needs /f when nobody can confirm it.\r\n", true},
+      {"j", 0, "The operation completed successfully.\r\n", false},
+      {"Yes", 0, "The operation completed successfully.\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer ? "answer \"" + *c.answer + "\"" : "no answer");
+    ok({"add", "HKCU\\Software\\Ask", "/v", "x", "/d", "1", "/f"});
+    const ProcessResult r = atTerminal({"delete", "HKCU\\Software\\Ask", "/v", "x"}, store.dir(), c.answer);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find("Delete the registry value (Yes/No)? "), std::string::npos) << r.out;
+    ASSERT_GE(r.out.size(), c.said.size()) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - c.said.size()), c.said) << r.out;
+    EXPECT_EQ(run({"query", "HKCU\\Software\\Ask", "/v", "x"}).status == 0, c.kept);
+  }
+  // The other questions end the same way on a no.
+  ok({"add", "HKCU\\Software\\Ask", "/v", "x", "/d", "1", "/f"});
+  writeFile("exists.reg", "old");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "HKCU\\Software\\Ask", "/v", "x", "/d", "2"},
+        std::vector<std::string>{"delete", "HKCU\\Software\\Ask"},
+        std::vector<std::string>{"export", "HKCU\\Software\\Ask", store.path("exists.reg")}}) {
+    SCOPED_TRACE(args[0]);
+    const ProcessResult r = atTerminal(args, store.dir(), "n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("The operation was cancelled; nothing was changed."), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(run({"query", "HKCU\\Software\\Ask", "/v", "x"}).out,
+            "HKEY_CURRENT_USER\\Software\\Ask\n    x    REG_SZ    1\n\n");
+  EXPECT_EQ(readFile("exists.reg"), "old");
 }
 
 TEST_F(Vixreg, QueryPrintsWhatTheWindowsCommandPrints) {

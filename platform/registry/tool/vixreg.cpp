@@ -49,6 +49,7 @@ constexpr const char* kExportUsage =
 
 struct Failure {
   std::string message;
+  bool cancelled = false;  // the user said no: no error of the tool's
 };
 
 [[noreturn]] void fail(std::string message) {
@@ -88,7 +89,7 @@ bool isSwitch(const std::string& a) {
 
 bool isHelp(const std::string& a) {
   const std::string l = lowerAscii(a);
-  return l == "/?" || l == "-?" || l == "/h" || l == "-h";
+  return l == "/?" || l == "-?" || l == "/h" || l == "-h" || l == "--help";
 }
 
 struct Options {
@@ -153,13 +154,15 @@ Options parse(const std::vector<std::string>& args, const std::string& allowed,
   return o;
 }
 
-// A question `reg` would ask; answered "no" when nobody can answer it.
-bool confirm(const std::string& question) {
-  if (!::isatty(0)) return false;
+// A question `reg` would ask. When nobody can answer it, the action needs its switch
+// (pWithoutAnswer says which); an answer other than yes ends the action as the user chose.
+void confirm(const std::string& question, const std::string& pWithoutAnswer) {
+  if (!::isatty(0)) fail(pWithoutAnswer);
   std::cerr << question << " (Yes/No)? " << std::flush;
   std::string answer;
-  if (!std::getline(std::cin, answer)) return false;
-  return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'j' || answer[0] == 'J');
+  if (!std::getline(std::cin, answer)) fail(pWithoutAnswer);
+  if (answer.empty() || !(answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'j' || answer[0] == 'J'))
+    throw Failure{"The operation was cancelled; nothing was changed.", true};
 }
 
 struct Target {
@@ -431,8 +434,8 @@ int cmdAdd(Registry& reg, const std::vector<std::string>& args) {
   const OpenKey key(reg, t.hive, t.subKey, true);
   const bool exists = reg.queryValue(key, o.name, nullptr, static_cast<std::string*>(nullptr)) == kSuccess;
   const std::string shown = o.name.empty() ? std::string(kDefaultName) : out(o.name);
-  if (exists && !o.force && !confirm("Value " + shown + " exists, overwrite"))
-    fail("The value exists; give /f to overwrite it.");
+  if (exists && !o.force)
+    confirm("Value " + shown + " exists, overwrite", "The value exists; give /f to overwrite it.");
   check(reg.setValue(key, o.name, type, data), reg, key);
   return done();
 }
@@ -444,14 +447,15 @@ int cmdDelete(Registry& reg, const std::vector<std::string>& args) {
   if (!o.hasName && !o.allValues) {
     if (t.subKey.empty()) fail("A hive root cannot be deleted.");
     { const OpenKey exists(reg, t.hive, t.subKey, false); }
-    if (!o.force && !confirm("Permanently delete the registry key " + out(path)))
-      fail("Deleting needs /f when nobody can confirm it.");
+    if (!o.force)
+      confirm("Permanently delete the registry key " + out(path), "Deleting needs /f when nobody can confirm it.");
     check(reg.deleteTree(t.hive, t.subKey), reg, t.hive);
     return done();
   }
   const OpenKey key(reg, t.hive, t.subKey, false);
-  if (!o.force && !confirm(o.allValues ? "Delete all values of " + out(path) : "Delete the registry value"))
-    fail("Deleting needs /f when nobody can confirm it.");
+  if (!o.force)
+    confirm(o.allValues ? "Delete all values of " + out(path) : "Delete the registry value",
+            "Deleting needs /f when nobody can confirm it.");
   if (!o.allValues) {
     check(reg.deleteValue(key, o.name), reg, key);
     return done();
@@ -480,9 +484,8 @@ int cmdExport(Registry& reg, const std::vector<std::string>& args) {
   const Options o = parseCommand(args, " y ", " ", 2, &t);
   if (o.force && (args.size() != 3 || !isSwitch(args.back()))) syntax();  // /y comes last
   const std::string& file = o.positional[1];
-  if (!o.force && ::access(file.c_str(), F_OK) == 0 &&
-      !confirm("File " + file + " already exists. Overwrite"))
-    fail("The file exists; give /y to overwrite it.");
+  if (!o.force && ::access(file.c_str(), F_OK) == 0)
+    confirm("File " + file + " already exists. Overwrite", "The file exists; give /y to overwrite it.");
   std::string error;
   if (!exportRegFile(reg, keyPath(t.hive, t.subKey), RegFormat::kVersion5, file, &error)) fail(error);
   return done();
@@ -507,7 +510,7 @@ int main(int argc, char** argv) {
   try {
     if (args.empty()) syntax();
     const std::string command = lowerAscii(args[0]);
-    if (args.size() == 1 && (isHelp(command) || command == "--help")) {
+    if (args.size() == 1 && isHelp(command)) {
       for (const Command& c : kCommands) std::cout << c.usage;
       std::cout << kKeyHelp;
       return 0;
@@ -523,7 +526,7 @@ int main(int argc, char** argv) {
     }
     fail("Unknown command: " + command + ". Type \"vixreg /?\" for usage.");
   } catch (const Failure& f) {
-    std::cerr << "ERROR: " << f.message << "\n";
+    std::cerr << (f.cancelled ? "" : "ERROR: ") << f.message << "\n";
     return 1;
   } catch (const std::exception& e) {
     std::cerr << "ERROR: " << e.what() << "\n";

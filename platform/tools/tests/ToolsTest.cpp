@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include "platform/registry/Registry.h"
@@ -332,25 +333,58 @@ TEST_F(Tools, MsiexecNamesThePackageAndInstallsNothing) {
       0);
 }
 
-TEST_F(Tools, InstallRulePutsTheToolsAndLibrariesIntoTheSystemFolder) {
-  const std::string destination = store_.path("dest");
-  const ProcessResult r =
-      runProcess(VIX_CMAKE_COMMAND, {"--install", VIX_BUILD_DIR, "--component", "windows-tools"},
-                 {{"DESTDIR", destination}});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string folder = destination + VIX_SYSTEM_TOOLS_DIR;
-  for (const char* name : {"regedit.exe", "regsvr32.exe", "msiexec.exe"}) {
-    SCOPED_TRACE(name);
-    const std::string path = folder + "/" + name;
-    EXPECT_EQ(::access(path.c_str(), X_OK), 0);
+// The system folder follows the install prefix, decided when installing: the packages' /usr
+// puts it into /var, any other prefix keeps it below itself, so an install into a folder of
+// the user's own needs no other right.
+TEST_F(Tools, InstallRulePutsTheToolsAndLibrariesIntoTheSystemFolderOfThePrefix) {
+  struct Case {
+    std::string prefix;
+    bool destdir;
+    std::string folder;  // below DESTDIR where one is used
+  };
+  const std::string own = store_.path("own prefix-1");
+  const std::vector<Case> cases = {
+      {"/usr", true, "/var/lib/vix/windows/System32"},
+      {"/usr/", true, "/var/lib/vix/windows/System32"},
+      {"/usr/local", true, "/usr/local/var/lib/vix/windows/System32"},
+      {"/opt/vix", true, "/var/opt/vix/lib/vix/windows/System32"},
+      {own, false, own + "/var/lib/vix/windows/System32"},
+  };
+  for (size_t at = 0; at < cases.size(); ++at) {
+    const Case& c = cases[at];
+    SCOPED_TRACE(c.prefix);
+    const std::string destination = c.destdir ? store_.path("dest-" + std::to_string(at)) : "";
+    std::map<std::string, std::string> environment;
+    if (c.destdir) environment["DESTDIR"] = destination;
+    const ProcessResult r = runProcess(
+        VIX_CMAKE_COMMAND, {"--install", VIX_BUILD_DIR, "--component", "windows-tools", "--prefix", c.prefix},
+        environment);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string folder = destination + c.folder;
+    for (const char* name : {"regedit.exe", "regsvr32.exe", "msiexec.exe"}) {
+      SCOPED_TRACE(name);
+      const std::string path = folder + "/" + name;
+      EXPECT_EQ(::access(path.c_str(), X_OK), 0);
+    }
+    // With them the support libraries, which programs run from their cache copies look for there.
+    for (const char* name : {"libprut1.so", "libprutime.so", "libprufile.so", "libvixombr.so"}) {
+      SCOPED_TRACE(name);
+      const std::string path = folder + "/" + name;
+      EXPECT_EQ(::access(path.c_str(), R_OK), 0);
+    }
   }
-  // With them the support libraries, which programs run from their cache copies look for there.
-  for (const char* name : {"libprut1.so", "libprutime.so", "libprufile.so", "libvixombr.so"}) {
-    SCOPED_TRACE(name);
-    const std::string path = folder + "/" + name;
-    EXPECT_EQ(::access(path.c_str(), R_OK), 0);
+  // Nothing lands outside the prefix when no DESTDIR is used.
+  size_t outside = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(own)) {
+    if (entry.is_regular_file() &&
+        entry.path().string().rfind(own + "/var/lib/vix/windows/System32/", 0) != 0) {
+      ++outside;
+    }
   }
+  EXPECT_EQ(outside, 0u);
+
   // The installed copy works on its own.
+  const std::string folder = store_.path("dest-0") + "/var/lib/vix/windows/System32";
   const std::string file = write("x.dll", "x");
   EXPECT_EQ(runProcess(folder + "/regsvr32.exe", {"/s", file}, {{"VIX_REGISTRY_DIR", store_.dir()}}).status,
             0);
