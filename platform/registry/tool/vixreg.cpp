@@ -59,7 +59,7 @@ struct Failure {
 }
 
 void check(int32_t rc) {
-  if (rc != kSuccess) fail(resultMessage(rc));
+  if (rc != kSuccess) fail(Registry::instance().message(rc));
 }
 
 std::string out(TextView text) {
