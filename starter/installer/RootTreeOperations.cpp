@@ -592,11 +592,13 @@ int32_t RootTreeOperations::hResultCombine(int32_t pR1, int32_t pR2) {
 bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
   const Text sourceRoot = roots_.sourceRoot(), targetRoot = roots_.targetRoot();
   const Text folder = folderPart(pPattern);
+  // A failure before the first file names the item on both sides.
+  const Text sourceItem = sourceRoot + pPattern, targetItem = targetRoot + pPattern;
   ItemFolders folders;
   for (;;) {
     folders = itemFolders(sourceRoot, targetRoot, folder);
     if (folders.problem.empty()) break;
-    const int32_t answer = hAnswer(copyBoxText(Text(), Text(), folders.problem));
+    const int32_t answer = hAnswer(copyBoxText(sourceItem, targetItem, folders.problem));
     if (answer == kAbort) return false;
     if (answer == kIgnore) return true;
   }
@@ -606,7 +608,8 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
   for (;;) {
     listing = hList(sourceTree.get(), folders.sourceItem, sourceFolder, namePart(pPattern), pRecurse, true);
     if (listing.failedFolder.empty()) break;
-    const int32_t answer = hAnswer(copyBoxText(Text(), Text(), "Can't list folder " + listing.failedFolder));
+    const int32_t answer =
+        hAnswer(copyBoxText(sourceItem, targetItem, "Can't list folder " + listing.failedFolder));
     if (answer == kAbort) return false;
     if (answer == kIgnore) break;
   }
@@ -619,7 +622,7 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
     targetTree = treeOf(folders.targetRoot);
     if (targetTree) break;
     const int32_t answer = hAnswer(copyBoxText(
-        Text(), Text(), standardDescription(os::fileErrorNumber(errno)) + ": " + folders.targetRoot));
+        sourceItem, targetItem, standardDescription(os::fileErrorNumber(errno)) + ": " + folders.targetRoot));
     if (answer == kAbort) return false;
     if (answer == kIgnore) return true;
   }
@@ -795,11 +798,12 @@ void RootTreeOperations::hCopyOnce(const Opener& pOpen, const std::string& pTarg
 bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
   const Text sourceRoot = roots_.sourceRoot(), targetRoot = roots_.targetRoot();
   const Text folder = folderPart(pPattern);
+  const Text targetItem = targetRoot + pPattern;
   ItemFolders folders;
   for (;;) {
     folders = itemFolders(sourceRoot, targetRoot, folder);
     if (folders.problem.empty()) break;
-    const int32_t answer = hAnswer(removeBoxText(Text(), folders.problem));
+    const int32_t answer = hAnswer(removeBoxText(targetItem, folders.problem));
     if (answer == kAbort) return false;
     if (answer == kIgnore) return true;
   }
@@ -809,7 +813,7 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
     listing =
         hList(sourceTree.get(), folders.sourceItem, sourceRoot + folder, namePart(pPattern), pRecurse, true);
     if (listing.failedFolder.empty()) break;
-    const int32_t answer = hAnswer(removeBoxText(Text(), "Can't list folder " + listing.failedFolder));
+    const int32_t answer = hAnswer(removeBoxText(targetItem, "Can't list folder " + listing.failedFolder));
     if (answer == kAbort) return false;
     if (answer == kIgnore) break;
   }

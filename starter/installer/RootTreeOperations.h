@@ -29,7 +29,9 @@
 //   stick gives a state instead of an error. A source folder that cannot be listed during a
 //   copy shows the error box (the copy would otherwise report success with files left out).
 // - The error boxes name the files as the suite names them, in Windows path text, never the
-//   native path or the temporary.
+//   native path or the temporary. A failure before the first file (a root that cannot be used,
+//   a folder that cannot be listed) names the item's pattern below both roots instead of
+//   leaving the names empty.
 // - A copy skips a target whose time lies less than the target file system's time resolution
 //   below the source's (2 seconds on FAT, whole seconds elsewhere).
 // - The removal of empty folders walks up from the item's target folder and stops below the

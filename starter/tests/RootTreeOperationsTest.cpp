@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -585,8 +586,9 @@ TEST_F(InstallerTree, CopyAsksWhenASourceFolderCannotBeListed) {
   io_.failListing = at("src/Apps/X/Locked");
   EXPECT_FALSE(tree_.hFilesCopy(u"Apps\\X\\*.*", true));
   ASSERT_EQ(1u, boxes_.size());
-  EXPECT_EQ(
-      0u, boxes_[0].text.find(u"Beim Versuch die Datei '' nach '' zu kopieren ist ein Fehler aufgetreten: "));
+  EXPECT_EQ(0u, boxes_[0].text.find(
+                    u"Beim Versuch die Datei '" + win("src") + u"Apps\\X\\*.*' nach '" + win("dst") +
+                    u"Apps\\X\\*.*' zu kopieren ist ein Fehler aufgetreten: Can't list folder "));
   EXPECT_FALSE(exists("dst/Apps/X/a.txt"));
 
   answers_ = {RootTreeOperations::kIgnore};
@@ -724,7 +726,10 @@ TEST_F(InstallerTree, OverlappingRootsAreRefused) {
   EXPECT_FALSE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
   EXPECT_TRUE(exists("src/Apps/D/a.txt"));
   ASSERT_EQ(1u, boxes_.size());
-  EXPECT_EQ(0u, boxes_[0].text.find(u"Beim Versuch die Datei '' zu entfernen ist ein Fehler aufgetreten: "));
+  EXPECT_EQ(
+      0u, boxes_[0].text.find(u"Beim Versuch die Datei '" + win("link") +
+                              u"Apps\\D\\*.*' zu entfernen ist ein Fehler aufgetreten: Source and target are "
+                              u"the same folder or lie inside each other"));
   answers_ = {RootTreeOperations::kIgnore};
   EXPECT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
   EXPECT_EQ(0, tree_.copied());
@@ -900,4 +905,65 @@ TEST_F(InstallerTree, ModesComeFromTheMediumLessTheUmask) {
   EXPECT_EQ(0750u, statOf("dst/Apps/D/tool.exe").st_mode & 07777);  // never set-user-id
   EXPECT_EQ(0700u, statOf("dst/Apps/D/Private").st_mode & 07777);
   EXPECT_EQ(0750u, statOf("dst/Apps/D").st_mode & 07777);
+}
+
+// Every error box of the copy and the removal that a retry answer repeats, closed without a
+// button (a dialog script with no line left): the operation ends at once, after one box.
+TEST_F(InstallerTree, EveryRetryBoxClosedWithoutAButtonEndsTheOperation) {
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    bool copy;  // else the removal
+  } rows[] = {
+      {"copy: the roots lie inside each other",
+       [&] {
+         std::filesystem::create_symlink(at("src"), at("link"));
+         roots_.target = win("link");
+       },
+       true},
+      {"copy: a source folder cannot be listed", [&] { io_.failListing = at("src/Apps/D/Sub"); }, true},
+      {"copy: the target root cannot be made",
+       [&] {
+         file("blocker");
+         roots_.target = win("blocker") + u"Suite\\";
+       },
+       true},
+      {"copy: a link where a target folder belongs",
+       [&] { ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()); }, true},
+      {"copy: a write fails", [&] { io_.failWriteAt = 1; }, true},
+      {"removal: the roots lie inside each other",
+       [&] {
+         std::filesystem::create_symlink(at("src"), at("link"));
+         roots_.target = win("link");
+       },
+       false},
+      {"removal: a source folder cannot be listed", [&] { io_.failListing = at("src/Apps/D/Sub"); }, false},
+      {"removal: a link where a target folder belongs",
+       [&] { ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()); }, false},
+      {"removal: a file cannot be removed",
+       [&] {
+         file("dst/Apps/D/a.txt");
+         io_.failUnlinks = 1;
+       },
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(at("dst"));
+    std::filesystem::remove_all(at("link"));
+    std::filesystem::create_directories(at("dst"));
+    std::filesystem::create_directories(at("elsewhere"));
+    file("src/Apps/D/a.txt", 10);
+    file("src/Apps/D/Sub/b.txt", 10);
+    roots_.target = win("dst");
+    io_ = FaultyIO();
+    row.prepare();
+    boxes_.clear();
+    answers_ = {0, 0, 0};
+    EXPECT_FALSE(row.copy ? tree_.hFilesCopy(u"Apps\\D\\*.*", true)
+                          : tree_.hFilesRemove(u"Apps\\D\\*.*", true));
+    ASSERT_EQ(1u, boxes_.size());
+    // Each names what it was doing, also before the first file.
+    EXPECT_EQ(Text::npos, boxes_[0].text.find(u"''")) << toUtf8(boxes_[0].text);
+  }
 }
