@@ -47,7 +47,10 @@
 //   of the target belongs refuses that file with the error box, in the copy and the removal
 //   alike; the comparison counts it as missing.
 // - A copy gets the medium's permission bits less the umask; a folder the copy makes gets its
-//   counterpart's on the medium, less the umask. Owners are the installing user's.
+//   counterpart's on the medium, less the umask, once its content is in place (as cp -a and
+//   rsync do: a medium's 0555 folder is writable for its owner while it is filled). A target
+//   folder of the installing user without the owner's write bit is made writable while the
+//   operation writes in it and gets its mode back after. Owners are the installing user's.
 #pragma once
 
 #include <cstdint>
