@@ -454,7 +454,8 @@ TEST_F(UpdateInstall, AFileThatCannotBeInstalledOnAFullDiskNamesTheReason) {
   const std::string errors = vix::testing::readFile(errorsFile);
   EXPECT_NE(errors.find("VixStarter: update file not installed: Disk full: " + bin + "/"), std::string::npos)
       << errors;
-  EXPECT_NE(vix::testing::readFile(shownFile).find("Notizen.exe' konnte nicht aktualisiert werden."), std::string::npos);
+  EXPECT_NE(vix::testing::readFile(shownFile).find("Notizen.exe' konnte nicht aktualisiert werden."),
+            std::string::npos);
 }
 
 TEST_F(UpdateInstall, TheUpdateFolderCannotBeMade) {
