@@ -915,42 +915,52 @@ TEST_F(InstallerTree, ModesComeFromTheMediumLessTheUmask) {
 // Every error box of the copy and the removal that a retry answer repeats, closed without a
 // button (a dialog script with no line left): the operation ends at once, after one box.
 TEST_F(InstallerTree, EveryRetryBoxClosedWithoutAButtonEndsTheOperation) {
+  vix::testing::EnvironmentScope environment;
+  enum class Operation { copy, removal, oneFile };
+  const Text oneTarget = win("dst") + u"a.txt";
   const struct {
     const char* name;
     std::function<void()> prepare;
-    bool copy;  // else the removal
+    Operation operation;
+    Text oneSource;  // for one file
   } rows[] = {
       {"copy: the roots lie inside each other",
        [&] {
          std::filesystem::create_symlink(at("src"), at("link"));
          roots_.target = win("link");
        },
-       true},
-      {"copy: a source folder cannot be listed", [&] { io_.failListing = at("src/Apps/D/Sub"); }, true},
+       Operation::copy},
+      {"copy: a source folder cannot be listed", [&] { io_.failListing = at("src/Apps/D/Sub"); },
+       Operation::copy},
       {"copy: the target root cannot be made",
        [&] {
          file("blocker");
          roots_.target = win("blocker") + u"Suite\\";
        },
-       true},
+       Operation::copy},
       {"copy: a link where a target folder belongs",
-       [&] { ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()); }, true},
-      {"copy: a write fails", [&] { io_.failWriteAt = 1; }, true},
+       [&] { ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()); }, Operation::copy},
+      {"copy: a write fails", [&] { io_.failWriteAt = 1; }, Operation::copy},
       {"removal: the roots lie inside each other",
        [&] {
          std::filesystem::create_symlink(at("src"), at("link"));
          roots_.target = win("link");
        },
-       false},
-      {"removal: a source folder cannot be listed", [&] { io_.failListing = at("src/Apps/D/Sub"); }, false},
+       Operation::removal},
+      {"removal: a source folder cannot be listed", [&] { io_.failListing = at("src/Apps/D/Sub"); },
+       Operation::removal},
       {"removal: a link where a target folder belongs",
-       [&] { ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()); }, false},
+       [&] { ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()); }, Operation::removal},
       {"removal: a file cannot be removed",
        [&] {
          file("dst/Apps/D/a.txt");
          io_.failUnlinks = 1;
        },
-       false},
+       Operation::removal},
+      {"one file: a write fails", [&] { io_.failWriteAt = 1; }, Operation::oneFile,
+       win("src") + u"Apps\\D\\a.txt"},
+      {"one file: a name on a drive that is not mapped", [&] { environment.unset("VIX_DRIVES"); },
+       Operation::oneFile, u"Q:\\Morvane\\a.txt"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -965,8 +975,19 @@ TEST_F(InstallerTree, EveryRetryBoxClosedWithoutAButtonEndsTheOperation) {
     row.prepare();
     boxes_.clear();
     answers_ = {0, 0, 0};
-    EXPECT_FALSE(row.copy ? tree_.hFilesCopy(u"Apps\\D\\*.*", true)
-                          : tree_.hFilesRemove(u"Apps\\D\\*.*", true));
+    bool done = true;
+    switch (row.operation) {
+      case Operation::copy:
+        done = tree_.hFilesCopy(u"Apps\\D\\*.*", true);
+        break;
+      case Operation::removal:
+        done = tree_.hFilesRemove(u"Apps\\D\\*.*", true);
+        break;
+      case Operation::oneFile:
+        done = tree_.hCopyFile(row.oneSource, oneTarget);
+        break;
+    }
+    EXPECT_FALSE(done);
     ASSERT_EQ(1u, boxes_.size());
     // Each names what it was doing, also before the first file.
     EXPECT_EQ(Text::npos, boxes_[0].text.find(u"''")) << toUtf8(boxes_[0].text);
