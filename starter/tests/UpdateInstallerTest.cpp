@@ -452,7 +452,9 @@ TEST_F(UpdateInstall, AFileThatCannotBeInstalledOnAFullDiskNamesTheReason) {
   if (!skip.empty()) GTEST_SKIP() << skip;
   EXPECT_EQ(rc, 0);
   const std::string errors = vix::testing::readFile(errorsFile);
-  EXPECT_NE(errors.find("VixStarter: update file not installed: Disk full: " + bin + "/"), std::string::npos)
+  EXPECT_NE(errors.find("VixStarter: update file not installed: " + toUtf8(win("suite")) +
+                        "\\Apps\\Notizen\\Bin\\Notizen.exe (Disk full: " + bin + "/"),
+            std::string::npos)
       << errors;
   EXPECT_NE(vix::testing::readFile(shownFile).find("Notizen.exe' konnte nicht aktualisiert werden."),
             std::string::npos);

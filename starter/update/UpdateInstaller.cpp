@@ -201,7 +201,8 @@ bool UpdateInstaller::hCopy(const Text& pSource, const Text& pTarget, const Text
     return true;
   } catch (const VixError& e) {
     // The question that follows can only guess (a file still open); the reason goes first.
-    std::fprintf(stderr, "VixStarter: update file not installed: %s\n", e.description().c_str());
+    std::fprintf(stderr, "VixStarter: update file not installed: %s (%s)\n", toUtf8(pTarget).c_str(),
+                 e.description().c_str());
     return false;
   }
 }

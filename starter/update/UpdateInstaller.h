@@ -16,8 +16,8 @@
 //   file the starter counts as a failure.
 // - In quiet mode a failing copy is tried again 10 times, 1 second apart, then counts as a
 //   failure.
-// - A copy that fails says why on standard error ("update file not installed: Disk full: ...")
-//   before the retry question. That question, or the abort question after its no, closed
+// - A copy that fails says why on standard error ("update file not installed: TARGET (Disk
+//   full: ...)") before the retry question. That question, or the abort question after its no, closed
 //   without a button (a dialog script with no line left) ends the installation as an abort
 //   does: any answer but no would otherwise ask again without end.
 // - When the list needs digests, a fetched file whose content does not have its line's
