@@ -181,9 +181,15 @@ class TreeReader {
       return;
     }
     // The stamp as the installations' file tools read a file's time, to the second.
-    const std::optional<os::PathStatus> path = os::pathStatus(file.native);
-    if (file.native.empty() || !path || !path->regular) {
-      problems_.push_back(shownName(pRelative) + ": its size and time cannot be read");
+    // The build reads the file by that path later, so a path the system cannot take (one longer
+    // than PATH_MAX) is refused here, with the system's reason.
+    errno = 0;
+    const std::optional<os::PathStatus> path =
+        file.native.empty() ? std::nullopt : os::pathStatus(file.native);
+    if (!path || !path->regular) {
+      std::string why = "it has no path of its own";
+      if (!file.native.empty()) why = path ? "it is no longer a plain file" : std::strerror(errno);
+      problems_.push_back(shownName(pRelative) + ": its size and time cannot be read (" + why + ")");
       return;
     }
     file.size = path->size;

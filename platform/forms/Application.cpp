@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/forms/Fonts.h"
+#include "platform/forms/HeadlessMessages.h"
 #include "platform/forms/IconTheme.h"
 #include "platform/forms/Session.h"
 #include "platform/forms/UntrappedError.h"
@@ -85,6 +86,7 @@ void nameProgram(QApplication& app) {
 // waits elsewhere in the suite let Qt's pending events run.
 void prepare(QApplication& app) {
   nameProgram(app);
+  dropHeadlessWindowWarnings();
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(style);
   app.setFont(defaultFont());
   setPumpHook([] {

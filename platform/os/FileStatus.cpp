@@ -78,13 +78,24 @@ std::optional<int64_t> modifiedSeconds(const std::string& pNative) {
 }
 
 bool makeFolders(const std::string& pNative, mode_t pMode) {
-  if (pNative.empty()) return false;
+  if (pNative.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  int failed = 0;  // the errno of the mkdir that could not make its level
   for (size_t slash = pNative.find('/', 1);; slash = pNative.find('/', slash + 1)) {
     const std::string level = slash == std::string::npos ? pNative : pNative.substr(0, slash);
-    if (!isFolder(level) && ::mkdir(level.c_str(), pMode) != 0 && errno != EEXIST) break;
+    if (!isFolder(level) && ::mkdir(level.c_str(), pMode) != 0 && errno != EEXIST) {
+      failed = errno;
+      break;
+    }
     if (slash == std::string::npos) break;
   }
-  return isFolder(pNative);
+  if (isFolder(pNative)) return true;
+  // The final look finds the path missing whatever kept it from being made: the caller is told
+  // why the level could not be made.
+  if (failed != 0) errno = failed;
+  return false;
 }
 
 }  // namespace vix::os

@@ -36,7 +36,8 @@ std::optional<int64_t> fileSize(const std::string& pNative);
 std::optional<int64_t> modifiedSeconds(const std::string& pNative);
 
 // Makes every missing level of `pNative` with `pMode` (levels that exist keep theirs); true
-// when the path is a folder afterwards. Stops at the first level that cannot be made.
+// when the path is a folder afterwards. Stops at the first level that cannot be made; errno
+// then holds the reason of that level's mkdir (or of the look at the path).
 bool makeFolders(const std::string& pNative, mode_t pMode = 0777);
 
 }  // namespace vix::os

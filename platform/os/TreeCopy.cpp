@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vix::os {
@@ -62,6 +63,29 @@ RealPath realPathOf(const std::string& pNative) {
     if (level == "/") break;
   }
   return result;
+}
+
+void FillingFolders::hold(const TreeFolder& pFolder, mode_t pFinal) {
+  const std::pair<dev_t, ino_t> id(pFolder.device(), pFolder.inode());
+  if (std::find(seen_.begin(), seen_.end(), id) != seen_.end()) return;
+  seen_.push_back(id);
+  const uid_t self = ::geteuid();
+  mode_t now = pFolder.mode();
+  if (pFolder.owner() != self) return;
+  if (self != 0 && (now & 0300) != 0300) {
+    if (::fchmod(pFolder.fd(), now | 0700) != 0) return;
+    now |= 0700;
+  }
+  if ((pFinal & 07777) == now) return;
+  UniqueFd fd(::fcntl(pFolder.fd(), F_DUPFD_CLOEXEC, 0));
+  if (fd) held_.push_back(Held{std::move(fd), id.first, id.second, pFinal & 07777});
+}
+
+void FillingFolders::finish() {
+  // Through their own descriptors: no path is walked, so a closed outer folder is in no way.
+  for (const Held& held : held_) ::fchmod(held.fd.get(), held.mode);
+  held_.clear();
+  seen_.clear();
 }
 
 bool removeUnlockedFile(const std::string& pNative) {

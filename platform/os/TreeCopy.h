@@ -51,6 +51,41 @@ struct RealPath {
 };
 RealPath realPathOf(const std::string& pNative);
 
+// The folders a copy writes in, each writable for its owner while the copy fills it and given
+// its final mode when the copy is done (finish(), or the end of the object), as cp -a and rsync
+// treat a read-only folder of a medium: a folder of mode 0555 is made as 0755, filled, and only
+// then made 0555. A folder of a target that lacks those bits (one such copy made by an earlier
+// run that was killed, or by a copy that gave folders their final mode at once) is opened up
+// the same way and gets its own mode back. Only a folder of this process's user is changed,
+// never one root may write anyway; each is changed through a descriptor of its own, so the
+// mode reaches that folder whatever becomes of its path meanwhile.
+class FillingFolders {
+ public:
+  FillingFolders() = default;
+  FillingFolders(const FillingFolders&) = delete;
+  FillingFolders& operator=(const FillingFolders&) = delete;
+  ~FillingFolders() { finish(); }
+
+  // The mode to make a new folder with when pFinal is its mode once filled.
+  static mode_t whileFilled(mode_t pFinal) { return pFinal | 0700; }
+
+  // pFolder is about to be written in (a file or folder made, replaced or removed in it) and
+  // gets pFinal when the copy is done; a folder given again keeps what it was given first.
+  void hold(const TreeFolder& pFolder, mode_t pFinal);
+  // Gives every folder held its final mode; failures are not reported (the copy is done).
+  void finish();
+
+ private:
+  struct Held {
+    UniqueFd fd;
+    dev_t device;
+    ino_t inode;
+    mode_t mode;
+  };
+  std::vector<Held> held_;
+  std::vector<std::pair<dev_t, ino_t>> seen_;
+};
+
 // Removes a plain file (not followed through a link) that nobody holds locked (flock), as a
 // copy under way holds its temporary; true when it went.
 bool removeUnlockedFile(const std::string& pNative);

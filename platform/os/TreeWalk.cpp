@@ -103,6 +103,7 @@ TreeFolder FolderTree::rootFolder() const {
   folder.device_ = device_;
   folder.inode_ = inode_;
   folder.mode_ = status.st_mode & 07777;
+  folder.owner_ = status.st_uid;
   return folder;
 }
 
@@ -155,6 +156,7 @@ std::optional<TreeFolder> FolderTree::adopt(UniqueFd pFd, const TreeFolder* pPar
   folder.device_ = status.st_dev;
   folder.inode_ = status.st_ino;
   folder.mode_ = status.st_mode & 07777;
+  folder.owner_ = status.st_uid;
   if (pParent) {
     folder.above_ = pParent->above_;
     folder.above_.emplace_back(pParent->device_, pParent->inode_);

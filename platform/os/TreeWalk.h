@@ -37,7 +37,8 @@ class TreeFolder {
   explicit operator bool() const { return static_cast<bool>(fd_); }
   dev_t device() const { return device_; }
   ino_t inode() const { return inode_; }
-  mode_t mode() const { return mode_; }  // permission bits (07777)
+  mode_t mode() const { return mode_; }  // permission bits (07777), as opened
+  uid_t owner() const { return owner_; }
   // A path that names an entry of exactly this folder, whatever happens to the path it was
   // reached by, for calls that take a path.
   std::string entryPath(const std::string& pName) const;
@@ -48,6 +49,7 @@ class TreeFolder {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   mode_t mode_ = 0;
+  uid_t owner_ = 0;
   std::vector<std::pair<dev_t, ino_t>> above_;  // the folders it was reached through, root first
 };
 

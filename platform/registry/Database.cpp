@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -171,21 +172,58 @@ void Database::abandon() {
 }
 
 int32_t Database::fail(int rc) {
-  switch (rc & 0xFF) {
+  // The system's reason only where SQLite says that a call of the system failed: for other
+  // results its errno may be one of an earlier, unrelated failure.
+  const int primary = rc & 0xFF;
+  const bool systemCall = primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
+  const int system = systemCall && db_ ? sqlite3_system_errno(db_) : 0;
+  int32_t result = kRegistryIoFailed;
+  switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return kBusy;
+      result = kBusy;
+      break;
     case SQLITE_READONLY:
+      // A hot journal (or a WAL that needs recovery) that a read-only connection may not put
+      // back: the last write of a writer that was killed or lost its power.
+      result =
+          rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_RECOVERY || rc == SQLITE_READONLY_CANTINIT
+              ? kUnfinishedWrite
+              : kAccessDenied;
+      break;
     case SQLITE_PERM:
     case SQLITE_AUTH:
-      return kAccessDenied;
+      result = kAccessDenied;
+      break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_SCHEMA:
-      return kBadDb;
+      result = kBadDb;
+      break;
+    case SQLITE_FULL:
+      result = kDiskFull;
+      break;
+    case SQLITE_NOMEM:
+      result = kOutOfMemory;
+      break;
     default:
-      return kRegistryIoFailed;
+      // A failed write or sync of a full disk comes as an I/O error with the system's ENOSPC.
+      if (system == ENOSPC || system == EDQUOT) result = kDiskFull;
+      break;
   }
+  std::string reason = sqlite3_errstr(rc);
+  if (system != 0) reason += std::string(" (") + std::strerror(system) + ")";
+  return noteFailure(result, std::move(reason));
+}
+
+int32_t Database::prepareFailed() {
+  return fail(db_ ? sqlite3_extended_errcode(db_) : SQLITE_ERROR);
+}
+
+int32_t Database::noteFailure(int32_t result, std::string reason) {
+  static std::atomic<uint64_t> serial{0};
+  failure_ = Failure{result, std::move(reason), ++serial};
+  return result;
 }
 
 int Database::busyHandler(void* self, int count) noexcept {
@@ -261,7 +299,8 @@ int32_t Database::ensureOpen(bool write) {
     const std::string folder = folderOf(path_);
     struct stat st {};
     bool exists = ::lstat(path_.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return kRegistryIoFailed;  // never follow a link to elsewhere
+    if (exists && !S_ISREG(st.st_mode))  // never follow a link to elsewhere
+      return noteFailure(kRegistryIoFailed, "it is no plain file");
     if (!exists && !write) {
       // A read of a store that does not exist yet sees an empty hive and makes nothing.
       missing_ = true;
@@ -280,7 +319,9 @@ int32_t Database::ensureOpen(bool write) {
       if (fd >= 0) {
         ::close(fd);
       } else if (errno != EEXIST) {
-        return kRegistryIoFailed;
+        const int error = errno;
+        return noteFailure(error == ENOSPC || error == EDQUOT ? kDiskFull : kRegistryIoFailed,
+                           std::strerror(error));
       }
     }
     flags |= readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -562,7 +603,7 @@ bool Database::keepAllValues(int64_t key, std::vector<std::pair<std::string, Cac
 
 int32_t Database::keyExists(int64_t id, bool* exists) {
   sqlite3_stmt* st = prepare("SELECT 1 FROM keys WHERE id = ?1");
-  if (!st) return kRegistryIoFailed;
+  if (!st) return prepareFailed();
   Use use{st};
   sqlite3_bind_int64(st, 1, id);
   const int rc = sqlite3_step(st);
@@ -574,7 +615,7 @@ int32_t Database::keyExists(int64_t id, bool* exists) {
 
 int32_t Database::findChild(int64_t parent, const std::string& folded, int64_t* id) {
   sqlite3_stmt* st = prepare("SELECT id FROM keys WHERE parent = ?1 AND folded = ?2");
-  if (!st) return kRegistryIoFailed;
+  if (!st) return prepareFailed();
   Use use{st};
   sqlite3_bind_int64(st, 1, parent);
   bindBlob(st, 2, folded);
@@ -596,7 +637,7 @@ int32_t Database::findLastChild(int64_t parent, const std::string& folded, int64
   sqlite3_stmt* st = prepare(
       "SELECT k.id, v.folded, v.type, v.data FROM keys AS k LEFT JOIN vals AS v ON v.key = k.id "
       "WHERE k.parent = ?1 AND k.folded = ?2 LIMIT ?3");
-  if (!st) return kRegistryIoFailed;
+  if (!st) return prepareFailed();
   Use use{st};
   sqlite3_bind_int64(st, 1, parent);
   bindBlob(st, 2, folded);
@@ -852,7 +893,7 @@ int32_t Database::walk(int64_t from, const std::vector<Text>& components, bool c
     int32_t made = lookup(&found, &at);  // another process may have made some levels meanwhile
     for (size_t i = found; made == kSuccess && i < folded.size(); ++i) {
       sqlite3_stmt* st = prepare("INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3)");
-      if (!st) return kRegistryIoFailed;
+      if (!st) return prepareFailed();
       Use use{st};
       sqlite3_bind_int64(st, 1, at);
       bindText(st, 2, components[i]);
@@ -895,7 +936,7 @@ int32_t Database::getValue(int64_t key, TextView name, uint32_t* type, std::stri
           return kSuccess;
         }
         sqlite3_stmt* st = prepare("SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2");
-        if (!st) return kRegistryIoFailed;
+        if (!st) return prepareFailed();
         Use use{st};
         sqlite3_bind_int64(st, 1, key);
         bindBlob(st, 2, std::string_view(kept).substr(sizeof key));
@@ -932,7 +973,7 @@ int32_t Database::setValue(int64_t key, TextView name, uint32_t type, std::strin
     sqlite3_stmt* st = prepare(
         "INSERT INTO vals(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
         "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
-    if (!st) return kRegistryIoFailed;
+    if (!st) return prepareFailed();
     Use use{st};
     sqlite3_bind_int64(st, 1, key);
     bindText(st, 2, name);
@@ -948,7 +989,7 @@ int32_t Database::deleteValue(int64_t key, TextView name) {
   // Windows checks the access right before it looks for the value: writeKey refuses first.
   return writeKey(key, [&]() -> int32_t {
     sqlite3_stmt* st = prepare("DELETE FROM vals WHERE key = ?1 AND folded = ?2");
-    if (!st) return kRegistryIoFailed;
+    if (!st) return prepareFailed();
     Use use{st};
     sqlite3_bind_int64(st, 1, key);
     bindBlob(st, 2, foldedKey(name));
@@ -963,7 +1004,7 @@ template <typename Row>
 int32_t Database::rowAt(int64_t key, uint32_t index, const char* sql, Row row) {
   return readKey(key, kNoMoreItems, [&]() -> int32_t {
     sqlite3_stmt* st = prepare(sql);
-    if (!st) return kRegistryIoFailed;
+    if (!st) return prepareFailed();
     Use use{st};
     sqlite3_bind_int64(st, 1, key);
     sqlite3_bind_int64(st, 2, index);
@@ -981,7 +1022,7 @@ int32_t Database::allRows(int64_t key, const char* sql, Row row) {
   bool any = false;
   const int32_t rc = readKey(key, kNoMoreItems, [&]() -> int32_t {
     sqlite3_stmt* st = prepare(sql);
-    if (!st) return kRegistryIoFailed;
+    if (!st) return prepareFailed();
     Use use{st};
     sqlite3_bind_int64(st, 1, key);
     int step;
@@ -1043,7 +1084,7 @@ int32_t Database::deleteKey(int64_t id, bool tree, const std::vector<int64_t>& p
     // Breadth first: every key below, checked against the protected ones.
     for (size_t i = 0; i < doomed.size(); ++i) {
       sqlite3_stmt* st = prepare("SELECT id FROM keys WHERE parent = ?1");
-      if (!st) return kRegistryIoFailed;
+      if (!st) return prepareFailed();
       Use use{st};
       sqlite3_bind_int64(st, 1, doomed[i]);
       int step;
@@ -1057,7 +1098,7 @@ int32_t Database::deleteKey(int64_t id, bool tree, const std::vector<int64_t>& p
     for (int64_t key : doomed) {
       for (const char* sql : {"DELETE FROM vals WHERE key = ?1", "DELETE FROM keys WHERE id = ?1"}) {
         sqlite3_stmt* st = prepare(sql);
-        if (!st) return kRegistryIoFailed;
+        if (!st) return prepareFailed();
         Use use{st};
         sqlite3_bind_int64(st, 1, key);
         const int step = sqlite3_step(st);

@@ -58,6 +58,15 @@ class Database {
   // the last open showed).
   std::string denial() const;
 
+  // The last failure of a call on this store, for the words of Registry::message().
+  struct Failure {
+    int32_t result = 0;
+    std::string reason;   // SQLite's words, with the system's where a system call failed
+    uint64_t serial = 0;  // raised by every failure of any store of the process: the newest wins
+  };
+  const Failure& lastFailure() const { return failure_; }
+  const std::string& path() const { return path_; }
+
   // Walks `components` from `from`; with `create` the missing levels are made in one
   // transaction. kFileNotFound when a level is missing, kKeyDeleted when `from` is gone.
   int32_t walk(int64_t from, const std::vector<Text>& components, bool create, int64_t* id);
@@ -153,7 +162,11 @@ class Database {
   // nothing was looked at.
   int32_t findLastChild(int64_t parent, const std::string& folded, int64_t* id, bool* trusted);
   sqlite3_stmt* prepare(const char* sql);
+  // The result for SQLite's `rc`, noted as the last failure.
   int32_t fail(int rc);
+  // fail() for a statement that could not be prepared.
+  int32_t prepareFailed();
+  int32_t noteFailure(int32_t result, std::string reason);
   static int busyHandler(void* self, int count) noexcept;
   // One round of the busy handler: false when the wait is over.
   bool waitWhileBusy(int count);
@@ -190,6 +203,7 @@ class Database {
   std::unordered_map<int64_t, ChildScan> childScans_;        // by parent id
   uint64_t cacheGeneration_ = 0;                             // raised by every drop
   std::string probe_;                                        // the name a lookup of what is kept looks for
+  Failure failure_;
 };
 
 // A name as the store keeps it (lone surrogates become U+FFFD).

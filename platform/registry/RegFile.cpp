@@ -244,7 +244,7 @@ class Importer {
         return skip(lineNumber(), "The key path holds an empty or overlong name.");
       state_ = KeyState::kDeleted;
       if (rc != kSuccess && rc != kFileNotFound)
-        fail(lineNumber(), "The key cannot be deleted: " + resultMessage(rc));
+        fail(lineNumber(), "The key cannot be deleted: " + registry_.message(rc));
       return;
     }
     const int32_t rc = registry_.createKey(hive, subKey, &current_);
@@ -252,7 +252,7 @@ class Importer {
       current_ = 0;
       if (rc == kBadPathname || rc == kInvalidParameter)
         return skip(lineNumber(), "The key path holds an empty or overlong name.");
-      return fail(lineNumber(), "The key cannot be created: " + resultMessage(rc));
+      return fail(lineNumber(), "The key cannot be created: " + registry_.message(rc));
     }
     state_ = KeyState::kOpen;
   }
@@ -334,8 +334,8 @@ class Importer {
         remove ? registry_.deleteValue(current_, name) : registry_.setValue(current_, name, type, data);
     if (rc == kSuccess || (remove && rc == kFileNotFound)) return;
     if (rc == kInvalidParameter) return skip(first, "The value cannot be written: " + resultMessage(rc));
-    fail(first,
-         (remove ? "The value cannot be deleted: " : "The value cannot be written: ") + resultMessage(rc));
+    fail(first, (remove ? "The value cannot be deleted: " : "The value cannot be written: ") +
+                    registry_.message(rc));
   }
 
   // The bytes after "hex:" or "hex(N):", continued over the next lines while a line ends in a

@@ -304,6 +304,35 @@ int32_t Registry::listValues(HKEY key, std::vector<ValueEntry>* values) {
   return database(r.scope)->listValues(r.id, values);
 }
 
+std::string Registry::message(int32_t code) {
+  std::lock_guard lock(mutex_);
+  int scope = -1;
+  for (int s : {kUser, kMachine}) {
+    const Database* db = databases_[s].get();
+    if (!db || db->lastFailure().result != code) continue;
+    if (scope < 0 || db->lastFailure().serial > databases_[scope]->lastFailure().serial) scope = s;
+  }
+  if (scope < 0) return resultMessage(code);
+  const Database& db = *databases_[scope];
+  const std::string& file = db.path();
+  switch (code) {
+    case kUnfinishedWrite:
+      return "A write to the registry store " + file +
+             " was cut off before it was complete, and this process may not finish it, so the store cannot "
+             "be read until a program that may write it opens it again. " +
+             (scope == kMachine
+                  ? std::string("To finish it now, run \"sudo vixreg query HKLM\".")
+                  : std::string("To finish it now, run \"vixreg query HKCU\" as the store's owner."));
+    case kDiskFull:
+      return "There is not enough space on the disk for the registry store " + file + ": " +
+             db.lastFailure().reason + ".";
+    case kRegistryIoFailed:
+      return "The registry store " + file + " could not be read or written: " + db.lastFailure().reason + ".";
+    default:
+      return resultMessage(code);
+  }
+}
+
 int32_t Registry::deleteImpl(HKEY key, TextView subKey, bool tree) {
   std::lock_guard lock(mutex_);
   checkProcess();
@@ -379,8 +408,12 @@ std::string resultMessage(int32_t code) {
       return "Access is denied.";
     case kInvalidHandle:
       return "The handle is invalid.";
+    case kOutOfMemory:
+      return "Not enough memory resources are available to complete this operation.";
     case kInvalidParameter:
       return "The parameter is incorrect.";
+    case kDiskFull:
+      return "There is not enough space on the disk.";
     case kBadPathname:
       return "The specified path is invalid.";
     case kBusy:
@@ -395,6 +428,9 @@ std::string resultMessage(int32_t code) {
       return "The registry store could not be read or written.";
     case kKeyDeleted:
       return "The registry key has been deleted.";
+    case kUnfinishedWrite:
+      return "A write to the registry store was cut off before it was complete, and this process may not "
+             "finish it.";
     default:
       return "Registry error " + std::to_string(code) + ".";
   }

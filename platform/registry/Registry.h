@@ -31,6 +31,11 @@
 //   (mode bits are checked explicitly, so "chmod a-w" works for root too), or the options ask for
 //   it. A machine store that is missing and cannot be made is an empty hive. Either way writes
 //   answer kAccessDenied; there is never a fallback to a user-writable file.
+// - A write that was cut off (a writer killed mid-commit, a power cut) leaves its hot journal,
+//   which SQLite puts back on the next read of a connection that may write the store; so the
+//   store's owner (root for the machine store) finishes it with its next call of any kind. A
+//   connection that may only read cannot, and answers kUnfinishedWrite until then: message()
+//   names the file and the command that finishes it.
 // - A hive root cannot be deleted (kAccessDenied); in the machine store that covers "Software"
 //   and "Software\Classes" too, because the classes hive lives there.
 // - A handle of a key that was deleted (by this or another process) answers kKeyDeleted.
@@ -60,7 +65,9 @@ inline constexpr int32_t kSuccess = 0;
 inline constexpr int32_t kFileNotFound = 2;
 inline constexpr int32_t kAccessDenied = 5;
 inline constexpr int32_t kInvalidHandle = 6;
+inline constexpr int32_t kOutOfMemory = 14;
 inline constexpr int32_t kInvalidParameter = 87;
+inline constexpr int32_t kDiskFull = 112;
 inline constexpr int32_t kBadPathname = 161;
 inline constexpr int32_t kBusy = 170;
 inline constexpr int32_t kMoreData = 234;
@@ -68,6 +75,9 @@ inline constexpr int32_t kNoMoreItems = 259;
 inline constexpr int32_t kBadDb = 1009;  // the store file is damaged or of a newer schema
 inline constexpr int32_t kKeyDeleted = 1018;
 inline constexpr int32_t kRegistryIoFailed = 1016;  // the store could not be read or written
+// Ours (the customer bit of Win32 codes): the store holds a write that was cut off (a hot
+// journal), which only a connection that may write the store can finish.
+inline constexpr int32_t kUnfinishedWrite = 0x20000001;
 
 // Value types.
 inline constexpr uint32_t kRegNone = 0;
@@ -157,6 +167,10 @@ class Registry {
   // Why a write under `key` (a hive or an open key) is denied, naming the store and its folder,
   // or empty when nothing stands in the way that the store's files show.
   std::string denial(HKEY key);
+  // The words for `code` as a call of this registry answered it: resultMessage(), and for a
+  // failure of a store file, the file and the reason its last such failure had (SQLite's and
+  // the system's words; for a write that was cut off, what finishes it).
+  std::string message(int32_t code);
 
  private:
   struct Resolved;

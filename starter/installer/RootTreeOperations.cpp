@@ -107,7 +107,10 @@ std::string joinParts(const std::vector<std::string>& pParts, size_t pCount) {
 // The target side of a copy or a removal, walked from the target root without following a
 // link: each folder opened relative to its parent and listed at most once, names found without
 // regard to case, new folders made as a copy needs them with the mode of their counterpart on
-// the medium. A link where a folder or a file should be is never followed: the name is refused.
+// the medium, which they get once the operation is done (writable for their owner until then,
+// so that a medium's read-only folders can be filled; a target folder left without its owner's
+// write bit by an earlier run is opened up the same way and gets its mode back). A link where a
+// folder or a file should be is never followed: the name is refused.
 class TargetIndex {
  public:
   // pModeOf: the mode a new folder gets from the names of its path below the root.
@@ -199,6 +202,7 @@ class TargetIndex {
   bool openFolders(const std::vector<std::string>& pParts, bool pCreate, std::string& pcProblem) {
     if (chain_.empty()) {
       chain_.push_back(tree_.rootFolder());
+      filling_.hold(chain_.back(), chain_.back().mode());
       actual_.clear();
       wanted_.clear();
     }
@@ -218,11 +222,13 @@ class TargetIndex {
         if (!pCreate) return false;
         std::vector<std::string> path = actual_;
         path.push_back(name);
-        next = os::FolderTree::makeChild(chain_.back(), name, modeOf_(path));
+        const mode_t mode = modeOf_(path);
+        next = os::FolderTree::makeChild(chain_.back(), name, os::FillingFolders::whileFilled(mode));
         if (!next) {
           pcProblem = standardDescription(os::fileErrorNumber(errno)) + ": " + nativeOf(path, path.size());
           return false;
         }
+        filling_.hold(*next, mode);
         index.emplace(wanted, Entry{name, os::NodeKind::folder});
         folders_.emplace(joinParts(path, path.size()), Index());
       } else {
@@ -243,6 +249,8 @@ class TargetIndex {
           pcProblem = standardDescription(os::fileErrorNumber(errno)) + ": " + nativeOf(path, path.size());
           return false;
         }
+        // A folder that has its mode already keeps it.
+        filling_.hold(*next, next->mode());
       }
       chain_.push_back(std::move(*next));
       actual_.push_back(name);
@@ -285,6 +293,8 @@ class TargetIndex {
   std::vector<std::string> actual_;    // their names on disk
   std::vector<std::string> wanted_;    // the names they were asked for by
   std::unordered_map<std::string, Index> folders_;
+  // Every folder of the target opened or made, writable for its owner while it is filled.
+  os::FillingFolders filling_;
 };
 
 // A file error that names the file as the suite names it (Windows path text).
@@ -593,11 +603,13 @@ int32_t RootTreeOperations::hResultCombine(int32_t pR1, int32_t pR2) {
 bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
   const Text sourceRoot = roots_.sourceRoot(), targetRoot = roots_.targetRoot();
   const Text folder = folderPart(pPattern);
+  // A failure before the first file names the item on both sides.
+  const Text sourceItem = sourceRoot + pPattern, targetItem = targetRoot + pPattern;
   ItemFolders folders;
   for (;;) {
     folders = itemFolders(sourceRoot, targetRoot, folder);
     if (folders.problem.empty()) break;
-    const int32_t answer = hAnswer(copyBoxText(Text(), Text(), folders.problem));
+    const int32_t answer = hAnswer(copyBoxText(sourceItem, targetItem, folders.problem));
     if (answer == kAbort) return false;
     if (answer == kIgnore) return true;
   }
@@ -607,7 +619,8 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
   for (;;) {
     listing = hList(sourceTree.get(), folders.sourceItem, sourceFolder, namePart(pPattern), pRecurse, true);
     if (listing.failedFolder.empty()) break;
-    const int32_t answer = hAnswer(copyBoxText(Text(), Text(), "Can't list folder " + listing.failedFolder));
+    const int32_t answer =
+        hAnswer(copyBoxText(sourceItem, targetItem, "Can't list folder " + listing.failedFolder));
     if (answer == kAbort) return false;
     if (answer == kIgnore) break;
   }
@@ -620,7 +633,7 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
     targetTree = treeOf(folders.targetRoot);
     if (targetTree) break;
     const int32_t answer = hAnswer(copyBoxText(
-        Text(), Text(), standardDescription(os::fileErrorNumber(errno)) + ": " + folders.targetRoot));
+        sourceItem, targetItem, standardDescription(os::fileErrorNumber(errno)) + ": " + folders.targetRoot));
     if (answer == kAbort) return false;
     if (answer == kIgnore) return true;
   }
@@ -796,11 +809,12 @@ void RootTreeOperations::hCopyOnce(const Opener& pOpen, const std::string& pTarg
 bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
   const Text sourceRoot = roots_.sourceRoot(), targetRoot = roots_.targetRoot();
   const Text folder = folderPart(pPattern);
+  const Text targetItem = targetRoot + pPattern;
   ItemFolders folders;
   for (;;) {
     folders = itemFolders(sourceRoot, targetRoot, folder);
     if (folders.problem.empty()) break;
-    const int32_t answer = hAnswer(removeBoxText(Text(), folders.problem));
+    const int32_t answer = hAnswer(removeBoxText(targetItem, folders.problem));
     if (answer == kAbort) return false;
     if (answer == kIgnore) return true;
   }
@@ -810,7 +824,7 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
     listing =
         hList(sourceTree.get(), folders.sourceItem, sourceRoot + folder, namePart(pPattern), pRecurse, true);
     if (listing.failedFolder.empty()) break;
-    const int32_t answer = hAnswer(removeBoxText(Text(), "Can't list folder " + listing.failedFolder));
+    const int32_t answer = hAnswer(removeBoxText(targetItem, "Can't list folder " + listing.failedFolder));
     if (answer == kAbort) return false;
     if (answer == kIgnore) break;
   }

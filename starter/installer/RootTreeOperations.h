@@ -29,7 +29,9 @@
 //   stick gives a state instead of an error. A source folder that cannot be listed during a
 //   copy shows the error box (the copy would otherwise report success with files left out).
 // - The error boxes name the files as the suite names them, in Windows path text, never the
-//   native path or the temporary.
+//   native path or the temporary. A failure before the first file (a root that cannot be used,
+//   a folder that cannot be listed) names the item's pattern below both roots instead of
+//   leaving the names empty.
 // - A copy skips a target whose time lies less than the target file system's time resolution
 //   below the source's (2 seconds on FAT, whole seconds elsewhere).
 // - The removal of empty folders walks up from the item's target folder and stops below the
@@ -45,7 +47,10 @@
 //   of the target belongs refuses that file with the error box, in the copy and the removal
 //   alike; the comparison counts it as missing.
 // - A copy gets the medium's permission bits less the umask; a folder the copy makes gets its
-//   counterpart's on the medium, less the umask. Owners are the installing user's.
+//   counterpart's on the medium, less the umask, once its content is in place (as cp -a and
+//   rsync do: a medium's 0555 folder is writable for its owner while it is filled). A target
+//   folder of the installing user without the owner's write bit is made writable while the
+//   operation writes in it and gets its mode back after. Owners are the installing user's.
 #pragma once
 
 #include <cstdint>

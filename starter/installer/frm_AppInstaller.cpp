@@ -390,7 +390,7 @@ bool frm_AppInstaller::hMakeTarget() {
     } catch (const VixError& error) {
       why = error.description();
     }
-    const Text text = u"Beim Versuch die Datei '' nach '" + target +
+    const Text text = u"Beim Versuch die Datei '" + sourceRoot() + u"' nach '" + target +
                       u"' zu kopieren ist ein Fehler aufgetreten: " + fromUtf8(why);
     // Without its target nothing can be copied: only a retry goes on.
     if (hErrorBox(text) != forms::systemResult::kRetry) return false;

@@ -639,14 +639,21 @@ TEST_F(AppInstallerGui, TargetOnAMissingDriveIsAnErrorTheWindowShows) {
   ASSERT_EQ(host_.log().size(), 2u);
   for (const auto& entry : host_.log()) {
     EXPECT_EQ(entry.caption, "Fehler");
-    EXPECT_TRUE(
-        entry.labels.join("|").contains("nach 'Q:\\Morvane\\' zu kopieren ist ein Fehler aufgetreten"))
+    EXPECT_TRUE(entry.labels.join("|").contains(
+        QString::fromStdU16String(u"Beim Versuch die Datei '" + source +
+                                  u"' nach 'Q:\\Morvane\\' zu kopieren ist ein Fehler aufgetreten")))
         << entry.labels.join("|").toStdString();
   }
   EXPECT_EQ(statuses(),
             (std::vector<std::string>{"Nicht installiert", "Nicht installiert", "Nicht in Quelle"}));
   EXPECT_TRUE(system_.ends.empty());
   EXPECT_TRUE(form.tmr_Check->isEnabled());
+
+  // With no line left the box is closed without a button, which ends the click as abort does.
+  start();
+  ASSERT_EQ(host_.log().size(), 3u);
+  EXPECT_EQ(host_.log()[2].actions, QStringList{"closed"});
+  EXPECT_TRUE(system_.ends.empty());
 }
 
 TEST_F(AppInstallerGui, ErrorBoxAndClosingTheWindow) {

@@ -2,23 +2,29 @@
 // comparison, the combination of states, the copy with its times and its faults (through the
 // file seam), the answers of the error box, the name filter, the removal and roots that overlap.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "files/mdl_FileTool.h"
+#include "platform/os/TreeWalk.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/installer/RootTreeOperations.h"
+#include "testing/RunProcess.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;
@@ -585,8 +591,9 @@ TEST_F(InstallerTree, CopyAsksWhenASourceFolderCannotBeListed) {
   io_.failListing = at("src/Apps/X/Locked");
   EXPECT_FALSE(tree_.hFilesCopy(u"Apps\\X\\*.*", true));
   ASSERT_EQ(1u, boxes_.size());
-  EXPECT_EQ(
-      0u, boxes_[0].text.find(u"Beim Versuch die Datei '' nach '' zu kopieren ist ein Fehler aufgetreten: "));
+  EXPECT_EQ(0u, boxes_[0].text.find(
+                    u"Beim Versuch die Datei '" + win("src") + u"Apps\\X\\*.*' nach '" + win("dst") +
+                    u"Apps\\X\\*.*' zu kopieren ist ein Fehler aufgetreten: Can't list folder "));
   EXPECT_FALSE(exists("dst/Apps/X/a.txt"));
 
   answers_ = {RootTreeOperations::kIgnore};
@@ -724,7 +731,10 @@ TEST_F(InstallerTree, OverlappingRootsAreRefused) {
   EXPECT_FALSE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
   EXPECT_TRUE(exists("src/Apps/D/a.txt"));
   ASSERT_EQ(1u, boxes_.size());
-  EXPECT_EQ(0u, boxes_[0].text.find(u"Beim Versuch die Datei '' zu entfernen ist ein Fehler aufgetreten: "));
+  EXPECT_EQ(
+      0u, boxes_[0].text.find(u"Beim Versuch die Datei '" + win("link") +
+                              u"Apps\\D\\*.*' zu entfernen ist ein Fehler aufgetreten: Source and target are "
+                              u"the same folder or lie inside each other"));
   answers_ = {RootTreeOperations::kIgnore};
   EXPECT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
   EXPECT_EQ(0, tree_.copied());
@@ -900,4 +910,199 @@ TEST_F(InstallerTree, ModesComeFromTheMediumLessTheUmask) {
   EXPECT_EQ(0750u, statOf("dst/Apps/D/tool.exe").st_mode & 07777);  // never set-user-id
   EXPECT_EQ(0700u, statOf("dst/Apps/D/Private").st_mode & 07777);
   EXPECT_EQ(0750u, statOf("dst/Apps/D").st_mode & 07777);
+}
+
+// Every error box of the copy and the removal that a retry answer repeats, closed without a
+// button (a dialog script with no line left): the operation ends at once, after one box.
+TEST_F(InstallerTree, EveryRetryBoxClosedWithoutAButtonEndsTheOperation) {
+  vix::testing::EnvironmentScope environment;
+  enum class Operation { copy, removal, oneFile };
+  const Text oneTarget = win("dst") + u"a.txt";
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    Operation operation;
+    Text oneSource;  // for one file
+  } rows[] = {
+      {"copy: the roots lie inside each other",
+       [&] {
+         std::filesystem::create_symlink(at("src"), at("link"));
+         roots_.target = win("link");
+       },
+       Operation::copy},
+      {"copy: a source folder cannot be listed", [&] { io_.failListing = at("src/Apps/D/Sub"); },
+       Operation::copy},
+      {"copy: the target root cannot be made",
+       [&] {
+         file("blocker");
+         roots_.target = win("blocker") + u"Suite\\";
+       },
+       Operation::copy},
+      {"copy: a link where a target folder belongs",
+       [&] { ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()); }, Operation::copy},
+      {"copy: a write fails", [&] { io_.failWriteAt = 1; }, Operation::copy},
+      {"removal: the roots lie inside each other",
+       [&] {
+         std::filesystem::create_symlink(at("src"), at("link"));
+         roots_.target = win("link");
+       },
+       Operation::removal},
+      {"removal: a source folder cannot be listed", [&] { io_.failListing = at("src/Apps/D/Sub"); },
+       Operation::removal},
+      {"removal: a link where a target folder belongs",
+       [&] { ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()); }, Operation::removal},
+      {"removal: a file cannot be removed",
+       [&] {
+         file("dst/Apps/D/a.txt");
+         io_.failUnlinks = 1;
+       },
+       Operation::removal},
+      {"one file: a write fails", [&] { io_.failWriteAt = 1; }, Operation::oneFile,
+       win("src") + u"Apps\\D\\a.txt"},
+      {"one file: a name on a drive that is not mapped", [&] { environment.unset("VIX_DRIVES"); },
+       Operation::oneFile, u"Q:\\Morvane\\a.txt"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(at("dst"));
+    std::filesystem::remove_all(at("link"));
+    std::filesystem::create_directories(at("dst"));
+    std::filesystem::create_directories(at("elsewhere"));
+    file("src/Apps/D/a.txt", 10);
+    file("src/Apps/D/Sub/b.txt", 10);
+    roots_.target = win("dst");
+    io_ = FaultyIO();
+    row.prepare();
+    boxes_.clear();
+    answers_ = {0, 0, 0};
+    bool done = true;
+    switch (row.operation) {
+      case Operation::copy:
+        done = tree_.hFilesCopy(u"Apps\\D\\*.*", true);
+        break;
+      case Operation::removal:
+        done = tree_.hFilesRemove(u"Apps\\D\\*.*", true);
+        break;
+      case Operation::oneFile:
+        done = tree_.hCopyFile(row.oneSource, oneTarget);
+        break;
+    }
+    EXPECT_FALSE(done);
+    ASSERT_EQ(1u, boxes_.size());
+    // Each names what it was doing, also before the first file.
+    EXPECT_EQ(Text::npos, boxes_[0].text.find(u"''")) << toUtf8(boxes_[0].text);
+  }
+}
+
+namespace {
+
+// Runs pBody in a child as an ordinary user: root, whom no mode keeps from writing, hands the
+// scratch tree to the user nobody and becomes that user in the child. The body's exit code,
+// -1 when it did not end within a minute.
+int asOrdinaryUser(const std::string& pTree, const std::function<int()>& pBody) {
+  constexpr uid_t kNobody = 65534;
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    if (::lchown(pTree.c_str(), kNobody, kNobody) != 0) return -1;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(pTree)) {
+      if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return -1;
+    }
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(126);
+    int rc = 125;
+    try {
+      rc = pBody();
+    } catch (...) {
+      // The forked child never unwinds into the test runner's frames: it ends here.
+    }
+    ::_exit(rc);
+  }
+  return vix::testing::waitBounded(pid, std::chrono::minutes(1));
+}
+
+// Gives every folder below pTree its owner's rights again, so that the scratch tree can go.
+void openUp(const std::string& pTree) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(pTree)) {
+    if (entry.is_directory() && !entry.is_symlink()) ::chmod(entry.path().c_str(), 0755);
+  }
+}
+
+}  // namespace
+
+// A medium with read-only folders (a CD) installs for a user whom modes bind: each folder is
+// writable while it is filled and gets its counterpart's mode, less the umask, once its
+// content is in place. A target whose folders an earlier run left read-only is written too,
+// and they keep their modes.
+TEST_F(InstallerTree, AMediumWithReadOnlyFoldersInstallsForAnyUser) {
+  const mode_t mask = os::processUmask();
+  const mode_t closed = 0555 & ~mask;
+  const struct {
+    const char* name;
+    std::function<void()> target;    // what the target holds before
+    bool remove;                     // the removal instead of the copy
+    std::vector<std::string> after;  // the target's files afterwards
+  } rows[] = {
+      {"an empty target", [] {}, false, {"Apps/D/Bin/b.txt", "Apps/D/a.txt"}},
+      {"an Apps folder an earlier run left read-only and empty",
+       [&] {
+         std::filesystem::create_directories(at("dst/Apps"));
+         ::chmod(at("dst/Apps").c_str(), 0555);
+       },
+       false,
+       {"Apps/D/Bin/b.txt", "Apps/D/a.txt"}},
+      {"an update into read-only folders",
+       [&] {
+         file("dst/Apps/D/a.txt", -100, "old");
+         std::filesystem::create_directories(at("dst/Apps/D/Bin"));
+         for (const char* folder : {"dst/Apps/D/Bin", "dst/Apps/D", "dst/Apps"})
+           ::chmod(at(folder).c_str(), 0555);
+       },
+       false,
+       {"Apps/D/Bin/b.txt", "Apps/D/a.txt"}},
+      {"a removal from read-only folders",
+       [&] {
+         file("dst/Apps/D/a.txt");
+         file("dst/Apps/D/Bin/b.txt");
+         file("dst/Apps/D/Bin/kept.txt");
+         for (const char* folder : {"dst/Apps/D/Bin", "dst/Apps/D", "dst/Apps"})
+           ::chmod(at(folder).c_str(), 0555);
+       },
+       true,
+       {"Apps/D/Bin/kept.txt"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    openUp(folder_.path());
+    std::filesystem::remove_all(at("src"));
+    std::filesystem::remove_all(at("dst"));
+    std::filesystem::create_directories(at("dst"));
+    file("src/Apps/D/a.txt", 10, "new a");
+    file("src/Apps/D/Bin/b.txt", 10, "new b");
+    for (const char* name : {"src/Apps/D/a.txt", "src/Apps/D/Bin/b.txt"}) ::chmod(at(name).c_str(), 0444);
+    for (const char* folder : {"src/Apps/D/Bin", "src/Apps/D", "src/Apps"}) ::chmod(at(folder).c_str(), 0555);
+    row.target();
+    ASSERT_EQ(0, ::chmod(folder_.path().c_str(), 0755));
+    const int rc = asOrdinaryUser(folder_.path(), [&] {
+      RootTreeOperations tree(roots_, [] {});
+      return (row.remove ? tree.hFilesRemove(u"Apps\\D\\*.*", true) : tree.hFilesCopy(u"Apps\\D\\*.*", true))
+                 ? 0
+                 : 1;
+    });
+    EXPECT_EQ(0, rc);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(at("dst"))) {
+      if (entry.is_regular_file())
+        files.push_back(std::filesystem::relative(entry.path(), at("dst")).string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(row.after, files);
+    if (!row.remove) EXPECT_EQ("new a", readFile(at("dst/Apps/D/a.txt")));
+    for (const char* folder : {"dst/Apps", "dst/Apps/D", "dst/Apps/D/Bin"}) {
+      EXPECT_EQ(closed, statOf(folder).st_mode & 07777) << folder;
+    }
+  }
+  openUp(folder_.path());
 }

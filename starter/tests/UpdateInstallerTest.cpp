@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include "starter/tests/UpdateFixture.h"
 #include "starter/update/UpdateInstaller.h"
+#include "testing/SmallDisk.h"
 
 using namespace vix;
 
@@ -374,7 +377,7 @@ TEST_F(UpdateInstall, ACopyThatKeepsFailing) {
 
   std::filesystem::remove(folder_.at("suite/Apps/Notizen/a.txt"));
   newStarter();
-  windows_.answers = {6, 6, 0, 7};  // confirm; retry, retry; no at the first file ends
+  windows_.answers = {6, 6, 6, 7};  // confirm; retry, retry; no at the first file ends
   EXPECT_FALSE(check());
   EXPECT_EQ(std::count(windows_.shown.begin(), windows_.shown.end(), retry), 3);
   EXPECT_FALSE(exists("Apps/Notizen/a.txt"));
@@ -390,6 +393,86 @@ TEST_F(UpdateInstall, AFailedCopyAfterTheFirstFileAsksWhetherToAbort) {
   EXPECT_TRUE(exists("Apps/Notizen/a.txt"));
   EXPECT_FALSE(exists("Apps/Notizen/c.txt"));
   EXPECT_TRUE(exists("_update/Apps/Notizen/c.txt"));
+}
+
+// The retry question and the abort question after its no, closed without a button (a dialog
+// script with no line left): the installation ends there, each asked once, as an abort ends it.
+TEST_F(UpdateInstall, AQuestionClosedWithoutAButtonEndsTheInstallation) {
+  const std::string retry = "message 4 Sicher? QUESTION: Die Datei '" + toUtf8(win("suite")) +
+                            "\\Apps\\Notizen\\Blockiert.txt' konnte nicht aktualisiert werden.";
+  const std::string abort =
+      "message 4 Sicher? QUESTION: Es wurden bereits ein oder mehrere Dateien aktualisiert!";
+  const struct {
+    const char* name;
+    bool blockedFirst;            // the file that cannot be copied is the first one
+    std::deque<int32_t> answers;  // the rest are closed without a button
+    int retries, aborts;          // questions asked
+  } rows[] = {
+      {"the retry question at the first file", true, {6}, 1, 0},
+      {"the retry question after the first file", false, {6}, 1, 0},
+      {"the abort question after a no", false, {6, 7}, 1, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(folder_.at("suite/Apps/Notizen"));
+    std::filesystem::remove_all(folder_.at("suite/_update"));
+    setTime(make("suite/Apps/Notizen/Blockiert.txt"), -30 * 86400);
+    std::vector<std::string> lines = {offer("Apps\\Notizen\\Blockiert.txt", "B"),
+                                      offer("Apps\\Notizen\\c.txt", "C")};
+    if (!row.blockedFirst) lines.insert(lines.begin(), offer("Apps\\Notizen\\a.txt", "A"));
+    serve(lines);
+    newStarter();
+    windows_.shown.clear();
+    windows_.answers = row.answers;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(check());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const auto asked = [&](const std::string& pStart) {
+      return std::count_if(windows_.shown.begin(), windows_.shown.end(),
+                           [&](const std::string& pShown) { return pShown.rfind(pStart, 0) == 0; });
+    };
+    EXPECT_EQ(asked(retry), row.retries);
+    EXPECT_EQ(asked(abort), row.aborts);
+    EXPECT_FALSE(progress_->open);
+    EXPECT_EQ(exists("Apps/Notizen/a.txt"), !row.blockedFirst);
+    EXPECT_FALSE(exists("Apps/Notizen/c.txt"));
+    EXPECT_TRUE(exists("_update/Apps/Notizen/c.txt"));
+    // Before the question, the reason the copy failed.
+    EXPECT_NE(errors.find("VixStarter: update file not installed: "), std::string::npos) << errors;
+    EXPECT_EQ(lastUpdate(), "2026-11-01 00:00:00");
+  }
+}
+
+// An update file that cannot be installed on a full disk says so on standard error before
+// the question: the copy's disk is a small tmpfs with no room left.
+TEST_F(UpdateInstall, AFileThatCannotBeInstalledOnAFullDiskNamesTheReason) {
+  const std::string bin = folder_.at("suite/Apps/Notizen/Bin");
+  std::filesystem::create_directories(bin);
+  serve({offer("Apps\\Notizen\\Bin\\Notizen.exe", std::string(64 * 1024, 'n'))});
+  const std::string errorsFile = folder_.at("errors.txt"), shownFile = folder_.at("shown.txt");
+  std::string skip;
+  const vix::testing::SmallDisk disk(bin, "size=32k");
+  const int rc = disk.run(
+      [&] {
+        disk.fill();
+        if (!std::freopen(errorsFile.c_str(), "w", stderr)) return 2;
+        windows_.answers = {6, 7};  // confirm; no retry at the first file ends
+        const bool installed = check();
+        std::fflush(stderr);
+        std::ofstream shown(shownFile);
+        for (const std::string& line : windows_.shown) shown << line << "\n";
+        return installed ? 3 : 0;
+      },
+      &skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  EXPECT_EQ(rc, 0);
+  const std::string errors = vix::testing::readFile(errorsFile);
+  EXPECT_NE(errors.find("VixStarter: update file not installed: " + toUtf8(win("suite")) +
+                        "\\Apps\\Notizen\\Bin\\Notizen.exe (Disk full: " + bin + "/"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(vix::testing::readFile(shownFile).find("Notizen.exe' konnte nicht aktualisiert werden."),
+            std::string::npos);
 }
 
 TEST_F(UpdateInstall, TheUpdateFolderCannotBeMade) {

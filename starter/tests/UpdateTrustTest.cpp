@@ -13,6 +13,7 @@
 #include "starter/tests/UpdateFixture.h"
 #include "starter/update/UpdateList.h"
 #include "starter/update/UpdateTrust.h"
+#include "testing/CutOffWrite.h"
 
 using namespace vix;
 
@@ -239,6 +240,21 @@ TEST_F(UpdateTrustSandbox, WhatTheStoreCannotTellIsAProblem) {
       {"the machine store damaged",
        [&] { std::ofstream(machineFile, std::ios::binary | std::ios::trunc) << std::string(4096, 'x'); },
        "the machine store cannot be read ("},
+      // A root write cut off mid-commit, read by a process that may not write the store.
+      {"a write to the machine store cut off",
+       [&] {
+         registry::Registry::resetInstance();
+         std::ofstream(machineFile, std::ios::binary | std::ios::trunc).close();
+         keys({sign::keyLine({"a", first_.publicKey()})});
+         registry::Registry::resetInstance();
+         std::string why;
+         ASSERT_TRUE(vix::testing::cutOffWrite(machineFile, &why)) << why;
+         ::chmod(machineFile.c_str(), 0444);
+       },
+       "the machine store cannot be read (A write to the registry store " + machineFile +
+           " was cut off before it was complete, and this process may not finish it, so the store cannot be "
+           "read until a program that may write it opens it again. To finish it now, run \"sudo vixreg query "
+           "HKLM\".)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -49,6 +49,7 @@ constexpr const char16_t* kAbortQuestion =
     u"die "
     u"Installation beschädigt wird! Wollen Sie trotzdem abbrechen?";
 
+constexpr int32_t kClosed = 0;  // the question was closed without a button
 constexpr int32_t kYes = 6;
 constexpr int32_t kNo = 7;
 
@@ -100,8 +101,9 @@ Text UpdateInstaller::downloadAddress(const Text& pBase, const Text& pPath) {
   return replaceAll(address, u":/", u"://");
 }
 
-bool UpdateInstaller::hAbortQuestion() {
-  return windows_.message(kAbortQuestion, 4, u"Sicher?", u"QUESTION") == kYes;
+bool UpdateInstaller::hAbortQuestion(bool pClosedEnds) {
+  const int32_t answer = windows_.message(kAbortQuestion, 4, u"Sicher?", u"QUESTION");
+  return answer == kYes || (pClosedEnds && answer == kClosed);
 }
 
 bool UpdateInstaller::hDownload(UpdateList& prList, const UpdateSource& pSource) {
@@ -194,8 +196,13 @@ bool UpdateInstaller::hCopy(const Text& pSource, const Text& pTarget, const Text
         (to && (*to & 0111) != 0) || (*from & 0111) != 0 || upper(right(pTarget, 4)) == u".EXE";
     if (executable) mode |= (mode & 0444) >> 2;
     if (!os::setMode(source, mode)) return false;
-    return FileReplacement::copy(source, target);
-  } catch (const VixError&) {
+    FileReplacement copy(source, target);
+    copy.commit();
+    return true;
+  } catch (const VixError& e) {
+    // The question that follows can only guess (a file still open); the reason goes first.
+    std::fprintf(stderr, "VixStarter: update file not installed: %s (%s)\n", toUtf8(pTarget).c_str(),
+                 e.description().c_str());
     return false;
   }
 }
@@ -210,7 +217,7 @@ bool UpdateInstaller::hInstall(UpdateList& prList) {
     progress_.setValue(fileNumber);
     windows_.doEvents();
     if (progress_.isAborted()) {
-      if (fileNumber < 2 || (!quiet_ && hAbortQuestion())) {
+      if (fileNumber < 2 || (!quiet_ && hAbortQuestion(false))) {
         progress_.closeWindow();
         return false;
       }
@@ -251,8 +258,12 @@ bool UpdateInstaller::hInstall(UpdateList& prList) {
           u"Die Datei '" + target +
           u"' konnte nicht aktualisiert werden. Möglicherweise ist die Datei noch göffnet! Bitte "
           u"schließen Sie alle offenen Programme. Wollen Sie es nun erneut veruschen?";
-      if (windows_.message(question, 4, u"Sicher?", u"QUESTION") != kNo) continue;
-      if (fileNumber < 2 || hAbortQuestion()) {
+      // A question closed without a button ends the installation as a no to the retry and a
+      // yes to the abort would: asked again, a run whose dialog script has no line left would
+      // ask without end.
+      const int32_t answer = windows_.message(question, 4, u"Sicher?", u"QUESTION");
+      if (answer != kNo && answer != kClosed) continue;
+      if (fileNumber < 2 || answer == kClosed || hAbortQuestion(true)) {
         progress_.closeWindow();
         return false;
       }

@@ -16,6 +16,10 @@
 //   file the starter counts as a failure.
 // - In quiet mode a failing copy is tried again 10 times, 1 second apart, then counts as a
 //   failure.
+// - A copy that fails says why on standard error ("update file not installed: TARGET (Disk
+//   full: ...)") before the retry question. That question, or the abort question after its no, closed
+//   without a button (a dialog script with no line left) ends the installation as an abort
+//   does: any answer but no would otherwise ask again without end.
 // - When the list needs digests, a fetched file whose content does not have its line's
 //   SHA-256 counts as a failed download: the "[E080]" question (not in quiet mode), deleted
 //   from the update folder, counted as a failure and never installed.
@@ -57,7 +61,9 @@ class UpdateInstaller {
  private:
   bool hDownload(UpdateList& prList, const UpdateSource& pSource);
   bool hInstall(UpdateList& prList);
-  bool hAbortQuestion();
+  // True when the user wants to abort; a question closed without a button counts as that
+  // only with pClosedEnds (where any other answer would repeat the retry question).
+  bool hAbortQuestion(bool pClosedEnds);
   Text hStarterName();
   bool hCopy(const Text& pSource, const Text& pTarget, const Text& pStamp);
 

@@ -24,7 +24,7 @@ struct Stored {
   std::string why;  // when unreadable
 };
 
-std::string resultText(int32_t pResult) {
+std::string resultText(reg::Registry& prStore, int32_t pResult) {
   switch (pResult) {
     case reg::kBusy:
       return "busy past its timeout";
@@ -32,10 +32,9 @@ std::string resultText(int32_t pResult) {
       return "damaged";
     case reg::kAccessDenied:
       return "access denied";
-    case reg::kRegistryIoFailed:
-      return "cannot be read";
     default:
-      return "result " + std::to_string(pResult);
+      // A write cut off, a failed read: the store's file and what puts it right.
+      return prStore.message(pResult);
   }
 }
 
@@ -54,7 +53,7 @@ Stored storedData(reg::HKEY pHive, const Text& pName) {
       stored.kind = Stored::Kind::value;
     } else if (result != reg::kFileNotFound) {
       stored.kind = Stored::Kind::unreadable;
-      stored.why = resultText(result);
+      stored.why = resultText(store, result);
     }
   } catch (const VixError& e) {
     stored.kind = Stored::Kind::unreadable;

@@ -22,6 +22,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/LoopbackServers.h"
 #include "testing/RunProcess.h"
+#include "testing/SmallDisk.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;
@@ -762,6 +763,27 @@ TEST_F(PublishTool, KeygenMakesMissingFoldersForItsOwnerOnly) {
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   const ProcessResult built = publish({"build", suite_, site_, "--key", file, "--url", kUrl});
   EXPECT_EQ(built.status, 0) << built.err;
+}
+
+// A key folder that cannot be made is refused with the reason of the level that failed: here a
+// disk without a free inode.
+TEST_F(PublishTool, KeygenNamesWhyAFolderCannotBeMade) {
+  const std::string disk = folder_.at("disk");
+  fs::create_directories(disk);
+  std::string skip;
+  const SmallDisk small(disk, "nr_inodes=2");
+  const int rc = small.run(
+      [&] {
+        if (::mkdir((disk + "/taken").c_str(), 0700) != 0) return 2;
+        const ProcessResult made = publish({"keygen", disk + "/keys/vix/key.pem"});
+        std::ofstream(folder_.at("keygen.txt")) << made.status << "\n" << made.err;
+        return 0;
+      },
+      &skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(readFile(folder_.at("keygen.txt")),
+            "1\nvixpublish: " + disk + "/keys: the key's folder cannot be made (No space left on device)\n");
 }
 
 // A second build of a site while one holds its lock refuses at once and touches nothing; a

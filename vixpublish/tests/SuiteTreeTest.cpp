@@ -2,9 +2,13 @@
 // file it names; a link that leaves the tree, leads nowhere or loops, and the signing key (in
 // the tree or as a hard link to it) refuse the build, named, with the served site left byte for
 // byte as it was.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <filesystem>
 #include <fstream>
@@ -210,4 +214,65 @@ TEST_F(SuiteTreeRefusal, ALinkThatStaysInsideIsPublishedAsTheFileItNames) {
     EXPECT_EQ(readFile(entry.path()), "the program");
   }
   EXPECT_TRUE(found);
+}
+
+namespace {
+
+// Removes pName of the folder pParent with everything below it, each folder opened relative to
+// its parent: a tree deeper than PATH_MAX has paths the system does not take.
+void removeRelative(int pParent, const std::string& pName) {
+  const int fd = ::openat(pParent, pName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    ::unlinkat(pParent, pName.c_str(), 0);
+    return;
+  }
+  std::vector<std::string> names;
+  if (DIR* dir = ::fdopendir(::dup(fd))) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  for (const std::string& name : names) removeRelative(fd, name);
+  ::close(fd);
+  ::unlinkat(pParent, pName.c_str(), AT_REMOVEDIR);
+}
+
+}  // namespace
+
+// A readable file whose path is longer than the system takes is refused with the system's
+// reason, and the site stays as it was.
+TEST_F(SuiteTreeRefusal, AFileDeeperThanThePathLimitIsRefusedWithTheReason) {
+  ASSERT_EQ(build(key_).status, 0);
+  const auto before = snapshot(site_);
+  const std::string name(200, 'd');
+  int folder = ::open((suite_ + "/Libs").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  std::string relative = "Libs";
+  for (int level = 0; level < 24; ++level) {
+    ASSERT_EQ(::mkdirat(folder, name.c_str(), 0755), 0);
+    const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(folder);
+    ASSERT_GE(next, 0);
+    folder = next;
+    relative += "/" + name;
+  }
+  const int file = ::openat(folder, "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::write(file, "deep", 4), 4);
+  ::close(file);
+  ::close(folder);
+  relative += "/deep.txt";
+  ASSERT_GT(suite_.size() + 1 + relative.size(), size_t{PATH_MAX});
+
+  const ProcessResult refused = build(key_);
+  const int libs = ::open(suite_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  removeRelative(libs, "Libs");
+  ::close(libs);
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.err.find("deep.txt: its size and time cannot be read (File name too long)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(snapshot(site_), before) << "the served site changed";
 }

@@ -3,8 +3,10 @@
 // an example application and a new starter, and the next start's hand-over picks that starter.
 // The real waits and time-outs of the download driver stay in force. An installation that
 // trusts an update key refuses an unsigned answer with the "[E081]" error and installs a signed one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -191,3 +193,58 @@ TEST(SuiteUpdateE2E, WithAKeyOnlyASignedAnswerInstalls) {
 }
 
 }  // namespace
+
+// An update file that cannot be installed (a folder stands at its name), in a run whose dialog
+// script has no line left after the yes to the update: the retry question is closed without a
+// button, which ends the installation; it is asked once, the reason goes to standard error
+// before it, and the run ends.
+TEST(SuiteUpdateE2E, AFileThatCannotBeInstalledIsAskedAboutOnceWithNoScriptLineLeft) {
+  becomeSubreaper();
+  ScratchFolder folder("vix-suite-update-blocked");
+  const ExampleSuite suite(folder.at("suite"));
+  RunEnvironment run(folder.at("run"));
+  run.set("MORVANE", suite.root());
+  fs::create_directories(suite.at("Apps/Notizen/Bin/Liesmich.txt"));
+
+  ScratchFolder serverRoot("vix-update-root");
+  fs::create_directories(serverRoot.at("files/Apps/Notizen/Bin"));
+  const std::string readme = "Notizen 2.0\n";
+  writeText(serverRoot.at("files/Apps/Notizen/Bin/Liesmich.txt"), readme);
+  const std::string stamp = localStamp(::time(nullptr) + 3600);
+  UpdateServer server(serverRoot.path(), UpdateServer::Scheme::https);
+  std::set<pid_t> keep;
+  for (const pid_t child : suiterun::childrenOfThisProcess()) keep.insert(child);
+  writeText(serverRoot.at("answer.txt"), "URL=" + server.url("/files/") + "\r\n" + stamp + "\r\n" + stamp +
+                                             "\tApps\\Notizen\\Bin\\Liesmich.txt\t" +
+                                             std::to_string(readme.size()) + "\r\n");
+  server.setControl(R"({"answer": "answer.txt"})");
+  registry::Registry::resetInstance();
+  ASSERT_TRUE(REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Config\\UpdateHost",
+                                           fromUtf8(server.host())));
+  registry::Registry::resetInstance();
+
+  // The run's standard error goes to a file: the starters inherit it from this process.
+  const std::string errors = folder.at("errors.txt");
+  const int saved = ::dup(2);
+  const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  ::dup2(file, 2);
+  writeText(run.dialogScript(), "frm_DialogMessage click but_Sel(0)\n");  // yes to the update
+  startProgram(suite.at("VixStarter.exe"), {u"-FULLUPDATE"}, suite.root());
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(file);
+  const RunOutcome outcome = waitForChildrenBut(keep, std::chrono::seconds(120));
+  EXPECT_FALSE(outcome.timedOut) << "the run still asked when it was killed";
+
+  int asked = 0;
+  for (const std::string& line : lines(readText(run.dialogLog()))) {
+    if (line.find("konnte nicht aktualisiert werden") != std::string::npos) ++asked;
+  }
+  EXPECT_EQ(asked, 1) << readText(run.dialogLog());
+  EXPECT_NE(readText(errors).find("VixStarter: update file not installed: "), std::string::npos)
+      << readText(errors);
+  EXPECT_TRUE(fs::is_directory(suite.at("Apps/Notizen/Bin/Liesmich.txt")));
+  EXPECT_EQ(readText(suite.at("_update/Apps/Notizen/Bin/Liesmich.txt")), readme);
+  EXPECT_EQ(userValue(u"LastUpdateCheck"), "");
+}

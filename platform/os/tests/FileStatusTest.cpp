@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <iostream>
 
 #include "platform/os/ProgramPath.h"
 #include "platform/os/User.h"
+#include "testing/SmallDisk.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;
@@ -142,4 +147,53 @@ TEST(ProgramPath, NamesThisTestProgram) {
   EXPECT_EQ(os::programFolder() + "vix_os_tests", path);
   EXPECT_EQ(os::programName(), "vix_os_tests");
   EXPECT_TRUE(os::isFile(path));
+}
+
+// A level that cannot be made leaves the reason of its mkdir in errno, not that of the look at
+// the path that follows it (which finds it missing whatever the reason).
+TEST_F(FileStatus, MakeFoldersKeepsTheReasonOfTheLevelThatCouldNotBeMade) {
+  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(at("disk").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(at("closed").c_str(), 0555), 0);
+  // Each body runs in a child and ends with the errno of makeFolders (0 when it made the path).
+  const auto errnoOf = [](bool pMade) { return pMade ? 0 : errno; };
+  const struct {
+    const char* name;
+    std::function<int(std::string*)> run;
+    int expected;
+  } rows[] = {
+      {"a file system without a free inode",
+       [&](std::string* pcSkip) {
+         // The mount's own folder takes one of the two inodes, "a" the other.
+         return vix::testing::SmallDisk(at("disk"), "nr_inodes=2")
+             .run(
+                 [&] {
+                   return ::mkdir(at("disk/a").c_str(), 0755) == 0 ? errnoOf(os::makeFolders(at("disk/b/c")))
+                                                                   : 99;
+                 },
+                 pcSkip);
+       },
+       ENOSPC},
+      {"a folder its user may not write",
+       [&](std::string*) {
+         const pid_t pid = ::fork();
+         if (pid == 0) {
+           // Root is refused nothing: it becomes the user nobody first.
+           if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(98);
+           ::_exit(errnoOf(os::makeFolders(at("closed/a/b"))));
+         }
+         return vix::testing::waitBounded(pid, std::chrono::seconds(60));
+       },
+       EACCES},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string skip;
+    const int got = row.run(&skip);
+    if (!skip.empty()) {
+      std::cout << "[  SKIPPED ] " << row.name << ": " << skip << "\n";
+      continue;
+    }
+    EXPECT_EQ(got, row.expected) << std::strerror(got);
+  }
 }

@@ -6,13 +6,21 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/registry/RegFile.h"
+#include "testing/ChildProcess.h"
+#include "testing/CutOffWrite.h"
 #include "testing/OtherUser.h"
 #include "testing/RunProcess.h"
+#include "testing/SmallDisk.h"
 #include "testing/TempStore.h"
 #include "testing/TestFiles.h"
 
@@ -673,4 +681,155 @@ TEST(VixregRefusal, DenialsNameTheStoreAndWhy) {
     EXPECT_EQ(err, c.err);
   }
   EXPECT_FALSE(std::filesystem::exists(stores + "/user.db"));
+
+// A root write to the machine store cut off mid-commit leaves a hot journal. A reader that may
+// not write the store cannot put it back: it is told which file holds the cut-off write and
+// what finishes it, and changes nothing. The store's owner finishes it with any call, and the
+// store then holds what it held before the write.
+TEST_F(Vixreg, AWriteCutOffIsNamedToReadersThatCannotFinishItAndTheOwnerFinishesIt) {
+  const std::string key = "HKLM\\Software\\Morvane\\Config";
+  const std::string shown =
+      "HKEY_LOCAL_MACHINE\\Software\\Morvane\\Config\n    BasePath    REG_SZ    Z:\\suite\\\n\n";
+  const std::string file = store.path("machine.db");
+  const std::string told =
+      "ERROR: A write to the registry store " + file +
+      " was cut off before it was complete, and this process may not finish it, so the "
+      "store cannot be read until a program that may write it opens it again. To finish it "
+      "now, run \"sudo vixreg query HKLM\".\n";
+  ASSERT_EQ(::chmod(store.dir().c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    bool needsRoot;
+    std::function<ProcessResult()> read;
+  } readers[] = {
+      {"a reader the file's mode bits keep from writing", false,
+       [&] {
+         ::chmod(file.c_str(), 0444);
+         ProcessResult r = run({"query", key});
+         ::chmod(file.c_str(), 0644);
+         return r;
+       }},
+      {"another user", true,
+       [&] {
+         return runProcess("/usr/bin/setpriv",
+                           {"--reuid=65534", "--regid=65534", "--clear-groups", vixregPath(), "query", key},
+                           {{"VIX_REGISTRY_DIR", store.dir()}});
+       }},
+  };
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    if (reader.needsRoot && ::geteuid() != 0) {
+      std::cout << "[  SKIPPED ] " << reader.name << ": only root can read the store as another user\n";
+      continue;
+    }
+    ok({"add", key, "/v", "BasePath", "/d", "Z:\\suite\\", "/f"});
+    std::string why;
+    ASSERT_TRUE(cutOffWrite(file, &why)) << why;
+    const std::string journal = readFile("machine.db-journal");
+    ProcessResult r = reader.read();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, told);
+    EXPECT_EQ(readFile("machine.db-journal"), journal) << "the reader changed the journal";
+
+    r = run({"query", key});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, shown);
+    EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+    const ProcessResult rows = runProcess("/usr/bin/sqlite3", {file, "SELECT count(*) FROM vals"}, {});
+    EXPECT_EQ(rows.out, "1\n") << "rows of the cut-off write are left";
+    EXPECT_EQ(reader.read().out, shown);
+  }
+}
+
+// The same for vixreg itself killed while it deletes a large tree in one transaction: the
+// next reader that may not write is told, the next write finishes it, and the tree is whole.
+TEST_F(Vixreg, AKilledDeleteOfALargeTreeIsFinishedByTheNextWriteAndLosesNothing) {
+  const std::string file = store.path("machine.db");
+  ok({"add", "HKLM\\Software\\Big", "/v", "first", "/d", "1"});
+  // Filled by the shell: thousands of values in one commit instead of one commit each.
+  const ProcessResult filled = runProcess(
+      "/usr/bin/sqlite3",
+      {file,
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) INSERT INTO "
+       "vals(key, name, folded, type, data) SELECT (SELECT id FROM keys WHERE name = 'Big'), 'v' || i, "
+       "randomblob(16), 1, zeroblob(200) FROM n; SELECT count(*) FROM vals;"},
+      {});
+  ASSERT_EQ(filled.out, "40001\n") << filled.err;
+  const std::string full = readFile("machine.db");
+
+  // The delete is killed once its journal is hot: its header is on the disk, which SQLite does
+  // before the first changed page of the store goes there. A try whose delete ended before that
+  // starts again from the full store.
+  bool cut = false;
+  for (int attempt = 0; attempt < 10 && !cut; ++attempt) {
+    writeFile("machine.db", full);
+    std::filesystem::remove(file + "-journal");
+    ChildProcess::Options options;
+    options.arguments = {"delete", "HKLM\\Software\\Big", "/f"};
+    options.environment = {{"VIX_REGISTRY_DIR", store.dir()}};
+    options.input = ChildProcess::Stream::Null;
+    options.output = ChildProcess::Stream::Null;
+    options.errors = ChildProcess::Stream::Null;
+    ChildProcess writer(vixregPath(), options);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const std::string magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    while (!writer.ended() && std::chrono::steady_clock::now() < end) {
+      std::ifstream journal(file + "-journal", std::ios::binary);
+      std::string head(8, '\0');
+      if (journal.read(head.data(), 8) && head == magic) {
+        writer.kill();
+        cut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!cut) writer.reap(std::chrono::seconds(30));
+  }
+  ASSERT_TRUE(cut) << "every delete ended before its journal grew";
+
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  ProcessResult r = run({"query", "HKLM\\Software\\Big", "/v", "first"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("was cut off before it was complete"), std::string::npos) << r.err;
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+
+  ok({"add", "HKLM\\Software\\After", "/v", "x", "/d", "1"});
+  EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+  const ProcessResult rows = runProcess("/usr/bin/sqlite3", {file, "SELECT count(*) FROM vals"}, {});
+  EXPECT_EQ(rows.out, "40002\n");
+  r = run({"query", "HKLM\\Software\\Big", "/v", "first"});
+  EXPECT_EQ(r.out, "HKEY_LOCAL_MACHINE\\Software\\Big\n    first    REG_SZ    1\n\n");
+}
+
+// A write on a full disk says so, names the store and leaves it whole: once there is room
+// again the store holds what it held and takes the write.
+TEST_F(Vixreg, AFullDiskIsNamedAsSuchAndTheStoreStaysWhole) {
+  const std::string disk = store.path("disk");
+  std::filesystem::create_directories(disk);
+  const std::string key = "HKCU\\Software\\Morvane\\Config";
+  std::string skip;
+  const SmallDisk small(disk, "size=256k");
+  const int rc = small.run(
+      [&] {
+        const std::map<std::string, std::string> env{{"VIX_REGISTRY_DIR", disk}};
+        if (runProcess(vixregPath(), {"add", key, "/v", "Before", "/d", "1"}, env).status != 0) return 2;
+        const std::string filler = small.fill();
+        const ProcessResult full =
+            runProcess(vixregPath(), {"add", key, "/v", "After", "/d", std::string(20000, 'x')}, env);
+        ::unlink(filler.c_str());
+        const ProcessResult after = runProcess(vixregPath(), {"query", key}, env);
+        const ProcessResult again = runProcess(vixregPath(), {"add", key, "/v", "After", "/d", "2"}, env);
+        std::ofstream(store.path("full.txt")) << full.status << "\n" << full.err;
+        std::ofstream(store.path("after.txt")) << after.out << again.out;
+        return 0;
+      },
+      &skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(readFile("full.txt"), "1\nERROR: There is not enough space on the disk for the registry store " +
+                                      disk + "/user.db: database or disk is full.\n");
+  EXPECT_EQ(
+      readFile("after.txt"),
+      "HKEY_CURRENT_USER\\Software\\Morvane\\Config\n    Before    REG_SZ    1\n\n" + std::string(kDone));
 }

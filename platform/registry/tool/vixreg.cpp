@@ -60,7 +60,7 @@ struct Failure {
 }
 
 void check(int32_t rc) {
-  if (rc != kSuccess) fail(resultMessage(rc));
+  if (rc != kSuccess) fail(Registry::instance().message(rc));
 }
 
 // A refusal names the store and why, where the store's files tell.
