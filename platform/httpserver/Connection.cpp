@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <iostream>
 #include <memory>
 #include <string_view>
 
@@ -167,6 +166,8 @@ Connection::Connection(ConnectionHost& host, int socket, const Settings& setting
   setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   headerTimer_.setSingleShot(true);
   idleTimer_.setSingleShot(true);
+  bodyTimer_.setSingleShot(true);
+  QObject::connect(&bodyTimer_, &QTimer::timeout, &bodyTimer_, [this] { onBodyTimeout(); });
   QObject::connect(&headerTimer_, &QTimer::timeout, &headerTimer_, [this] { onHeaderTimeout(); });
   QObject::connect(&idleTimer_, &QTimer::timeout, &idleTimer_, [this] { onIdle(); });
   QObject::connect(&readable_, &QSocketNotifier::activated, &readable_, [this] { onReadable(); });
@@ -197,6 +198,7 @@ void Connection::close() {
   closed_ = true;
   headerTimer_.stop();
   idleTimer_.stop();
+  bodyTimer_.stop();
   readable_.setEnabled(false);
   writable_.setEnabled(false);
   outbox_.clear();
@@ -393,6 +395,7 @@ int Connection::onHeadersComplete(http_parser* parser) {
   }
   // Only a body that is still to come is waited for, and the interim answer goes out once.
   const bool hasBody = (announced && parser->content_length > 0) || (parser->flags & F_CHUNKED);
+  if (hasBody) c.startBodyClock();
   if (hasBody && parser->http_major == 1 && parser->http_minor >= 1) {
     for (const auto& [name, value] : c.headers_) {
       if (strcasecmp(name.c_str(), "Expect") == 0 && strcasecmp(value.c_str(), "100-continue") == 0) {
@@ -423,6 +426,7 @@ int Connection::onBody(http_parser* parser, const char* at, size_t length) {
 
 int Connection::onMessageComplete(http_parser* parser) {
   of(parser).messageDone_ = true;
+  of(parser).bodyTimer_.stop();
   http_parser_pause(parser, 1);
   return 0;
 }
@@ -499,15 +503,17 @@ void Connection::releaseBody() {
 
 void Connection::cutOff() {
   const uint64_t received = body_.size();
-  std::cerr << "HTTP request from " << (clientAddress_.empty() ? "an unknown address" : clientAddress_)
-            << " cut off by the client ";
+  std::string line = "HTTP request from " +
+                     (clientAddress_.empty() ? std::string("an unknown address") : clientAddress_) +
+                     " cut off by the client ";
   if (!headersDone_)
-    std::cerr << "inside its header";
+    line += "inside its header";
   else if (parser_.flags & F_CONTENTLENGTH)
-    std::cerr << "after " << received << " of " << received + parser_.content_length << " body bytes";
+    line += "after " + std::to_string(received) + " of " + std::to_string(received + parser_.content_length) +
+            " body bytes";
   else
-    std::cerr << "after " << received << " body bytes";
-  std::cerr << '\n';
+    line += "after " + std::to_string(received) + " body bytes";
+  host_.notePeerEvent(line);
   fail(400);
 }
 
@@ -517,6 +523,7 @@ void Connection::fail(int status) {
   messageDone_ = false;
   closeAfterWrite_ = true;
   headerTimer_.stop();
+  bodyTimer_.stop();
   queueAnswer(Answer{status, kOwnTextType, {}, std::to_string(status) + " " + reasonPhrase(status) + "\n"},
               false, false);
   writeOut();
@@ -563,6 +570,29 @@ void Connection::onIdle() {
   if (draining_ || outputPending()) return close();
   if (inRequest_) return fail(408);
   close();
+}
+
+void Connection::startBodyClock() {
+  if (settings_.minBodyRate <= 0) return;
+  bodyStarted_ = std::chrono::steady_clock::now();
+  bodyTimer_.start(settings_.bodyGrace);
+}
+
+std::chrono::steady_clock::time_point Connection::bodyDeadline() const {
+  const auto earned = std::chrono::milliseconds(static_cast<int64_t>(
+      static_cast<double>(body_.size()) * 1000.0 / static_cast<double>(settings_.minBodyRate)));
+  return bodyStarted_ + settings_.bodyGrace + earned;
+}
+
+void Connection::onBodyTimeout() {
+  if (closed_ || !headersDone_ || messageDone_ || closeAfterWrite_) return;
+  // Bytes that came while the thread was busy elsewhere count: the kernel holds them already.
+  process();
+  if (closed_ || !headersDone_ || messageDone_ || closeAfterWrite_) return;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(bodyDeadline() - std::chrono::steady_clock::now());
+  if (left.count() > 0) return bodyTimer_.start(left);
+  fail(408);
 }
 
 void Connection::onHeaderTimeout() {

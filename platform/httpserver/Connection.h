@@ -37,6 +37,8 @@ class ConnectionHost {
   virtual std::chrono::milliseconds headerTimeout() const = 0;
   // What the bodies of all the server's connections may hold together.
   virtual BodyBudget& bodyBudget() = 0;
+  // A line for standard error about something the peer caused; the host bounds how many go out.
+  virtual void notePeerEvent(const std::string& line) = 0;
   // The connection has closed; the host deletes it later, never inside its own calls.
   virtual void closed(Connection& connection) = 0;
 };
@@ -99,6 +101,10 @@ class Connection {
   void onIdle();
   void onHeaderTimeout();
   void startHeaderTimer();
+  void startBodyClock();
+  // When the body, at what has arrived of it, runs out of time.
+  std::chrono::steady_clock::time_point bodyDeadline() const;
+  void onBodyTimeout();
   bool outputPending() const;
 
   ConnectionHost& host_;
@@ -110,7 +116,9 @@ class Connection {
   http_parser parser_{};
   QTimer headerTimer_;
   QTimer idleTimer_;
+  QTimer bodyTimer_;
   std::chrono::steady_clock::time_point headerStarted_;
+  std::chrono::steady_clock::time_point bodyStarted_;
   std::chrono::steady_clock::time_point waitingSince_ = std::chrono::steady_clock::now();
 
   // Input not yet parsed; bytes are read from the socket only once this is used up. It holds

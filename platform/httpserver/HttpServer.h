@@ -20,9 +20,13 @@
 //   (a body that would pass it is answered 503 from its head, or for a chunked body when its
 //   piece would, and the connection closed; an announced length is held whole from the head
 //   on, so a body once taken is never refused halfway), at most 200 connections at once, 10
-//   seconds from the first byte of a request to the end of its headers (408), and an idle
-//   time-out for a connection on which nothing moves (between requests it is closed silently,
-//   inside a request with 408, and a reader that stops taking an answer is dropped).
+//   seconds from the first byte of a request to the end of its headers (408), a body that
+//   keeps coming (as Apache's mod_reqtimeout with body=20,MinRate=16384: 20 seconds from the
+//   end of the headers, one more second for every 16 KB that arrived; past that 408 and the
+//   connection closed, so clients that send a byte now and then cannot hold the budget, while
+//   an upload at 100 KB/s, or a 300 KB picture at 8 KB/s, always passes), and an idle time-out
+//   for a connection on which nothing moves (between requests it is closed silently, inside a
+//   request with 408, and a reader that stops taking an answer is dropped).
 // - Slow clients cannot hold the slots. A connection is "unfinished" while it waits for its
 //   client to complete a request (nothing of it being served, answered or waiting for the
 //   handler). When the table is full, the unfinished connection that has waited longest is
@@ -38,7 +42,10 @@
 //   socket takes them, so a large answer to a slow reader never stalls other clients, and the
 //   next pipelined request is taken only once the kernel has taken the previous answer. A
 //   client that shuts its sending side after a request still gets the answer; one that shuts
-//   it inside a request gets 400 and the end, and the cut is written to standard error once.
+//   it inside a request gets 400 and the end. Such cuts are written to standard error at most
+//   once per Settings::peerLogInterval (a minute): the first as it comes, the rest of the
+//   minute counted into one summary line at its end (PeerEventLog.h; every one of them with
+//   VIX_TRACE=httpserver).
 //   "100 Continue" goes out once, and only for a request with a body still to come.
 // - A handled body leaves no buffer behind: a connection waiting for its next request holds
 //   a few kilobytes, however large its last request was.
@@ -103,6 +110,12 @@ struct Settings {
   // The header time-out while more than half of maxConnections are unfinished.
   std::chrono::milliseconds busyHeaderTimeout{std::chrono::seconds(2)};
   std::chrono::milliseconds idleTimeout{std::chrono::seconds(30)};
+  // A body has bodyGrace from the end of its headers, and one second more for every
+  // minBodyRate bytes that arrived; 0 bytes: no such bound.
+  std::chrono::milliseconds bodyGrace{std::chrono::seconds(20)};
+  int64_t minBodyRate = 16 * 1024;
+  // What peers cause is written to standard error at most once per this time.
+  std::chrono::milliseconds peerLogInterval{std::chrono::minutes(1)};
   std::string defaultMimeType = "image/jpeg";
 };
 
