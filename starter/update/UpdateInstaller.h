@@ -14,8 +14,8 @@
 //   older starters beside it stay.
 // - The numbered starter name is drawn at most 1,000 times; when every draw hits an existing
 //   file the starter counts as a failure.
-// - In quiet mode a failing copy is tried again 10 times, 1 second apart, then counts as a
-//   failure.
+// - In quiet mode a failing copy is tried again 10 times, 1 second apart (fewer once the quiet
+//   update's time is up, see UpdateChecker.h), then counts as a failure.
 // - When the list needs digests, a fetched file whose content does not have its line's
 //   SHA-256 counts as a failed download: the "[E080]" question (not in quiet mode), deleted
 //   from the update folder, counted as a failure and never installed.
