@@ -178,6 +178,7 @@ Connection::Connection(ConnectionHost& host, int socket, const Settings& setting
 }
 
 Connection::~Connection() {
+  dropPending();
   readable_.setEnabled(false);
   writable_.setEnabled(false);
   if (fd_ >= 0) ::close(fd_);
@@ -202,6 +203,7 @@ void Connection::close() {
   readable_.setEnabled(false);
   writable_.setEnabled(false);
   outbox_.clear();
+  dropPending();
   releaseBody();
   ::close(fd_);
   fd_ = -1;
@@ -209,7 +211,8 @@ void Connection::close() {
 }
 
 bool Connection::unfinished() const {
-  return !closed_ && !serving_ && !messageDone_ && !closeAfterWrite_ && !draining_ && outbox_.empty();
+  return !closed_ && !serving_ && !pending_ && !messageDone_ && !closeAfterWrite_ && !draining_ &&
+         outbox_.empty();
 }
 
 void Connection::startHeaderTimer() {
@@ -258,7 +261,7 @@ void Connection::onWritable() {
 // The read notifier fires for as long as bytes wait, so it is on only while they are taken.
 void Connection::wantInput() {
   if (closed_) return;
-  const bool taking = !peerClosed_ && (draining_ || (!closeAfterWrite_ && !messageDone_));
+  const bool taking = !peerClosed_ && (draining_ || (!closeAfterWrite_ && !messageDone_ && !pending_));
   readable_.setEnabled(taking);
 }
 
@@ -274,7 +277,7 @@ void Connection::process() {
     wantInput();
     return;
   }
-  while (!closed_ && !closeAfterWrite_) {
+  while (!closed_ && !closeAfterWrite_ && !pending_) {
     if (messageDone_) {
       // One answer at a time leaves the connection; the next pipelined request waits for it.
       if (outputPending()) break;
@@ -452,7 +455,7 @@ void Connection::dispatch() {
   http_parser_url parts;
   http_parser_url_init(&parts);
   if (http_parser_parse_url(url_.data(), url_.size(), parser_.method == HTTP_CONNECT, &parts) != 0) {
-    answer = Answer{400, kOwnTextType, {}, "400 Bad Request\n"};
+    answer = Answer{400, kOwnTextType, {}, "400 Bad Request\n", {}};
     keepAlive = false;
   } else {
     const auto piece = [&](int field) {
@@ -467,17 +470,88 @@ void Connection::dispatch() {
     // largest form while the connection waits for its next request.
     std::string().swap(body_);
     url_.clear();
+    auto slot = std::make_shared<AnswerSlot>();
+    slot->connection = this;
+    answer.slot = slot;
     serving_ = true;
     host_.callHandler(request, answer);
     serving_ = false;
-    if (closed_) return;
+    if (closed_) {
+      slot->connection = nullptr;
+      return;
+    }
+    if (slot->deferred && !slot->given) {
+      // The body's share stays taken until the answer comes: what waits to be stored is
+      // memory like a body being received.
+      pending_ = std::move(slot);
+      pendingKeepAlive_ = keepAlive;
+      pendingHeadOnly_ = headOnly;
+      return;
+    }
+    slot->connection = nullptr;
+    if (slot->given) answer = std::move(*slot->given);
   }
+  finishAnswer(std::move(answer), keepAlive, headOnly);
+}
+
+void Connection::finishAnswer(Answer&& answer, bool keepAlive, bool headOnly) {
   releaseBody();
   http_parser_pause(&parser_, 0);
   queueAnswer(std::move(answer), keepAlive, headOnly);
   if (!keepAlive) closeAfterWrite_ = true;
   if (!closeAfterWrite_ && inboxPos_ < inbox_.size()) startHeaderTimer();
   writeOut();
+}
+
+void Connection::answerLater(Answer&& answer) {
+  if (serving_) {
+    // Given before the handler has even returned: dispatch sends it.
+    const std::shared_ptr<AnswerSlot> slot = std::move(answer.slot);
+    if (slot && !pending_) slot->given = std::move(answer);
+    return;
+  }
+  if (closed_ || !pending_) return;
+  dropPending();
+  finishAnswer(std::move(answer), pendingKeepAlive_, pendingHeadOnly_);
+  process();
+}
+
+void Connection::dropPending() {
+  if (!pending_) return;
+  pending_->connection = nullptr;
+  pending_.reset();
+}
+
+PendingAnswer& PendingAnswer::operator=(PendingAnswer&& other) noexcept {
+  if (this != &other) {
+    PendingAnswer old(std::move(*this));
+    slot_ = std::move(other.slot_);
+  }
+  return *this;
+}
+
+PendingAnswer::~PendingAnswer() {
+  if (open()) give(Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}});
+}
+
+bool PendingAnswer::open() const {
+  return slot_ && !slot_->done;
+}
+
+void PendingAnswer::give(Answer answer) {
+  if (!open()) return;
+  const std::shared_ptr<AnswerSlot> slot = std::move(slot_);
+  slot->done = true;
+  Connection* connection = slot->connection;
+  if (!connection) return;
+  answer.slot = slot;
+  connection->answerLater(std::move(answer));
+}
+
+PendingAnswer Answer::later() {
+  if (!slot || slot->deferred) return {};
+  slot->deferred = true;
+  return PendingAnswer(slot);
 }
 
 void Connection::queueAnswer(Answer&& answer, bool keepAlive, bool headOnly) {
@@ -524,8 +598,9 @@ void Connection::fail(int status) {
   closeAfterWrite_ = true;
   headerTimer_.stop();
   bodyTimer_.stop();
-  queueAnswer(Answer{status, kOwnTextType, {}, std::to_string(status) + " " + reasonPhrase(status) + "\n"},
-              false, false);
+  queueAnswer(
+      Answer{status, kOwnTextType, {}, std::to_string(status) + " " + reasonPhrase(status) + "\n", {}}, false,
+      false);
   writeOut();
 }
 
@@ -565,8 +640,8 @@ void Connection::startDraining() {
 
 void Connection::onIdle() {
   if (closed_) return;
-  // A request waiting for the handler's turn is not idle.
-  if (messageDone_ && outbox_.empty()) return idleTimer_.start(settings_.idleTimeout);
+  // A request waiting for the handler's turn, or for its deferred answer, is not idle.
+  if ((messageDone_ || pending_) && outbox_.empty()) return idleTimer_.start(settings_.idleTimeout);
   if (draining_ || outputPending()) return close();
   if (inRequest_) return fail(408);
   close();

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <chrono>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/httpserver/BodyBudget.h"
@@ -16,6 +18,15 @@
 namespace vix::httpserver {
 
 class Connection;
+
+// What a deferred answer and its connection share: the connection while it waits (null once
+// it has closed or got its answer), and an answer given while the handler still runs.
+struct AnswerSlot {
+  Connection* connection = nullptr;
+  bool deferred = false;
+  bool done = false;
+  std::optional<Answer> given;
+};
 
 // The type of the short texts the component answers itself (errors and refusals), which are
 // plain ASCII and so UTF-8.
@@ -70,6 +81,8 @@ class Connection {
   std::chrono::steady_clock::time_point waitingSince() const { return waitingSince_; }
   // Cuts the running header time-out to at most `limit` from its start.
   void limitHeaderTime(std::chrono::milliseconds limit);
+  // The deferred answer of the request this connection waits with.
+  void answerLater(Answer&& answer);
 
  private:
   static int onMessageBegin(http_parser* parser);
@@ -85,6 +98,10 @@ class Connection {
   void feed();
   void dispatch();
   void queueAnswer(Answer&& answer, bool keepAlive, bool headOnly);
+  // Sends the handled request's answer and takes the next request.
+  void finishAnswer(Answer&& answer, bool keepAlive, bool headOnly);
+  // Lets a deferred answer's slot go; its handle then gives nothing.
+  void dropPending();
   void fail(int status);
   // The client shut its side inside a request.
   void cutOff();
@@ -143,7 +160,11 @@ class Connection {
   bool closeAfterWrite_ = false;
   bool draining_ = false;
   bool processing_ = false;
-  bool serving_ = false;        // the handler runs for this connection's request
+  bool serving_ = false;  // the handler runs for this connection's request
+  // The handler deferred its answer; how it goes out once given.
+  std::shared_ptr<AnswerSlot> pending_;
+  bool pendingKeepAlive_ = false;
+  bool pendingHeadOnly_ = false;
   bool deferDispatch_ = false;  // inside readEarly
   bool closed_ = false;
 };

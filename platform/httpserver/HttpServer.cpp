@@ -116,10 +116,10 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
       if (handler_) handler_(request, answer);
     } catch (const std::exception& e) {
       std::cerr << "HTTP request handler failed for " << request.path << ": " << e.what() << '\n';
-      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n"};
+      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}};
     } catch (...) {  // nothing a handler throws may leave the event loop: the client gets a 500
       std::cerr << "HTTP request handler failed for " << request.path << '\n';
-      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n"};
+      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}};
     }
     busy_ = false;
     if (!waiting_.empty() || !graveyard_.empty()) scheduleHousekeeping();

@@ -51,6 +51,9 @@
 //   a few kilobytes, however large its last request was.
 // - After the last answer of a connection the sending side is shut and what the client still
 //   sends is read and dropped for a short while, so the answer is not lost to a reset.
+// - A handler whose work must not hold the program's thread (storing an upload) defers its
+//   answer with Answer::later() and gives it when the work is done; the connection waits for
+//   it as for a handler that runs, every other connection is served meanwhile.
 // - The answer's MIME type is preset to Settings::defaultMimeType ("image/jpeg", the type of
 //   the live image, which the handler leaves as it is). A handler that throws is answered 500.
 //   The component's own answers (400, 408, 413, 431, 500, 501, 503) are short texts of type
@@ -88,11 +91,43 @@ struct Request {
   const std::string* field(std::string_view name) const;
 };
 
+struct Answer;
+struct AnswerSlot;
+
+// An answer that its handler gives later, once work off the program's thread is done. Used on
+// the program's thread only; give() once. A handle that goes without give() answers 500, and
+// one whose connection has closed meanwhile gives nothing.
+class PendingAnswer {
+ public:
+  PendingAnswer() = default;
+  explicit PendingAnswer(std::shared_ptr<AnswerSlot> slot) : slot_(std::move(slot)) {}
+  PendingAnswer(PendingAnswer&& other) noexcept = default;
+  PendingAnswer& operator=(PendingAnswer&& other) noexcept;
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer();
+
+  void give(Answer answer);
+  // False for an empty handle and once given.
+  bool open() const;
+
+ private:
+  std::shared_ptr<AnswerSlot> slot_;
+};
+
 struct Answer {
   int status = 200;
   std::string mimeType;                   // preset by the server; empty sends no Content-Type
   std::vector<std::string> extraHeaders;  // whole lines without CR LF, e.g. "Cache-Control: no-store"
   std::string body;
+  // Defers the answer: the handler returns at once, and the request's connection waits for
+  // the handle's give() (its body's share of the budget held, never closed to make room, its
+  // next requests not read) while the server goes on with every other connection. What the
+  // handler leaves here then counts for nothing. An empty handle for an answer the server did
+  // not make.
+  PendingAnswer later();
+  // The server's, for later().
+  std::shared_ptr<AnswerSlot> slot;
 };
 
 using Handler = std::function<void(const Request&, Answer&)>;
