@@ -478,6 +478,7 @@ void Connection::dispatch() {
     serving_ = false;
     if (closed_) {
       slot->connection = nullptr;
+      slot->abandoned = true;
       return;
     }
     if (slot->deferred && !slot->given) {
@@ -519,6 +520,7 @@ void Connection::answerLater(Answer&& answer) {
 void Connection::dropPending() {
   if (!pending_) return;
   pending_->connection = nullptr;
+  pending_->abandoned = true;
   pending_.reset();
 }
 
@@ -543,13 +545,18 @@ void PendingAnswer::give(Answer answer) {
   const std::shared_ptr<AnswerSlot> slot = std::move(slot_);
   slot->done = true;
   Connection* connection = slot->connection;
-  if (!connection) return;
+  if (!connection) {
+    answer.slot.reset();
+    if (!slot->abandoned) slot->given = std::move(answer);
+    return;
+  }
   answer.slot = slot;
   connection->answerLater(std::move(answer));
 }
 
 PendingAnswer Answer::later() {
-  if (!slot || slot->deferred) return {};
+  if (!slot) slot = std::make_shared<AnswerSlot>();
+  if (slot->deferred) return {};
   slot->deferred = true;
   return PendingAnswer(slot);
 }

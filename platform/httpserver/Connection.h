@@ -19,15 +19,6 @@ namespace vix::httpserver {
 
 class Connection;
 
-// What a deferred answer and its connection share: the connection while it waits (null once
-// it has closed or got its answer), and an answer given while the handler still runs.
-struct AnswerSlot {
-  Connection* connection = nullptr;
-  bool deferred = false;
-  bool done = false;
-  std::optional<Answer> given;
-};
-
 // The type of the short texts the component answers itself (errors and refusals), which are
 // plain ASCII and so UTF-8.
 inline constexpr const char* kOwnTextType = "text/plain; charset=utf-8";

@@ -67,6 +67,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,7 @@ struct Request {
   const std::string* field(std::string_view name) const;
 };
 
+class Connection;
 struct Answer;
 struct AnswerSlot;
 
@@ -126,8 +128,20 @@ struct Answer {
   // handler leaves here then counts for nothing. An empty handle for an answer the server did
   // not make.
   PendingAnswer later();
-  // The server's, for later().
+  // The server's, for later(); an answer made elsewhere (a test calling the handler) gets
+  // one of its own there, which keeps the answer given.
   std::shared_ptr<AnswerSlot> slot;
+};
+
+// What a deferred answer shares with its connection: the connection while it waits (null once
+// it has closed or got its answer, or for an answer made outside the server), and the answer
+// given while the handler still ran, or for an answer made outside the server.
+struct AnswerSlot {
+  Connection* connection = nullptr;
+  bool deferred = false;
+  bool done = false;
+  bool abandoned = false;  // the connection has gone: a given answer is dropped
+  std::optional<Answer> given;
 };
 
 using Handler = std::function<void(const Request&, Answer&)>;
