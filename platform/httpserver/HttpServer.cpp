@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
-#include <iostream>
 #include <vector>
 
 #include "platform/httpserver/Connection.h"
@@ -115,10 +114,10 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
     try {
       if (handler_) handler_(request, answer);
     } catch (const std::exception& e) {
-      std::cerr << "HTTP request handler failed for " << request.path << ": " << e.what() << '\n';
+      peerLog_.note("HTTP request handler failed for " + request.path + ": " + e.what());
       answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}};
     } catch (...) {  // nothing a handler throws may leave the event loop: the client gets a 500
-      std::cerr << "HTTP request handler failed for " << request.path << '\n';
+      peerLog_.note("HTTP request handler failed for " + request.path);
       answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}};
     }
     busy_ = false;

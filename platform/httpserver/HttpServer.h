@@ -55,7 +55,8 @@
 //   answer with Answer::later() and gives it when the work is done; the connection waits for
 //   it as for a handler that runs, every other connection is served meanwhile.
 // - The answer's MIME type is preset to Settings::defaultMimeType ("image/jpeg", the type of
-//   the live image, which the handler leaves as it is). A handler that throws is answered 500.
+//   the live image, which the handler leaves as it is). A handler that throws is answered 500,
+//   and its failure written to standard error as the cuts are, at most once a minute.
 //   The component's own answers (400, 408, 413, 431, 500, 501, 503) are short texts of type
 //   "text/plain; charset=utf-8".
 // - A port that cannot be bound makes start() return false with lastError() saying why, in

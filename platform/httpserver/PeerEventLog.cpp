@@ -41,8 +41,8 @@ void PeerEventLog::note(const std::string& line) {
 
 void PeerEventLog::writeSummary() {
   if (held_ == 0) return;
-  std::cerr << "HTTP server: " << held_ << (held_ == 1 ? " more line" : " more lines")
-            << " of this kind held back in " << spanText(interval_) << ", the last: " << lastHeld_ << '\n';
+  std::cerr << "HTTP server: " << held_ << (held_ == 1 ? " more line" : " more lines") << " held back in "
+            << spanText(interval_) << ", the last: " << lastHeld_ << '\n';
   held_ = 0;
   lastHeld_.clear();
   written_ = true;

@@ -1,8 +1,8 @@
 // The lines the HTTP server writes to standard error about what its peers cause (a request
-// cut off by its client): the first of an interval goes out as it comes, further ones within
-// the interval are counted and written at its end as one summary line, so that a peer that
-// opens connections as fast as it can writes at most one line an interval. With
-// VIX_TRACE=httpserver every event gets its own line.
+// cut off by its client, a request its handler failed on): the first of an interval goes out as it comes,
+// further ones within the interval are counted and written at its end as one summary line, so that a peer
+// that opens connections as fast as it can writes at most one line an interval. With VIX_TRACE=httpserver
+// every event gets its own line.
 #pragma once
 
 #include <QTimer>

@@ -347,7 +347,7 @@ TEST_F(HttpServerLimitsNet, CutsOfOneIntervalAreWrittenAsOneSummaryLine) {
   ::testing::internal::CaptureStderr();
   testing::pumpUntil([] { return false; }, 2500ms);
   written = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(written, "HTTP server: 29 more lines of this kind held back in 2 s, the last: " + cut);
+  EXPECT_EQ(written, "HTTP server: 29 more lines held back in 2 s, the last: " + cut);
 
   // Nothing is held back under the trace.
   ::setenv("VIX_TRACE", "httpserver", 1);
