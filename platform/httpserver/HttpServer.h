@@ -126,11 +126,10 @@ struct Answer {
   // Defers the answer: the handler returns at once, and the request's connection waits for
   // the handle's give() (its body's share of the budget held, never closed to make room, its
   // next requests not read) while the server goes on with every other connection. What the
-  // handler leaves here then counts for nothing. An empty handle for an answer the server did
-  // not make.
+  // handler leaves here then counts for nothing. A second call gives an empty handle.
   PendingAnswer later();
   // The server's, for later(); an answer made elsewhere (a test calling the handler) gets
-  // one of its own there, which keeps the answer given.
+  // one of its own there, which keeps the answer given (slot->given).
   std::shared_ptr<AnswerSlot> slot;
 };
 
