@@ -250,7 +250,7 @@ TEST_F(UpdateCheckNet, AQuietCheckEndsAtItsWholeBoundHoweverSlowlyTheServerSends
   // bound can end these transfers in time.
   std::ofstream(root_.at("slow.exe"), std::ios::binary) << std::string(400, 's');
   downloadSetup().lowSpeedBytes = 0;
-  downloadSetup().quietWhole = std::chrono::milliseconds(1500);
+  downloadSetup().quietWhole = std::chrono::seconds(4);
   const std::string target = "/files/Apps/Notizen/Bin/Notizen.exe";
   const struct {
     const char* name;

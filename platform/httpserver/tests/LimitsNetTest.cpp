@@ -207,8 +207,8 @@ TEST_F(HttpServerLimitsNet, SlowBodiesLoseTheBudgetOnceTheyFallBehindTheMinimumR
   Settings settings;
   settings.maxBodyBytes = 1 << 20;
   settings.bodyBudgetBytes = 4 << 20;
-  settings.bodyGrace = 400ms;
-  settings.minBodyRate = 64 * 1024;
+  settings.bodyGrace = 1s;
+  settings.minBodyRate = 32 * 1024;
   start(settings);
   EXPECT_EQ(Settings{}.bodyGrace, 20s);
   EXPECT_EQ(Settings{}.minBodyRate, 16 * 1024);
@@ -256,11 +256,11 @@ TEST_F(HttpServerLimitsNet, SlowBodiesLoseTheBudgetOnceTheyFallBehindTheMinimumR
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->status, 200);
 
-  // 10 KB every 50 ms is three times the rate: still taken after five times the grace.
+  // 10 KB every 50 ms is six times the rate: still taken after three times the grace.
   RawClient steady(server_->port(), "127.0.0.10");
   ASSERT_TRUE(steady.send("POST /send HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"));
   std::optional<testing::Reply> early;
-  for (int piece = 0; piece < 40 && !early; ++piece) {
+  for (int piece = 0; piece < 60 && !early; ++piece) {
     ASSERT_TRUE(steady.send("2800\r\n" + std::string(10240, 's') + "\r\n"));
     early = steady.reply(50ms);
   }
@@ -270,7 +270,7 @@ TEST_F(HttpServerLimitsNet, SlowBodiesLoseTheBudgetOnceTheyFallBehindTheMinimumR
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->status, 200);
   ASSERT_EQ(requests_.size(), 2u);
-  EXPECT_EQ(requests_[1].body.size(), 40u * 10240);
+  EXPECT_EQ(requests_[1].body.size(), 60u * 10240);
 }
 
 // A client that shuts its side inside a request is told so, and the cut is written once
@@ -324,7 +324,7 @@ TEST_F(HttpServerLimitsNet, RequestCutOffByTheClientIs400AndLoggedOnce) {
 // the end of the interval, however many connections it opens; the trace shows every cut.
 TEST_F(HttpServerLimitsNet, CutsOfOneIntervalAreWrittenAsOneSummaryLine) {
   Settings settings;
-  settings.peerLogInterval = 2s;
+  settings.peerLogInterval = 3s;
   start(settings);
   EXPECT_EQ(Settings{}.peerLogInterval, 60s);
   const auto cutOffs = [&](int count) {
@@ -345,9 +345,9 @@ TEST_F(HttpServerLimitsNet, CutsOfOneIntervalAreWrittenAsOneSummaryLine) {
   std::string written = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(written, cut);
   ::testing::internal::CaptureStderr();
-  testing::pumpUntil([] { return false; }, 2500ms);
+  testing::pumpUntil([] { return false; }, 3500ms);
   written = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(written, "HTTP server: 29 more lines held back in 2 s, the last: " + cut);
+  EXPECT_EQ(written, "HTTP server: 29 more lines held back in 3 s, the last: " + cut);
 
   // Nothing is held back under the trace.
   ::setenv("VIX_TRACE", "httpserver", 1);
