@@ -20,6 +20,10 @@ PeerEventLog::PeerEventLog(std::chrono::milliseconds interval) : interval_(inter
   QObject::connect(&due_, &QTimer::timeout, &due_, [this] { writeSummary(); });
 }
 
+PeerEventLog::~PeerEventLog() {
+  writeSummary();
+}
+
 void PeerEventLog::note(const std::string& line) {
   if (trace::on("httpserver")) {
     std::cerr << line << '\n';

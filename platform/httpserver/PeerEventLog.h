@@ -14,6 +14,8 @@ namespace vix::httpserver {
 class PeerEventLog {
  public:
   explicit PeerEventLog(std::chrono::milliseconds interval);
+  // Writes what is held back, so that a server that stops loses no count.
+  ~PeerEventLog();
   PeerEventLog(const PeerEventLog&) = delete;
   PeerEventLog& operator=(const PeerEventLog&) = delete;
 

@@ -349,6 +349,15 @@ TEST_F(HttpServerLimitsNet, CutsOfOneIntervalAreWrittenAsOneSummaryLine) {
   written = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(written, "HTTP server: 29 more lines held back in 3 s, the last: " + cut);
 
+  // Within the interval after the summary every cut is held back; what is held when the server
+  // goes is written then.
+  ::testing::internal::CaptureStderr();
+  cutOffs(2);
+  server_.reset();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "HTTP server: 2 more lines held back in 3 s, the last: " + cut);
+  start(settings);
+
   // Nothing is held back under the trace.
   ::setenv("VIX_TRACE", "httpserver", 1);
   trace::reload();
