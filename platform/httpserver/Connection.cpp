@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <iostream>
 #include <memory>
 #include <string_view>
 
@@ -167,6 +166,8 @@ Connection::Connection(ConnectionHost& host, int socket, const Settings& setting
   setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   headerTimer_.setSingleShot(true);
   idleTimer_.setSingleShot(true);
+  bodyTimer_.setSingleShot(true);
+  QObject::connect(&bodyTimer_, &QTimer::timeout, &bodyTimer_, [this] { onBodyTimeout(); });
   QObject::connect(&headerTimer_, &QTimer::timeout, &headerTimer_, [this] { onHeaderTimeout(); });
   QObject::connect(&idleTimer_, &QTimer::timeout, &idleTimer_, [this] { onIdle(); });
   QObject::connect(&readable_, &QSocketNotifier::activated, &readable_, [this] { onReadable(); });
@@ -177,6 +178,7 @@ Connection::Connection(ConnectionHost& host, int socket, const Settings& setting
 }
 
 Connection::~Connection() {
+  dropPending();
   readable_.setEnabled(false);
   writable_.setEnabled(false);
   if (fd_ >= 0) ::close(fd_);
@@ -197,9 +199,11 @@ void Connection::close() {
   closed_ = true;
   headerTimer_.stop();
   idleTimer_.stop();
+  bodyTimer_.stop();
   readable_.setEnabled(false);
   writable_.setEnabled(false);
   outbox_.clear();
+  dropPending();
   releaseBody();
   ::close(fd_);
   fd_ = -1;
@@ -207,7 +211,8 @@ void Connection::close() {
 }
 
 bool Connection::unfinished() const {
-  return !closed_ && !serving_ && !messageDone_ && !closeAfterWrite_ && !draining_ && outbox_.empty();
+  return !closed_ && !serving_ && !pending_ && !messageDone_ && !closeAfterWrite_ && !draining_ &&
+         outbox_.empty();
 }
 
 void Connection::startHeaderTimer() {
@@ -256,7 +261,7 @@ void Connection::onWritable() {
 // The read notifier fires for as long as bytes wait, so it is on only while they are taken.
 void Connection::wantInput() {
   if (closed_) return;
-  const bool taking = !peerClosed_ && (draining_ || (!closeAfterWrite_ && !messageDone_));
+  const bool taking = !peerClosed_ && (draining_ || (!closeAfterWrite_ && !messageDone_ && !pending_));
   readable_.setEnabled(taking);
 }
 
@@ -272,7 +277,7 @@ void Connection::process() {
     wantInput();
     return;
   }
-  while (!closed_ && !closeAfterWrite_) {
+  while (!closed_ && !closeAfterWrite_ && !pending_) {
     if (messageDone_) {
       // One answer at a time leaves the connection; the next pipelined request waits for it.
       if (outputPending()) break;
@@ -393,6 +398,7 @@ int Connection::onHeadersComplete(http_parser* parser) {
   }
   // Only a body that is still to come is waited for, and the interim answer goes out once.
   const bool hasBody = (announced && parser->content_length > 0) || (parser->flags & F_CHUNKED);
+  if (hasBody) c.startBodyClock();
   if (hasBody && parser->http_major == 1 && parser->http_minor >= 1) {
     for (const auto& [name, value] : c.headers_) {
       if (strcasecmp(name.c_str(), "Expect") == 0 && strcasecmp(value.c_str(), "100-continue") == 0) {
@@ -423,6 +429,7 @@ int Connection::onBody(http_parser* parser, const char* at, size_t length) {
 
 int Connection::onMessageComplete(http_parser* parser) {
   of(parser).messageDone_ = true;
+  of(parser).bodyTimer_.stop();
   http_parser_pause(parser, 1);
   return 0;
 }
@@ -448,7 +455,7 @@ void Connection::dispatch() {
   http_parser_url parts;
   http_parser_url_init(&parts);
   if (http_parser_parse_url(url_.data(), url_.size(), parser_.method == HTTP_CONNECT, &parts) != 0) {
-    answer = Answer{400, kOwnTextType, {}, "400 Bad Request\n"};
+    answer = Answer{400, kOwnTextType, {}, "400 Bad Request\n", {}};
     keepAlive = false;
   } else {
     const auto piece = [&](int field) {
@@ -463,17 +470,95 @@ void Connection::dispatch() {
     // largest form while the connection waits for its next request.
     std::string().swap(body_);
     url_.clear();
+    auto slot = std::make_shared<AnswerSlot>();
+    slot->connection = this;
+    answer.slot = slot;
     serving_ = true;
     host_.callHandler(request, answer);
     serving_ = false;
-    if (closed_) return;
+    if (closed_) {
+      slot->connection = nullptr;
+      slot->abandoned = true;
+      return;
+    }
+    if (slot->deferred && !slot->given) {
+      // The body's share stays taken until the answer comes: what waits to be stored is
+      // memory like a body being received.
+      pending_ = std::move(slot);
+      pendingKeepAlive_ = keepAlive;
+      pendingHeadOnly_ = headOnly;
+      return;
+    }
+    slot->connection = nullptr;
+    if (slot->given) answer = std::move(*slot->given);
   }
+  finishAnswer(std::move(answer), keepAlive, headOnly);
+}
+
+void Connection::finishAnswer(Answer&& answer, bool keepAlive, bool headOnly) {
   releaseBody();
   http_parser_pause(&parser_, 0);
   queueAnswer(std::move(answer), keepAlive, headOnly);
   if (!keepAlive) closeAfterWrite_ = true;
   if (!closeAfterWrite_ && inboxPos_ < inbox_.size()) startHeaderTimer();
   writeOut();
+}
+
+void Connection::answerLater(Answer&& answer) {
+  if (serving_) {
+    // Given before the handler has even returned: dispatch sends it.
+    const std::shared_ptr<AnswerSlot> slot = std::move(answer.slot);
+    if (slot && !pending_) slot->given = std::move(answer);
+    return;
+  }
+  if (closed_ || !pending_) return;
+  dropPending();
+  finishAnswer(std::move(answer), pendingKeepAlive_, pendingHeadOnly_);
+  process();
+}
+
+void Connection::dropPending() {
+  if (!pending_) return;
+  pending_->connection = nullptr;
+  pending_->abandoned = true;
+  pending_.reset();
+}
+
+PendingAnswer& PendingAnswer::operator=(PendingAnswer&& other) noexcept {
+  if (this != &other) {
+    PendingAnswer old(std::move(*this));
+    slot_ = std::move(other.slot_);
+  }
+  return *this;
+}
+
+PendingAnswer::~PendingAnswer() {
+  if (open()) give(Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}});
+}
+
+bool PendingAnswer::open() const {
+  return slot_ && !slot_->done;
+}
+
+void PendingAnswer::give(Answer answer) {
+  if (!open()) return;
+  const std::shared_ptr<AnswerSlot> slot = std::move(slot_);
+  slot->done = true;
+  Connection* connection = slot->connection;
+  if (!connection) {
+    answer.slot.reset();
+    if (!slot->abandoned) slot->given = std::move(answer);
+    return;
+  }
+  answer.slot = slot;
+  connection->answerLater(std::move(answer));
+}
+
+PendingAnswer Answer::later() {
+  if (!slot) slot = std::make_shared<AnswerSlot>();
+  if (slot->deferred) return {};
+  slot->deferred = true;
+  return PendingAnswer(slot);
 }
 
 void Connection::queueAnswer(Answer&& answer, bool keepAlive, bool headOnly) {
@@ -499,15 +584,17 @@ void Connection::releaseBody() {
 
 void Connection::cutOff() {
   const uint64_t received = body_.size();
-  std::cerr << "HTTP request from " << (clientAddress_.empty() ? "an unknown address" : clientAddress_)
-            << " cut off by the client ";
+  std::string line = "HTTP request from " +
+                     (clientAddress_.empty() ? std::string("an unknown address") : clientAddress_) +
+                     " cut off by the client ";
   if (!headersDone_)
-    std::cerr << "inside its header";
+    line += "inside its header";
   else if (parser_.flags & F_CONTENTLENGTH)
-    std::cerr << "after " << received << " of " << received + parser_.content_length << " body bytes";
+    line += "after " + std::to_string(received) + " of " + std::to_string(received + parser_.content_length) +
+            " body bytes";
   else
-    std::cerr << "after " << received << " body bytes";
-  std::cerr << '\n';
+    line += "after " + std::to_string(received) + " body bytes";
+  host_.notePeerEvent(line);
   fail(400);
 }
 
@@ -517,8 +604,10 @@ void Connection::fail(int status) {
   messageDone_ = false;
   closeAfterWrite_ = true;
   headerTimer_.stop();
-  queueAnswer(Answer{status, kOwnTextType, {}, std::to_string(status) + " " + reasonPhrase(status) + "\n"},
-              false, false);
+  bodyTimer_.stop();
+  queueAnswer(
+      Answer{status, kOwnTextType, {}, std::to_string(status) + " " + reasonPhrase(status) + "\n", {}}, false,
+      false);
   writeOut();
 }
 
@@ -558,11 +647,34 @@ void Connection::startDraining() {
 
 void Connection::onIdle() {
   if (closed_) return;
-  // A request waiting for the handler's turn is not idle.
-  if (messageDone_ && outbox_.empty()) return idleTimer_.start(settings_.idleTimeout);
+  // A request waiting for the handler's turn, or for its deferred answer, is not idle.
+  if ((messageDone_ || pending_) && outbox_.empty()) return idleTimer_.start(settings_.idleTimeout);
   if (draining_ || outputPending()) return close();
   if (inRequest_) return fail(408);
   close();
+}
+
+void Connection::startBodyClock() {
+  if (settings_.minBodyRate <= 0) return;
+  bodyStarted_ = std::chrono::steady_clock::now();
+  bodyTimer_.start(settings_.bodyGrace);
+}
+
+std::chrono::steady_clock::time_point Connection::bodyDeadline() const {
+  const auto earned = std::chrono::milliseconds(static_cast<int64_t>(
+      static_cast<double>(body_.size()) * 1000.0 / static_cast<double>(settings_.minBodyRate)));
+  return bodyStarted_ + settings_.bodyGrace + earned;
+}
+
+void Connection::onBodyTimeout() {
+  if (closed_ || !headersDone_ || messageDone_ || closeAfterWrite_) return;
+  // Bytes that came while the thread was busy elsewhere count: the kernel holds them already.
+  process();
+  if (closed_ || !headersDone_ || messageDone_ || closeAfterWrite_) return;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(bodyDeadline() - std::chrono::steady_clock::now());
+  if (left.count() > 0) return bodyTimer_.start(left);
+  fail(408);
 }
 
 void Connection::onHeaderTimeout() {

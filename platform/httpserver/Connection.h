@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <chrono>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/httpserver/BodyBudget.h"
@@ -37,6 +39,8 @@ class ConnectionHost {
   virtual std::chrono::milliseconds headerTimeout() const = 0;
   // What the bodies of all the server's connections may hold together.
   virtual BodyBudget& bodyBudget() = 0;
+  // A line for standard error about something the peer caused; the host bounds how many go out.
+  virtual void notePeerEvent(const std::string& line) = 0;
   // The connection has closed; the host deletes it later, never inside its own calls.
   virtual void closed(Connection& connection) = 0;
 };
@@ -68,6 +72,8 @@ class Connection {
   std::chrono::steady_clock::time_point waitingSince() const { return waitingSince_; }
   // Cuts the running header time-out to at most `limit` from its start.
   void limitHeaderTime(std::chrono::milliseconds limit);
+  // The deferred answer of the request this connection waits with.
+  void answerLater(Answer&& answer);
 
  private:
   static int onMessageBegin(http_parser* parser);
@@ -83,6 +89,10 @@ class Connection {
   void feed();
   void dispatch();
   void queueAnswer(Answer&& answer, bool keepAlive, bool headOnly);
+  // Sends the handled request's answer and takes the next request.
+  void finishAnswer(Answer&& answer, bool keepAlive, bool headOnly);
+  // Lets a deferred answer's slot go; its handle then gives nothing.
+  void dropPending();
   void fail(int status);
   // The client shut its side inside a request.
   void cutOff();
@@ -99,6 +109,10 @@ class Connection {
   void onIdle();
   void onHeaderTimeout();
   void startHeaderTimer();
+  void startBodyClock();
+  // When the body, at what has arrived of it, runs out of time.
+  std::chrono::steady_clock::time_point bodyDeadline() const;
+  void onBodyTimeout();
   bool outputPending() const;
 
   ConnectionHost& host_;
@@ -110,7 +124,9 @@ class Connection {
   http_parser parser_{};
   QTimer headerTimer_;
   QTimer idleTimer_;
+  QTimer bodyTimer_;
   std::chrono::steady_clock::time_point headerStarted_;
+  std::chrono::steady_clock::time_point bodyStarted_;
   std::chrono::steady_clock::time_point waitingSince_ = std::chrono::steady_clock::now();
 
   // Input not yet parsed; bytes are read from the socket only once this is used up. It holds
@@ -135,7 +151,11 @@ class Connection {
   bool closeAfterWrite_ = false;
   bool draining_ = false;
   bool processing_ = false;
-  bool serving_ = false;        // the handler runs for this connection's request
+  bool serving_ = false;  // the handler runs for this connection's request
+  // The handler deferred its answer; how it goes out once given.
+  std::shared_ptr<AnswerSlot> pending_;
+  bool pendingKeepAlive_ = false;
+  bool pendingHeadOnly_ = false;
   bool deferDispatch_ = false;  // inside readEarly
   bool closed_ = false;
 };

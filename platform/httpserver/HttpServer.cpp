@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
-#include <iostream>
 #include <vector>
 
 #include "platform/httpserver/Connection.h"
+#include "platform/httpserver/PeerEventLog.h"
 
 namespace vix::httpserver {
 
@@ -33,7 +33,10 @@ const std::string* Request::field(std::string_view name) const {
 class Server::Impl : public QTcpServer, public ConnectionHost {
  public:
   Impl(Handler handler, Settings settings)
-      : handler_(std::move(handler)), settings_(std::move(settings)), budget_(settings_.bodyBudgetBytes) {}
+      : handler_(std::move(handler)),
+        settings_(std::move(settings)),
+        budget_(settings_.bodyBudgetBytes),
+        peerLog_(settings_.peerLogInterval) {}
   ~Impl() override {
     close();
     connections_.clear();
@@ -87,10 +90,12 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
   void setSettings(const Settings& settings) {
     settings_ = settings;
     budget_.setLimit(settings_.bodyBudgetBytes);
+    peerLog_.setInterval(settings_.peerLogInterval);
   }
   const std::string& error() const { return error_; }
 
   bool handlerBusy() const override { return busy_; }
+  void notePeerEvent(const std::string& line) override { peerLog_.note(line); }
   BodyBudget& bodyBudget() override { return budget_; }
 
   std::chrono::milliseconds headerTimeout() const override {
@@ -109,11 +114,11 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
     try {
       if (handler_) handler_(request, answer);
     } catch (const std::exception& e) {
-      std::cerr << "HTTP request handler failed for " << request.path << ": " << e.what() << '\n';
-      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n"};
+      peerLog_.note("HTTP request handler failed for " + request.path + ": " + e.what());
+      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}};
     } catch (...) {  // nothing a handler throws may leave the event loop: the client gets a 500
-      std::cerr << "HTTP request handler failed for " << request.path << '\n';
-      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n"};
+      peerLog_.note("HTTP request handler failed for " + request.path);
+      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}};
     }
     busy_ = false;
     if (!waiting_.empty() || !graveyard_.empty()) scheduleHousekeeping();
@@ -218,6 +223,7 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
   Handler handler_;
   Settings settings_;
   BodyBudget budget_;  // outlives the connections, which hold shares of it
+  PeerEventLog peerLog_;
   std::string error_;
   bool anyAddress_ = false;
   bool busy_ = false;

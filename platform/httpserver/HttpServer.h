@@ -20,9 +20,13 @@
 //   (a body that would pass it is answered 503 from its head, or for a chunked body when its
 //   piece would, and the connection closed; an announced length is held whole from the head
 //   on, so a body once taken is never refused halfway), at most 200 connections at once, 10
-//   seconds from the first byte of a request to the end of its headers (408), and an idle
-//   time-out for a connection on which nothing moves (between requests it is closed silently,
-//   inside a request with 408, and a reader that stops taking an answer is dropped).
+//   seconds from the first byte of a request to the end of its headers (408), a body that
+//   keeps coming (as Apache's mod_reqtimeout with body=20,MinRate=16384: 20 seconds from the
+//   end of the headers, one more second for every 16 KB that arrived; past that 408 and the
+//   connection closed, so clients that send a byte now and then cannot hold the budget, while
+//   an upload at 100 KB/s, or a 300 KB picture at 8 KB/s, always passes), and an idle time-out
+//   for a connection on which nothing moves (between requests it is closed silently, inside a
+//   request with 408, and a reader that stops taking an answer is dropped).
 // - Slow clients cannot hold the slots. A connection is "unfinished" while it waits for its
 //   client to complete a request (nothing of it being served, answered or waiting for the
 //   handler). When the table is full, the unfinished connection that has waited longest is
@@ -38,14 +42,21 @@
 //   socket takes them, so a large answer to a slow reader never stalls other clients, and the
 //   next pipelined request is taken only once the kernel has taken the previous answer. A
 //   client that shuts its sending side after a request still gets the answer; one that shuts
-//   it inside a request gets 400 and the end, and the cut is written to standard error once.
+//   it inside a request gets 400 and the end. Such cuts are written to standard error at most
+//   once per Settings::peerLogInterval (a minute): the first as it comes, the rest of the
+//   minute counted into one summary line at its end (PeerEventLog.h; every one of them with
+//   VIX_TRACE=httpserver).
 //   "100 Continue" goes out once, and only for a request with a body still to come.
 // - A handled body leaves no buffer behind: a connection waiting for its next request holds
 //   a few kilobytes, however large its last request was.
 // - After the last answer of a connection the sending side is shut and what the client still
 //   sends is read and dropped for a short while, so the answer is not lost to a reset.
+// - A handler whose work must not hold the program's thread (storing an upload) defers its
+//   answer with Answer::later() and gives it when the work is done; the connection waits for
+//   it as for a handler that runs, every other connection is served meanwhile.
 // - The answer's MIME type is preset to Settings::defaultMimeType ("image/jpeg", the type of
-//   the live image, which the handler leaves as it is). A handler that throws is answered 500.
+//   the live image, which the handler leaves as it is). A handler that throws is answered 500,
+//   and its failure written to standard error as the cuts are, at most once a minute.
 //   The component's own answers (400, 408, 413, 431, 500, 501, 503) are short texts of type
 //   "text/plain; charset=utf-8".
 // - A port that cannot be bound makes start() return false with lastError() saying why, in
@@ -57,6 +68,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,11 +93,55 @@ struct Request {
   const std::string* field(std::string_view name) const;
 };
 
+class Connection;
+struct Answer;
+struct AnswerSlot;
+
+// An answer that its handler gives later, once work off the program's thread is done. Used on
+// the program's thread only; give() once. A handle that goes without give() answers 500, and
+// one whose connection has closed meanwhile gives nothing.
+class PendingAnswer {
+ public:
+  PendingAnswer() = default;
+  explicit PendingAnswer(std::shared_ptr<AnswerSlot> slot) : slot_(std::move(slot)) {}
+  PendingAnswer(PendingAnswer&& other) noexcept = default;
+  PendingAnswer& operator=(PendingAnswer&& other) noexcept;
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer();
+
+  void give(Answer answer);
+  // False for an empty handle and once given.
+  bool open() const;
+
+ private:
+  std::shared_ptr<AnswerSlot> slot_;
+};
+
 struct Answer {
   int status = 200;
   std::string mimeType;                   // preset by the server; empty sends no Content-Type
   std::vector<std::string> extraHeaders;  // whole lines without CR LF, e.g. "Cache-Control: no-store"
   std::string body;
+  // Defers the answer: the handler returns at once, and the request's connection waits for
+  // the handle's give() (its body's share of the budget held, never closed to make room, its
+  // next requests not read) while the server goes on with every other connection. What the
+  // handler leaves here then counts for nothing. A second call gives an empty handle.
+  PendingAnswer later();
+  // The server's, for later(); an answer made elsewhere (a test calling the handler) gets
+  // one of its own there, which keeps the answer given (slot->given).
+  std::shared_ptr<AnswerSlot> slot;
+};
+
+// What a deferred answer shares with its connection: the connection while it waits (null once
+// it has closed or got its answer, or for an answer made outside the server), and the answer
+// given while the handler still ran, or for an answer made outside the server.
+struct AnswerSlot {
+  Connection* connection = nullptr;
+  bool deferred = false;
+  bool done = false;
+  bool abandoned = false;  // the connection has gone: a given answer is dropped
+  std::optional<Answer> given;
 };
 
 using Handler = std::function<void(const Request&, Answer&)>;
@@ -103,6 +159,12 @@ struct Settings {
   // The header time-out while more than half of maxConnections are unfinished.
   std::chrono::milliseconds busyHeaderTimeout{std::chrono::seconds(2)};
   std::chrono::milliseconds idleTimeout{std::chrono::seconds(30)};
+  // A body has bodyGrace from the end of its headers, and one second more for every
+  // minBodyRate bytes that arrived; 0 bytes: no such bound.
+  std::chrono::milliseconds bodyGrace{std::chrono::seconds(20)};
+  int64_t minBodyRate = 16 * 1024;
+  // What peers cause is written to standard error at most once per this time.
+  std::chrono::milliseconds peerLogInterval{std::chrono::minutes(1)};
   std::string defaultMimeType = "image/jpeg";
 };
 

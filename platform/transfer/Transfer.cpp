@@ -388,6 +388,10 @@ Result fetch(const std::string& url, const Sink& sink, const Options& options) {
       result.message = "HTTP status " + std::to_string(result.status);
     } else if (job.refused) {
       result.message = "The transfer was led to a scheme or past a number of redirects not allowed";
+    } else if (code == CURLE_OUT_OF_MEMORY && job.received == 0) {
+      // libcurl reports a header line past its limit as "Out of memory", with no text of its own.
+      result.message = "The server's answer has a header line longer than " +
+                       std::to_string(CURL_MAX_HTTP_HEADER) + " bytes";
     } else if (result.failure == Failure::TooLarge) {
       result.message = "The body is larger than " + std::to_string(options.maxBodySize) + " bytes";
     } else if (result.failure != Failure::None && result.failure != Failure::Cancelled) {

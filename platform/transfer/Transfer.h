@@ -79,7 +79,9 @@ struct Result {
   Failure failure = Failure::None;
   long status = 0;  // the last HTTP status or FTP reply code
   int64_t received = 0;
-  std::string message;  // English, for diagnostics
+  // English, for diagnostics; libcurl's own text where it has none better (a header line past
+  // libcurl's limit of 100 KB, which it calls "Out of memory", is named as such).
+  std::string message;
   bool ok() const { return failure == Failure::None; }
 };
 

@@ -1,4 +1,5 @@
 #include "screenserver/server/cServer.h"
+#include "screenserver/server/UploadStore.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>

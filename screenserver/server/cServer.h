@@ -25,8 +25,9 @@
 // - The request handler follows RequestPaths.h for paths. "/send" takes POST only, every other
 //   path GET and HEAD; another method is answered 405 with an Allow header (the client is
 //   recorded all the same). "/send" stores only a non-empty file part, written under a
-//   temporary name and renamed; anything else is answered with an "ERR:" text and leaves the
-//   stored image alone.
+//   temporary name and renamed on a thread of its own (UploadStore.h), and answers "OK" once
+//   the picture is in place, while the server goes on with every other request; anything else
+//   is answered with an "ERR:" text and leaves the stored image alone.
 // - The developer folders are the settings VIX_SCREENSERVER_DEV_ROOT1 and ..._ROOT2.
 // - The clocks are the core object's TIME().seconds() and the local clock (files/LocalClock.h);
 //   tests replace both.
@@ -63,6 +64,7 @@ class Timer;
 namespace vix::screenserver {
 
 class ServerShot;
+class UploadStore;
 
 class frm_AppTest;
 
@@ -173,6 +175,8 @@ class cServer : public cls_OmbrModuleInterface, public std::enable_shared_from_t
   std::unique_ptr<screenserver::ServerShot> shot_;
   std::unique_ptr<frm_AppTest> test_;
   std::unique_ptr<QUdpSocket> vUDP;
+  // Made with the first upload.
+  std::unique_ptr<screenserver::UploadStore> uploads_;
   bool& vCursor = settings_.vCursor;
   int32_t& vInterval = settings_.vInterval;
   int32_t& vQuality = settings_.vQuality;

@@ -3,13 +3,14 @@
 // and a method its path does not take is answered 405.
 #include <fstream>
 #include <iterator>
+#include <memory>
 
-#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/winpath/WinPath.h"
 #include "screenserver/server/RequestPaths.h"
 #include "screenserver/server/ServerStatus.h"
+#include "screenserver/server/UploadStore.h"
 #include "screenserver/server/cServer.h"
 #include "suite/core/CoreFiles.h"
 #include "suite/core/CoreString.h"
@@ -24,6 +25,8 @@ bool readWhole(const std::string& pNative, std::string& prBytes) {
   prBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
+
+constexpr const char* kNotStored = "ERR:Bild konnte nicht gespeichert werden";
 
 void refuse(httpserver::Answer& prAnswer, int pStatus, const char* pText) {
   prAnswer.status = pStatus;
@@ -115,14 +118,24 @@ void cServer::hUpload(const httpserver::Request& pRequest, httpserver::Answer& p
   }
   const Text name = core().text().removeChars(pClientKey, u"\\/:.,;<>?*");
   const Text target = vWebRoot + u"ScreenServer\\Clients\\" + name + u".jpg";
+  std::string native;
   try {
-    core().files().makeDir(target);
-    os::replaceFile(winpath::toNative(target), *content);
+    native = winpath::toNative(target);
   } catch (const VixError&) {
-    refuse(prAnswer, 500, "ERR:Bild konnte nicht gespeichert werden");
+    refuse(prAnswer, 500, kNotStored);
     return;
   }
-  prAnswer.body = "OK";
+  // Written and renamed by the store, off this thread; "OK" goes out once the picture is in
+  // place, with the type the component preset.
+  if (!uploads_) uploads_ = std::make_unique<screenserver::UploadStore>();
+  auto later = std::make_shared<httpserver::PendingAnswer>(prAnswer.later());
+  uploads_->store(std::move(native), *content, [later, type = prAnswer.mimeType](const std::string& pError) {
+    httpserver::Answer answer;
+    answer.mimeType = type;
+    answer.body = "OK";
+    if (!pError.empty()) refuse(answer, 500, kNotStored);
+    later->give(std::move(answer));
+  });
 }
 
 }  // namespace vix::screenserver

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "platform/winpath/ProcessStart.h"
 #include "screenserver/tests/ServerFixture.h"
@@ -157,6 +160,56 @@ TEST_F(ServerNet, UploadsByteForByteInBothBoundaryForms) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->body, "OK");
   EXPECT_TRUE(stored() == reversed);
+}
+
+// Eight uploads that announce 32 MB and then send a byte now and then hold the whole budget
+// only until they fall behind the least rate (here 1 s and 64 KB/s); then the picture of a
+// client beside them, refused while they held it, is stored.
+TEST_F(ServerNet, SlowUploadsLoseTheBudgetAndAPictureBesideThemIsStored) {
+  ServerOptions options = loopbackOptions();
+  options.httpSettings.bodyGrace = 1s;
+  options.httpSettings.minBodyRate = 64 * 1024;
+  cServer& server = start(options);
+  const uint16_t port = server.vServer->port();
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 8; ++i) {
+    const std::string from = "127.0.0." + std::to_string(20 + i);
+    slow.push_back(std::make_unique<RawClient>(port, from.c_str()));
+    ASSERT_TRUE(
+        slow.back()->send("POST /send HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                          "boundary=AaB03x\r\nContent-Length: 33554432\r\n\r\n-"));
+  }
+  const std::string bytes = allBytes();
+  const std::string picture(bytes.rbegin(), bytes.rend());  // no delimiter inside, read backwards
+  const std::string body =
+      "--AaB03x\r\nContent-Disposition: form-data; name=\"dat_File\"; filename=\"shot.jpg\"\r\n"
+      "Content-Transfer-Encoding: binary\r\nContent-Type: application/octet-stream\r\n\r\n" +
+      picture + "\r\n--AaB03x--";
+  const std::string upload =
+      "POST /send HTTP/1.0\r\nContent-Type: multipart/form-data, boundary=AaB03x\r\n"
+      "Content-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  const auto send = [&] {
+    RawClient client(port, "127.0.0.9");
+    EXPECT_TRUE(client.send(upload));
+    const auto reply = client.reply();
+    return reply ? reply->status : 0;
+  };
+  EXPECT_EQ(send(), 503);
+  std::vector<int> statuses(slow.size(), 0);
+  for (int round = 0; round < 100 && std::count(statuses.begin(), statuses.end(), 0) > 0; ++round) {
+    for (size_t i = 0; i < slow.size(); ++i) {
+      if (statuses[i] != 0) continue;
+      ::send(slow[i]->fd(), "-", 1, MSG_NOSIGNAL);
+      if (const auto reply = slow[i]->reply(10ms)) statuses[i] = reply->status;
+    }
+  }
+  EXPECT_EQ(statuses, std::vector<int>(slow.size(), 408));
+  EXPECT_EQ(send(), 200);
+  EXPECT_TRUE(stored("127_0_0_9") == picture);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_FALSE(
+        std::filesystem::exists(root("web/ScreenServer/Clients/127_0_0_" + std::to_string(20 + i) + ".jpg")));
 }
 
 TEST_F(ServerNet, GetOfSendLeavesTheStoredImageAlone) {

@@ -3,9 +3,11 @@
 // uploads, the live image, the client list and the counters.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/runtime/Locale.h"
+#include "platform/runtime/Pump.h"
 #include "screenserver/server/RequestPaths.h"
 #include "screenserver/server/ServerStatus.h"
 #include "screenserver/tests/ServerFixture.h"
@@ -30,6 +32,11 @@ class ServerWebGui : public ServerSandbox {
     httpserver::Answer answer;
     answer.mimeType = "image/jpeg";  // the component's preset
     server_->vServer_DATAREQUEST3(request, answer);
+    // An upload is answered once it is stored, from the event loop.
+    if (const auto slot = answer.slot; slot && slot->deferred) {
+      EXPECT_TRUE(waitFor(std::chrono::seconds(10), [&] { return slot->given.has_value(); }));
+      if (slot->given) answer = std::move(*slot->given);
+    }
     return answer;
   }
 };

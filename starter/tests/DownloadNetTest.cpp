@@ -1,7 +1,8 @@
 // The download driver against the loopback update server over HTTP and HTTPS: stored files
 // with their size test and times, returned replies (error pages included), retries on short
 // and cut replies, a missing length, an error status for a file, packed and stored "ZIP!"
-// replies and refused blocks, the abort button during the third attempt, the stall bound,
+// replies and refused blocks, the abort button during the third attempt, the stall bound, the
+// least speed,
 // credentials, and certificates trusted only through the test's own authority.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -302,6 +303,21 @@ TEST_F(DownloadNet, AStalledReplyEndsTheAttemptAfterTheStallTime) {
   EXPECT_EQ(lines_.size(), 5u);
   EXPECT_GE(server.count(kExe), 1);
   EXPECT_LE(server.count(kExe), 5);
+  EXPECT_FALSE(exists(kExe));
+  EXPECT_FALSE(gDownloadAborted);
+}
+
+// A reply that trickles in never trips the stall bound; the least speed ends each attempt.
+TEST_F(DownloadNet, ATricklingReplyEndsTheAttemptBelowTheLeastSpeed) {
+  EXPECT_EQ(DownloadSetup{}.lowSpeedBytes, 1024);
+  EXPECT_EQ(DownloadSetup{}.lowSpeedTime, std::chrono::seconds(30));
+  std::ofstream(root_.at("slow.bin"), std::ios::binary) << std::string(400, 's');
+  UpdateServer server(root_.path(), UpdateServer::Scheme::http);
+  // 50 bytes a second: 8 seconds for the whole file, far below 1 KB/s.
+  server.setControl(std::string(R"({"rules": {")") + kExe + R"(": {"body": "slow.bin", "trickle": 20}}})");
+  downloadSetup().lowSpeedTime = std::chrono::seconds(1);
+  EXPECT_TRUE(fetchFile(server, kExe, 0).isEmpty());
+  EXPECT_EQ(lines_.size(), 5u);
   EXPECT_FALSE(exists(kExe));
   EXPECT_FALSE(gDownloadAborted);
 }

@@ -240,4 +240,50 @@ TEST_F(UpdateCheckNet, RedirectsNeverLeaveHttpsWithoutTheMachineValue) {
   }
 }
 
+// A quiet check has one bound in all: a file or a query that trickles in is cut when it runs
+// out, no attempt follows, the installation stays as it was and nothing is shown; the start
+// then goes on as it does without a server.
+TEST_F(UpdateCheckNet, AQuietCheckEndsAtItsWholeBoundHoweverSlowlyTheServerSends) {
+  EXPECT_EQ(DownloadSetup{}.quietWhole, std::chrono::minutes(10));
+  UpdateServer server(root_.path(), UpdateServer::Scheme::https);
+  // 8 seconds a file at 50 bytes a second, and the speed bound left off: only the whole
+  // bound can end these transfers in time.
+  std::ofstream(root_.at("slow.exe"), std::ios::binary) << std::string(400, 's');
+  downloadSetup().lowSpeedBytes = 0;
+  downloadSetup().quietWhole = std::chrono::seconds(4);
+  const std::string target = "/files/Apps/Notizen/Bin/Notizen.exe";
+  const struct {
+    const char* name;
+    std::string rules;
+    const char* path;
+  } cases[] = {
+      {"the file trickles", R"(")" + target + R"(": {"body": "slow.exe", "trickle": 20})",
+       "/files/Apps/Notizen/Bin/Notizen.exe"},
+      {"the query trickles", R"("/update/updater.php": {"trickle": 20})", "/update/updater.php"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    file("Apps/Notizen/Bin/Notizen.exe", "2026-12-01 00:00:00", "old notes");
+    std::ofstream(root_.at("answer.txt"), std::ios::binary)
+        << answer({"URL=" + server.url("/files/"), kStamp, fileLine("Apps\\Notizen\\Bin\\Notizen.exe", "400"),
+                   "# padding, so that the answer takes long too: " + std::string(300, '#')});
+    server.setControl(R"({"answer": "answer.txt", "rules": {)" + c.rules + "}}");
+    machine(u"UpdateHost", fromUtf8(server.host()));
+    machine(u"UpdateAllowHttp", u"1");
+    newStarter();
+    useRealDriver();
+    lastUpdate(u"2026-11-01 00:00:00");
+    starter_->SILENT = true;
+    starter_->UPDATEMODE = 1;
+    const int before = server.count(c.path);
+    check();
+    EXPECT_EQ(server.count(c.path) - before, 1);
+    EXPECT_EQ(content("Apps/Notizen/Bin/Notizen.exe"), "old notes");
+    EXPECT_FALSE(exists("_update/Apps/Notizen/Bin/Notizen.exe"));
+    EXPECT_EQ(lastUpdate(), "2026-11-01 00:00:00");
+    EXPECT_TRUE(windows_.shown.empty());
+    EXPECT_FALSE(downloadSetup().deadline);
+  }
+}
+
 }  // namespace

@@ -45,6 +45,11 @@ class StarterDownload {
   // driver may hash them while it writes them. This default does nothing: its storedDigest()
   // reads the stored file again.
   virtual void hashStoredFiles(bool /*pOn*/) {}
+  // A quiet check's one bound in all begins (pOn, from now) or ends: while it runs, no download
+  // goes on past it and none starts after it. This default bounds nothing.
+  virtual void quietBound(bool /*pOn*/) {}
+  // Whether a running quiet bound has passed.
+  virtual bool quietTimeUp() { return false; }
   // The SHA-256 (64 lower-case hex digits) of what the last download stored in pLocalFile, after
   // unpacking; empty when the file cannot be read. This default reads the stored file again.
   virtual std::string storedDigest(const Text& pLocalFile);

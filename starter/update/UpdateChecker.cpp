@@ -165,6 +165,19 @@ bool UpdateChecker::select(UpdateList& prList, const std::vector<Text>& pApplica
 bool UpdateChecker::UPDATECHECK() {
   if (starter_.SILENT && starter_.UPDATEMODE == 1) starter_.UPDATEMODE = 2;
   const bool quiet = starter_.UPDATEMODE == 2;
+  // Nobody watches a quiet check, and the application waits for it: it gets one bound in all.
+  struct QuietBound {
+    QuietBound(StarterDownload& prDownload, bool pOn) : download(prDownload), on(pOn) {
+      if (on) download.quietBound(true);
+    }
+    ~QuietBound() {
+      if (on) download.quietBound(false);
+    }
+    QuietBound(const QuietBound&) = delete;
+    QuietBound& operator=(const QuietBound&) = delete;
+    StarterDownload& download;
+    bool on;
+  } bound(download_, quiet);
 
   try {
     download_.loadTest();

@@ -22,6 +22,9 @@
 //   fails as no answer.
 // - A file line whose size is negative or above 2 GiB less one byte is a failed download of
 //   the installation ("[E080]" unless quiet); the sizes are added up in 64 bits.
+// - A quiet check (and its installation) has one bound in all, downloadSetup().quietWhole
+//   (10 minutes): past it the running transfer ends and none starts, every download left fails
+//   as one from an unreachable server does, and the copies stop waiting for a busy file.
 #pragma once
 
 #include <vector>

@@ -250,7 +250,7 @@ bool UpdateInstaller::hInstall(UpdateList& prList) {
         break;
       }
       if (quiet_) {
-        if (retries++ == kQuietRetries) break;
+        if (retries++ == kQuietRetries || download_.quietTimeUp()) break;
         windows_.wait(1);
         continue;
       }

@@ -14,8 +14,8 @@
 //   older starters beside it stay.
 // - The numbered starter name is drawn at most 1,000 times; when every draw hits an existing
 //   file the starter counts as a failure.
-// - In quiet mode a failing copy is tried again 10 times, 1 second apart, then counts as a
-//   failure.
+// - In quiet mode a failing copy is tried again 10 times, 1 second apart (fewer once the quiet
+//   update's time is up, see UpdateChecker.h), then counts as a failure.
 // - A copy that fails says why on standard error ("update file not installed: TARGET (Disk
 //   full: ...)") before the retry question. That question, or the abort question after its no, closed
 //   without a button (a dialog script with no line left) ends the installation as an abort

@@ -1,5 +1,6 @@
 #include "starter/update/WindowDownload.h"
 
+#include <chrono>
 #include <exception>
 
 #include "platform/runtime/Error.h"
@@ -76,6 +77,18 @@ bool WindowDownload::isAborted() {
 
 void WindowDownload::hashStoredFiles(bool pOn) {
   hashStored_ = pOn;
+}
+
+void WindowDownload::quietBound(bool pOn) {
+  if (pOn) {
+    downloadSetup().deadline = std::chrono::steady_clock::now() + downloadSetup().quietWhole;
+  } else {
+    downloadSetup().deadline.reset();
+  }
+}
+
+bool WindowDownload::quietTimeUp() {
+  return vix::starter::quietTimeUp();
 }
 
 std::string WindowDownload::storedDigest(const Text&) {

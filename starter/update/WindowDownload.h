@@ -2,7 +2,8 @@
 // check's seam: the splash window's file line and the unpacking of "ZIP!" replies (not in
 // VixStarterAlt) are set from the starter it serves, and whether redirects may lead to plain
 // HTTP from the update source's "UpdateAllowHttp"; stored files are hashed as they are written
-// while the update installation asks for it (hashStoredFiles).
+// while the update installation asks for it (hashStoredFiles); a quiet check's bound is the
+// driver's deadline.
 #pragma once
 
 #include "starter/update/StarterDownload.h"
@@ -22,6 +23,9 @@ class WindowDownload : public StarterDownload {
   void downloadClose() override;
   bool isAborted() override;
   void hashStoredFiles(bool pOn) override;
+  // The deadline of downloadSetup(), set downloadSetup().quietWhole from now.
+  void quietBound(bool pOn) override;
+  bool quietTimeUp() override;
   // The digest the download window made while it wrote the file.
   std::string storedDigest(const Text& pLocalFile) override;
 

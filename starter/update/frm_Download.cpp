@@ -185,10 +185,25 @@ void frm_Download::Start() {
 
   transfer::Options options;
   options.connectTimeout = setup.connectTimeout;
-  // The exact silence bound, not curl's averaged speed, which lets a stall run for seconds
-  // longer after a last burst of data.
-  options.lowSpeedBytes = 0;
+  // The exact silence bound for a stall (curl's averaged speed lets one run for seconds longer
+  // after a last burst of data), and curl's speed bound for a trickle.
   options.idleTimeout = setup.stallTime;
+  options.lowSpeedBytes = setup.lowSpeedBytes;
+  options.lowSpeedTime = setup.lowSpeedTime;
+  bool cutByDeadline = false;
+  if (setup.deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*setup.deadline -
+                                                                            std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      std::cerr << "Download of " << hLoggedAddress() << " not started: the quiet update's time is up\n";
+      SUCCESS = false;
+      DONE = true;
+      CLEAR();
+      return;
+    }
+    cutByDeadline = left < options.wholeWait;
+    options.wholeWait = std::min(options.wholeWait, left);
+  }
   if (const char* ca = getenv("VIX_CA_FILE"); ca && *ca) options.extraCaFile = ca;
   options.userName = toUtf8(UserName);
   options.password = toUtf8(PASSWORD);
@@ -230,6 +245,8 @@ void frm_Download::Start() {
   const bool replied = result.ok() || (LOCALFILE.empty() && result.failure == transfer::Failure::Server &&
                                        result.status >= 400);
   if (!replied) {
+    if (cutByDeadline && result.failure == transfer::Failure::Timeout && quietTimeUp())
+      result.message = "the quiet update's time ran out";
     std::cerr << "Download of " << hLoggedAddress() << " failed: " << result.message << "\n";
     SUCCESS = false;
     DONE = true;

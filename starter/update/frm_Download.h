@@ -11,8 +11,10 @@
 //   file named by VIX_CA_FILE is trusted as well. Proxies come from the usual environment
 //   variables. "Accept-Encoding: identity" keeps the announced length equal to the bytes
 //   received.
-// - 10 seconds to connect and 10 seconds without any data end an attempt (downloadSetup() in
-//   mdl_Download.h holds both); a large file that keeps arriving is never cut off.
+// - 10 seconds to connect, 10 seconds without any data and less than 1 KB a second over 30
+//   seconds end an attempt (downloadSetup() in mdl_Download.h holds them); a large file that
+//   keeps arriving faster is never cut off. While a quiet update's deadline is set, no transfer
+//   runs past it and none starts after it.
 // - Replies are byte texts (CONTENT is one byte per element) and stored byte for byte. A
 //   reply to be stored that is not packed goes to the file piece by piece as it arrives and
 //   is not kept in CONTENT (which stays empty then); a packed one is held until it is whole.

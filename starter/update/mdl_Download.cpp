@@ -56,6 +56,11 @@ const std::string& lastStoredDigest() {
   return storedDigest();
 }
 
+bool quietTimeUp() {
+  const auto& deadline = downloadSetup().deadline;
+  return deadline && std::chrono::steady_clock::now() >= *deadline;
+}
+
 frm_Download& downloadWindow() {
   if (!window()) {
     forms::ensureApplication();
@@ -80,6 +85,7 @@ Variant DOWNLOAD(const Text& pURL, const Text& pLocalFile, double pDate, int32_t
 
   storedDigest().clear();
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (attempt > 1 && quietTimeUp()) break;
     if (attempt > 1) cls_Time().WAIT(downloadSetup().retryWaitSeconds, true);
     frm_Download& form = downloadWindow();
     form.DONE = false;

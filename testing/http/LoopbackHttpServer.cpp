@@ -444,6 +444,15 @@ void HttpExchange::waitForStop() {
   close_ = true;
 }
 
+bool HttpExchange::waitForStop(std::chrono::milliseconds pBound) {
+  flush();
+  LoopbackHttpServer& server = connection_.server();
+  std::unique_lock lock(server.mutex_);
+  if (!server.stopped_.wait_for(lock, pBound, [&server] { return server.stopping_.load(); })) return false;
+  close_ = true;
+  return true;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(HttpHandler pHandler, const TlsFiles& pTls)
     : handler_(std::move(pHandler)) {
   if (!pTls.certificate.empty()) {

@@ -21,6 +21,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -79,6 +80,8 @@ class HttpExchange {
   void closeAfter() { close_ = true; }
   // Waits until the server stops (a stalled answer).
   void waitForStop();
+  // Waits until the server stops or the bound passes; true when it stops.
+  bool waitForStop(std::chrono::milliseconds pBound);
 
  private:
   friend class Connection;

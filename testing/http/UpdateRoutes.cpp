@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 
@@ -203,8 +204,8 @@ void UpdateRoutes::handle(HttpExchange& pExchange) {
     return;
   }
   const bool zip = truthy(rule.value("zip"));
-  if (!zip && !rule.contains("stall") && !rule.contains("cut") && !rule.contains("short") &&
-      !rule.contains("nolength")) {
+  if (!zip && !rule.contains("stall") && !rule.contains("trickle") && !rule.contains("cut") &&
+      !rule.contains("short") && !rule.contains("nolength")) {
     // Straight from the file, so that large files start at once and the server keeps up.
     const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat about {};
@@ -239,6 +240,16 @@ void UpdateRoutes::handle(HttpExchange& pExchange) {
     pExchange.sendHead(200, {{"Content-Length", std::to_string(body.size())}});
     pExchange.send(std::string_view(body).substr(0, 10));
     pExchange.waitForStop();
+    return;
+  }
+  if (rule.contains("trickle")) {
+    const auto pause = std::chrono::milliseconds(std::max(1, rule.value("trickle").toInt()));
+    pExchange.sendHead(200, {{"Content-Length", std::to_string(body.size())}});
+    for (const char byte : body) {
+      if (!pExchange.send(std::string_view(&byte, 1)) || !pExchange.flush() || pExchange.waitForStop(pause))
+        break;
+    }
+    pExchange.closeAfter();
     return;
   }
   if (number <= rule.value("cut").toDouble(0)) {

@@ -20,6 +20,7 @@
 //         "zip": "block",          reply "ZIP!" and the bytes of the file "block" (a ready block)
 //         "block": "FILE",
 //         "stall": true,           announce the length, send 10 bytes, then nothing more
+//         "trickle": 100,          announce the length, then send one byte every 100 ms
 //         "failFirst": 2,          the first 2 requests close the connection without an answer
 //         "redirect": "URL"        answer "302 Found" with Location: URL
 //       }

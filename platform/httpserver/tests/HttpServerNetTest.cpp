@@ -454,5 +454,97 @@ TEST_F(HttpServerNet, HalfClosedClientStillGetsItsAnswer) {
   EXPECT_EQ(r->body, "hello /half");
 }
 
+// A deferred answer leaves the server free for everybody else: the waiting connection keeps its
+// body's share of the budget and its place (no idle cut, its pipelined request waits), gets the
+// answer once it is given, and then goes on with the next request.
+TEST_F(HttpServerNet, ADeferredAnswerGoesOutWhenGivenWhileOthersAreServed) {
+  Settings settings;
+  settings.bodyBudgetBytes = 100;
+  settings.idleTimeout = 200ms;
+  start(settings);
+  std::vector<PendingAnswer> later;
+  answer_ = [&](const Request& request, Answer& answer) {
+    if (request.path == "/later") {
+      later.push_back(answer.later());
+      return;
+    }
+    if (request.path == "/given-at-once") {
+      // Given before the handler returns: the answer goes out as a plain one.
+      PendingAnswer handle = answer.later();
+      handle.give(Answer{201, "text/plain", {}, "at once", {}});
+      return;
+    }
+    answer.body = "hello " + request.path;
+  };
+  auto a = client();
+  ASSERT_TRUE(a->send("POST /later HTTP/1.1\r\nContent-Length: 100\r\n\r\n" + std::string(100, 'b') +
+                      "GET /after HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return later.size() == 1; }));
+  EXPECT_TRUE(later[0].open());
+
+  auto b = client();
+  const auto page = ask(*b, "GET /page HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->body, "hello /page");
+  // The waiting body still holds the budget.
+  const auto refused = ask(*b, "POST /x HTTP/1.1\r\nContent-Length: 1\r\n\r\nx");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  // Longer than the idle time, and nothing of the next request is taken meanwhile.
+  EXPECT_FALSE(a->reply(500ms));
+  EXPECT_EQ(requests_.size(), 2u);
+
+  later[0].give(Answer{200, "text/plain", {"X-Stored: yes"}, "stored", {}});
+  EXPECT_FALSE(later[0].open());
+  const auto stored = a->reply();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->status, 200);
+  EXPECT_EQ(stored->header("X-Stored"), "yes");
+  EXPECT_EQ(stored->body, "stored");
+  const auto after = a->reply();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, "hello /after");
+
+  auto c = client();
+  const auto atOnce = ask(*c, "GET /given-at-once HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(atOnce);
+  EXPECT_EQ(atOnce->status, 201);
+  EXPECT_EQ(atOnce->body, "at once");
+  const auto budget = ask(*c, "POST /x HTTP/1.1\r\nContent-Length: 100\r\n\r\n" + std::string(100, 'c'));
+  ASSERT_TRUE(budget);
+  EXPECT_EQ(budget->status, 200);
+}
+
+// A handle that goes without an answer answers 500; one whose client has gone gives nothing.
+TEST_F(HttpServerNet, ADroppedOrOrphanedDeferredAnswer) {
+  start();
+  std::vector<PendingAnswer> later;
+  answer_ = [&](const Request&, Answer& answer) { later.push_back(answer.later()); };
+  auto a = client();
+  ASSERT_TRUE(a->send("GET /dropped HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return later.size() == 1; }));
+  later.clear();
+  const auto r = a->reply();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+
+  auto gone = client();
+  ASSERT_TRUE(gone->send("GET /orphan HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return later.size() == 1; }));
+  server_->stop();
+  EXPECT_TRUE(later[0].open());
+  later[0].give(Answer{200, "text/plain", {}, "late", {}});
+  EXPECT_FALSE(later[0].open());
+  EXPECT_TRUE(gone->closedByServer());
+  EXPECT_EQ(gone->received(), "");
+  // And after the server itself has gone.
+  ASSERT_TRUE(server_->start(0, "127.0.0.1"));
+  auto last = client();
+  ASSERT_TRUE(last->send("GET /last HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return later.size() == 2; }));
+  server_.reset();
+  later.clear();
+}
+
 }  // namespace
 }  // namespace vix::httpserver

@@ -4,13 +4,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/httpserver/HttpServer.h"
+#include "platform/runtime/Trace.h"
 #include "testing/ConnectionBurst.h"
 #include "testing/RawClient.h"
 
@@ -197,9 +200,85 @@ TEST_F(HttpServerLimitsNet, BodiesBeingReceivedShareOneBudget) {
   EXPECT_EQ(taken->status, 200);
 }
 
-// A client that shuts its side inside a request is told so, and the cut is written once.
+// Bodies that come a byte now and then hold the whole budget only until they fall behind the
+// minimum rate: then each is answered 408 and closed, and the normal upload that was refused
+// beside them gets in. A body that keeps coming at a good rate passes, however long it takes.
+TEST_F(HttpServerLimitsNet, SlowBodiesLoseTheBudgetOnceTheyFallBehindTheMinimumRate) {
+  Settings settings;
+  settings.maxBodyBytes = 1 << 20;
+  settings.bodyBudgetBytes = 4 << 20;
+  settings.bodyGrace = 1s;
+  settings.minBodyRate = 32 * 1024;
+  start(settings);
+  EXPECT_EQ(Settings{}.bodyGrace, 20s);
+  EXPECT_EQ(Settings{}.minBodyRate, 16 * 1024);
+  const auto post = [](size_t length) {
+    return "POST /send HTTP/1.1\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+  };
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    slow.push_back(std::make_unique<RawClient>(server_->port(), from));
+    ASSERT_TRUE(slow.back()->send(post(1 << 20) + "x"));
+  }
+  const std::string upload = post(100 * 1024) + std::string(100 * 1024, 'u');
+  {
+    RawClient refused(server_->port(), "127.0.0.9");
+    ASSERT_TRUE(refused.send(upload));
+    const auto r = refused.reply();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+  }
+  // A byte every 50 ms each, until every one of them is answered.
+  std::vector<std::optional<testing::Reply>> answers(slow.size());
+  const auto allAnswered = [&] {
+    for (const auto& a : answers)
+      if (!a) return false;
+    return true;
+  };
+  for (int round = 0; round < 200 && !allAnswered(); ++round) {
+    for (size_t i = 0; i < slow.size(); ++i) {
+      if (answers[i]) continue;
+      ::send(slow[i]->fd(), "x", 1, MSG_NOSIGNAL);
+      answers[i] = slow[i]->reply(std::chrono::milliseconds(50 / slow.size()));
+    }
+  }
+  for (size_t i = 0; i < slow.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(answers[i]);
+    EXPECT_EQ(answers[i]->status, 408);
+    EXPECT_TRUE(slow[i]->closedByServer());
+  }
+  EXPECT_TRUE(requests_.empty());
+
+  RawClient normal(server_->port(), "127.0.0.9");
+  ASSERT_TRUE(normal.send(upload));
+  const auto taken = normal.reply();
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->status, 200);
+
+  // 10 KB every 50 ms is six times the rate: still taken after three times the grace.
+  RawClient steady(server_->port(), "127.0.0.10");
+  ASSERT_TRUE(steady.send("POST /send HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"));
+  std::optional<testing::Reply> early;
+  for (int piece = 0; piece < 60 && !early; ++piece) {
+    ASSERT_TRUE(steady.send("2800\r\n" + std::string(10240, 's') + "\r\n"));
+    early = steady.reply(50ms);
+  }
+  EXPECT_FALSE(early) << early->status;
+  ASSERT_TRUE(steady.send("0\r\n\r\n"));
+  const auto whole = steady.reply();
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_[1].body.size(), 60u * 10240);
+}
+
+// A client that shuts its side inside a request is told so, and the cut is written once
+// (here without holding any back).
 TEST_F(HttpServerLimitsNet, RequestCutOffByTheClientIs400AndLoggedOnce) {
-  start();
+  Settings settings;
+  settings.peerLogInterval = 0ms;
+  start(settings);
   const struct {
     const char* what;
     std::string sent;
@@ -239,6 +318,57 @@ TEST_F(HttpServerLimitsNet, RequestCutOffByTheClientIs400AndLoggedOnce) {
     EXPECT_EQ(raw->received(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.logged);
   }
+}
+
+// A peer that cuts request after request off writes one line as it starts and one summary at
+// the end of the interval, however many connections it opens; the trace shows every cut.
+TEST_F(HttpServerLimitsNet, CutsOfOneIntervalAreWrittenAsOneSummaryLine) {
+  Settings settings;
+  settings.peerLogInterval = 3s;
+  start(settings);
+  EXPECT_EQ(Settings{}.peerLogInterval, 60s);
+  const auto cutOffs = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      auto raw = client();
+      ASSERT_TRUE(raw->send("POST /a HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"));
+      ::shutdown(raw->fd(), SHUT_WR);
+      const auto r = raw->reply();
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->status, 400);
+    }
+  };
+  const std::string cut = "HTTP request from 127.0.0.1 cut off by the client after 3 of 10 body bytes\n";
+  const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+
+  ::testing::internal::CaptureStderr();
+  cutOffs(30);
+  std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written, cut);
+  ::testing::internal::CaptureStderr();
+  testing::pumpUntil([] { return false; }, 3500ms);
+  written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written, "HTTP server: 29 more lines held back in 3 s, the last: " + cut);
+
+  // Within the interval after the summary every cut is held back; what is held when the server
+  // goes is written then.
+  ::testing::internal::CaptureStderr();
+  cutOffs(2);
+  server_.reset();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "HTTP server: 2 more lines held back in 3 s, the last: " + cut);
+  start(settings);
+
+  // Nothing is held back under the trace.
+  ::setenv("VIX_TRACE", "httpserver", 1);
+  trace::reload();
+  ::testing::internal::CaptureStderr();
+  cutOffs(5);
+  testing::pumpUntil([] { return false; }, 800ms);
+  written = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("VIX_TRACE");
+  trace::reload();
+  EXPECT_EQ(lines(written), 5);
+  EXPECT_EQ(written.find("held back"), std::string::npos);
 }
 
 TEST_F(HttpServerLimitsNet, SlowHeadersTimeOut) {

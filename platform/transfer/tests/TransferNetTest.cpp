@@ -160,6 +160,24 @@ TEST_F(TransferNet, FailuresAreReportedNotDelivered) {
   }
 }
 
+// A header line past libcurl's limit fails the transfer in words that say so, not as the
+// "Out of memory" libcurl gives for it; one just below the limit is taken.
+TEST_F(TransferNet, AnOverlongHeaderLineIsNamed) {
+  LoopbackHttpServer server([](vix::testing::HttpExchange& pExchange) {
+    const size_t length = pExchange.request().target == "/long" ? 200 * 1024 : 90 * 1024;
+    pExchange.sendHead(200, {{"X-Long", std::string(length, 'a')}, {"Content-Length", "2"}});
+    pExchange.send("hi");
+  });
+  std::string body;
+  Result r = fetchToMemory(server.url("http", "/long"), body, quick());
+  EXPECT_EQ(r.failure, Failure::Other);
+  EXPECT_EQ(r.message, "The server's answer has a header line longer than 102400 bytes");
+  EXPECT_EQ(body, "");
+  r = fetchToMemory(server.url("http", "/short"), body, quick());
+  EXPECT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(body, "hi");
+}
+
 TEST_F(TransferNet, EveryWaitIsBounded) {
   SilentListener silent;
   Options options = quick();
