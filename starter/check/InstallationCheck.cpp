@@ -113,7 +113,8 @@ std::vector<Text> InstallationCheck::check() {
         target = system + file;
       } else if (extension == u"VBL") {
         kind = u"REGISTRY";
-      } else if (extension == u"DLL") {
+      } else if (extension == u"DLL" || extension == u"SO") {
+        // A support library of this platform is what a DLL is on Windows.
         target = system + file;
       } else if (extension == u"KEL-ARC") {
         kind = u"COPY";

@@ -11,6 +11,8 @@
 //   3010 and 1641 for "restart required"), so a failed package is tried again. A registry file
 //   whose import succeeded stores its stamp in the same way; otherwise every start would ask
 //   the background services to quit and show the pending-actions window again.
+// - A ".so" file is handled as a "DLL": it is this platform's support library, which the
+//   programs find in the system folder, so it follows the folder mode as a DLL does.
 // - The developer's machine is the user named by VIX_DEV_USER (default "TOBRIN") or the
 //   existence of the file VIX_DEV_MARKER names (no default: no marker test without it).
 #pragma once

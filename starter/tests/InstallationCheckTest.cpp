@@ -119,6 +119,15 @@ TEST_F(InstallCheck, ListsWhatIsPendingByFolderModeAndExtension) {
   component("Comp/bin/weg.Oca");
   component("static/bin/kopie.dll", 10);
   systemFile("kopie.dll", 0);
+  // Support libraries of this platform count as DLLs.
+  component("static/bin/libneu.so", 10);
+  systemFile("libneu.so", 0);
+  component("static/bin/libgleich.so", 10);
+  systemFile("libgleich.so", 10);
+  component("Comp/bin/libdienst.SO");
+  component("registerne/bin/libeinmal.so", 10);
+  systemFile("libeinmal.so", 0);
+  component("static/bin/libprut1.so.2");  // a versioned name is no library the programs load
   component("RegisterNE/bin/einmal.dll", 10);
   systemFile("einmal.dll", 0);  // exists, however old: nothing
   component("registerne/bin/neu2.dll");
@@ -134,8 +143,10 @@ TEST_F(InstallCheck, ListsWhatIsPendingByFolderModeAndExtension) {
   EXPECT_EQ(entries, (std::vector<std::string>{
                          "COPY/Libs\\Comp\\bin\\daten.kel-arc/" + arc + "daten.kel-arc",
                          "COPY/Libs\\static\\bin\\kopie.dll/SYS\\kopie.dll",
+                         "COPY/Libs\\static\\bin\\libneu.so/SYS\\libneu.so",
                          "INSTALL/Libs\\Comp\\bin\\paket.msi",
                          "REGISTER/Libs\\Comp\\bin\\Fehlt.OCX/SYS\\Fehlt.OCX",
+                         "REGISTER/Libs\\Comp\\bin\\libdienst.SO/SYS\\libdienst.SO",
                          "REGISTER/Libs\\Comp\\bin\\neu.dll/SYS\\neu.dll",
                          "REGISTER/Libs\\Comp\\bin\\sub\\tief.dll/SYS\\tief.dll",
                          "REGISTER/Libs\\registerne\\bin\\neu2.dll/SYS\\neu2.dll",
@@ -275,6 +286,8 @@ TEST_F(InstallCheck, TheWindowsDecideAndTheExecutionPassCarriesOut) {
   component("Comp/bin/neu.dll", 10, "neu");
   systemFile("neu.dll", 0);
   component("static/bin/kopie.dll", 10, "kopie");
+  component("static/bin/libhilfe.so", 10, "hilfe");
+  systemFile("libhilfe.so", 0);
   component("Comp/bin/paket.msi");
   touch("suite/Libs/Comp/bin/werte.vbl",
         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Test]\n\"Wert\"=\"eins\"\n");
@@ -289,6 +302,10 @@ TEST_F(InstallCheck, TheWindowsDecideAndTheExecutionPassCarriesOut) {
   EXPECT_EQ(std::filesystem::last_write_time(folder_.at("windows/System32/neu.dll")),
             std::filesystem::last_write_time(folder_.at("suite/Libs/Comp/bin/neu.dll")));
   EXPECT_EQ(readFile(folder_.at("windows/System32/kopie.dll")), "kopie");
+  // A support library is copied with its time stamp, so the next check finds it current.
+  EXPECT_EQ(readFile(folder_.at("windows/System32/libhilfe.so")), "hilfe");
+  EXPECT_EQ(std::filesystem::last_write_time(folder_.at("windows/System32/libhilfe.so")),
+            std::filesystem::last_write_time(folder_.at("suite/Libs/static/bin/libhilfe.so")));
   EXPECT_EQ(tools_, (std::vector<std::string>{
                         "\"SYS\\regsvr32.exe\" /s /u \"SYS\\neu.dll\"",
                         "\"SYS\\regsvr32.exe\" /s \"SYS\\neu.dll\"",
