@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/os/PathFacts.h"
 #include "platform/os/User.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
@@ -38,11 +37,6 @@ void restartElevated(const std::string& pStarter, const std::string& pSuite, con
   const std::string pkexec = findOnSearchPath("pkexec");
   if (pkexec.empty()) {
     std::fprintf(stderr, "VixStarter: no restart with administrator rights: pkexec is not installed\n");
-    return;
-  }
-  if (!os::isExecutableFile(pStarter)) {
-    std::fprintf(stderr, "VixStarter: no restart with administrator rights: %s is not installed\n",
-                 pStarter.c_str());
     return;
   }
   try {

@@ -27,7 +27,8 @@ std::string installedStarter();
 
 // Asks pkexec to run pStarter (native) as root with the hand-over of pSuite (the native suite
 // folder) and the argument text pArguments (split by the Windows rules). The result of the
-// request is not reported; a missing pkexec or starter is named on standard error.
+// request is not reported (pkexec names a starter that is not installed); a missing pkexec is
+// named on standard error.
 void restartElevated(const std::string& pStarter, const std::string& pSuite, const Text& pArguments);
 
 struct ElevationHooks {
