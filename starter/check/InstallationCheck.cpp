@@ -1,5 +1,6 @@
 #include "starter/check/InstallationCheck.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,9 @@ constexpr const char16_t* kRightsMessage =
     u"Ihnen fehlen die erforderlichen Berechtigungen - Fragen Sie Ihren Administrator!";
 constexpr const char16_t* kInUseMessage =
     u"Die Datei ist derzeit in Verwendung oder schreibgeschützt und kann nicht aktualisiert werden!";
+constexpr const char16_t* kImportFailed = u"Der Import in die Registrierung ist fehlgeschlagen: ";
+constexpr const char16_t* kStampFailed =
+    u"Die Installation konnte in der Registrierung nicht vermerkt werden und bleibt offen!";
 constexpr const char16_t* kCorePackages[] = {u"kel_core_rt.msi", u"kel_core_rtai.msi", u"vix_core_rt.msi",
                                              u"vix_core_rtai.msi", u"vix_core.msi"};
 
@@ -51,6 +55,13 @@ std::optional<int64_t> modifiedSecond(const Text& pFile) {
   } catch (const VixError&) {
     return std::nullopt;
   }
+}
+
+// A text for the last field of an entry: the window splits entries at "/", which a reason that
+// names a native path holds.
+Text entryText(Text pText) {
+  std::replace(pText.begin(), pText.end(), u'/', u'\\');
+  return pText;
 }
 
 bool installerSucceeded(int32_t pCode) {
@@ -163,8 +174,9 @@ std::vector<Text> InstallationCheck::check() {
   return actions;
 }
 
-void InstallationCheck::execute(const std::vector<Text>& pActions) {
+std::vector<Text> InstallationCheck::execute(const std::vector<Text>& pActions) {
   cls_StarterTools& tools = starter_.TOOLS();
+  std::vector<Text> failures;
   for (const Text& entry : pActions) {
     const std::vector<Text> f = fields(entry);
     const Text& kind = f[0];
@@ -182,8 +194,12 @@ void InstallationCheck::execute(const std::vector<Text>& pActions) {
       tools.REGISTER(target);
     } else if (kind == u"REGISTRY") {
       const Text stamp = hStamp(source);
-      if (tools.REGEDIT(source) == 0 && !stamp.empty()) {
-        REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp);
+      if (tools.REGEDIT(source) != 0) {
+        const Text why = tools.problem().empty() ? Text(u"regedit.exe meldet einen Fehler") : tools.problem();
+        failures.push_back(u"ERROR/" + source + u"/" + entryText(kImportFailed + why));
+      } else if (!stamp.empty() &&
+                 !REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp)) {
+        failures.push_back(u"ERROR/" + source + u"/" + kStampFailed);
       }
     } else if (kind == u"INSTALL") {
       const Text stamp = hStamp(source);
@@ -191,28 +207,36 @@ void InstallationCheck::execute(const std::vector<Text>& pActions) {
       const bool core =
           std::find(std::begin(kCorePackages), std::end(kCorePackages), file) != std::end(kCorePackages);
       if (core && developerMachine()) continue;
-      if (installerSucceeded(tools.install(source)) && !stamp.empty()) {
-        REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp);
+      if (installerSucceeded(tools.install(source)) && !stamp.empty() &&
+          !REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp)) {
+        failures.push_back(u"ERROR/" + source + u"/" + kStampFailed);
       }
     }
   }
   starter_.SHOWFILE(u"");
+  if (!failures.empty()) return failures;
   starter_.SHOWACTION(u"Installation ist aktuell");
   if (!starter_.SILENT) windows_.wait(0.5);
+  return failures;
 }
 
 void InstallationCheck::SYSTEMUPDATE() {
-  std::vector<Text> actions;
   for (;;) {
-    actions = check();
+    std::vector<Text> actions = check();
     if (!isUserAnAdmin() && !actions.empty()) windows_.appAdmin();
-    if (actions.empty()) break;
-    const StarterWindows::UpdateChoice choice = windows_.updateNeeded(actions);
+    if (!actions.empty()) {
+      const StarterWindows::UpdateChoice choice = windows_.updateNeeded(actions);
+      if (choice.retry) continue;
+      if (!choice.ok) windows_.endProcess();
+    }
+    std::vector<Text> failures = execute(actions);
+    if (failures.empty()) return;
+    // What could not be recorded stays pending; the window says why and offers the check again.
+    const StarterWindows::UpdateChoice choice = windows_.updateNeeded(failures);
     if (choice.retry) continue;
     if (!choice.ok) windows_.endProcess();
-    break;
+    return;
   }
-  execute(actions);
 }
 
 }  // namespace vix::starter

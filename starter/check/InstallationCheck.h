@@ -13,6 +13,10 @@
 //   the background services to quit and show the pending-actions window again.
 // - A ".so" file is handled as a "DLL": it is this platform's support library, which the
 //   programs find in the system folder, so it follows the folder mode as a DLL does.
+// - An import that fails (regedit.exe's exit code, with the last line it wrote on standard error
+//   as the reason) or a stamp that the machine hive refuses (a store that another process holds
+//   busy among the causes) is not lost on standard error: the pending-actions window shows it
+//   again as a warning with its reason, and the action stays pending for the next check.
 // - The developer's machine is the user named by VIX_DEV_USER (default "TOBRIN") or the
 //   existence of the file VIX_DEV_MARKER names (no default: no marker test without it).
 #pragma once
@@ -35,8 +39,9 @@ class InstallationCheck {
 
   // One check pass: the pending entries "KIND/source[/target]" in examination order.
   std::vector<Text> check();
-  // Carries the entries out, then the closing texts.
-  void execute(const std::vector<Text>& pActions);
+  // Carries the entries out, then the closing texts. Returns an "ERROR" entry for each import
+  // or stamp that the machine hive did not take (the closing texts are left out then).
+  std::vector<Text> execute(const std::vector<Text>& pActions);
 
   static bool developerMachine();
 

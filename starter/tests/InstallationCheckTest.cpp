@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <climits>
 
 #include "corelib/cls_Registry.h"
@@ -340,14 +343,61 @@ TEST_F(InstallCheck, IgnoreCarriesNothingOutAndAbortEnds) {
   EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/System32/neu.dll")));
 }
 
-TEST_F(InstallCheck, AFailedImportOrPackageKeepsItPending) {
+// A failed import shows in the pending-actions window with the reason the tool gave, instead of
+// only on standard error, and stays pending. A busy machine store is one such reason: any user
+// may hold a read transaction on it, since every user must be able to read it.
+TEST_F(InstallCheck, AFailedImportShowsWhyInTheWindowAndStaysPending) {
   make("suite/Libs/Comp/bin");
-  touch("suite/Libs/Comp/bin/kaputt.vbl", "kein Registrierungsformat\n");
+  const std::string values = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Test]\n\"Wert\"=\"eins\"\n";
+  struct Case {
+    const char* name;
+    const char* content;
+    bool busy;
+    std::string reason;  // what the warning ends with
+  };
+  const std::vector<Case> cases = {
+      {"not a registry file", "kein Registrierungsformat\n", false,
+       "Libs\\Comp\\bin\\werte.vbl, line 1: The file is not a registry file."},
+      {"a busy machine store", values.c_str(), true, ""},
+  };
+  starter_->TOOLS().executeWait = {};  // the real start, whose standard error is caught
+  for (const Case& c : cases) {
+    touch("suite/Libs/Comp/bin/werte.vbl", c.content);
+    sqlite3* reader = nullptr;
+    if (c.busy) {
+      ASSERT_EQ(
+          sqlite3_open_v2(folder_.at("registry/machine.db").c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+          SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    windows_.updateLists.clear();
+    windows_.updateChoices = {{false, true}, {false, true}};  // install, then go on
+    starter_->SYSTEMUPDATE();
+    if (reader) sqlite3_close(reader);
+
+    ASSERT_EQ(windows_.updateLists.size(), 2u) << c.name;
+    ASSERT_EQ(windows_.updateLists[1].size(), 1u) << c.name;
+    const std::string warning = toUtf8(windows_.updateLists[1][0]);
+    const std::string start =
+        "ERROR/Libs\\Comp\\bin\\werte.vbl/Der Import in die Registrierung ist fehlgeschlagen: ";
+    EXPECT_EQ(warning.rfind(start, 0), 0u) << c.name << ": " << warning;
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '/'), 2) << c.name << ": " << warning;
+    if (!c.reason.empty()) EXPECT_EQ(warning.substr(start.size()), c.reason) << c.name;
+    if (c.busy) EXPECT_NE(warning.find("in use by another process"), std::string::npos) << warning;
+    EXPECT_NE(toUtf8(splash_.lines[StarterSplash::Line::action]), "Installation ist aktuell") << c.name;
+    EXPECT_EQ(
+        toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Update\\werte.vbl")), "")
+        << c.name;
+    EXPECT_EQ(check(), std::vector<std::string>{"REGISTRY/Libs\\Comp\\bin\\werte.vbl"}) << c.name;
+  }
+  // Once the store is free the same import goes through and is recorded: no second window.
+  windows_.updateLists.clear();
   windows_.updateChoices = {{false, true}};
   starter_->SYSTEMUPDATE();
-  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Update\\kaputt.vbl")),
-            "");
-  EXPECT_EQ(check(), std::vector<std::string>{"REGISTRY/Libs\\Comp\\bin\\kaputt.vbl"});
+  EXPECT_EQ(windows_.updateLists.size(), 1u);
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Test\\Wert")), "eins");
+  EXPECT_TRUE(check().empty());
 }
 
 TEST_F(InstallCheck, TheDevelopersMachineNeverRunsTheCoreRuntime) {
