@@ -1,6 +1,7 @@
 #include "starter/check/InstallationCheck.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -9,8 +10,10 @@
 #include "corelib/cls_StringURL.h"
 #include "files/cls_FileTool.h"
 #include "platform/os/FileStatus.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
+#include "starter/check/ComponentTree.h"
 #include "starter/check/Elevation.h"
 #include "starter/check/FileReplacement.h"
 #include "starter/flow/StarterContext.h"
@@ -30,6 +33,8 @@ constexpr const char16_t* kInUseMessage =
 constexpr const char16_t* kImportFailed = u"Der Import in die Registrierung ist fehlgeschlagen: ";
 constexpr const char16_t* kStampFailed =
     u"Die Installation konnte in der Registrierung nicht vermerkt werden und bleibt offen!";
+constexpr const char16_t* kOutsideTree =
+    u"Die Datei liegt nicht mehr im Ordner der Suite und wird nicht verwendet!";
 constexpr const char16_t* kCorePackages[] = {u"kel_core_rt.msi", u"kel_core_rtai.msi", u"vix_core_rt.msi",
                                              u"vix_core_rtai.msi", u"vix_core.msi"};
 
@@ -64,6 +69,17 @@ Text entryText(Text pText) {
   return pText;
 }
 
+// The suite root, the current folder, which the base-folder search made it.
+std::string suiteRoot() {
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
+}
+
+// A path that opens exactly the file already open at pFd, for a copy that takes a path.
+std::string descriptorSource(const os::UniqueFd& pFd) {
+  return "/proc/self/fd/" + std::to_string(pFd.get());
+}
+
 bool installerSucceeded(int32_t pCode) {
   return pCode == 0 || pCode == 3010 || pCode == 1641;
 }
@@ -93,7 +109,8 @@ Text InstallationCheck::hInstalledStampKey(const Text& pFile) {
 
 std::vector<Text> InstallationCheck::check() {
   starter_.SHOWACTION(u"Prüfe Installation...");
-  const std::vector<Text> folders = FILETOOL().CONTENT(u"Libs\\*.*", true, false, true);
+  ComponentTree tree(suiteRoot());
+  const std::vector<Text> folders = tree.folders();
   windows_.doEvents();
   std::vector<Text> actions;
 
@@ -102,12 +119,10 @@ std::vector<Text> InstallationCheck::check() {
   if (!FILETOOL().DELETE(probe, false)) writable = false;
 
   const Text system = API().FOLDER().SYSTEM();
-  for (size_t f = 1; f < folders.size(); ++f) {
-    const Text name = upper(STRING().URL().PATHLAST(folders[f]));
+  for (const Text& folder : folders) {
+    const Text name = upper(STRING().URL().PATHLAST(folder));
     const Text mode = name == u"REGISTERNE" ? u"REGISTERNE" : name == u"STATIC" ? u"COPY" : u"REGISTER";
-    const std::vector<Text> files = FILETOOL().CONTENT(folders[f] + u"bin\\*.*", false, true, true);
-    for (size_t i = 1; i < files.size(); ++i) {
-      const Text& source = files[i];
+    for (const Text& source : tree.files(folder)) {
       Text kind = mode;
       Text target;
       starter_.SHOWFILE(source);
@@ -116,7 +131,7 @@ std::vector<Text> InstallationCheck::check() {
       const Text file = STRING().URL().FILE(source);
       bool deleted = false;
       if (extension == u"LIB" || extension == u"EXP" || extension == u"OCA") {
-        FILETOOL().DELETE(source, false);
+        tree.remove(source);
         deleted = true;
         kind = u"IGNORE";
       } else if (extension == u"OCX") {
@@ -138,7 +153,7 @@ std::vector<Text> InstallationCheck::check() {
         kind = u"IGNORE";
       }
       windows_.doEvents();
-      const std::optional<int64_t> sourceTime = deleted ? std::nullopt : modifiedSecond(source);
+      const std::optional<int64_t> sourceTime = deleted ? std::nullopt : tree.modified(source);
       if (!sourceTime) kind = u"IGNORE";
 
       const bool copies = kind == u"COPY" || kind == u"REGISTER" || kind == u"REGISTERNE";
@@ -175,6 +190,7 @@ std::vector<Text> InstallationCheck::check() {
 }
 
 std::vector<Text> InstallationCheck::execute(const std::vector<Text>& pActions) {
+  ComponentTree tree(suiteRoot());
   cls_StarterTools& tools = starter_.TOOLS();
   std::vector<Text> failures;
   for (const Text& entry : pActions) {
@@ -184,11 +200,22 @@ std::vector<Text> InstallationCheck::execute(const std::vector<Text>& pActions) 
     const Text& target = f[2];
     starter_.SHOWFILE(STRING().URL().FILE(source) + u"...");
     starter_.SHOWACTION(u"Installiere...");
+    const bool copies = kind == u"COPY" || kind == u"REGISTER";
+    const bool runs = kind == u"REGISTRY" || kind == u"INSTALL";
+    // The source is opened again inside the tree: what changed into a link out of it since the
+    // check pass is neither copied nor handed to a tool.
+    os::UniqueFd opened;
+    if (copies || runs) opened = tree.open(source);
+    if (runs && !opened) {
+      failures.push_back(u"ERROR/" + source + u"/" + kOutsideTree);
+      continue;
+    }
+    if (copies && !opened) os::raiseFileError(ENOENT, winpath::toNative(source));
     if (kind == u"COPY") {
-      FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
+      FileReplacement copy(descriptorSource(opened), winpath::toNative(target));
       copy.commit();
     } else if (kind == u"REGISTER") {
-      FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
+      FileReplacement copy(descriptorSource(opened), winpath::toNative(target));
       tools.UNREGISTER(target);
       copy.commit();
       tools.REGISTER(target);

@@ -4,6 +4,9 @@
 // execution pass.
 //
 // Decisions of this build:
+// - The component files are read through the suite root's folder descriptors (ComponentTree):
+//   nothing outside the suite's tree is listed, dated, deleted, copied or imported, however the
+//   tree's links point; the execution pass opens each source again inside the tree.
 // - Copies keep the source's modification time and are written beside the target and renamed
 //   over it; "REGISTER" unregisters only once that copy is complete, so a failed copy never
 //   leaves a component unregistered or half written.

@@ -422,4 +422,80 @@ TEST_F(InstallCheck, VixStarterAltMakesNoQuitRequest) {
   EXPECT_DOUBLE_EQ(windows_.waited, 0);
 }
 
+// The check lists, dates, deletes, copies and imports nothing outside the suite's tree, as root
+// over a tree a user owns must not: a link that leads out (or nowhere) is named on standard
+// error and passed over, one that stays inside counts as what it names.
+TEST_F(InstallCheck, ALinkOutOfTheSuiteTreeIsPassedOver) {
+  make("outside/bin");
+  touch("outside/bin/fremd.lib", "x");
+  touch("outside/bin/fremd.dll", "x");
+  touch("outside/fremd.vbl", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Fremd]\n\"Wert\"=\"eins\"\n");
+  touch("outside/geheim.dll", "geheim");
+  make("suite/Libs/Link");
+  std::filesystem::create_directory_symlink(folder_.at("outside/bin"), folder_.at("suite/Libs/Link/bin"));
+  std::filesystem::create_directory_symlink(folder_.at("outside"), folder_.at("suite/Libs/Fremd"));
+  component("Comp/bin/eigen.dll", 10, "eigen");
+  std::filesystem::create_symlink(folder_.at("outside/geheim.dll"),
+                                  folder_.at("suite/Libs/Comp/bin/geheim.dll"));
+  std::filesystem::create_symlink(folder_.at("outside/fremd.vbl"),
+                                  folder_.at("suite/Libs/Comp/bin/fremd.vbl"));
+  std::filesystem::create_symlink(folder_.at("nowhere"), folder_.at("suite/Libs/Comp/bin/weg.dll"));
+  // Inside the tree a link is what it names.
+  component("Shared/geteilt.dll", 10, "geteilt");
+  std::filesystem::create_symlink("../../../Libs/Shared/geteilt.dll",
+                                  folder_.at("suite/Libs/Comp/bin/geteilt.dll"));
+
+  ::testing::internal::CaptureStderr();
+  std::vector<std::string> entries = check();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"REGISTER/Libs\\Comp\\bin\\eigen.dll/SYS\\eigen.dll",
+                                               "REGISTER/Libs\\Comp\\bin\\geteilt.dll/SYS\\geteilt.dll"}));
+  EXPECT_TRUE(std::filesystem::exists(folder_.at("outside/bin/fremd.lib")));
+  for (const char* named : {"Libs\\Link\\bin\\", "Libs\\Fremd\\", "Libs\\Comp\\bin\\geheim.dll",
+                            "Libs\\Comp\\bin\\fremd.vbl", "Libs\\Comp\\bin\\weg.dll"}) {
+    EXPECT_NE(errors.find(std::string("VixStarter: installation check: passed over ") + named +
+                          ": a symbolic link"),
+              std::string::npos)
+        << named << "\n"
+        << errors;
+  }
+
+  windows_.updateChoices = {{false, true}};
+  starter_->SYSTEMUPDATE();
+  EXPECT_EQ(readFile(folder_.at("windows/System32/geteilt.dll")), "geteilt");
+  EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/System32/geheim.dll")));
+  EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Fremd\\Wert", u"(none)"), u"(none)");
+}
+
+// A source that turned into a link out of the tree after the check pass is neither copied nor
+// imported: the copy fails, the import is shown as a warning.
+TEST_F(InstallCheck, ASourceThatLeavesTheTreeAfterTheCheckIsNotUsed) {
+  component("Comp/bin/neu.dll", 10, "neu");
+  touch("suite/Libs/Comp/bin/werte.vbl",
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Test]\n\"Wert\"=\"eins\"\n");
+  const std::vector<Text> actions = InstallationCheck(*starter_, windows_).check();
+  ASSERT_EQ(actions.size(), 2u);
+  touch("outside.vbl", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Fremd]\n\"Wert\"=\"eins\"\n");
+  std::filesystem::remove(folder_.at("suite/Libs/Comp/bin/werte.vbl"));
+  std::filesystem::create_symlink(folder_.at("outside.vbl"), folder_.at("suite/Libs/Comp/bin/werte.vbl"));
+  const std::vector<Text> onlyImport = {actions[1]};
+  ASSERT_EQ(toUtf8(onlyImport[0]), "REGISTRY/Libs\\Comp\\bin\\werte.vbl");
+  ::testing::internal::CaptureStderr();
+  const std::vector<Text> failures = InstallationCheck(*starter_, windows_).execute(onlyImport);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shortened(failures),
+            std::vector<std::string>{"ERROR/Libs\\Comp\\bin\\werte.vbl/Die Datei liegt nicht "
+                                     "mehr im Ordner der Suite und wird nicht verwendet!"});
+  EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Fremd\\Wert", u"(none)"), u"(none)");
+
+  touch("outside.dll", "fremd");
+  std::filesystem::remove(folder_.at("suite/Libs/Comp/bin/neu.dll"));
+  std::filesystem::create_symlink(folder_.at("outside.dll"), folder_.at("suite/Libs/Comp/bin/neu.dll"));
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(InstallationCheck(*starter_, windows_).execute({actions[0]}), VixError);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/System32/neu.dll")));
+}
+
 }  // namespace
