@@ -30,6 +30,7 @@ std::vector<Text> namesOf(const Text& pPath) {
 ComponentTree::ComponentTree(const std::string& pRoot) {
   try {
     tree_ = std::make_unique<os::FolderTree>(pRoot);
+    open_.emplace(*tree_, true);
   } catch (const VixError&) {
     // no root, no components
   }
@@ -73,7 +74,8 @@ bool ComponentTree::hEntry(const os::TreeFolder& pFolder, const Text& pShown, co
   return true;
 }
 
-std::optional<os::TreeFolder> ComponentTree::hFolder(const std::vector<Text>& pNames, size_t pCount) {
+std::optional<os::TreeFolder> ComponentTree::hFolder(const std::vector<Text>& pNames, size_t pCount,
+                                                     std::string* pcNative) {
   if (!tree_) return std::nullopt;
   std::optional<os::TreeFolder> folder = tree_->rootFolder();
   Text shown;
@@ -85,7 +87,17 @@ std::optional<os::TreeFolder> ComponentTree::hFolder(const std::vector<Text>& pN
     if (!hEntry(*folder, shown, pNames[i], name, kind, link) || kind != os::NodeKind::folder)
       return std::nullopt;
     folder = link ? tree_->enterLink(*folder, name) : os::FolderTree::openChild(*folder, name);
+    if (pcNative) *pcNative += (pcNative->empty() ? "" : "/") + name;
   }
+  return folder;
+}
+
+const os::TreeFolder* ComponentTree::hListedFolder(const Text& pFile, std::string& pcName) {
+  const auto found = listed_.find(pFile);
+  if (found == listed_.end() || !open_) return nullptr;
+  std::string problem;
+  const os::TreeFolder* folder = open_->open(found->second.folder, problem);
+  pcName = found->second.name;
   return folder;
 }
 
@@ -132,13 +144,14 @@ std::vector<Text> ComponentTree::folders() {
 std::vector<Text> ComponentTree::files(const Text& pFolder) {
   std::vector<Text> result;
   const std::vector<Text> names = namesOf(pFolder + u"bin");
-  const std::optional<os::TreeFolder> bin = hFolder(names, names.size());
-  if (bin) hWalk(*bin, pFolder + u"bin\\", result, 0);
+  std::string native;
+  const std::optional<os::TreeFolder> bin = hFolder(names, names.size(), &native);
+  if (bin) hWalk(*bin, pFolder + u"bin\\", native, result, 0);
   return result;
 }
 
-void ComponentTree::hWalk(const os::TreeFolder& pFolder, const Text& pText, std::vector<Text>& prFiles,
-                          int pDepth) {
+void ComponentTree::hWalk(const os::TreeFolder& pFolder, const Text& pText, const std::string& pNative,
+                          std::vector<Text>& prFiles, int pDepth) {
   std::vector<os::TreeNode> nodes;
   try {
     nodes = winpath::listTreeFolder(pFolder, toUtf8(pText));
@@ -163,7 +176,10 @@ void ComponentTree::hWalk(const os::TreeFolder& pFolder, const Text& pText, std:
       }
       kind = judgement.kind;
     }
-    if (kind == os::NodeKind::file) prFiles.push_back(pText + name);
+    if (kind == os::NodeKind::file) {
+      prFiles.push_back(pText + name);
+      listed_[prFiles.back()] = Listed{pNative, node.name};
+    }
     if (kind == os::NodeKind::folder) subfolders.push_back({node.name, link});
   }
   if (pDepth >= kMaxDepth) return;
@@ -175,11 +191,17 @@ void ComponentTree::hWalk(const os::TreeFolder& pFolder, const Text& pText, std:
       if (errno == ELOOP) hPassOver(text, "a folder that holds itself, which would never end");
       continue;
     }
-    hWalk(*child, text, prFiles, pDepth + 1);
+    hWalk(*child, text, pNative + "/" + sub.name, prFiles, pDepth + 1);
   }
 }
 
 std::optional<int64_t> ComponentTree::modified(const Text& pFile) {
+  std::string name;
+  if (const os::TreeFolder* folder = hListedFolder(pFile, name)) {
+    const std::optional<struct stat> status = tree_->status(*folder, name, true);
+    if (!status) return std::nullopt;
+    return static_cast<int64_t>(status->st_mtim.tv_sec);
+  }
   const std::optional<Place> place = hPlace(pFile);
   if (!place) return std::nullopt;
   const std::optional<struct stat> status = tree_->status(place->folder, place->name, true);
@@ -188,6 +210,9 @@ std::optional<int64_t> ComponentTree::modified(const Text& pFile) {
 }
 
 bool ComponentTree::remove(const Text& pFile) {
+  std::string name;
+  if (const os::TreeFolder* folder = hListedFolder(pFile, name))
+    return os::FolderTree::remove(*folder, name, false) == 0;
   const std::vector<Text> names = namesOf(pFile);
   if (names.empty()) return false;
   const std::optional<os::TreeFolder> folder = hFolder(names, names.size() - 1);

@@ -9,6 +9,7 @@
 // then its subfolders), so the check's entries come as before.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,16 +44,29 @@ class ComponentTree {
     os::TreeFolder folder;
     std::string name;  // the file's own name in it
   };
-  std::optional<os::TreeFolder> hFolder(const std::vector<Text>& pNames, size_t pCount);
+  // Where a listed file lies: its folder below the root ("/" between the exact names) and its
+  // name there. The check asks for each file's time right after listing it, so the folders of
+  // the last path are kept open (OpenPathCache) instead of being looked up by name again.
+  struct Listed {
+    std::string folder;
+    std::string name;
+  };
+  // The folder of the first pCount names, with its exact path below the root in pcNative.
+  std::optional<os::TreeFolder> hFolder(const std::vector<Text>& pNames, size_t pCount,
+                                        std::string* pcNative = nullptr);
   std::optional<Place> hPlace(const Text& pFile);
   // The entry of pFolder that pName names, and its kind with links judged; false when none is
   // there or it may not be followed.
   bool hEntry(const os::TreeFolder& pFolder, const Text& pShown, const Text& pName, std::string& pcName,
               os::NodeKind& pcKind, bool& pcLink);
-  void hWalk(const os::TreeFolder& pFolder, const Text& pText, std::vector<Text>& prFiles, int pDepth);
+  void hWalk(const os::TreeFolder& pFolder, const Text& pText, const std::string& pNative,
+             std::vector<Text>& prFiles, int pDepth);
+  const os::TreeFolder* hListedFolder(const Text& pFile, std::string& pcName);
   void hPassOver(const Text& pWhat, const std::string& pWhy);
 
   std::unique_ptr<os::FolderTree> tree_;
+  std::optional<os::OpenPathCache> open_;
+  std::map<Text, Listed> listed_;
   std::set<Text> reported_;
 };
 
