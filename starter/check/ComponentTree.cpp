@@ -92,13 +92,12 @@ std::optional<os::TreeFolder> ComponentTree::hFolder(const std::vector<Text>& pN
   return folder;
 }
 
-const os::TreeFolder* ComponentTree::hListedFolder(const Text& pFile, std::string& pcName) {
+const os::TreeFolder* ComponentTree::hListedFolder(const Text& pFile, const Listed*& pcListed) {
   const auto found = listed_.find(pFile);
   if (found == listed_.end() || !open_) return nullptr;
   std::string problem;
-  const os::TreeFolder* folder = open_->open(found->second.folder, problem);
-  pcName = found->second.name;
-  return folder;
+  pcListed = &found->second;
+  return open_->open(found->second.folder, problem);
 }
 
 std::optional<ComponentTree::Place> ComponentTree::hPlace(const Text& pFile) {
@@ -111,7 +110,7 @@ std::optional<ComponentTree::Place> ComponentTree::hPlace(const Text& pFile) {
   bool link = false;
   if (!hEntry(*folder, pFile, names.back(), name, kind, link) || kind != os::NodeKind::file)
     return std::nullopt;
-  return Place{std::move(*folder), name};
+  return Place{std::move(*folder), name, link};
 }
 
 std::vector<Text> ComponentTree::folders() {
@@ -178,7 +177,7 @@ void ComponentTree::hWalk(const os::TreeFolder& pFolder, const Text& pText, cons
     }
     if (kind == os::NodeKind::file) {
       prFiles.push_back(pText + name);
-      listed_[prFiles.back()] = Listed{pNative, node.name};
+      listed_[prFiles.back()] = Listed{pNative, node.name, link};
     }
     if (kind == os::NodeKind::folder) subfolders.push_back({node.name, link});
   }
@@ -196,23 +195,23 @@ void ComponentTree::hWalk(const os::TreeFolder& pFolder, const Text& pText, cons
 }
 
 std::optional<int64_t> ComponentTree::modified(const Text& pFile) {
-  std::string name;
-  if (const os::TreeFolder* folder = hListedFolder(pFile, name)) {
-    const std::optional<struct stat> status = tree_->status(*folder, name, true);
+  const Listed* listed = nullptr;
+  if (const os::TreeFolder* folder = hListedFolder(pFile, listed)) {
+    const std::optional<struct stat> status = tree_->status(*folder, listed->name, listed->link);
     if (!status) return std::nullopt;
     return static_cast<int64_t>(status->st_mtim.tv_sec);
   }
   const std::optional<Place> place = hPlace(pFile);
   if (!place) return std::nullopt;
-  const std::optional<struct stat> status = tree_->status(place->folder, place->name, true);
+  const std::optional<struct stat> status = tree_->status(place->folder, place->name, place->link);
   if (!status) return std::nullopt;
   return static_cast<int64_t>(status->st_mtim.tv_sec);
 }
 
 bool ComponentTree::remove(const Text& pFile) {
-  std::string name;
-  if (const os::TreeFolder* folder = hListedFolder(pFile, name))
-    return os::FolderTree::remove(*folder, name, false) == 0;
+  const Listed* listed = nullptr;
+  if (const os::TreeFolder* folder = hListedFolder(pFile, listed))
+    return os::FolderTree::remove(*folder, listed->name, false) == 0;
   const std::vector<Text> names = namesOf(pFile);
   if (names.empty()) return false;
   const std::optional<os::TreeFolder> folder = hFolder(names, names.size() - 1);
@@ -230,7 +229,7 @@ os::UniqueFd ComponentTree::open(const Text& pFile) {
   const std::optional<Place> place = hPlace(pFile);
   if (!place) return {};
   struct stat status {};
-  return tree_->openFile(place->folder, place->name, true, status);
+  return tree_->openFile(place->folder, place->name, place->link, status);
 }
 
 }  // namespace vix::starter

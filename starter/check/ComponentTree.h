@@ -42,7 +42,8 @@ class ComponentTree {
  private:
   struct Place {
     os::TreeFolder folder;
-    std::string name;  // the file's own name in it
+    std::string name;   // the file's own name in it
+    bool link = false;  // a link judged to stay inside
   };
   // Where a listed file lies: its folder below the root ("/" between the exact names) and its
   // name there. The check asks for each file's time right after listing it, so the folders of
@@ -50,6 +51,7 @@ class ComponentTree {
   struct Listed {
     std::string folder;
     std::string name;
+    bool link = false;
   };
   // The folder of the first pCount names, with its exact path below the root in pcNative.
   std::optional<os::TreeFolder> hFolder(const std::vector<Text>& pNames, size_t pCount,
@@ -61,7 +63,7 @@ class ComponentTree {
               os::NodeKind& pcKind, bool& pcLink);
   void hWalk(const os::TreeFolder& pFolder, const Text& pText, const std::string& pNative,
              std::vector<Text>& prFiles, int pDepth);
-  const os::TreeFolder* hListedFolder(const Text& pFile, std::string& pcName);
+  const os::TreeFolder* hListedFolder(const Text& pFile, const Listed*& pcListed);
   void hPassOver(const Text& pWhat, const std::string& pWhy);
 
   std::unique_ptr<os::FolderTree> tree_;
