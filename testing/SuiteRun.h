@@ -213,7 +213,8 @@ class RunEnvironment {
       if (missing) continue;
       const std::string placed = at("windows/System32/") + library;
       std::filesystem::copy_file(built, placed, std::filesystem::copy_options::overwrite_existing);
-      std::filesystem::last_write_time(placed, time);
+      // In whole seconds, as the assembly's copies have them (CMake's file(COPY) keeps no more).
+      std::filesystem::last_write_time(placed, std::chrono::floor<std::chrono::seconds>(time));
     }
     writeText(dialogScript(), "");
     for (const char* name : {"KEL_MORVANE", "MORVANE", "MORVANE_BETA", "VIX_DEV_ROOT", "VIX_DRIVES"}) {
