@@ -198,12 +198,24 @@ class ExampleSuite {
 
 // The folders and files of one run below pFolder, and for the life of the object the
 // environment that points there. The variables that name a suite root, a drive map or a
-// developer folder are removed; a root source is the caller's choice (set()).
+// developer folder are removed; a root source is the caller's choice (set()). The system folder
+// holds this build's support libraries with their times, as the first start's installation
+// check leaves a machine (an example suite delivers the same files in "Libs\Static\bin\").
 class RunEnvironment {
  public:
   explicit RunEnvironment(std::string pFolder) : folder_(std::move(pFolder)) {
     for (const char* sub : {"registry", "data", "config", "temp", "windows/System32"})
       std::filesystem::create_directories(at(sub));
+    for (const char* library : {"libvixombr.so", "libprut1.so", "libprutime.so", "libprufile.so"}) {
+      const std::filesystem::path built = std::filesystem::path(VIX_BIN_DIR) / library;
+      std::error_code missing;
+      const auto time = std::filesystem::last_write_time(built, missing);
+      if (missing) continue;
+      const std::string placed = at("windows/System32/") + library;
+      std::filesystem::copy_file(built, placed, std::filesystem::copy_options::overwrite_existing);
+      // In whole seconds, as the assembly's copies have them (CMake's file(COPY) keeps no more).
+      std::filesystem::last_write_time(placed, std::chrono::floor<std::chrono::seconds>(time));
+    }
     writeText(dialogScript(), "");
     for (const char* name : {"KEL_MORVANE", "MORVANE", "MORVANE_BETA", "VIX_DEV_ROOT", "VIX_DRIVES"}) {
       environment_.unset(name);

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -85,7 +86,7 @@ void childEnded(int pPidfd) {
 }  // namespace
 
 pid_t startProgram(const std::string& pNativeProgram, const std::vector<Text>& pArguments,
-                   const std::string& pWorkingFolder) {
+                   const std::string& pWorkingFolder, int pStandardError) {
   reapReleasedChildren();
   std::vector<std::string> args{pNativeProgram};
   for (const Text& a : pArguments) {
@@ -104,11 +105,42 @@ pid_t startProgram(const std::string& pNativeProgram, const std::vector<Text>& p
     }
     posix_spawn_file_actions_addchdir_np(&setup.actions, pWorkingFolder.c_str());
   }
+  if (pStandardError >= 0) posix_spawn_file_actions_adddup2(&setup.actions, pStandardError, STDERR_FILENO);
   pid_t pid = 0;
   const int rc =
       ::posix_spawn(&pid, pNativeProgram.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   if (rc != 0) raiseStartError(rc, pNativeProgram);
   return pid;
+}
+
+CaughtOutput::CaughtOutput() : fd_(::memfd_create("vix-child-errors", MFD_CLOEXEC)) {}
+
+CaughtOutput::~CaughtOutput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string CaughtOutput::take(size_t pMax) {
+  if (fd_ < 0) return {};
+  std::string kept;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    at += got;
+    if (kept.size() < pMax) kept.append(buffer, std::min(static_cast<size_t>(got), pMax - kept.size()));
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(STDERR_FILENO, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      done += put;
+    }
+  }
+  // The children share the file's offset: the next one writes from the start again.
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+    // a file that cannot be emptied gives these bytes again with the next child's
+  }
+  return kept;
 }
 
 int waitForExit(pid_t pPid) {

@@ -26,8 +26,27 @@ namespace vix::os {
 // Starts the program at the native path with the arguments (without the program itself),
 // in `pWorkingFolder` (native; empty: this process's current folder). Raises 53, 70 or 76
 // (a missing working folder) when nothing could be started. Returns the child's id.
+// pStandardError: a descriptor that becomes the child's standard error (-1: this process's).
 pid_t startProgram(const std::string& pNativeProgram, const std::vector<Text>& pArguments,
-                   const std::string& pWorkingFolder = {});
+                   const std::string& pWorkingFolder = {}, int pStandardError = -1);
+
+// What a child writes on its standard error, kept in an anonymous memory file so that its
+// caller can show the reason of a failure once the child has ended. Without such a file
+// (fd() -1) the child writes to this process's standard error.
+class CaughtOutput {
+ public:
+  CaughtOutput();
+  int fd() const { return fd_; }
+  // The bytes written so far (the first pMax of them, where a cause comes), all of them passed
+  // on to this process's own standard error, where they would have gone; then empties the file.
+  std::string take(size_t pMax = 4096);
+  ~CaughtOutput();
+  CaughtOutput(const CaughtOutput&) = delete;
+  CaughtOutput& operator=(const CaughtOutput&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // Waits for a child started above while events run; its exit code (128 + n for signal n).
 // A child that some other part of the program has already collected gives 0.

@@ -105,12 +105,12 @@ std::string findOnSearchPath(const std::string& pName) {
   return {};
 }
 
-pid_t startCommandLine(TextView pCommandLine, const std::string& pWorkingFolder) {
+pid_t startCommandLine(TextView pCommandLine, const std::string& pWorkingFolder, int pStandardError) {
   std::vector<Text> parts = splitCommandLine(pCommandLine);
   if (parts.empty()) raise(err::kInvalidCall, kSource, "Empty command line");
   const std::string program = findProgram(parts.front());
   parts.erase(parts.begin());
-  return startProgram(program, parts, pWorkingFolder);
+  return startProgram(program, parts, pWorkingFolder, pStandardError);
 }
 
 }  // namespace vix

@@ -33,7 +33,9 @@ using os::startProgram;
 
 // A whole Windows command line: split (CommandLine.h), program found, started. An empty or
 // blank command line raises 5.
-pid_t startCommandLine(TextView pCommandLine, const std::string& pWorkingFolder = {});
+// pStandardError as startProgram takes it.
+pid_t startCommandLine(TextView pCommandLine, const std::string& pWorkingFolder = {},
+                       int pStandardError = -1);
 
 using os::reapReleasedChildren;
 using os::releaseChild;

@@ -1,11 +1,16 @@
 #include "starter/check/Elevation.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/os/User.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"
+
+#ifndef VIX_ELEVATED_STARTER
+#define VIX_ELEVATED_STARTER "/usr/lib/vix/bin/VixStarter"
+#endif
 
 namespace vix::starter {
 
@@ -23,21 +28,23 @@ bool isUserAnAdmin() {
   return os::isSuperUser();
 }
 
-void restartElevated(const std::string& pProgram, const Text& pArguments, const std::string& pFolder) {
-  if (hooks().restart) return hooks().restart(pProgram, pArguments, pFolder);
+std::string installedStarter() {
+  return VIX_ELEVATED_STARTER;
+}
+
+void restartElevated(const std::string& pStarter, const std::string& pSuite, const Text& pArguments) {
+  if (hooks().restart) return hooks().restart(pStarter, pSuite, pArguments);
+  const std::string pkexec = findOnSearchPath("pkexec");
+  if (pkexec.empty()) {
+    std::fprintf(stderr, "VixStarter: no restart with administrator rights: pkexec is not installed\n");
+    return;
+  }
   try {
-    const std::string pkexec = findOnSearchPath("pkexec");
-    if (pkexec.empty()) return;
-    // pkexec clears the environment; the display variables go along so the windows can show.
-    std::vector<Text> arguments{u"env"};
-    for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
-      if (const char* value = ::getenv(name)) arguments.push_back(fromUtf8(std::string(name) + "=" + value));
-    }
-    arguments.push_back(fromUtf8(pProgram));
+    std::vector<Text> arguments{fromUtf8(pStarter), fromUtf8(kHandOverWord), fromUtf8(pSuite)};
     for (const Text& argument : splitArguments(pArguments)) arguments.push_back(argument);
-    releaseChild(startProgram(pkexec, arguments, pFolder));
-  } catch (const VixError&) {
-    // the request's failure is not reported
+    releaseChild(startProgram(pkexec, arguments, pSuite));
+  } catch (const VixError& e) {
+    std::fprintf(stderr, "VixStarter: no restart with administrator rights: %s\n", e.what());
   }
 }
 

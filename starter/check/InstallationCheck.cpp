@@ -1,5 +1,7 @@
 #include "starter/check/InstallationCheck.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -8,8 +10,10 @@
 #include "corelib/cls_StringURL.h"
 #include "files/cls_FileTool.h"
 #include "platform/os/FileStatus.h"
+#include "platform/os/SafeFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
+#include "starter/check/ComponentTree.h"
 #include "starter/check/Elevation.h"
 #include "starter/check/FileReplacement.h"
 #include "starter/flow/StarterContext.h"
@@ -26,6 +30,11 @@ constexpr const char16_t* kRightsMessage =
     u"Ihnen fehlen die erforderlichen Berechtigungen - Fragen Sie Ihren Administrator!";
 constexpr const char16_t* kInUseMessage =
     u"Die Datei ist derzeit in Verwendung oder schreibgeschützt und kann nicht aktualisiert werden!";
+constexpr const char16_t* kImportFailed = u"Der Import in die Registrierung ist fehlgeschlagen: ";
+constexpr const char16_t* kStampFailed =
+    u"Die Installation konnte in der Registrierung nicht vermerkt werden und bleibt offen!";
+constexpr const char16_t* kOutsideTree =
+    u"Die Datei liegt nicht mehr im Ordner der Suite und wird nicht verwendet!";
 constexpr const char16_t* kCorePackages[] = {u"kel_core_rt.msi", u"kel_core_rtai.msi", u"vix_core_rt.msi",
                                              u"vix_core_rtai.msi", u"vix_core.msi"};
 
@@ -51,6 +60,24 @@ std::optional<int64_t> modifiedSecond(const Text& pFile) {
   } catch (const VixError&) {
     return std::nullopt;
   }
+}
+
+// A text for the last field of an entry: the window splits entries at "/", which a reason that
+// names a native path holds.
+Text entryText(Text pText) {
+  std::replace(pText.begin(), pText.end(), u'/', u'\\');
+  return pText;
+}
+
+// The suite root, the current folder, which the base-folder search made it.
+std::string suiteRoot() {
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
+}
+
+// A path that opens exactly the file already open at pFd, for a copy that takes a path.
+std::string descriptorSource(const os::UniqueFd& pFd) {
+  return "/proc/self/fd/" + std::to_string(pFd.get());
 }
 
 bool installerSucceeded(int32_t pCode) {
@@ -82,7 +109,8 @@ Text InstallationCheck::hInstalledStampKey(const Text& pFile) {
 
 std::vector<Text> InstallationCheck::check() {
   starter_.SHOWACTION(u"Prüfe Installation...");
-  const std::vector<Text> folders = FILETOOL().CONTENT(u"Libs\\*.*", true, false, true);
+  ComponentTree tree(suiteRoot());
+  const std::vector<Text> folders = tree.folders();
   windows_.doEvents();
   std::vector<Text> actions;
 
@@ -91,12 +119,10 @@ std::vector<Text> InstallationCheck::check() {
   if (!FILETOOL().DELETE(probe, false)) writable = false;
 
   const Text system = API().FOLDER().SYSTEM();
-  for (size_t f = 1; f < folders.size(); ++f) {
-    const Text name = upper(STRING().URL().PATHLAST(folders[f]));
+  for (const Text& folder : folders) {
+    const Text name = upper(STRING().URL().PATHLAST(folder));
     const Text mode = name == u"REGISTERNE" ? u"REGISTERNE" : name == u"STATIC" ? u"COPY" : u"REGISTER";
-    const std::vector<Text> files = FILETOOL().CONTENT(folders[f] + u"bin\\*.*", false, true, true);
-    for (size_t i = 1; i < files.size(); ++i) {
-      const Text& source = files[i];
+    for (const Text& source : tree.files(folder)) {
       Text kind = mode;
       Text target;
       starter_.SHOWFILE(source);
@@ -105,7 +131,7 @@ std::vector<Text> InstallationCheck::check() {
       const Text file = STRING().URL().FILE(source);
       bool deleted = false;
       if (extension == u"LIB" || extension == u"EXP" || extension == u"OCA") {
-        FILETOOL().DELETE(source, false);
+        tree.remove(source);
         deleted = true;
         kind = u"IGNORE";
       } else if (extension == u"OCX") {
@@ -113,7 +139,8 @@ std::vector<Text> InstallationCheck::check() {
         target = system + file;
       } else if (extension == u"VBL") {
         kind = u"REGISTRY";
-      } else if (extension == u"DLL") {
+      } else if (extension == u"DLL" || extension == u"SO") {
+        // A support library of this platform is what a DLL is on Windows.
         target = system + file;
       } else if (extension == u"KEL-ARC") {
         kind = u"COPY";
@@ -126,7 +153,7 @@ std::vector<Text> InstallationCheck::check() {
         kind = u"IGNORE";
       }
       windows_.doEvents();
-      const std::optional<int64_t> sourceTime = deleted ? std::nullopt : modifiedSecond(source);
+      const std::optional<int64_t> sourceTime = deleted ? std::nullopt : tree.modified(source);
       if (!sourceTime) kind = u"IGNORE";
 
       const bool copies = kind == u"COPY" || kind == u"REGISTER" || kind == u"REGISTERNE";
@@ -162,8 +189,10 @@ std::vector<Text> InstallationCheck::check() {
   return actions;
 }
 
-void InstallationCheck::execute(const std::vector<Text>& pActions) {
+std::vector<Text> InstallationCheck::execute(const std::vector<Text>& pActions) {
+  ComponentTree tree(suiteRoot());
   cls_StarterTools& tools = starter_.TOOLS();
+  std::vector<Text> failures;
   for (const Text& entry : pActions) {
     const std::vector<Text> f = fields(entry);
     const Text& kind = f[0];
@@ -171,18 +200,33 @@ void InstallationCheck::execute(const std::vector<Text>& pActions) {
     const Text& target = f[2];
     starter_.SHOWFILE(STRING().URL().FILE(source) + u"...");
     starter_.SHOWACTION(u"Installiere...");
+    const bool copies = kind == u"COPY" || kind == u"REGISTER";
+    const bool runs = kind == u"REGISTRY" || kind == u"INSTALL";
+    // The source is opened again inside the tree: what changed into a link out of it since the
+    // check pass is neither copied nor handed to a tool.
+    os::UniqueFd opened;
+    if (copies || runs) opened = tree.open(source);
+    if (runs && !opened) {
+      failures.push_back(u"ERROR/" + source + u"/" + kOutsideTree);
+      continue;
+    }
+    if (copies && !opened) os::raiseFileError(ENOENT, winpath::toNative(source));
     if (kind == u"COPY") {
-      FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
+      FileReplacement copy(descriptorSource(opened), winpath::toNative(target));
       copy.commit();
     } else if (kind == u"REGISTER") {
-      FileReplacement copy(winpath::toNative(source), winpath::toNative(target));
+      FileReplacement copy(descriptorSource(opened), winpath::toNative(target));
       tools.UNREGISTER(target);
       copy.commit();
       tools.REGISTER(target);
     } else if (kind == u"REGISTRY") {
       const Text stamp = hStamp(source);
-      if (tools.REGEDIT(source) == 0 && !stamp.empty()) {
-        REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp);
+      if (tools.REGEDIT(source) != 0) {
+        const Text why = tools.problem().empty() ? Text(u"regedit.exe meldet einen Fehler") : tools.problem();
+        failures.push_back(u"ERROR/" + source + u"/" + entryText(kImportFailed + why));
+      } else if (!stamp.empty() &&
+                 !REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp)) {
+        failures.push_back(u"ERROR/" + source + u"/" + kStampFailed);
       }
     } else if (kind == u"INSTALL") {
       const Text stamp = hStamp(source);
@@ -190,28 +234,36 @@ void InstallationCheck::execute(const std::vector<Text>& pActions) {
       const bool core =
           std::find(std::begin(kCorePackages), std::end(kCorePackages), file) != std::end(kCorePackages);
       if (core && developerMachine()) continue;
-      if (installerSucceeded(tools.install(source)) && !stamp.empty()) {
-        REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp);
+      if (installerSucceeded(tools.install(source)) && !stamp.empty() &&
+          !REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, hInstalledStampKey(source), stamp)) {
+        failures.push_back(u"ERROR/" + source + u"/" + kStampFailed);
       }
     }
   }
   starter_.SHOWFILE(u"");
+  if (!failures.empty()) return failures;
   starter_.SHOWACTION(u"Installation ist aktuell");
   if (!starter_.SILENT) windows_.wait(0.5);
+  return failures;
 }
 
 void InstallationCheck::SYSTEMUPDATE() {
-  std::vector<Text> actions;
   for (;;) {
-    actions = check();
+    std::vector<Text> actions = check();
     if (!isUserAnAdmin() && !actions.empty()) windows_.appAdmin();
-    if (actions.empty()) break;
-    const StarterWindows::UpdateChoice choice = windows_.updateNeeded(actions);
+    if (!actions.empty()) {
+      const StarterWindows::UpdateChoice choice = windows_.updateNeeded(actions);
+      if (choice.retry) continue;
+      if (!choice.ok) windows_.endProcess();
+    }
+    std::vector<Text> failures = execute(actions);
+    if (failures.empty()) return;
+    // What could not be recorded stays pending; the window says why and offers the check again.
+    const StarterWindows::UpdateChoice choice = windows_.updateNeeded(failures);
     if (choice.retry) continue;
     if (!choice.ok) windows_.endProcess();
-    break;
+    return;
   }
-  execute(actions);
 }
 
 }  // namespace vix::starter

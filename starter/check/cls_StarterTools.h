@@ -18,10 +18,17 @@ class cls_StarterTools {
   // Runs an installer package, minimised.
   int32_t install(const Text& pFile);
 
-  // How a command line is run and waited for: the real one is cls_APIFile.EXECUTEWAIT.
+  // How a command line is run and waited for: the real one is cls_APIFile.EXECUTEWAIT, with
+  // the program's standard error caught (and passed on) for problem().
   std::function<int32_t(const Text& pCommand, int32_t pWindowStyle)> executeWait;
 
+  // The first line the last program wrote on standard error (the cause; what follows is what
+  // it led to), without the program's name before it: the reason of a failure, for the window.
+  // Empty when it wrote none.
+  const Text& problem() const { return problem_; }
+
  private:
+  Text problem_;
   int32_t hRun(const Text& pProgram, const Text& pArguments, const Text& pFile, int32_t pWindowStyle);
 };
 

@@ -55,6 +55,7 @@ Text BaseFolder::hParentFolder() {
 }
 
 Text BaseFolder::candidate() {
+  if (!handedSuite.empty()) return winpath::acceptPath(fromUtf8(handedSuite));
   if (FILETOOL().EXISTS(u"..\\vixbeta.inf")) gBeta = true;
   const Text& line = commandLine_;
   if (CommandLineScanner::contains(line, u"-LOCALROOT")) {
@@ -114,6 +115,12 @@ bool BaseFolder::GETBASEPATH(bool pShowErrors, bool pChangeDir) {
   }
   if (!FILETOOL().EXISTS(gBasePath + kMarker)) {
     if (!pShowErrors) return false;
+    if (!handedSuite.empty()) {
+      // The administrator agreed to this folder: no other is asked for or recorded.
+      windows_->systemMessage(u"Die Morvane Suite wurde im übergebenen Ordner nicht gefunden: " + gBasePath,
+                              true);
+      windows_->endProcess();
+    }
     const int32_t answer = windows_->message(
         u"Die Morvane Suite konnte nicht gefunden werden. Der Pfad zum Programmordner wird normalerweise "
         u"über das "

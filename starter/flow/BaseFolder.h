@@ -6,6 +6,9 @@
 //   "J:\Projekte\VixSuite\".
 // - Root values given natively ("/srv/vix") on the command line, in the environment or in the
 //   registry are accepted and converted to Windows path text; others are used as they stand.
+// - A run with administrator rights that was handed the suite's folder (handedSuite) takes
+//   that folder and nothing else: no root word of the command line, no environment, no
+//   registry value; without the marker file there it ends with a message instead of asking.
 // - The words "-LOCALROOT", "-BASEPATH" and "-DEV" count only outside double quotes, so a
 //   quoted document path never chooses the root.
 #pragma once

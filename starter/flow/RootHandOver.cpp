@@ -8,9 +8,11 @@
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/ProcessStart.h"
 #include "platform/winpath/WinPath.h"
+#include "starter/check/Elevation.h"
 #include "starter/flow/BaseFolder.h"
 #include "starter/flow/CommandLineScanner.h"
 #include "starter/flow/ProcessEnd.h"
+#include "starter/flow/mdl_Startup.h"
 
 namespace vix::starter {
 
@@ -20,6 +22,14 @@ constexpr const char16_t* kLevels[] = {u"Apps\\", u"Starter\\", u"Bin\\"};
 
 bool isRootCopyName(const Text& pName) {
   return upper(pName.substr(0, pName.find(u'.'))) == u"VIXSTARTER";
+}
+
+// The working copy's arguments: an elevated run hands its suite's folder on first.
+std::vector<Text> workingArguments(const Text& pCommandLine) {
+  std::vector<Text> arguments;
+  if (!handedSuite.empty()) arguments = {fromUtf8(kHandOverWord), fromUtf8(handedSuite)};
+  for (Text& argument : splitArguments(pCommandLine)) arguments.push_back(std::move(argument));
+  return arguments;
 }
 
 }  // namespace
@@ -73,7 +83,7 @@ bool RootHandOver::start(const Text& pFolder, const Text& pName, const Text& pCo
   try {
     const std::string folder = winpath::toNative(pFolder);
     const std::string program = winpath::toNative(pFolder + u"Apps\\Starter\\Bin\\" + pName);
-    const pid_t child = startProgram(program, splitArguments(pCommandLine), folder);
+    const pid_t child = startProgram(program, workingArguments(pCommandLine), folder);
     releaseChild(child);
     return true;
   } catch (const VixError&) {
@@ -86,7 +96,7 @@ int RootHandOver::startWait(const Text& pFolder, const Text& pName, const Text& 
   try {
     const std::string folder = winpath::toNative(pFolder);
     const std::string program = winpath::toNative(pFolder + u"Apps\\Starter\\Bin\\" + pName);
-    child = startProgram(program, splitArguments(pCommandLine), folder);
+    child = startProgram(program, workingArguments(pCommandLine), folder);
   } catch (const VixError&) {
     return -1;
   }
@@ -94,9 +104,11 @@ int RootHandOver::startWait(const Text& pFolder, const Text& pName, const Text& 
 }
 
 void RootHandOver::PRESTARTER() {
-  Text folder = rootFolder_;
+  // An elevated run looks only in the folder it was handed.
+  Text folder =
+      handedSuite.empty() ? rootFolder_ : STRING().URL().PATHNORM(winpath::acceptPath(fromUtf8(handedSuite)));
   Text chosen = choose(folder);
-  if (chosen.empty()) {
+  if (chosen.empty() && handedSuite.empty()) {
     try {
       BaseFolder(commandLine_, &windows_).GETBASEPATH(true, true);
       folder = STRING().URL().PATHNORM(winpath::currentFolder());

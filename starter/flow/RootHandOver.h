@@ -8,6 +8,8 @@
 //   finding nothing instead of listing whatever folder is current.
 // - A file named "VixStarter" with any extension (any case) is never chosen: it would hand over
 //   to itself without end.
+// - An elevated run (handedSuite set) chooses only in the folder it was handed and hands that
+//   folder on to the working copy.
 // The started starter's working folder is the folder the choosing pass started from.
 // - An unattended installer run ("-INSTALLER" or "-SYNC" in the line and a "SYNC" entry among
 //   its parameters) reports to its caller: the root copy waits for the working copy and ends

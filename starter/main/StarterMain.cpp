@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
+#include <vector>
 
 #include "platform/runtime/Error.h"
 #include "platform/winpath/CommandLine.h"
 #include "platform/winpath/SupportLibrary.h"
+#include "starter/check/Elevation.h"
 #include "starter/flow/ProcessEnd.h"
 #include "starter/flow/StarterUiModule.h"
 #include "starter/flow/cls_Starter.h"
@@ -25,7 +28,13 @@ vix::starter::StarterUiModule& windowModule() {
 int run(int argc, char** argv) {
   using namespace vix;
   using namespace vix::starter;
-  programCommandLine = processCommandLine(argc, argv);
+  // The hand-over of an elevated restart comes first and is no part of the user's command line.
+  std::vector<const char*> arguments(argv, argv + argc);
+  if (argc >= 3 && std::string_view(argv[1]) == kHandOverWord) {
+    handedSuite = argv[2];
+    arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+  }
+  programCommandLine = processCommandLine(static_cast<int>(arguments.size()), arguments.data());
   StarterUiModule& module = windowModule();
   static ModuleWindows* const windows = new ModuleWindows(module);
   const StarterTraits traits{VIX_STARTER_ALT ? StarterVariant::alt : StarterVariant::standard};

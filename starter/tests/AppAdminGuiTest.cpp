@@ -32,8 +32,8 @@ class ElevationScope {
   explicit ElevationScope(std::vector<std::string>& prEvents) {
     previous_ = setElevationHooks(
         {[] { return false; },
-         [&prEvents](const std::string& pProgram, const Text& pArguments, const std::string& pFolder) {
-           prEvents.push_back("restart " + pProgram + "|" + toUtf8(pArguments) + "|" + pFolder);
+         [&prEvents](const std::string& pProgram, const std::string& pSuite, const Text& pArguments) {
+           prEvents.push_back("restart " + pProgram + "|" + toUtf8(pArguments) + "|" + pSuite);
          }});
   }
   ~ElevationScope() { setElevationHooks(std::move(previous_)); }
@@ -48,10 +48,13 @@ class AppAdminGui : public vix::testing::StarterSandbox {
     useGuiApp();
     StarterSandbox::SetUp();
     savedCommandLine_ = programCommandLine;
+    savedBasePath_ = gBasePath;
+    gBasePath.clear();
     programCommandLine = u"Notizen -WAIT \"Z:\\tmp\\Mit Blank\\brief.txt\"";
   }
   void TearDown() override {
     programCommandLine = savedCommandLine_;
+    gBasePath = savedBasePath_;
     StarterSandbox::TearDown();
   }
 
@@ -65,11 +68,10 @@ class AppAdminGui : public vix::testing::StarterSandbox {
     return host.log().empty() ? QStringList() : host.log().front().actions;
   }
 
-  static std::string ownProgram() { return os::programPath(); }
-
   std::vector<std::string> events_;
   std::function<void()> end_ = [this] { events_.push_back("end"); };
   Text savedCommandLine_;
+  Text savedBasePath_;
 };
 
 TEST_F(AppAdminGui, ControlsCaptionsAndTexts) {
@@ -130,8 +132,8 @@ TEST_F(AppAdminGui, ControlsCaptionsAndTexts) {
 TEST_F(AppAdminGui, EachButtonKeyAndTheCloseBox) {
   make("cwd");
   enter("cwd");
-  const std::string restart =
-      "restart " + ownProgram() + "|Notizen -WAIT \"Z:\\tmp\\Mit Blank\\brief.txt\"|" + folder_.at("cwd");
+  const std::string restart = "restart " + installedStarter() +
+                              "|Notizen -WAIT \"Z:\\tmp\\Mit Blank\\brief.txt\"|" + folder_.at("cwd");
   struct Case {
     const char* name;
     std::function<void(frm_AppAdmin&)> act;
@@ -167,11 +169,26 @@ TEST_F(AppAdminGui, EachButtonKeyAndTheCloseBox) {
   }
 }
 
-TEST_F(AppAdminGui, RestartTakesTheOwnProgramFileInItsFolder) {
-  const std::string program = frm_AppAdmin::ownProgram();
-  EXPECT_EQ(program, ownProgram());
-  EXPECT_EQ(program.rfind(programFolder(), 0), 0u) << program;
-  EXPECT_EQ(program.substr(program.rfind('/') + 1), "vix_starter_tests");
+// The restart hands over the suite that this run found, wherever the current folder is; only
+// before any search it is the current folder.
+TEST_F(AppAdminGui, RestartHandsOverTheFoundSuite) {
+  make("suite mit Blank");
+  make("cwd");
+  enter("cwd");
+  EXPECT_EQ(frm_AppAdmin::suiteFolder(), folder_.at("cwd"));
+  gBasePath = win("suite mit Blank") + u"\\";
+  const std::string handed = frm_AppAdmin::suiteFolder();
+  EXPECT_EQ(std::filesystem::path(handed).lexically_normal(),
+            std::filesystem::path(folder_.at("suite mit Blank") + "/").lexically_normal());
+  events_.clear();
+  {
+    ElevationScope elevation(events_);
+    frm_AppAdmin form(end_);
+    show(form, [](frm_AppAdmin& f) { f.but_Elevate->click(); });
+  }
+  ASSERT_EQ(events_.size(), 2u);
+  EXPECT_EQ(events_[0],
+            "restart " + installedStarter() + "|Notizen -WAIT \"Z:\\tmp\\Mit Blank\\brief.txt\"|" + handed);
 }
 
 TEST_F(AppAdminGui, StarterWindowsKeepTheOneWindowAndReturnOnIgnore) {
@@ -202,7 +219,7 @@ TEST_F(AppAdminGui, AbortAndRestartEndTheProcess) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"frm_AppAdmin click but_Abort", "events: end\n"},
       {"frm_AppAdmin click but_Elevate",
-       "events: restart [^\n|]*/vix_starter_tests\\|Notizen -WAIT \"Z:\\\\tmp\\\\Mit "
+       "events: restart [^\n|]*/VixStarter\\|Notizen -WAIT \"Z:\\\\tmp\\\\Mit "
        "Blank\\\\brief.txt\"\\|/[^\n]*; "
        "end\n"},
   };
@@ -212,8 +229,8 @@ TEST_F(AppAdminGui, AbortAndRestartEndTheProcess) {
           static std::string events;
           setElevationHooks(
               {[] { return false; },
-               [](const std::string& pProgram, const Text& pArguments, const std::string& pFolder) {
-                 events += "restart " + pProgram + "|" + toUtf8(pArguments) + "|" + pFolder + "; ";
+               [](const std::string& pProgram, const std::string& pSuite, const Text& pArguments) {
+                 events += "restart " + pProgram + "|" + toUtf8(pArguments) + "|" + pSuite + "; ";
                }});
           ProgramWindows windows([] { std::fprintf(stderr, "events: %send\n", events.c_str()); });
           ScriptedDialogHost host;

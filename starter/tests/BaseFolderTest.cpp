@@ -173,4 +173,55 @@ TEST_F(BasePath, MissingMarkerAsksAndLoopsUntilAFolderHoldsIt) {
   EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, kMorvane), gBasePath);
 }
 
+// A run with administrator rights takes the folder it was handed and no other: not the root
+// words of the user's command line, the environment or a recorded value; a handed folder
+// without the marker ends with one message and records nothing.
+class HandedBasePath : public BasePath {
+ protected:
+  void TearDown() override {
+    handedSuite.clear();
+    BasePath::TearDown();
+  }
+};
+
+TEST_F(HandedBasePath, OnlyTheHandedFolderCounts) {
+  make("handed suite");
+  touch("handed suite/VixRoot.inf");
+  make("outer");
+  touch("outer/VixRoot.inf");
+  make("cwd");
+  enter("cwd");
+  REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, kMorvane, win("outer") + u"\\");
+  ::setenv("MORVANE", folder_.at("outer").c_str(), 1);
+  handedSuite = folder_.at("handed suite");
+  const Text outer = fromUtf8(folder_.at("outer"));
+  for (const Text& line : {Text(u"Notizen"), u"-BASEPATH \"" + outer + u"\" UPDATE",
+                           u"-LOCALROOT \"" + outer + u"\" UPDATE", Text(u"-DEV UPDATE")}) {
+    EXPECT_EQ(candidate(line), win("handed suite")) << toUtf8(line);
+    EXPECT_TRUE(BaseFolder(line, &windows_).GETBASEPATH(true, true)) << toUtf8(line);
+    EXPECT_EQ(gBasePath, win("handed suite") + u"\\") << toUtf8(line);
+    EXPECT_EQ(std::filesystem::current_path(), folder_.at("handed suite")) << toUtf8(line);
+  }
+  EXPECT_TRUE(windows_.shown.empty());
+}
+
+TEST_F(HandedBasePath, WithoutTheMarkerItEndsWithoutAskingForAnother) {
+  make("no suite");
+  make("right");
+  touch("right/VixRoot.inf");
+  make("cwd");
+  enter("cwd");
+  handedSuite = folder_.at("no suite");
+  windows_.answers = {6};
+  windows_.folders = {win("right") + u"\\"};
+  EXPECT_THROW(BaseFolder(u"UPDATE", &windows_).GETBASEPATH(true, true), ProcessEnded);
+  ASSERT_EQ(windows_.shown.size(), 1u);
+  EXPECT_EQ(windows_.shown[0],
+            "system error: Die Morvane Suite wurde im übergebenen Ordner nicht gefunden: " +
+                toUtf8(win("no suite")) + "\\");
+  EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, kMorvane, u"(none)"), u"(none)");
+  EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, kMorvane, u"(none)"), u"(none)");
+  EXPECT_EQ(std::filesystem::current_path(), folder_.at("cwd"));
+}
+
 }  // namespace

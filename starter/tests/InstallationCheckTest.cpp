@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <climits>
 
 #include "corelib/cls_Registry.h"
@@ -121,6 +124,15 @@ TEST_F(InstallCheck, ListsWhatIsPendingByFolderModeAndExtension) {
   component("Comp/bin/weg.Oca");
   component("static/bin/kopie.dll", 10);
   systemFile("kopie.dll", 0);
+  // Support libraries of this platform count as DLLs.
+  component("static/bin/libneu.so", 10);
+  systemFile("libneu.so", 0);
+  component("static/bin/libgleich.so", 10);
+  systemFile("libgleich.so", 10);
+  component("Comp/bin/libdienst.SO");
+  component("registerne/bin/libeinmal.so", 10);
+  systemFile("libeinmal.so", 0);
+  component("static/bin/libprut1.so.2");  // a versioned name is no library the programs load
   component("RegisterNE/bin/einmal.dll", 10);
   systemFile("einmal.dll", 0);  // exists, however old: nothing
   component("registerne/bin/neu2.dll");
@@ -136,8 +148,10 @@ TEST_F(InstallCheck, ListsWhatIsPendingByFolderModeAndExtension) {
   EXPECT_EQ(entries, (std::vector<std::string>{
                          "COPY/Libs\\Comp\\bin\\daten.kel-arc/" + arc + "daten.kel-arc",
                          "COPY/Libs\\static\\bin\\kopie.dll/SYS\\kopie.dll",
+                         "COPY/Libs\\static\\bin\\libneu.so/SYS\\libneu.so",
                          "INSTALL/Libs\\Comp\\bin\\paket.msi",
                          "REGISTER/Libs\\Comp\\bin\\Fehlt.OCX/SYS\\Fehlt.OCX",
+                         "REGISTER/Libs\\Comp\\bin\\libdienst.SO/SYS\\libdienst.SO",
                          "REGISTER/Libs\\Comp\\bin\\neu.dll/SYS\\neu.dll",
                          "REGISTER/Libs\\Comp\\bin\\sub\\tief.dll/SYS\\tief.dll",
                          "REGISTER/Libs\\registerne\\bin\\neu2.dll/SYS\\neu2.dll",
@@ -277,6 +291,8 @@ TEST_F(InstallCheck, TheWindowsDecideAndTheExecutionPassCarriesOut) {
   component("Comp/bin/neu.dll", 10, "neu");
   systemFile("neu.dll", 0);
   component("static/bin/kopie.dll", 10, "kopie");
+  component("static/bin/libhilfe.so", 10, "hilfe");
+  systemFile("libhilfe.so", 0);
   component("Comp/bin/paket.msi");
   touch("suite/Libs/Comp/bin/werte.vbl",
         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Test]\n\"Wert\"=\"eins\"\n");
@@ -291,6 +307,10 @@ TEST_F(InstallCheck, TheWindowsDecideAndTheExecutionPassCarriesOut) {
   EXPECT_EQ(std::filesystem::last_write_time(folder_.at("windows/System32/neu.dll")),
             std::filesystem::last_write_time(folder_.at("suite/Libs/Comp/bin/neu.dll")));
   EXPECT_EQ(readFile(folder_.at("windows/System32/kopie.dll")), "kopie");
+  // A support library is copied with its time stamp, so the next check finds it current.
+  EXPECT_EQ(readFile(folder_.at("windows/System32/libhilfe.so")), "hilfe");
+  EXPECT_EQ(std::filesystem::last_write_time(folder_.at("windows/System32/libhilfe.so")),
+            std::filesystem::last_write_time(folder_.at("suite/Libs/static/bin/libhilfe.so")));
   EXPECT_EQ(tools_, (std::vector<std::string>{
                         "\"SYS\\regsvr32.exe\" /s /u \"SYS\\neu.dll\"",
                         "\"SYS\\regsvr32.exe\" /s \"SYS\\neu.dll\"",
@@ -372,14 +392,61 @@ TEST_F(InstallCheck, IgnoreCarriesNothingOutAndAbortEnds) {
   EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/System32/neu.dll")));
 }
 
-TEST_F(InstallCheck, AFailedImportOrPackageKeepsItPending) {
+// A failed import shows in the pending-actions window with the reason the tool gave, instead of
+// only on standard error, and stays pending. A busy machine store is one such reason: any user
+// may hold a read transaction on it, since every user must be able to read it.
+TEST_F(InstallCheck, AFailedImportShowsWhyInTheWindowAndStaysPending) {
   make("suite/Libs/Comp/bin");
-  touch("suite/Libs/Comp/bin/kaputt.vbl", "kein Registrierungsformat\n");
+  const std::string values = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Test]\n\"Wert\"=\"eins\"\n";
+  struct Case {
+    const char* name;
+    const char* content;
+    bool busy;
+    std::string reason;  // what the warning ends with
+  };
+  const std::vector<Case> cases = {
+      {"not a registry file", "kein Registrierungsformat\n", false,
+       "Libs\\Comp\\bin\\werte.vbl, line 1: The file is not a registry file."},
+      {"a busy machine store", values.c_str(), true, ""},
+  };
+  starter_->TOOLS().executeWait = {};  // the real start, whose standard error is caught
+  for (const Case& c : cases) {
+    touch("suite/Libs/Comp/bin/werte.vbl", c.content);
+    sqlite3* reader = nullptr;
+    if (c.busy) {
+      ASSERT_EQ(
+          sqlite3_open_v2(folder_.at("registry/machine.db").c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+          SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    windows_.updateLists.clear();
+    windows_.updateChoices = {{false, true}, {false, true}};  // install, then go on
+    starter_->SYSTEMUPDATE();
+    if (reader) sqlite3_close(reader);
+
+    ASSERT_EQ(windows_.updateLists.size(), 2u) << c.name;
+    ASSERT_EQ(windows_.updateLists[1].size(), 1u) << c.name;
+    const std::string warning = toUtf8(windows_.updateLists[1][0]);
+    const std::string start =
+        "ERROR/Libs\\Comp\\bin\\werte.vbl/Der Import in die Registrierung ist fehlgeschlagen: ";
+    EXPECT_EQ(warning.rfind(start, 0), 0u) << c.name << ": " << warning;
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '/'), 2) << c.name << ": " << warning;
+    if (!c.reason.empty()) EXPECT_EQ(warning.substr(start.size()), c.reason) << c.name;
+    if (c.busy) EXPECT_NE(warning.find("in use by another process"), std::string::npos) << warning;
+    EXPECT_NE(toUtf8(splash_.lines[StarterSplash::Line::action]), "Installation ist aktuell") << c.name;
+    EXPECT_EQ(
+        toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Update\\werte.vbl")), "")
+        << c.name;
+    EXPECT_EQ(check(), std::vector<std::string>{"REGISTRY/Libs\\Comp\\bin\\werte.vbl"}) << c.name;
+  }
+  // Once the store is free the same import goes through and is recorded: no second window.
+  windows_.updateLists.clear();
   windows_.updateChoices = {{false, true}};
   starter_->SYSTEMUPDATE();
-  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Update\\kaputt.vbl")),
-            "");
-  EXPECT_EQ(check(), std::vector<std::string>{"REGISTRY/Libs\\Comp\\bin\\kaputt.vbl"});
+  EXPECT_EQ(windows_.updateLists.size(), 1u);
+  EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Test\\Wert")), "eins");
+  EXPECT_TRUE(check().empty());
 }
 
 TEST_F(InstallCheck, TheDevelopersMachineNeverRunsTheCoreRuntime) {
@@ -402,6 +469,82 @@ TEST_F(InstallCheck, VixStarterAltMakesNoQuitRequest) {
   EXPECT_EQ(check().size(), 1u);
   EXPECT_EQ(toUtf8(REGISTRY().READ().STRINGVAL(HKEY_CURRENT_USER, kQuitNow, u"(none)")), "(none)");
   EXPECT_DOUBLE_EQ(windows_.waited, 0);
+}
+
+// The check lists, dates, deletes, copies and imports nothing outside the suite's tree, as root
+// over a tree a user owns must not: a link that leads out (or nowhere) is named on standard
+// error and passed over, one that stays inside counts as what it names.
+TEST_F(InstallCheck, ALinkOutOfTheSuiteTreeIsPassedOver) {
+  make("outside/bin");
+  touch("outside/bin/fremd.lib", "x");
+  touch("outside/bin/fremd.dll", "x");
+  touch("outside/fremd.vbl", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Fremd]\n\"Wert\"=\"eins\"\n");
+  touch("outside/geheim.dll", "geheim");
+  make("suite/Libs/Link");
+  std::filesystem::create_directory_symlink(folder_.at("outside/bin"), folder_.at("suite/Libs/Link/bin"));
+  std::filesystem::create_directory_symlink(folder_.at("outside"), folder_.at("suite/Libs/Fremd"));
+  component("Comp/bin/eigen.dll", 10, "eigen");
+  std::filesystem::create_symlink(folder_.at("outside/geheim.dll"),
+                                  folder_.at("suite/Libs/Comp/bin/geheim.dll"));
+  std::filesystem::create_symlink(folder_.at("outside/fremd.vbl"),
+                                  folder_.at("suite/Libs/Comp/bin/fremd.vbl"));
+  std::filesystem::create_symlink(folder_.at("nowhere"), folder_.at("suite/Libs/Comp/bin/weg.dll"));
+  // Inside the tree a link is what it names.
+  component("Shared/geteilt.dll", 10, "geteilt");
+  std::filesystem::create_symlink("../../../Libs/Shared/geteilt.dll",
+                                  folder_.at("suite/Libs/Comp/bin/geteilt.dll"));
+
+  ::testing::internal::CaptureStderr();
+  std::vector<std::string> entries = check();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"REGISTER/Libs\\Comp\\bin\\eigen.dll/SYS\\eigen.dll",
+                                               "REGISTER/Libs\\Comp\\bin\\geteilt.dll/SYS\\geteilt.dll"}));
+  EXPECT_TRUE(std::filesystem::exists(folder_.at("outside/bin/fremd.lib")));
+  for (const char* named : {"Libs\\Link\\bin\\", "Libs\\Fremd\\", "Libs\\Comp\\bin\\geheim.dll",
+                            "Libs\\Comp\\bin\\fremd.vbl", "Libs\\Comp\\bin\\weg.dll"}) {
+    EXPECT_NE(errors.find(std::string("VixStarter: installation check: passed over ") + named +
+                          ": a symbolic link"),
+              std::string::npos)
+        << named << "\n"
+        << errors;
+  }
+
+  windows_.updateChoices = {{false, true}};
+  starter_->SYSTEMUPDATE();
+  EXPECT_EQ(readFile(folder_.at("windows/System32/geteilt.dll")), "geteilt");
+  EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/System32/geheim.dll")));
+  EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Fremd\\Wert", u"(none)"), u"(none)");
+}
+
+// A source that turned into a link out of the tree after the check pass is neither copied nor
+// imported: the copy fails, the import is shown as a warning.
+TEST_F(InstallCheck, ASourceThatLeavesTheTreeAfterTheCheckIsNotUsed) {
+  component("Comp/bin/neu.dll", 10, "neu");
+  touch("suite/Libs/Comp/bin/werte.vbl",
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Test]\n\"Wert\"=\"eins\"\n");
+  const std::vector<Text> actions = InstallationCheck(*starter_, windows_).check();
+  ASSERT_EQ(actions.size(), 2u);
+  touch("outside.vbl", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Fremd]\n\"Wert\"=\"eins\"\n");
+  std::filesystem::remove(folder_.at("suite/Libs/Comp/bin/werte.vbl"));
+  std::filesystem::create_symlink(folder_.at("outside.vbl"), folder_.at("suite/Libs/Comp/bin/werte.vbl"));
+  const std::vector<Text> onlyImport = {actions[1]};
+  ASSERT_EQ(toUtf8(onlyImport[0]), "REGISTRY/Libs\\Comp\\bin\\werte.vbl");
+  ::testing::internal::CaptureStderr();
+  const std::vector<Text> failures = InstallationCheck(*starter_, windows_).execute(onlyImport);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shortened(failures),
+            std::vector<std::string>{"ERROR/Libs\\Comp\\bin\\werte.vbl/Die Datei liegt nicht "
+                                     "mehr im Ordner der Suite und wird nicht verwendet!"});
+  EXPECT_EQ(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Fremd\\Wert", u"(none)"), u"(none)");
+
+  touch("outside.dll", "fremd");
+  std::filesystem::remove(folder_.at("suite/Libs/Comp/bin/neu.dll"));
+  std::filesystem::create_symlink(folder_.at("outside.dll"), folder_.at("suite/Libs/Comp/bin/neu.dll"));
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(InstallationCheck(*starter_, windows_).execute({actions[0]}), VixError);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(std::filesystem::exists(folder_.at("windows/System32/neu.dll")));
 }
 
 }  // namespace

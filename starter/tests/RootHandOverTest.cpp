@@ -174,4 +174,30 @@ TEST_F(HandOver, AWorkingCopyThatCannotBeStartedEndsWithOne) {
   EXPECT_EQ(windows_.exitCode, 1) << "nothing was started";
 }
 
+// An elevated run chooses only in the suite it was handed, whatever lies below its own folder
+// or the current one, and hands that folder on to the working copy.
+TEST_F(HandOver, AnElevatedRunChoosesOnlyInTheHandedSuite) {
+  make("own/Apps/Starter/Bin");
+  reportingStarter("own/Apps/Starter/Bin/VixStarter-9.exe", 9);
+  make("handed suite/Apps/Starter/Bin");
+  reportingStarter("handed suite/Apps/Starter/Bin/VixStarter-1.exe", 1);
+  make("root home");
+  enter("root home");
+  handedSuite = folder_.at("handed suite");
+  RootHandOver handOver(u"UPDATE -BASEPATH /elsewhere", win("own") + u"\\", windows_);
+  EXPECT_THROW(handOver.PRESTARTER(), ProcessEnded);
+  EXPECT_EQ(report(), folder_.at("handed suite") + "\n--elevated-suite\n" + folder_.at("handed suite") +
+                          "\nUPDATE\n-BASEPATH\n/elsewhere\n");
+  EXPECT_TRUE(windows_.shown.empty());
+
+  // A handed folder without a working copy: the message, and nothing else is looked for.
+  handedSuite = folder_.at("root home");
+  RootHandOver nothing(u"UPDATE", win("own") + u"\\", windows_);
+  EXPECT_THROW(nothing.PRESTARTER(), ProcessEnded);
+  handedSuite.clear();
+  ASSERT_EQ(windows_.shown.size(), 1u);
+  EXPECT_EQ(windows_.shown[0].rfind("system: Der Vix Starter konnte nicht gefunden werden!", 0), 0u)
+      << windows_.shown[0];
+}
+
 }  // namespace

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/os/ProgramPath.h"
-#include "platform/winpath/SupportLibrary.h"
+#include "platform/runtime/Error.h"
+#include "platform/winpath/WinPath.h"
 #include "starter/check/Elevation.h"
 #include "starter/flow/ProcessEnd.h"
 #include "starter/flow/mdl_Startup.h"
@@ -95,18 +95,21 @@ frm_AppAdmin::frm_AppAdmin(std::function<void()> pEnd, QWidget* pOwner)
 
 frm_AppAdmin::~frm_AppAdmin() = default;
 
-std::string frm_AppAdmin::ownProgram() {
-  const std::filesystem::path own = os::programPath();
-  std::string folder = programFolder();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder + own.filename().string();
+std::string frm_AppAdmin::suiteFolder() {
+  if (!gBasePath.empty()) {
+    try {
+      return winpath::toNative(gBasePath);
+    } catch (const VixError&) {
+      // a root that the path layer cannot spell: the current folder, which the search made it
+    }
+  }
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
 }
 
 void frm_AppAdmin::hElevate() {
-  std::error_code error;
-  const std::string folder = std::filesystem::current_path(error).string();
   // Whatever the request does, the process ends.
-  trap("starter", [&] { restartElevated(ownProgram(), programCommandLine, folder); });
+  trap("starter", [&] { restartElevated(installedStarter(), suiteFolder(), programCommandLine); });
   hEnd();
 }
 

@@ -2,9 +2,11 @@
 // gives up, or has the starter started again with administrator rights.
 //
 // Decisions of this implementation:
-// - The restart runs the starter's own executable (the file the system names as the running
-//   program, in the starter's own folder) with the process command line unchanged, in the
-//   current folder, through restartElevated (Elevation.h); the request's outcome is not looked at.
+// - The restart has pkexec run the installed root starter with the hand-over of the suite's
+//   folder that this run found (gBasePath) and the process command line unchanged, through
+//   restartElevated (Elevation.h): pkexec can bind its prompt only to a program of fixed path,
+//   and the elevated run must work on the folder that the prompt names. The request's outcome
+//   is not looked at.
 // - but_Abort, Escape and the restart end the process through the terminator given at
 //   construction; without one the process ends at once with code 0, its output flushed.
 // - The close box closes the window as but_Ignore does; but_Help does nothing.
@@ -27,8 +29,9 @@ class frm_AppAdmin : public forms::Form {
   explicit frm_AppAdmin(std::function<void()> pEnd = {}, QWidget* pOwner = nullptr);
   ~frm_AppAdmin() override;
 
-  // The starter's own program file (native): its folder followed by its file name.
-  static std::string ownProgram();
+  // The suite's folder that the restart hands over (native): the root found, else the current
+  // folder.
+  static std::string suiteFolder();
 
   forms::PictureBox* pic_Header;
   forms::Label* lab_Title;

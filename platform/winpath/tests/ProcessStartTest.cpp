@@ -193,3 +193,23 @@ TEST_F(ProcessTree, ReleasedChildrenAreCollected) {
   });
   EXPECT_TRUE(gone);
 }
+
+// A child's standard error caught for its caller: its bytes (the first of them when there are
+// many), passed on to this process's own standard error all the same, and emptied for the next.
+TEST_F(ProcessTree, StandardErrorIsCaughtAndPassedOn) {
+  os::CaughtOutput errors;
+  ASSERT_GE(errors.fd(), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(waitForExit(startCommandLine(u"sh -c \"echo eins >&2; echo zwei >&2; echo aus; exit 1\"", {},
+                                         errors.fd())),
+            1);
+  EXPECT_EQ(errors.take(), "eins\nzwei\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "eins\nzwei\n");
+  EXPECT_EQ(errors.take(), "");
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(waitForExit(startCommandLine(u"sh -c \"printf '%10000s' '' | tr ' ' x >&2\"", {}, errors.fd())),
+            0);
+  EXPECT_EQ(errors.take(100), std::string(100, 'x'));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(10000, 'x'));
+}
