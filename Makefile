@@ -26,8 +26,10 @@ test: deps
 	VIX_SESSION_WAIT=$(SESSION_WAIT) bash scripts/x11-session bash scripts/check-packages $(BUILD)/deb
 
 # The programs, the tools and the support libraries, without the tests (they build in make test's tree).
+# The packages install this tree below /usr, and the starter's elevated restart names the root
+# starter by its installed path, so the tree is made for that prefix.
 build: deps
-	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_TESTS=OFF
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 # The Debian packages, from the release tree above, in $(BUILD)/deb/ (no root needed).

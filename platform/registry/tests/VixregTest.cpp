@@ -681,6 +681,7 @@ TEST(VixregRefusal, DenialsNameTheStoreAndWhy) {
     EXPECT_EQ(err, c.err);
   }
   EXPECT_FALSE(std::filesystem::exists(stores + "/user.db"));
+}
 
 // A root write to the machine store cut off mid-commit leaves a hot journal. A reader that may
 // not write the store cannot put it back: it is told which file holds the cut-off write and
