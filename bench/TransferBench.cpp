@@ -8,8 +8,8 @@
 #include <random>
 
 #include "files/TempFolder.h"
-#include "platform/transfer/Transfer.h"
 #include "platform/os/SafeFile.h"
+#include "platform/transfer/Transfer.h"
 #include "platform/winpath/WinPath.h"
 #include "testing/http/LoopbackHttpServer.h"
 

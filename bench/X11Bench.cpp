@@ -12,8 +12,8 @@
 #include "platform/forms/Application.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/Windows.h"
-#include "winui/services/cls_API.h"
 #include "winui/cls_APIGUI.h"
+#include "winui/services/cls_API.h"
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
 

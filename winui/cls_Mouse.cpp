@@ -9,8 +9,8 @@
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Pump.h"
 #include "platform/x11/Pointer.h"
-#include "winui/services/cls_API.h"
 #include "winui/cls_APIGUI.h"
+#include "winui/services/cls_API.h"
 
 namespace vix {
 

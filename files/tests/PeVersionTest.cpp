@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testing/PeBuilder.h"
 #include "platform/runtime/Error.h"
+#include "testing/PeBuilder.h"
 #include "testing/TestFiles.h"
 
 using namespace vix;

@@ -175,7 +175,7 @@ class Variant {
   const Text& text() const;
   const ObjectRef& object() const;
   const VarArray& array() const;
-  VarArray& array();  // copy-on-write: other copies keep their elements
+  VarArray& array();          // copy-on-write: other copies keep their elements
   int32_t errorCode() const;  // the code of an error value
 
   // The runtime's conversion functions (CStr, CInt, CLng, CSng, CDbl, CCur, CDate,

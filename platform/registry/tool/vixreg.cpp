@@ -448,7 +448,8 @@ int cmdDelete(Registry& reg, const std::vector<std::string>& args) {
     if (t.subKey.empty()) fail("A hive root cannot be deleted.");
     { const OpenKey exists(reg, t.hive, t.subKey, false); }
     if (!o.force)
-      confirm("Permanently delete the registry key " + out(path), "Deleting needs /f when nobody can confirm it.");
+      confirm("Permanently delete the registry key " + out(path),
+              "Deleting needs /f when nobody can confirm it.");
     check(reg.deleteTree(t.hive, t.subKey), reg, t.hive);
     return done();
   }
