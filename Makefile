@@ -3,7 +3,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps test build deb suite run bench fuzz format clean screenshots
+.PHONY: all deps test build deb suite run bench fuzz format format-check clean screenshots
 
 all: build
 
@@ -16,7 +16,7 @@ deps:
 # A process that a test left running holds make test's X session at most this many seconds
 # after the tests have ended; then the session names it and ends it.
 SESSION_WAIT ?= 10
-test: deps
+test: deps format-check
 	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVIX_SANITIZE=ON
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -90,7 +90,12 @@ fuzz: deps
 	JOBS=$(JOBS) bash scripts/fuzz-run --build-only $(BUILD)
 
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+
+# The tracked sources as clang-format writes them; make test fails on any file that make format
+# would change, naming it.
+format-check: deps
+	git ls-files -z '*.cpp' '*.h' | xargs -0 -n 100 clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD)
