@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "testing/ChildProcess.h"
@@ -18,8 +19,9 @@ namespace {
 
 constexpr char kSetcap[] = "/usr/sbin/setcap";
 
-// The standard error of pProgram run as user B with the caller's plugin variables; Qt says
-// where it looks for plugins (QT_DEBUG_PLUGINS), then finds no display and ends.
+// The standard error of pProgram run as user B with the caller's plugin variables on the test's
+// X display: Qt says where it looks for plugins (QT_DEBUG_PLUGINS) as it starts. The server
+// serves on loopback only, and is ended after the bound where it still runs.
 std::string startedByUserB(const std::string& pProgram, const std::string& pPlanted) {
   ChildProcess::Options options;
   options.arguments = {"--reuid=" + std::to_string(vix::testing::kUserB),
@@ -32,6 +34,10 @@ std::string startedByUserB(const std::string& pProgram, const std::string& pPlan
                          {"QT_STYLE_OVERRIDE", "planted"},
                          {"QT_QPA_PLATFORM", "planted"},
                          {"VIX_REGISTRY_DIR", pPlanted + "/registry"},
+                         {"DISPLAY", std::getenv("DISPLAY")},
+                         {"VIX_SCREENSERVER_ADDRESS", "127.0.0.1"},
+                         {"VIX_SCREENSERVER_UDP_PORT", "0"},
+                         {"VIX_SCREENSERVER_CLIENT_UDP_PORT", "0"},
                          {"ASAN_OPTIONS", "detect_leaks=0"}};
   options.ownEnvironmentOnly = true;
   options.folder = fs::path(pProgram).parent_path().string();
@@ -39,12 +45,13 @@ std::string startedByUserB(const std::string& pProgram, const std::string& pPlan
   options.output = ChildProcess::Stream::Null;
   options.errors = ChildProcess::Stream::Pipe;
   ChildProcess child("/usr/bin/setpriv", options);
-  if (!child.collect(std::chrono::seconds(60))) ADD_FAILURE() << "did not end within the bound";
+  child.collect(std::chrono::seconds(10));
   return child.errors();
 }
 
-TEST(SecureExecution, WithTheCapabilityQtLoadsNothingFromTheCallersFolders) {
+TEST(SecureExecutionX11, WithTheCapabilityQtLoadsNothingFromTheCallersFolders) {
   if (!vix::testing::canSwitchUsers()) GTEST_SKIP() << "needs root to give the program a capability";
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the X display of the X11 tests";
   if (::access(kSetcap, X_OK) != 0) GTEST_SKIP() << "no " << kSetcap << " (libcap2-bin)";
   vix::testing::ScratchFolder scratch("vix-secure-execution");
   ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
