@@ -33,6 +33,9 @@ struct RootTreeOperations::Listing {
   std::vector<Listed> files;
   std::string failedFolder;  // the first folder that could not be listed; empty when none failed
   std::string exactName;     // the one name a pattern without wildcards spells; empty for others
+  // Whether the target holds a path below the item's folder ("/" between the names) under
+  // exactly that name; unset when there is no target to ask.
+  std::function<bool(const std::string& pRelative)> targetHolds;
 };
 
 namespace {
@@ -399,12 +402,16 @@ struct Twin {
 };
 
 // Names that differ only in letter case are one name in the target, so one of them is taken:
-// the one that the pattern spells exactly, else the first in byte order ("A.TXT" before
-// "a.txt"), whatever order the folder lists them in. The others are emptied in prEntries and
-// returned, in byte order, with the name they clash with.
-std::vector<Twin> settleTwins(std::vector<WalkEntry>& prEntries, const std::string& pExact) {
+// the one that the pattern spells exactly, else the one the target already holds under exactly
+// its name, else the first in byte order ("A.TXT" before "a.txt"), whatever order the folder
+// lists them in. The others are emptied in prEntries and returned, in byte order, with the name
+// they clash with.
+std::vector<Twin> settleTwins(std::vector<WalkEntry>& prEntries, const std::string& pExact,
+                              const std::function<bool(const std::string& pName)>& pHeld) {
   const auto better = [&](const WalkEntry& pA, const WalkEntry& pB) {
     if (!pExact.empty() && (pA.name == pExact) != (pB.name == pExact)) return pA.name == pExact;
+    const bool heldA = pHeld(pA.name), heldB = pHeld(pB.name);
+    if (heldA != heldB) return heldA;
     return pA.name < pB.name;
   };
   std::unordered_map<Text, size_t> best;
@@ -424,8 +431,8 @@ std::vector<Twin> settleTwins(std::vector<WalkEntry>& prEntries, const std::stri
   std::vector<Twin> twins;
   for (const size_t i : others) {
     const WalkEntry& kept = prEntries[best.at(prEntries[i].key)];
-    twins.push_back({prEntries[i].text + (prEntries[i].folder ? u"\\" : u""),
-                     kept.text + (kept.folder ? u"\\" : u"")});
+    twins.push_back(
+        {prEntries[i].text + (prEntries[i].folder ? u"\\" : u""), kept.text + (kept.folder ? u"\\" : u"")});
   }
   for (const size_t i : others) prEntries[i].name.clear();
   return twins;
@@ -446,6 +453,18 @@ std::string printable(const std::string& pText) {
     }
   }
   return shown;
+}
+
+// Whether pTree holds pRelative below pItem under exactly that name, folders and all; a link
+// counts as held and is never followed.
+bool holdsExactly(const os::FolderTree* pTree, const std::string& pItem, const std::string& pRelative) {
+  if (!pTree) return false;
+  const std::string path = pItem.empty() ? pRelative : pItem + "/" + pRelative;
+  const size_t slash = path.find_last_of('/');
+  std::string problem;
+  const std::optional<os::TreeFolder> folder =
+      pTree->openPath(slash == std::string::npos ? std::string() : path.substr(0, slash), false, problem);
+  return folder && pTree->status(*folder, path.substr(slash == std::string::npos ? 0 : slash + 1), false);
 }
 
 // The Windows path text of a folder given by its names below a root.
@@ -500,7 +519,8 @@ void RootTreeOperations::hReport(const std::string& pLine) {
 
 RootTreeOperations::Listing RootTreeOperations::hList(const os::FolderTree* pTree, const std::string& pItem,
                                                       const Text& pItemText, const Text& pNamePattern,
-                                                      bool pRecurse, bool pMedium) {
+                                                      bool pRecurse, bool pMedium,
+                                                      const TargetHolds& pTargetHolds) {
   Listing listing;
   if (!pTree) return listing;
   std::string problem;
@@ -515,6 +535,7 @@ RootTreeOperations::Listing RootTreeOperations::hList(const os::FolderTree* pTre
     return listing;
   }
   if (pMedium) hItemTwins(*pTree, pItem);
+  if (pMedium) listing.targetHolds = pTargetHolds;
   const FileWildcard pattern(pNamePattern);
   if (!FileWildcard::hasWildcards(pNamePattern)) listing.exactName = toUtf8(pNamePattern);
   hWalk(*pTree, *folder, native, std::string(), pItemText, Text(), pattern, pRecurse, pMedium, listing);
@@ -610,7 +631,11 @@ void RootTreeOperations::hWalk(const os::FolderTree& pTree, const os::TreeFolder
     taken.push_back({entry.name, name, upper(name), false, link});
   }
   if (pMedium) {
-    for (const Twin& twin : settleTwins(taken, prListing.exactName)) {
+    const auto held = [&](const std::string& pEntry) {
+      return prListing.targetHolds &&
+             prListing.targetHolds(pNative.empty() ? pEntry : pNative + "/" + pEntry);
+    };
+    for (const Twin& twin : settleTwins(taken, prListing.exactName, held)) {
       if (droppedUpper(upper(pName + twin.name))) continue;
       hPassOver(toUtf8(pItemText + pName + twin.name),
                 "differs from " + toUtf8(pItemText + pName + twin.kept) +
@@ -667,13 +692,16 @@ int32_t RootTreeOperations::hCheckFiles(const Text& pPattern, bool pRecurse) {
   if (!folders.problem.empty() && !folders.targetUnreachable) return kNotInSource;
   const Text name = namePart(pPattern);
   const std::unique_ptr<os::FolderTree> sourceTree = treeOf(folders.sourceRoot);
-  const Listing source =
-      hList(sourceTree.get(), folders.sourceItem, roots_.sourceRoot() + folder, name, pRecurse, true);
+  const std::unique_ptr<os::FolderTree> targetTree =
+      folders.targetUnreachable ? nullptr : treeOf(folders.targetRoot);
+  const Listing source = hList(sourceTree.get(), folders.sourceItem, roots_.sourceRoot() + folder, name,
+                               pRecurse, true, [&](const std::string& pRelative) {
+                                 return holdsExactly(targetTree.get(), folders.targetItem, pRelative);
+                               });
   if (source.files.empty()) return kNotInSource;
   if (folders.targetUnreachable) return kNotInstalled;
   // Only names of the source are looked up, so the target's subfolders are listed only when the
   // source's are.
-  const std::unique_ptr<os::FolderTree> targetTree = treeOf(folders.targetRoot);
   const Text targetText = roots_.targetRoot() + folder;
   const Listing target = hList(targetTree.get(), folders.targetItem, targetText, name, pRecurse, false);
   // The target counts as empty only when not even its subfolders hold a matching file.
@@ -723,9 +751,15 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
   }
   const std::unique_ptr<os::FolderTree> sourceTree = treeOf(folders.sourceRoot);
   const Text sourceFolder = sourceRoot + folder, targetFolder = targetRoot + folder;
+  // Of twins in letter case the one the target holds already is taken, as the comparison does.
+  const std::unique_ptr<os::FolderTree> heldTree = treeOf(folders.targetRoot);
+  const auto held = [&](const std::string& pRelative) {
+    return holdsExactly(heldTree.get(), folders.targetItem, pRelative);
+  };
   Listing listing;
   for (;;) {
-    listing = hList(sourceTree.get(), folders.sourceItem, sourceFolder, namePart(pPattern), pRecurse, true);
+    listing =
+        hList(sourceTree.get(), folders.sourceItem, sourceFolder, namePart(pPattern), pRecurse, true, held);
     if (listing.failedFolder.empty()) break;
     const int32_t answer = hAnswer(copyBoxText(Text(), Text(), "Can't list folder " + listing.failedFolder));
     if (answer == kAbort) return false;
@@ -935,16 +969,19 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
     if (answer == kIgnore) return true;
   }
   const std::unique_ptr<os::FolderTree> sourceTree = treeOf(folders.sourceRoot);
+  const std::unique_ptr<os::FolderTree> targetTree = treeOf(folders.targetRoot);
+  const auto held = [&](const std::string& pRelative) {
+    return holdsExactly(targetTree.get(), folders.targetItem, pRelative);
+  };
   Listing listing;
   for (;;) {
-    listing =
-        hList(sourceTree.get(), folders.sourceItem, sourceRoot + folder, namePart(pPattern), pRecurse, true);
+    listing = hList(sourceTree.get(), folders.sourceItem, sourceRoot + folder, namePart(pPattern), pRecurse,
+                    true, held);
     if (listing.failedFolder.empty()) break;
     const int32_t answer = hAnswer(removeBoxText(Text(), "Can't list folder " + listing.failedFolder));
     if (answer == kAbort) return false;
     if (answer == kIgnore) break;
   }
-  const std::unique_ptr<os::FolderTree> targetTree = treeOf(folders.targetRoot);
   // A target root that is not there holds nothing to remove.
   if (!targetTree) return true;
 

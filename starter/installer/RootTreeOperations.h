@@ -52,8 +52,9 @@
 //   bytes as "\xe4".
 // - Names on the medium that differ only in letter case ("a.txt" and "A.TXT", "Apps\Foo\" and
 //   "Apps\FOO\") are one name in the target. The one the item or pattern spells exactly is
-//   installed, else the first in byte order (capitals first); each other is passed over with a
-//   line that names the one installed in its place.
+//   installed, else the one the target already holds under exactly its name, else the first in
+//   byte order (capitals first); each other is passed over with a line that names the one
+//   installed in its place. The comparison, the copy and the removal settle them alike.
 // - A copy gets the medium's permission bits less the umask; a folder the copy makes gets its
 //   counterpart's on the medium, less the umask. Owners are the installing user's.
 #pragma once
@@ -165,8 +166,11 @@ class RootTreeOperations {
 
   using Opener = std::function<os::CopySource()>;
 
+  // Whether the target holds a path below the item's folder under exactly that name.
+  using TargetHolds = std::function<bool(const std::string& pRelative)>;
+  // The medium's listing settles its twins in letter case with pTargetHolds (see settleTwins).
   Listing hList(const os::FolderTree* pTree, const std::string& pItem, const Text& pItemText,
-                const Text& pNamePattern, bool pRecurse, bool pMedium);
+                const Text& pNamePattern, bool pRecurse, bool pMedium, const TargetHolds& pTargetHolds = {});
   void hWalk(const os::FolderTree& pTree, const os::TreeFolder& pFolder, const std::string& pNativeFolder,
              const std::string& pNative, const Text& pItemText, const Text& pName,
              const winpath::FileWildcard& pPattern, bool pRecurse, bool pMedium, Listing& prListing);

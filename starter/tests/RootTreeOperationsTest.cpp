@@ -990,6 +990,18 @@ TEST_F(InstallerTree, TwinsInLetterCaseInstallOneAndNameTheOthers) {
   EXPECT_EQ(RootTreeOperations::kInstalled, tree_.hCheckFolder(u"Apps\\D\\"));
   EXPECT_EQ(3u, tree_.report().size());
 
+  // A twin the target holds already under exactly its name is the one taken, in the comparison
+  // and in the copy, so the other's bytes never go in under its name.
+  file("src/Apps/T/c.txt", 20, "small c");
+  file("src/Apps/T/C.TXT", 30, "capital C, newer");
+  file("dst/Apps/T/c.txt", 20, "small c");
+  const std::string t = toUtf8(roots_.source) + "Apps\\T\\";
+  EXPECT_EQ(RootTreeOperations::kInstalled, tree_.hCheckFolder(u"Apps\\T\\"));
+  ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\T\\*.*", true));
+  EXPECT_EQ(names("dst/Apps/T"), std::vector<std::string>{"c.txt"});
+  EXPECT_EQ("small c", readFile(at("dst/Apps/T/c.txt")));
+  EXPECT_TRUE(reported(tree_.report(), "passed over " + t + "C.TXT: differs from " + t + "c.txt", why));
+
   // A pattern that spells a name exactly takes that one.
   ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\D\\b.txt", false));
   EXPECT_TRUE(reported(tree_.report(), "passed over " + d + "B.TXT: differs from " + d + "b.txt", why));
