@@ -391,7 +391,7 @@ std::unique_ptr<os::FolderTree> treeOf(const std::string& pRoot) {
 struct WalkEntry {
   std::string name;  // native; emptied when a twin is kept in its place
   Text text;
-  Text key;  // upper-cased
+  Text key;  // upper-cased; only the medium's twins are settled
   bool folder;
   bool link;
 };
@@ -618,7 +618,7 @@ void RootTreeOperations::hWalk(const os::FolderTree& pTree, const os::TreeFolder
       if (kind == os::NodeKind::folder && !pRecurse) continue;
     }
     if (kind == os::NodeKind::folder) {
-      if (pRecurse) taken.push_back({entry.name, name, upper(name), true, link});
+      if (pRecurse) taken.push_back({entry.name, name, pMedium ? upper(name) : Text(), true, link});
       continue;
     }
     if (!matches) continue;
@@ -628,7 +628,7 @@ void RootTreeOperations::hWalk(const os::FolderTree& pTree, const os::TreeFolder
       continue;
     }
     if (isTemporary(entry.name)) continue;
-    taken.push_back({entry.name, name, upper(name), false, link});
+    taken.push_back({entry.name, name, pMedium ? upper(name) : Text(), false, link});
   }
   if (pMedium) {
     const auto held = [&](const std::string& pEntry) {
