@@ -193,6 +193,11 @@ std::string shownUtf8(TextView t) {
   out.reserve(t.size());
   size_t from = 0;
   for (size_t i = 0; i <= t.size(); ++i) {
+    // The low half of a surrogate pair may have an escape's value; the pair is a character.
+    if (i + 1 < t.size() && t[i] >= 0xD800 && t[i] <= 0xDBFF && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
     if (i < t.size() && !isEscapedByte(t[i])) continue;
     out += toUtf8(t.substr(from, i - from));
     if (i < t.size()) {

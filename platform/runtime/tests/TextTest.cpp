@@ -42,6 +42,9 @@ TEST(Text, Utf8RoundTripAndInvalidInput) {
   EXPECT_EQ(toUtf8(Text(1, char16_t(0xD800))), "\xEF\xBF\xBD");  // lone surrogate of no byte
   EXPECT_EQ(toUtf8(Text(1, char16_t(0xDC7F))), "\xEF\xBF\xBD");  // would be an ASCII byte
   EXPECT_EQ(shownUtf8(fromUtf8("Daten-\xE4 \xC3\xA4.txt")), "Daten-\\xe4 ä.txt");
+  // A character outside the Basic Multilingual Plane whose low half has an escape's value
+  // (U+F3CF3 is DB8F DCF3).
+  EXPECT_EQ(shownUtf8(fromUtf8("\xF3\xB3\xB3\xB3\xE4")), "\xF3\xB3\xB3\xB3\\xe4");
 }
 
 TEST(Text, EveryByteStringRoundTripsAndDifferentOnesStayDifferent) {
