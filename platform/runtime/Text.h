@@ -19,7 +19,8 @@ Text fromUtf8(std::string_view utf8);
 std::string toUtf8(TextView text);
 // True when every byte belongs to a well-formed sequence (fromUtf8 then escapes none).
 bool isUtf8(std::string_view bytes);
-// True for a character that stands for a stray byte.
+// True for a unit of an escape's value. Such a unit right after a high surrogate is the low half
+// of a pair instead, which toUtf8 and shownUtf8 write as the character.
 bool isEscapedByte(char16_t ch);
 // toUtf8 for a person to read (messages, reports, standard error): each stray byte as the four
 // characters "\xe4", so the line is UTF-8 and the byte can still be told.
