@@ -13,7 +13,8 @@ using namespace vix;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const Text text = fromUtf8(bytes);
-  if (toUtf8(text).size() > size * 3 + 3) __builtin_trap();
+  if (toUtf8(text) != bytes) __builtin_trap();  // every byte string round-trips, valid or not
+  if (isUtf8(bytes) != (shownUtf8(text) == toUtf8(text))) __builtin_trap();
   const Text ansi = fromAnsi(bytes);
   if (toAnsi(ansi) != bytes) __builtin_trap();  // every byte round-trips
   const Text up = upper(text);

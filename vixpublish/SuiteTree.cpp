@@ -47,8 +47,8 @@ std::string joined(const std::vector<std::string>& pProblems) {
 }  // namespace
 
 std::string nameRefusal(const std::string& pRelative) {
+  if (!isUtf8(pRelative)) return "the name is no valid UTF-8";
   const Text name = fromUtf8(pRelative);
-  if (toUtf8(name) != pRelative) return "the name is no valid UTF-8";
   Text path = name;
   std::replace(path.begin(), path.end(), u'/', u'\\');
   for (const char16_t c : name) {

@@ -473,3 +473,52 @@ TEST_F(FileTool, NamesWithABackslashAreLeftOutOfListingsButGoWithTheTree) {
   EXPECT_TRUE(tool.DELTREE(folder("n")));
   EXPECT_FALSE(exists("n"));
 }
+
+// Names that are no UTF-8 are their own files to every tool: listed each once under its own
+// name, found, read, written, compared and deleted without touching a name that differs from it
+// in a byte only.
+TEST_F(FileTool, NamesThatAreNoUtf8AreEachTheirOwnFile) {
+  const std::vector<std::string> names = {
+      "Bericht-\xe4.txt",                       // Latin-1
+      "Bericht-\xfc.txt",                       //
+      "Bericht-\xc3\xa4.txt",                   // the same letter in UTF-8
+      "Preis-\x80.txt",                         // CP1252
+      "M\xc3\xa4-\xe4.txt",                     // both in one name
+      "L" + std::string(250, '\xe4') + ".txt",  // 255 bytes
+  };
+  for (size_t i = 0; i < names.size(); ++i) file("n/" + names[i], "content " + std::to_string(i));
+  const Text n = folder("n");
+
+  const std::vector<Text> listed = tool.CONTENT(n + u"*.*", false, false, false);
+  ASSERT_EQ(listed.size(), names.size() + 1);
+  std::set<std::string> seen;
+  for (size_t i = 1; i < listed.size(); ++i) seen.insert(toUtf8(listed[i]));
+  EXPECT_EQ(seen, std::set<std::string>(names.begin(), names.end()));
+  EXPECT_EQ(tool.CONTENT(n + u"Bericht-?.txt", false, false, false).size(), 4u);
+
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Text name = n + fromUtf8(names[i]);
+    EXPECT_TRUE(tool.EXISTS(name));
+    EXPECT_EQ(toUtf8(tool.READBINARY(name)), "content " + std::to_string(i));
+    EXPECT_EQ(tool.size(name), static_cast<int32_t>(("content " + std::to_string(i)).size()));
+  }
+  const Text first = n + fromUtf8(names[0]), second = n + fromUtf8(names[1]);
+  fs::last_write_time(native("n/" + names[1]),
+                      fs::last_write_time(native("n/" + names[0])) + std::chrono::hours(1));
+  EXPECT_TRUE(tool.DIFFERENT(first, second));
+  EXPECT_EQ(tool.NEWER(second, first), 1);
+
+  // A new name beside its twins in a byte.
+  ASSERT_TRUE(tool.STOREBINARY(n + fromUtf8("Bericht-\xf6.txt"), u"neu"));
+  EXPECT_EQ(contentOf("n/Bericht-\xf6.txt"), "neu");
+  EXPECT_EQ(contentOf("n/" + names[0]), "content 0");
+  ASSERT_TRUE(tool.DELETE(first));
+  EXPECT_FALSE(exists("n/" + names[0]));
+  for (size_t i = 1; i < names.size(); ++i) EXPECT_TRUE(exists("n/" + names[i])) << i;
+
+  // A folder whose name is no UTF-8 is made and listed as it is.
+  ASSERT_TRUE(tool.MAKEDIR(n + fromUtf8("Ordn\xe4r\\")));
+  EXPECT_TRUE(fs::is_directory(native("n/Ordn\xe4r")));
+  EXPECT_EQ(tool.CONTENT(n + u"*.*", true, false, false), listing({n + fromUtf8("Ordn\xe4r\\")}));
+}

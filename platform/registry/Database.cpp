@@ -116,7 +116,8 @@ struct Use {
 }  // namespace
 
 Text storedName(TextView name) {
-  // SQLite keeps UTF-8: a lone surrogate would come back as U+FFFD, so it is one already.
+  // SQLite keeps the UTF-8 bytes: a lone surrogate that stands for no byte would come back as
+  // U+FFFD, so it is one already.
   for (char16_t c : name)
     if (c >= 0xD800 && c <= 0xDFFF) return fromUtf8(toUtf8(name));
   return Text(name);

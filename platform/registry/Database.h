@@ -206,7 +206,7 @@ class Database {
   Failure failure_;
 };
 
-// A name as the store keeps it (lone surrogates become U+FFFD).
+// A name as the store keeps it (lone surrogates that stand for no byte become U+FFFD).
 Text storedName(TextView name);
 // Folded form of a name: vix::upper() as UTF-16 big-endian bytes, so that the byte order of
 // SQLite's BLOB comparison is the code-unit order of the upper-cased names.

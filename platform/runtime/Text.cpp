@@ -10,6 +10,8 @@ namespace vix {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+// A byte that is no part of a well-formed UTF-8 sequence (0x80..0xFF) stands as U+DC80..U+DCFF.
+constexpr char16_t kEscapeBase = 0xDC00;
 
 // Windows-1252 bytes 0x80..0x9F; the unassigned ones keep their own value.
 constexpr std::array<char16_t, 32> kAnsiHigh = {
@@ -71,6 +73,41 @@ void mapCase(TextView pIn, Text& pcOut, const CaseTable& pTable) {
 
 }  // namespace
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at s[i] (shortest form, no surrogate, at most
+// U+10FFFF) and its code point; 0 when the byte there starts none.
+size_t sequenceAt(std::string_view s, size_t i, char32_t& pcCode) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    pcCode = c;
+    return 1;
+  }
+  size_t extra = 0;
+  char32_t cp = 0;
+  char32_t minimum = 0;
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1, cp = c & 0x1F, minimum = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2, cp = c & 0x0F, minimum = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3, cp = c & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() - i <= extra) return 0;
+  for (size_t k = 1; k <= extra; ++k) {
+    const unsigned char next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  pcCode = cp;
+  return extra + 1;
+}
+
+}  // namespace
+
 Text fromUtf8(std::string_view s) {
   Text out;
   out.reserve(s.size());
@@ -83,36 +120,13 @@ Text fromUtf8(std::string_view s) {
       ++i;
       continue;
     }
-    int extra = 0;
     char32_t cp = 0;
-    char32_t minimum = 0;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1, cp = c & 0x1F, minimum = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, cp = c & 0x0F, minimum = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, cp = c & 0x07, minimum = 0x10000;
-    } else {
-      out.push_back(kReplacement);
+    const size_t length = sequenceAt(s, i, cp);
+    if (length == 0) {
+      // A stray byte is kept as its escape, so that toUtf8 gives it back; the bytes after it
+      // are read afresh, each either a character or an escape of its own.
+      out.push_back(static_cast<char16_t>(kEscapeBase + c));
       ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= n || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
-    }
-    if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(kReplacement);
-      i = ok ? j : i + 1;
-      if (!ok) {
-        // Skip the continuation bytes that belonged to the broken sequence.
-        while (i < n && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80 && i < j) ++i;
-      }
       continue;
     }
     if (cp >= 0x10000) {
@@ -122,9 +136,23 @@ Text fromUtf8(std::string_view s) {
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-    i = j;
+    i += length;
   }
   return out;
+}
+
+bool isUtf8(std::string_view s) {
+  char32_t cp = 0;
+  for (size_t i = 0; i < s.size();) {
+    const size_t length = sequenceAt(s, i, cp);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+bool isEscapedByte(char16_t ch) {
+  return ch >= kEscapeBase + 0x80 && ch <= kEscapeBase + 0xFF;
 }
 
 std::string toUtf8(TextView t) {
@@ -135,6 +163,9 @@ std::string toUtf8(TextView t) {
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (t[i + 1] - 0xDC00);
       ++i;
+    } else if (isEscapedByte(static_cast<char16_t>(cp))) {
+      out.push_back(static_cast<char>(cp - kEscapeBase));
+      continue;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = kReplacement;
     }
@@ -153,6 +184,30 @@ std::string toUtf8(TextView t) {
       out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
+  }
+  return out;
+}
+
+std::string shownUtf8(TextView t) {
+  std::string out;
+  out.reserve(t.size());
+  size_t from = 0;
+  for (size_t i = 0; i <= t.size(); ++i) {
+    // The low half of a surrogate pair may have an escape's value; the pair is a character.
+    if (i + 1 < t.size() && t[i] >= 0xD800 && t[i] <= 0xDBFF && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (i < t.size() && !isEscapedByte(t[i])) continue;
+    out += toUtf8(t.substr(from, i - from));
+    if (i < t.size()) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const unsigned byte = t[i] - kEscapeBase;
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+    from = i + 1;
   }
   return out;
 }

@@ -11,9 +11,20 @@ namespace vix {
 using Text = std::u16string;
 using TextView = std::u16string_view;
 
-// UTF-8 <-> UTF-16. Invalid or truncated input becomes U+FFFD; nothing throws.
+// UTF-8 <-> UTF-16, lossless for every byte string: a byte that is no part of a well-formed
+// sequence (a Latin-1 or CP1252 name, a cut or overlong sequence) becomes the lone surrogate
+// U+DC80..U+DCFF of its value, and toUtf8 writes that byte back. So two different native names
+// never become one text. Any other lone surrogate is written as U+FFFD. Nothing throws.
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(TextView text);
+// True when every byte belongs to a well-formed sequence (fromUtf8 then escapes none).
+bool isUtf8(std::string_view bytes);
+// True for a unit of an escape's value. Such a unit right after a high surrogate is the low half
+// of a pair instead, which toUtf8 and shownUtf8 write as the character.
+bool isEscapedByte(char16_t ch);
+// toUtf8 for a person to read (messages, reports, standard error): each stray byte as the four
+// characters "\xe4", so the line is UTF-8 and the byte can still be told.
+std::string shownUtf8(TextView text);
 
 // Windows-1252. Every byte maps to one character and back (the five unassigned bytes
 // to the C1 controls of the same value); a character outside the code page becomes '?'.

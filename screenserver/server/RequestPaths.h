@@ -5,7 +5,7 @@
 // Decisions:
 // - The query is cut off before the path is decoded, so an escaped "?" is part of a name.
 // - A request path is percent-decoded exactly once, as UTF-8 (a malformed escape stays as it
-//   stands, bytes that are no UTF-8 become U+FFFD and so name no file); every test runs on
+//   stands, bytes that are no UTF-8 stand for themselves, as in every native name); every test runs on
 //   the decoded text, so "%2e%2e" is "..", and "%252e" stays the name "%2e".
 // - A path is refused as a missing file when it holds a NUL or another control character,
 //   "..", an empty part between two separators, or a part with ":" (a drive or a stream).

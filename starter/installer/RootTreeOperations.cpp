@@ -1,5 +1,6 @@
 #include "starter/installer/RootTreeOperations.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -32,6 +33,10 @@ struct RootTreeOperations::Listed {
 struct RootTreeOperations::Listing {
   std::vector<Listed> files;
   std::string failedFolder;  // the first folder that could not be listed; empty when none failed
+  std::string exactName;     // the one name a pattern without wildcards spells; empty for others
+  // Whether the target holds a path below the item's folder ("/" between the names) under
+  // exactly that name; unset when there is no target to ask.
+  std::function<bool(const std::string& pRelative)> targetHolds;
 };
 
 namespace {
@@ -128,6 +133,8 @@ class TargetIndex {
     Text key;             // upper-cased last name
     std::string name;     // the name on disk, or the one a new file gets
     std::string problem;  // why the name cannot be worked on; empty when it can
+    bool link = false;    // the name is a symbolic link, which a copy replaces and a removal leaves
+    std::vector<std::string> linkFolder;  // the names of a folder of the path that is a link
   };
 
   // pRelative: a file below the item's folder, "\" between the names.
@@ -140,7 +147,7 @@ class TargetIndex {
     }
     const Text last = pRelative.substr(start);
     Found found;
-    if (!openFolders(parts, pCreate, found.problem)) {
+    if (!openFolders(parts, pCreate, found.problem, found.linkFolder)) {
       found.path = nativeOf(parts, parts.size()) + "/" + toUtf8(last);
       return found;
     }
@@ -157,7 +164,8 @@ class TargetIndex {
         found.exists = true;
       } else if (hit->second.kind == os::NodeKind::link) {
         found.name = hit->second.name;
-        found.problem = "a symbolic link stands where the file belongs, which the installer never follows";
+        found.exists = true;
+        found.link = true;
       } else if (hit->second.kind == os::NodeKind::other) {
         found.name = hit->second.name;
         found.problem = "no plain file stands where the file belongs";
@@ -177,7 +185,8 @@ class TargetIndex {
   // empty, up to but not including the target root; a mount point and a link stay.
   void removeEmptyFolders() {
     std::string problem;
-    if (!openFolders(item_, false, problem)) return;
+    std::vector<std::string> link;
+    if (!openFolders(item_, false, problem, link)) return;
     for (size_t level = chain_.size() - 1; level > 0; --level) {
       const os::TreeFolder& parent = chain_[level - 1];
       if (chain_[level].device() != parent.device()) break;
@@ -199,7 +208,9 @@ class TargetIndex {
   }
 
   // Opens the folders of pParts from the root, reusing those of the last call that it shares.
-  bool openFolders(const std::vector<std::string>& pParts, bool pCreate, std::string& pcProblem) {
+  // pcLink: the names of the folder that is a link, when one stops the walk.
+  bool openFolders(const std::vector<std::string>& pParts, bool pCreate, std::string& pcProblem,
+                   std::vector<std::string>& pcLink) {
     if (chain_.empty()) {
       chain_.push_back(tree_.rootFolder());
       filling_.hold(chain_.back(), chain_.back().mode());
@@ -238,6 +249,7 @@ class TargetIndex {
         if (hit->second.kind == os::NodeKind::link) {
           pcProblem = nativeOf(path, path.size()) +
                       " is a symbolic link where a folder belongs, which the installer never follows";
+          pcLink = path;
           return false;
         }
         if (hit->second.kind != os::NodeKind::folder) {
@@ -386,10 +398,62 @@ std::unique_ptr<os::FolderTree> treeOf(const std::string& pRoot) {
   }
 }
 
-// Control characters of a name as "\x.." escapes, so a report line stays one line.
+// An entry of a medium folder that the walk takes, before twins in letter case are settled.
+struct WalkEntry {
+  std::string name;  // native; emptied when a twin is kept in its place
+  Text text;
+  Text key;  // upper-cased; only the medium's twins are settled
+  bool folder;
+  bool link;
+};
+
+struct Twin {
+  Text name;  // passed over, with "\\" after a folder's name
+  Text kept;  // the name it clashes with, which is taken
+};
+
+// Names that differ only in letter case are one name in the target, so one of them is taken:
+// the one that the pattern spells exactly, else the one the target already holds under exactly
+// its name, else the first in byte order ("A.TXT" before "a.txt"), whatever order the folder
+// lists them in. The others are emptied in prEntries and returned, in byte order, with the name
+// they clash with.
+std::vector<Twin> settleTwins(std::vector<WalkEntry>& prEntries, const std::string& pExact,
+                              const std::function<bool(const std::string& pName)>& pHeld) {
+  const auto better = [&](const WalkEntry& pA, const WalkEntry& pB) {
+    if (!pExact.empty() && (pA.name == pExact) != (pB.name == pExact)) return pA.name == pExact;
+    const bool heldA = pHeld(pA.name), heldB = pHeld(pB.name);
+    if (heldA != heldB) return heldA;
+    return pA.name < pB.name;
+  };
+  std::unordered_map<Text, size_t> best;
+  std::vector<size_t> others;
+  for (size_t i = 0; i < prEntries.size(); ++i) {
+    const auto [at, added] = best.emplace(prEntries[i].key, i);
+    if (added) continue;
+    if (better(prEntries[i], prEntries[at->second])) {
+      others.push_back(at->second);
+      at->second = i;
+    } else {
+      others.push_back(i);
+    }
+  }
+  std::sort(others.begin(), others.end(),
+            [&](size_t pA, size_t pB) { return prEntries[pA].name < prEntries[pB].name; });
+  std::vector<Twin> twins;
+  for (const size_t i : others) {
+    const WalkEntry& kept = prEntries[best.at(prEntries[i].key)];
+    twins.push_back(
+        {prEntries[i].text + (prEntries[i].folder ? u"\\" : u""), kept.text + (kept.folder ? u"\\" : u"")});
+  }
+  for (const size_t i : others) prEntries[i].name.clear();
+  return twins;
+}
+
+// Control characters and bytes that are no UTF-8 as "\x.." escapes, so a report line stays
+// one line of UTF-8 and two such names stay apart in it.
 std::string printable(const std::string& pText) {
   std::string shown;
-  for (const char c : pText) {
+  for (const char c : shownUtf8(fromUtf8(pText))) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7f) {
       char escape[8];
@@ -400,6 +464,25 @@ std::string printable(const std::string& pText) {
     }
   }
   return shown;
+}
+
+// Whether pTree holds pRelative below pItem under exactly that name, folders and all; a link
+// counts as held and is never followed.
+bool holdsExactly(const os::FolderTree* pTree, const std::string& pItem, const std::string& pRelative) {
+  if (!pTree) return false;
+  const std::string path = pItem.empty() ? pRelative : pItem + "/" + pRelative;
+  const size_t slash = path.find_last_of('/');
+  std::string problem;
+  const std::optional<os::TreeFolder> folder =
+      pTree->openPath(slash == std::string::npos ? std::string() : path.substr(0, slash), false, problem);
+  return folder && pTree->status(*folder, path.substr(slash == std::string::npos ? 0 : slash + 1), false);
+}
+
+// The Windows path text of a folder given by its names below a root.
+Text folderText(const Text& pRoot, const std::vector<std::string>& pParts) {
+  Text text = pRoot;
+  for (const std::string& part : pParts) text += fromUtf8(part) + u"\\";
+  return text;
 }
 
 std::string mediumWords(std::string pProblem) {
@@ -434,7 +517,11 @@ int32_t RootTreeOperations::hAnswer(const Text& pText) {
 }
 
 void RootTreeOperations::hPassOver(const std::string& pWhat, const std::string& pWhy) {
-  const std::string line = "passed over " + printable(pWhat) + ": " + printable(pWhy);
+  hReport("passed over " + printable(pWhat) + ": " + printable(pWhy));
+}
+
+void RootTreeOperations::hReport(const std::string& pLine) {
+  const std::string& line = pLine;
   // The comparison and the copy list the same names: each is named once.
   if (!reported_.insert(line).second) return;
   report_.push_back(fromUtf8(line));
@@ -443,7 +530,8 @@ void RootTreeOperations::hPassOver(const std::string& pWhat, const std::string& 
 
 RootTreeOperations::Listing RootTreeOperations::hList(const os::FolderTree* pTree, const std::string& pItem,
                                                       const Text& pItemText, const Text& pNamePattern,
-                                                      bool pRecurse, bool pMedium) {
+                                                      bool pRecurse, bool pMedium,
+                                                      const TargetHolds& pTargetHolds) {
   Listing listing;
   if (!pTree) return listing;
   std::string problem;
@@ -457,9 +545,46 @@ RootTreeOperations::Listing RootTreeOperations::hList(const os::FolderTree* pTre
       listing.failedFolder = native;
     return listing;
   }
+  if (pMedium) hItemTwins(*pTree, pItem);
+  if (pMedium) listing.targetHolds = pTargetHolds;
   const FileWildcard pattern(pNamePattern);
+  if (!FileWildcard::hasWildcards(pNamePattern)) listing.exactName = toUtf8(pNamePattern);
   hWalk(*pTree, *folder, native, std::string(), pItemText, Text(), pattern, pRecurse, pMedium, listing);
   return listing;
+}
+
+void RootTreeOperations::hItemTwins(const os::FolderTree& pTree, const std::string& pItem) {
+  // The item's folders were found by the path rule, which takes an exact name first; a twin in
+  // letter case beside one of them is named once, as a twin inside the item is.
+  if (!twinsChecked_.insert(pItem).second) return;
+  const std::vector<std::string> parts = partsOf(pItem);
+  Text above = roots_.sourceRoot();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string problem;
+    const std::string parent = joinParts(parts, i);
+    const std::optional<os::TreeFolder> folder = pTree.openPath(parent, true, problem);
+    if (!folder) return;
+    std::vector<os::TreeNode> entries;
+    try {
+      entries = io_->listFolder(*folder, parent.empty() ? pTree.root() : join(pTree.root(), parent));
+    } catch (const VixError&) {
+      return;
+    }
+    const Text name = fromUtf8(parts[i]);
+    const Text key = upper(name);
+    std::vector<std::string> twins;
+    for (const os::TreeNode& entry : entries) {
+      if (entry.name != parts[i] && spellable(entry.name) && upper(fromUtf8(entry.name)) == key)
+        twins.push_back(entry.name);
+    }
+    std::sort(twins.begin(), twins.end());
+    for (const std::string& twin : twins) {
+      hPassOver(toUtf8(above + fromUtf8(twin)) + "\\",
+                "differs from " + toUtf8(above + name) +
+                    "\\ only in letter case, which the target does not tell apart; that one is installed");
+    }
+    above += name + u"\\";
+  }
 }
 
 void RootTreeOperations::hWalk(const os::FolderTree& pTree, const os::TreeFolder& pFolder,
@@ -478,7 +603,7 @@ void RootTreeOperations::hWalk(const os::FolderTree& pTree, const os::TreeFolder
     std::string name;
     bool link;
   };
-  std::vector<Sub> folders;
+  std::vector<WalkEntry> taken;
   for (const os::TreeNode& entry : entries) {
     if (!spellable(entry.name)) {
       if (pMedium)
@@ -504,7 +629,7 @@ void RootTreeOperations::hWalk(const os::FolderTree& pTree, const os::TreeFolder
       if (kind == os::NodeKind::folder && !pRecurse) continue;
     }
     if (kind == os::NodeKind::folder) {
-      folders.push_back({entry.name, link});
+      if (pRecurse) taken.push_back({entry.name, name, pMedium ? upper(name) : Text(), true, link});
       continue;
     }
     if (!matches) continue;
@@ -514,8 +639,29 @@ void RootTreeOperations::hWalk(const os::FolderTree& pTree, const os::TreeFolder
       continue;
     }
     if (isTemporary(entry.name)) continue;
-    prListing.files.push_back(
-        {pNative.empty() ? entry.name : pNative + "/" + entry.name, pName + name, link});
+    taken.push_back({entry.name, name, pMedium ? upper(name) : Text(), false, link});
+  }
+  if (pMedium) {
+    const auto held = [&](const std::string& pEntry) {
+      return prListing.targetHolds &&
+             prListing.targetHolds(pNative.empty() ? pEntry : pNative + "/" + pEntry);
+    };
+    for (const Twin& twin : settleTwins(taken, prListing.exactName, held)) {
+      if (droppedUpper(upper(pName + twin.name))) continue;
+      hPassOver(toUtf8(pItemText + pName + twin.name),
+                "differs from " + toUtf8(pItemText + pName + twin.kept) +
+                    " only in letter case, which the target does not tell apart; that one is installed");
+    }
+  }
+  std::vector<Sub> folders;
+  for (WalkEntry& item : taken) {
+    if (item.name.empty()) continue;
+    if (item.folder) {
+      folders.push_back({std::move(item.name), item.link});
+    } else {
+      prListing.files.push_back(
+          {pNative.empty() ? item.name : pNative + "/" + item.name, pName + item.text, item.link});
+    }
   }
   if (!pRecurse) return;
   for (const Sub& sub : folders) {
@@ -557,13 +703,16 @@ int32_t RootTreeOperations::hCheckFiles(const Text& pPattern, bool pRecurse) {
   if (!folders.problem.empty() && !folders.targetUnreachable) return kNotInSource;
   const Text name = namePart(pPattern);
   const std::unique_ptr<os::FolderTree> sourceTree = treeOf(folders.sourceRoot);
-  const Listing source =
-      hList(sourceTree.get(), folders.sourceItem, roots_.sourceRoot() + folder, name, pRecurse, true);
+  const std::unique_ptr<os::FolderTree> targetTree =
+      folders.targetUnreachable ? nullptr : treeOf(folders.targetRoot);
+  const Listing source = hList(sourceTree.get(), folders.sourceItem, roots_.sourceRoot() + folder, name,
+                               pRecurse, true, [&](const std::string& pRelative) {
+                                 return holdsExactly(targetTree.get(), folders.targetItem, pRelative);
+                               });
   if (source.files.empty()) return kNotInSource;
   if (folders.targetUnreachable) return kNotInstalled;
   // Only names of the source are looked up, so the target's subfolders are listed only when the
   // source's are.
-  const std::unique_ptr<os::FolderTree> targetTree = treeOf(folders.targetRoot);
   const Text targetText = roots_.targetRoot() + folder;
   const Listing target = hList(targetTree.get(), folders.targetItem, targetText, name, pRecurse, false);
   // The target counts as empty only when not even its subfolders hold a matching file.
@@ -615,9 +764,15 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
   }
   const std::unique_ptr<os::FolderTree> sourceTree = treeOf(folders.sourceRoot);
   const Text sourceFolder = sourceRoot + folder, targetFolder = targetRoot + folder;
+  // Of twins in letter case the one the target holds already is taken, as the comparison does.
+  const std::unique_ptr<os::FolderTree> heldTree = treeOf(folders.targetRoot);
+  const auto held = [&](const std::string& pRelative) {
+    return holdsExactly(heldTree.get(), folders.targetItem, pRelative);
+  };
   Listing listing;
   for (;;) {
-    listing = hList(sourceTree.get(), folders.sourceItem, sourceFolder, namePart(pPattern), pRecurse, true);
+    listing =
+        hList(sourceTree.get(), folders.sourceItem, sourceFolder, namePart(pPattern), pRecurse, true, held);
     if (listing.failedFolder.empty()) break;
     const int32_t answer =
         hAnswer(copyBoxText(sourceItem, targetItem, "Can't list folder " + listing.failedFolder));
@@ -657,10 +812,16 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
     TargetIndex::Found found;
     for (;;) {
       found = index.resolve(file.name, true);
-      if (found.problem.empty()) break;
+      if (found.problem.empty() || !found.linkFolder.empty()) break;
       const int32_t answer = hAnswer(copyBoxText(sourceText, targetText, found.problem + ": " + found.path));
       if (answer == kAbort) return false;
       if (answer == kIgnore) break;
+    }
+    if (!found.linkFolder.empty()) {
+      hPassOver(toUtf8(folderText(targetRoot, found.linkFolder)),
+                "a symbolic link where a folder belongs, which the installer never follows: nothing below it "
+                "is installed");
+      continue;
     }
     if (!found.problem.empty()) continue;
     if (found.exists) {
@@ -690,6 +851,10 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
     if (!hCopyNative(open, found.folder->entryPath(found.name), found.exists, sourceText, targetText, copied))
       return false;
     if (copied && !found.exists) index.record(found);
+    // The rename put the file in the link's place; what the link named was never opened.
+    if (copied && found.link)
+      hReport("replaced the symbolic link " + printable(toUtf8(targetText)) +
+              " with the file; what it named is unchanged");
   }
   return true;
 }
@@ -819,16 +984,19 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
     if (answer == kIgnore) return true;
   }
   const std::unique_ptr<os::FolderTree> sourceTree = treeOf(folders.sourceRoot);
+  const std::unique_ptr<os::FolderTree> targetTree = treeOf(folders.targetRoot);
+  const auto held = [&](const std::string& pRelative) {
+    return holdsExactly(targetTree.get(), folders.targetItem, pRelative);
+  };
   Listing listing;
   for (;;) {
-    listing =
-        hList(sourceTree.get(), folders.sourceItem, sourceRoot + folder, namePart(pPattern), pRecurse, true);
+    listing = hList(sourceTree.get(), folders.sourceItem, sourceRoot + folder, namePart(pPattern), pRecurse,
+                    true, held);
     if (listing.failedFolder.empty()) break;
     const int32_t answer = hAnswer(removeBoxText(targetItem, "Can't list folder " + listing.failedFolder));
     if (answer == kAbort) return false;
     if (answer == kIgnore) break;
   }
-  const std::unique_ptr<os::FolderTree> targetTree = treeOf(folders.targetRoot);
   // A target root that is not there holds nothing to remove.
   if (!targetTree) return true;
 
@@ -841,10 +1009,22 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
     TargetIndex::Found found;
     for (;;) {
       found = index.resolve(file.name, false);
-      if (found.problem.empty()) break;
+      if (found.problem.empty() || !found.linkFolder.empty()) break;
       const int32_t answer = hAnswer(removeBoxText(targetText, found.problem + ": " + found.path));
       if (answer == kAbort) return false;
       if (answer == kIgnore) break;
+    }
+    if (!found.linkFolder.empty()) {
+      hPassOver(toUtf8(folderText(targetRoot, found.linkFolder)),
+                "a symbolic link where a folder belongs, which the installer never follows: nothing below it "
+                "is removed");
+      continue;
+    }
+    if (found.link) {
+      hPassOver(
+          toUtf8(targetText),
+          "a symbolic link stands where the file belongs, which the installer neither follows nor removes");
+      continue;
     }
     if (!found.exists) continue;
     for (;;) {

@@ -43,9 +43,20 @@
 //   backslash (which Windows path text cannot spell) are passed over, each named once in the
 //   report (report(), and the report callback, which the window writes to standard error).
 // - In the target no link is ever followed: every folder is opened relative to its parent and
-//   every file made, replaced or removed relative to its folder. A link where a folder or a file
-//   of the target belongs refuses that file with the error box, in the copy and the removal
-//   alike; the comparison counts it as missing.
+//   every file made, replaced or removed relative to its folder. A link where a file of the
+//   target belongs is replaced by the copy, as a rename replaces the link itself and never what
+//   it names (rsync does the same), with a line in the report; the removal leaves such a link
+//   and passes it over. A link where a folder belongs is passed over with its line, with every
+//   file below it, in the copy and the removal alike. The run goes on either way; the
+//   comparison counts such files as missing.
+// - Names are the bytes on disk: one that is no UTF-8 (Latin-1, CP1252) is carried byte for
+//   byte (see fromUtf8), so it never stands for another name, and the report shows its stray
+//   bytes as "\xe4".
+// - Names on the medium that differ only in letter case ("a.txt" and "A.TXT", "Apps\Foo\" and
+//   "Apps\FOO\") are one name in the target. The one the item or pattern spells exactly is
+//   installed, else the one the target already holds under exactly its name, else the first in
+//   byte order (capitals first); each other is passed over with a line that names the one
+//   installed in its place. The comparison, the copy and the removal settle them alike.
 // - A copy gets the medium's permission bits less the umask; a folder the copy makes gets its
 //   counterpart's on the medium, less the umask, once its content is in place (as cp -a and
 //   rsync do: a medium's 0555 folder is writable for its owner while it is filled). A target
@@ -160,8 +171,11 @@ class RootTreeOperations {
 
   using Opener = std::function<os::CopySource()>;
 
+  // Whether the target holds a path below the item's folder under exactly that name.
+  using TargetHolds = std::function<bool(const std::string& pRelative)>;
+  // The medium's listing settles its twins in letter case with pTargetHolds (see settleTwins).
   Listing hList(const os::FolderTree* pTree, const std::string& pItem, const Text& pItemText,
-                const Text& pNamePattern, bool pRecurse, bool pMedium);
+                const Text& pNamePattern, bool pRecurse, bool pMedium, const TargetHolds& pTargetHolds = {});
   void hWalk(const os::FolderTree& pTree, const os::TreeFolder& pFolder, const std::string& pNativeFolder,
              const std::string& pNative, const Text& pItemText, const Text& pName,
              const winpath::FileWildcard& pPattern, bool pRecurse, bool pMedium, Listing& prListing);
@@ -169,7 +183,10 @@ class RootTreeOperations {
                    const Text& pTargetText, bool& pcCopied);
   void hCopyOnce(const Opener& pOpen, const std::string& pTarget, bool pReplacing, const Text& pSourceText,
                  const Text& pTargetText);
+  void hItemTwins(const os::FolderTree& pTree, const std::string& pItem);
   void hPassOver(const std::string& pWhat, const std::string& pWhy);
+  // Adds a line to the report unless it is there already.
+  void hReport(const std::string& pLine);
   int32_t hAnswer(const Text& pText);
   void hPump();
 
@@ -183,6 +200,7 @@ class RootTreeOperations {
   mode_t umask_;
   std::vector<Text> report_;
   std::set<std::string> reported_;
+  std::set<std::string> twinsChecked_;  // item folders of the medium whose twins are named
   ReportCallback reportTo_;
 };
 

@@ -363,15 +363,15 @@ bool frm_AppInstaller::hRunnable() {
   if (target.empty() || target == kChooseFolder) {
     refusal = "no target folder chosen";
   } else if (!FILETOOL().ISPATH(source)) {
-    refusal = "the source is no folder: " + toUtf8(source);
+    refusal = "the source is no folder: " + shownUtf8(source);
   } else if (upper(target) == upper(source) || RootTreeOperations::rootsOverlap(source, target)) {
-    refusal = "source and target are the same folder or lie inside each other: " + toUtf8(source) + ", " +
-              toUtf8(target);
+    refusal = "source and target are the same folder or lie inside each other: " + shownUtf8(source) + ", " +
+              shownUtf8(target);
   } else {
     for (int i = 1; i <= grid->maxIndex(); ++i) {
       if (grid->visible(i)) return true;
     }
-    refusal = "nothing to install from " + toUtf8(source);
+    refusal = "nothing to install from " + shownUtf8(source);
   }
   // The unattended run tells its caller why it installed nothing.
   if (unattended_) std::fprintf(stderr, "VixStarter: installer: %s\n", refusal.c_str());
@@ -407,7 +407,7 @@ void frm_AppInstaller::hFailed() {
 int frm_AppInstaller::hErrorBox(const Text& pText) {
   if (unattended_) {
     // Nobody sees the box: its text tells the caller why the run stopped.
-    std::fprintf(stderr, "VixStarter: installer: %s\n", toUtf8(pText).c_str());
+    std::fprintf(stderr, "VixStarter: installer: %s\n", shownUtf8(pText).c_str());
     return forms::systemResult::kAbort;
   }
   return forms::systemMessageBox(toQString(pText), QStringLiteral("Fehler"),

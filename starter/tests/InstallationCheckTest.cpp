@@ -378,6 +378,31 @@ TEST_F(InstallCheck, TheCopyOfAKilledCheckIsClearedByTheNext) {
   EXPECT_TRUE(temporaries().empty());
 }
 
+// Libraries whose names are no UTF-8 (Latin-1, CP1252, a UTF-8 spelling beside the Latin-1
+// one) are each their own file: each is found, each arrives under its own name with its own
+// bytes, and a system file of a like name that the suite does not deliver stays as it was.
+TEST_F(InstallCheck, LibrariesWhoseNamesAreNoUtf8AreEachInstalled) {
+  const std::vector<std::string> names = {"Kopie-\xe4.dll", "Kopie-\xfc.dll", "Kopie-\xc3\xa4.dll",
+                                          "Preis-\x80.dll"};
+  for (const std::string& name : names) component("static/bin/" + name, 10, "suite's " + name);
+  systemFile("Kopie-\xc4.dll", 0);  // the machine's own, which no library names
+
+  std::vector<std::string> entries = check();
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> expected;
+  for (const std::string& name : names)
+    expected.push_back("COPY/Libs\\static\\bin\\" + name + "/SYS\\" + name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries, expected);
+
+  windows_.updateChoices = {{false, true}};
+  starter_->SYSTEMUPDATE();
+  for (const std::string& name : names)
+    EXPECT_EQ(readFile(folder_.at("windows/System32/" + name)), "suite's " + name) << name;
+  EXPECT_EQ(readFile(folder_.at("windows/System32/Kopie-\xc4.dll")), "alt");
+  EXPECT_TRUE(check().empty());
+}
+
 TEST_F(InstallCheck, IgnoreCarriesNothingOutAndAbortEnds) {
   component("Comp/bin/neu.dll");
   windows_.ignoreUpdates = true;

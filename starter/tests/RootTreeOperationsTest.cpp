@@ -849,45 +849,181 @@ TEST_F(InstallerTree, MediumLinksAndSpecialFilesArePassedOverWithALine) {
   EXPECT_EQ("secret", readFile(at("outside/secret.txt")));
 }
 
-// A link where a folder or a file of the target belongs is never followed, neither to copy nor
-// to remove: the file is refused in the error box and nothing outside the target changes.
+// A link where a folder or a file of the target belongs is never followed. A link in a file's
+// place is replaced by the copy (the rename replaces the link, never what it names) and left by
+// the removal; a link in a folder's place is passed over with every file below it. Each is one
+// line of the report, no error box, and the run goes on with the other files.
 TEST_F(InstallerTree, TargetLinksAreNeverFollowed) {
   file("src/Apps/D/a.txt", 10, "new a");
   file("src/Apps/D/b.txt", 10, "new b");
+  file("src/Apps/E/e.txt", 10, "new e");
   file("elsewhere/D/a.txt", 0, "elsewhere's a");
   file("elsewhere/x.txt", 0, "elsewhere's x");
   ASSERT_EQ(0, ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()));
 
   EXPECT_EQ(RootTreeOperations::kNotInstalled, tree_.hCheckFolder(u"Apps\\D\\"));
-  EXPECT_FALSE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
-  ASSERT_EQ(1u, boxes_.size());
-  EXPECT_NE(
-      boxes_[0].text.find(u"is a symbolic link where a folder belongs, which the installer never follows"),
-      Text::npos)
-      << toUtf8(boxes_[0].text);
-  EXPECT_FALSE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
-  ASSERT_EQ(2u, boxes_.size());
-  EXPECT_NE(boxes_[1].text.find(u"zu entfernen ist ein Fehler aufgetreten"), Text::npos);
+  EXPECT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
+  EXPECT_TRUE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
+  EXPECT_TRUE(boxes_.empty()) << toUtf8(boxes_[0].text);
+  EXPECT_TRUE(reported(tree_.report(),
+                       toUtf8(roots_.target) + "Apps\\: a symbolic link where a folder belongs",
+                       "nothing below it is installed"))
+      << lines(tree_.report());
+  EXPECT_TRUE(reported(tree_.report(),
+                       toUtf8(roots_.target) + "Apps\\: a symbolic link where a folder belongs",
+                       "nothing below it is removed"));
+  EXPECT_EQ(2u, tree_.report().size());  // one line for the folder, not one per file
   EXPECT_EQ("elsewhere's a", readFile(at("elsewhere/D/a.txt")));
   EXPECT_TRUE(std::filesystem::is_symlink(at("dst/Apps")));
+  EXPECT_FALSE(exists("elsewhere/D/b.txt"));
 
-  // A file of the target that is a link: refused; ignore goes on with the next file.
+  // A file of the target that is a link: the copy puts the file in its place.
   std::filesystem::remove(at("dst/Apps"));
   std::filesystem::create_directories(at("dst/Apps/D"));
   ASSERT_EQ(0, ::symlink(at("elsewhere/x.txt").c_str(), at("dst/Apps/D/a.txt").c_str()));
-  boxes_.clear();
-  answers_ = {RootTreeOperations::kIgnore};
+  EXPECT_EQ(RootTreeOperations::kNotInstalled, tree_.hCheckFolder(u"Apps\\D\\"));  // the link is no copy
   EXPECT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
-  ASSERT_EQ(1u, boxes_.size());
-  EXPECT_NE(boxes_[0].text.find(u"a symbolic link stands where the file belongs"), Text::npos);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(std::filesystem::is_symlink(at("dst/Apps/D/a.txt")));
+  EXPECT_EQ("new a", readFile(at("dst/Apps/D/a.txt")));
   EXPECT_EQ("new b", readFile(at("dst/Apps/D/b.txt")));
-  EXPECT_TRUE(std::filesystem::is_symlink(at("dst/Apps/D/a.txt")));
-  answers_ = {RootTreeOperations::kIgnore};
+  EXPECT_EQ("elsewhere's x", readFile(at("elsewhere/x.txt")));
+  EXPECT_TRUE(reported(tree_.report(),
+                       "replaced the symbolic link " + toUtf8(roots_.target) + "Apps\\D\\a.txt",
+                       "what it named is unchanged"));
+  EXPECT_EQ(RootTreeOperations::kInstalled, tree_.hCheckFolder(u"Apps\\D\\"));
+  EXPECT_EQ(names("dst/Apps/D"), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+  // The removal leaves a link in a file's place, names it, and removes the rest.
+  std::filesystem::remove(at("dst/Apps/D/a.txt"));
+  ASSERT_EQ(0, ::symlink(at("elsewhere/x.txt").c_str(), at("dst/Apps/D/a.txt").c_str()));
   EXPECT_TRUE(tree_.hFilesRemove(u"Apps\\D\\*.*", true));
-  EXPECT_EQ(2u, boxes_.size());
+  EXPECT_TRUE(boxes_.empty());
   EXPECT_FALSE(exists("dst/Apps/D/b.txt"));
   EXPECT_TRUE(std::filesystem::is_symlink(at("dst/Apps/D/a.txt")));
+  EXPECT_TRUE(reported(tree_.report(), toUtf8(roots_.target) + "Apps\\D\\a.txt: a symbolic link stands",
+                       "which the installer neither follows nor removes"));
   EXPECT_EQ("elsewhere's x", readFile(at("elsewhere/x.txt")));
+}
+
+// A name is its bytes: names that are no UTF-8 (Latin-1, CP1252, mixed with UTF-8, up to the
+// 255-byte limit) each arrive under their own name with their own bytes, a file of the target
+// that the medium does not have is never written or removed, and a second look finds all in place.
+TEST_F(InstallerTree, NamesThatAreNoUtf8NeverStandForAnother) {
+  const std::string longName = "L" + std::string(248, '\xe4') + "-\xfc.txt";  // 255 bytes
+  ASSERT_EQ(255u, longName.size());
+  struct Case {
+    const char* what;
+    std::string medium;  // below Apps/N, with the bytes "medium " + name
+    std::string target;  // a user's file that lies there already; empty: none
+  };
+  const Case cases[] = {
+      {"Latin-1 beside the user's Latin-1", "Daten-\xfc.txt", "Daten-\xe4.txt"},
+      {"two Latin-1 names", "Bericht-\xe4.txt", ""},
+      {"", "Bericht-\xfc.txt", ""},
+      {"the UTF-8 spelling beside the Latin-1 one", "Bericht-\xc3\xa4.txt", ""},
+      {"Latin-1 folders", "Ordn\xe4r/x.txt", "Ordn\xfcr/x.txt"},
+      {"CP1252", "Preis-\x80.txt", "Preis-\x9f.txt"},
+      {"UTF-8 and Latin-1 in one name", "M\xc3\xa4-\xe4.txt", "M\xc3\xa4-\xc3\xa4.txt"},
+      {"a cut UTF-8 sequence", "Cut-\xc3.txt", "Cut-\xc3\xa4.txt"},
+      {"255 bytes", longName, "L" + std::string(248, '\xe4') + "-\xe4.txt"},
+  };
+  for (const Case& c : cases) {
+    file("src/Apps/N/" + c.medium, 10, "medium " + c.medium);
+    if (!c.target.empty()) file("dst/Apps/N/" + c.target, 0, "user's " + c.target);
+  }
+  EXPECT_EQ(RootTreeOperations::kUpdatePossible, tree_.hCheckFolder(u"Apps\\N\\"));
+  ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\N\\*.*", true));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(tree_.report().empty()) << lines(tree_.report());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.medium);
+    EXPECT_EQ("medium " + c.medium, readFile(at("dst/Apps/N/" + c.medium)));
+    if (!c.target.empty()) EXPECT_EQ("user's " + c.target, readFile(at("dst/Apps/N/" + c.target)));
+  }
+  EXPECT_EQ(RootTreeOperations::kInstalled, tree_.hCheckFolder(u"Apps\\N\\"));
+
+  // The removal takes the medium's names only.
+  ASSERT_TRUE(tree_.hFilesRemove(u"Apps\\N\\*.*", true));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.medium);
+    EXPECT_FALSE(exists("dst/Apps/N/" + c.medium));
+    if (!c.target.empty()) EXPECT_EQ("user's " + c.target, readFile(at("dst/Apps/N/" + c.target)));
+  }
+}
+
+// Application folders and roots whose names are no UTF-8 are items of their own.
+TEST_F(InstallerTree, ItemsAndRootsThatAreNoUtf8) {
+  file("src-\xe4/Apps/Notizen-\xfc/a.txt", 10, "medium's");
+  file("dst-\xe4/Apps/Notizen-\xe4/a.txt", 0, "user's");
+  roots_.source = win("src-\xe4");
+  roots_.target = win("dst-\xe4");
+  const Text item = fromUtf8("Apps\\Notizen-\xfc\\");
+  EXPECT_EQ(RootTreeOperations::kNotInstalled, tree_.hCheckFolder(item));
+  EXPECT_EQ(RootTreeOperations::kNotInSource, tree_.hCheckFolder(fromUtf8("Apps\\Notizen-\xe4\\")));
+  ASSERT_TRUE(tree_.hFilesCopy(item + u"*.*", true));
+  EXPECT_EQ("medium's", readFile(at("dst-\xe4/Apps/Notizen-\xfc/a.txt")));
+  EXPECT_EQ("user's", readFile(at("dst-\xe4/Apps/Notizen-\xe4/a.txt")));
+  EXPECT_EQ(RootTreeOperations::kInstalled, tree_.hCheckFolder(item));
+  EXPECT_TRUE(names("dst").empty());
+}
+
+// Of names on the medium that differ only in letter case one is installed: the one the pattern
+// spells exactly, else the first in byte order; each other is named with the one it clashes with,
+// whatever order the folder lists them in and however often it is listed.
+TEST_F(InstallerTree, TwinsInLetterCaseInstallOneAndNameTheOthers) {
+  file("src/Apps/D/a.txt", 20, "small a, newer");
+  file("src/Apps/D/A.TXT", 10, "capital A");
+  file("src/Apps/D/Foo/x.txt", 10, "Foo's x");
+  file("src/Apps/D/FOO/y.txt", 10, "FOO's y");
+  file("src/Apps/D/b.txt", 10, "small b");
+  file("src/Apps/D/B.TXT", 10, "capital B");
+  file("src/Apps/D/_x/n.txt", 10, "filtered");
+  file("src/Apps/D/_X/n.txt", 10, "filtered");
+  file("src/Apps/Kal/k.txt", 10, "Kal");
+  file("src/Apps/KAL/k.txt", 10, "KAL");
+
+  EXPECT_EQ(RootTreeOperations::kNotInstalled, tree_.hCheckFolder(u"Apps\\D\\"));
+  ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\D\\*.*", true));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(names("dst/Apps/D"), (std::vector<std::string>{"A.TXT", "B.TXT", "FOO"}));
+  EXPECT_EQ("capital A", readFile(at("dst/Apps/D/A.TXT")));
+  EXPECT_EQ("capital B", readFile(at("dst/Apps/D/B.TXT")));
+  EXPECT_EQ(names("dst/Apps/D/FOO"), (std::vector<std::string>{"y.txt"}));
+  const std::string d = toUtf8(roots_.source) + "Apps\\D\\";
+  const std::string why = " only in letter case, which the target does not tell apart; that one is installed";
+  EXPECT_TRUE(reported(tree_.report(), "passed over " + d + "a.txt: differs from " + d + "A.TXT", why))
+      << lines(tree_.report());
+  EXPECT_TRUE(reported(tree_.report(), "passed over " + d + "b.txt: differs from " + d + "B.TXT", why));
+  EXPECT_TRUE(reported(tree_.report(), "passed over " + d + "Foo\\: differs from " + d + "FOO\\", why));
+  EXPECT_EQ(3u, tree_.report().size());  // the filtered "_x" twins are no line
+  EXPECT_EQ(RootTreeOperations::kInstalled, tree_.hCheckFolder(u"Apps\\D\\"));
+  EXPECT_EQ(3u, tree_.report().size());
+
+  // A twin the target holds already under exactly its name is the one taken, in the comparison
+  // and in the copy, so the other's bytes never go in under its name.
+  file("src/Apps/T/c.txt", 20, "small c");
+  file("src/Apps/T/C.TXT", 30, "capital C, newer");
+  file("dst/Apps/T/c.txt", 20, "small c");
+  const std::string t = toUtf8(roots_.source) + "Apps\\T\\";
+  EXPECT_EQ(RootTreeOperations::kInstalled, tree_.hCheckFolder(u"Apps\\T\\"));
+  ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\T\\*.*", true));
+  EXPECT_EQ(names("dst/Apps/T"), std::vector<std::string>{"c.txt"});
+  EXPECT_EQ("small c", readFile(at("dst/Apps/T/c.txt")));
+  EXPECT_TRUE(reported(tree_.report(), "passed over " + t + "C.TXT: differs from " + t + "c.txt", why));
+
+  // A pattern that spells a name exactly takes that one.
+  ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\D\\b.txt", false));
+  EXPECT_TRUE(reported(tree_.report(), "passed over " + d + "B.TXT: differs from " + d + "b.txt", why));
+
+  // An item folder beside its twin: the item's exact spelling is installed, the twin is named.
+  EXPECT_EQ(RootTreeOperations::kNotInstalled, tree_.hCheckFolder(u"Apps\\Kal\\"));
+  ASSERT_TRUE(tree_.hFilesCopy(u"Apps\\Kal\\*.*", true));
+  EXPECT_EQ("Kal", readFile(at("dst/Apps/Kal/k.txt")));
+  EXPECT_FALSE(exists("dst/Apps/KAL"));
+  const std::string apps = toUtf8(roots_.source) + "Apps\\";
+  EXPECT_TRUE(reported(tree_.report(), "passed over " + apps + "KAL\\: differs from " + apps + "Kal\\", why))
+      << lines(tree_.report());
 }
 
 // Copies keep the medium's permission bits less what the umask takes away, and new folders get

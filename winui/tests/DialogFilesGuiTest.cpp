@@ -173,6 +173,48 @@ TEST_F(DialogFilesGui, FileDialogChoosesWithAClickAndADoubleClick) {
   EXPECT_EQ(form.CONNECT().FILE_NAME, win("Briefe/brief2.txt"));
 }
 
+// Names that are no UTF-8 are rows of their own, and the one clicked is the one chosen, in a
+// Latin-1 folder too; the name box holds the name as it is, so the choice is found.
+TEST_F(DialogFilesGui, FileDialogChoosesNamesThatAreNoUtf8AsTheyAre) {
+  const std::vector<std::string> names = {"Bericht-\xe4.txt", "Bericht-\xfc.txt", "Bericht-\xc3\xa4.txt",
+                                          "Preis-\x80.txt", "Ordn\xe4r/M\xc3\xa4-\xe4.txt"};
+  for (const std::string& name : names) {
+    fs::create_directories(fs::path(at("Briefe/" + name)).parent_path());
+    std::ofstream(at("Briefe/" + name)) << name;
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const size_t slash = name.find('/');
+    const std::string folder = slash == std::string::npos ? "Briefe" : "Briefe/" + name.substr(0, slash);
+    const QString shownName = toQString(fromUtf8(name.substr(slash == std::string::npos ? 0 : slash + 1)));
+    frm_DialogFile form;
+    fillFile(form, 1);
+    form.CONNECT().FILE_NAME = win(folder) + u"\\";
+    ScriptedDialogHost host;
+    host.add("frm_DialogFile", [&](Form& shownForm) {
+      auto& d = shown<frm_DialogFile>(shownForm);
+      const QAbstractItemModel* model = d.list_File->QListView::model();
+      int row = -1, alike = 0;
+      for (int r = 0; r < model->rowCount(); ++r) {
+        const QString text = model->index(r, 0).data().toString();
+        if (text == shownName) row = r;
+        if (text.startsWith("Bericht-") && text.size() == 13) ++alike;
+      }
+      ASSERT_GE(row, 0);
+      if (folder == "Briefe") EXPECT_EQ(alike, 3);  // three rows, though their letters look alike
+      const QRect line = d.list_File->visualRect(model->index(row, 0));
+      QTest::mouseClick(d.list_File->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+      EXPECT_EQ(d.txt_File->text(), shownName);
+      QTest::mouseClick(d.but_OK, Qt::LeftButton);
+    });
+    DialogHostScope scope(host);
+    form.showModal();
+    EXPECT_TRUE(labelsOf(host, "frm_DialogMessage").empty());
+    EXPECT_EQ(form.CONNECT().DLG_CHOICE, 1);
+    EXPECT_EQ(toUtf8(form.CONNECT().FILE_NAME), toUtf8(win("Briefe/" + name)));
+  }
+}
+
 TEST_F(DialogFilesGui, FolderDialogShortensTheChosenFolderFromTheLeft) {
   frm_DialogPath form;
   QFont fixed(QStringLiteral("DejaVu Sans Mono"));

@@ -1,7 +1,8 @@
 // The unattended installer run (as root) on a medium and a target that someone else has
 // prepared: links that lead off the medium, an item folder that is a link to another user's
 // private folder, a FIFO and a link to a device, a target whose "Apps" is a link to a folder
-// elsewhere, and a link that stays on the medium. Each row checks what the target holds, that
+// elsewhere, a file of the target that is a link, names that are no UTF-8, twins in letter case
+// and a link that stays on the medium. Each row checks what the target holds, that
 // what lies elsewhere is unchanged byte for byte, the lines on standard error and that the run
 // ends within its bound.
 #include <gtest/gtest.h>
@@ -25,6 +26,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kRunBound = std::chrono::seconds(90);
+
+// A file with its folders.
+void plant(const std::string& pPath, const std::string& pText) {
+  fs::create_directories(fs::path(pPath).parent_path());
+  writeText(pPath, pText);
+}
+
+// A name of 255 bytes, the most a name may have, of Latin-1 bytes.
+std::string longName() {
+  return "L" + std::string(250, '\xe4') + ".txt";
+}
 
 // Every file below a folder with its bytes and mode, links not followed (a link shows as "->").
 std::map<std::string, std::string> snapshot(const std::string& pRoot) {
@@ -127,16 +139,64 @@ TEST_F(InstallerMediumE2E, TheRunReadsOnlyTheMediumAndWritesOnlyTheTarget) {
          fs::create_directories(pTarget);
          fs::create_symlink(pScratch + "/elsewhere", pTarget + "/Apps");
        },
-       1,
-       {"is a symbolic link where a folder belongs, which the installer never follows"},
-       {"VixRoot.Inf"},
-       {}},
+       0,
+       {"Apps\\: a symbolic link where a folder belongs, which the installer never follows: nothing below "
+        "it is installed"},
+       {},
+       {{"VixRoot.Inf", ""}}},
+      {"a file of the target that is a link to a file elsewhere",
+       [](const std::string& pScratch, const std::string& pMedium, const std::string& pTarget) {
+         plant(pMedium + "/Apps/Notizen/Daten/verkn\u00fcpft.txt", "the medium's");
+         plant(pScratch + "/elsewhere.txt", "elsewhere's own");
+         fs::create_directories(pTarget + "/Apps/Notizen/Daten");
+         fs::create_symlink(pScratch + "/elsewhere.txt", pTarget + "/Apps/Notizen/Daten/verkn\u00fcpft.txt");
+       },
+       0,
+       {"replaced the symbolic link ", "Apps\\Notizen\\Daten\\verkn\u00fcpft.txt with the file"},
+       {},
+       {{"Apps/Notizen/Daten/verkn\u00fcpft.txt", "the medium's"}, {"VixRoot.Inf", ""}}},
+      {"names that are no UTF-8 on the medium and in the target",
+       [](const std::string&, const std::string& pMedium, const std::string& pTarget) {
+         for (const std::string& name :
+              std::vector<std::string>{"Bericht-\xe4.txt", "Bericht-\xfc.txt", "Ordn\xe4r/x.txt",
+                                       "Preis-\x80.txt", "M\xc3\xa4-\xe4.txt", "Daten-\xfc.txt", longName()})
+           plant(pMedium + "/Apps/Notizen/" + name, "medium " + name);
+         plant(pMedium + "/Apps/Kal\xe4/k.txt", "medium Kal\xe4");
+         plant(pTarget + "/Apps/Notizen/Daten-\xe4.txt", "the user's");
+         plant(pTarget + "/Apps/Kal\xfc/k.txt", "the user's Kal\xfc");
+       },
+       0,
+       {},
+       {},
+       {{"Apps/Notizen/Bericht-\xe4.txt", "medium Bericht-\xe4.txt"},
+        {"Apps/Notizen/Bericht-\xfc.txt", "medium Bericht-\xfc.txt"},
+        {"Apps/Notizen/Ordn\xe4r/x.txt", "medium Ordn\xe4r/x.txt"},
+        {"Apps/Notizen/Preis-\x80.txt", "medium Preis-\x80.txt"},
+        {"Apps/Notizen/M\xc3\xa4-\xe4.txt", "medium M\xc3\xa4-\xe4.txt"},
+        {"Apps/Notizen/Daten-\xfc.txt", "medium Daten-\xfc.txt"},
+        {"Apps/Notizen/" + longName(), "medium " + longName()},
+        {"Apps/Notizen/Daten-\xe4.txt", "the user's"},
+        {"Apps/Kal\xe4/k.txt", "medium Kal\xe4"},
+        {"Apps/Kal\xfc/k.txt", "the user's Kal\xfc"},
+        {"VixRoot.Inf", ""}}},
+      {"twins in letter case on the medium",
+       [](const std::string&, const std::string& pMedium, const std::string&) {
+         plant(pMedium + "/Apps/Notizen/a.txt", "small a");
+         plant(pMedium + "/Apps/Notizen/A.TXT", "capital A");
+         plant(pMedium + "/Apps/Foo/x.txt", "Foo's x");
+         plant(pMedium + "/Apps/FOO/y.txt", "FOO's y");
+       },
+       0,
+       {"passed over ", "Apps\\Notizen\\a.txt: differs from ", "Apps\\Notizen\\A.TXT only in letter case",
+        "Apps\\Foo\\: differs from ", "Apps\\FOO\\ only in letter case"},
+       {"Apps/Notizen/a.txt", "Apps/Foo"},
+       {{"Apps/Notizen/A.TXT", "capital A"}, {"Apps/FOO/y.txt", "FOO's y"}, {"VixRoot.Inf", ""}}},
       {"a link that stays on the medium",
        [](const std::string&, const std::string& pMedium, const std::string&) {
-         writeText(pMedium + "/Apps/Notizen/readme.txt", "read me");
+         plant(pMedium + "/Apps/Notizen/readme.txt", "read me");
          fs::create_symlink("readme.txt", pMedium + "/Apps/Notizen/liesmich.txt");
          fs::create_directories(pMedium + "/Apps/Notizen/Daten");
-         writeText(pMedium + "/Apps/Notizen/Daten/vorlage.txt", "a template");
+         plant(pMedium + "/Apps/Notizen/Daten/vorlage.txt", "a template");
          fs::create_symlink("../Notizen/Daten", pMedium + "/Apps/Notizen/Vorlagen");
        },
        0,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/runtime/Error.h"
 
 using namespace vix;
@@ -9,23 +11,60 @@ using namespace vix;
 TEST(Text, Utf8RoundTripAndInvalidInput) {
   const std::string german = "Grüße aus Köln – 5 €";
   EXPECT_EQ(toUtf8(fromUtf8(german)), german);
+  EXPECT_TRUE(isUtf8(german));
   EXPECT_EQ(fromUtf8("\xF0\x9F\x98\x80").size(), 2u);  // one surrogate pair
+  // Every byte that is no part of a well-formed sequence stands for itself and comes back.
   struct Case {
     std::string in;
     Text out;
   };
   const Case cases[] = {
-      {"\xC3", u"\xFFFD"},  // truncated sequence
+      {"\xC3", u"\xDCC3"},  // truncated sequence
       {"a\xFF"
        "b",
-       u"a\xFFFD"
-       "b"},                        // byte that never starts a sequence
-      {"\xC0\xAF", u"\xFFFD"},      // overlong form
-      {"\xED\xA0\x80", u"\xFFFD"},  // encoded surrogate
-      {"\xE2\x82", u"\xFFFD"},      // cut inside a three-byte sequence
+       u"a\xDCFF"
+       "b"},                                              // byte that never starts a sequence
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},                      // overlong form
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},            // encoded surrogate
+      {"\xED\xB3\xA4", u"\xDCED\xDCB3\xDCA4"},            // the encoded form of an escape itself
+      {"\xE2\x82", u"\xDCE2\xDC82"},                      // cut inside a three-byte sequence
+      {"\xE2\x82\xAC\x80", u"€\xDC80"},                   // a stray continuation after a whole one
+      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},  // beyond U+10FFFF
+      {"Daten-\xE4.txt", u"Daten-\xDCE4.txt"},            // Latin-1
+      {"Daten-\x80\x9F.txt", u"Daten-\xDC80\xDC9F.txt"},  // CP1252
+      {"\xC3\xA4\xE4", u"ä\xDCE4"},                       // UTF-8 and Latin-1 in one name
   };
-  for (const auto& c : cases) EXPECT_EQ(fromUtf8(c.in), c.out) << c.in;
-  EXPECT_EQ(toUtf8(Text(1, char16_t(0xD800))), "\xEF\xBF\xBD");  // lone surrogate
+  for (const auto& c : cases) {
+    EXPECT_EQ(fromUtf8(c.in), c.out) << c.in;
+    EXPECT_EQ(toUtf8(fromUtf8(c.in)), c.in) << c.in;
+    EXPECT_FALSE(isUtf8(c.in)) << c.in;
+  }
+  EXPECT_EQ(toUtf8(Text(1, char16_t(0xD800))), "\xEF\xBF\xBD");  // lone surrogate of no byte
+  EXPECT_EQ(toUtf8(Text(1, char16_t(0xDC7F))), "\xEF\xBF\xBD");  // would be an ASCII byte
+  EXPECT_EQ(shownUtf8(fromUtf8("Daten-\xE4 \xC3\xA4.txt")), "Daten-\\xe4 ä.txt");
+  // A character outside the Basic Multilingual Plane whose low half has an escape's value
+  // (U+F3CF3 is DB8F DCF3).
+  EXPECT_EQ(shownUtf8(fromUtf8("\xF3\xB3\xB3\xB3\xE4")), "\xF3\xB3\xB3\xB3\\xe4");
+}
+
+TEST(Text, EveryByteStringRoundTripsAndDifferentOnesStayDifferent) {
+  // All one- and two-byte strings and a sample of three-byte ones: fromUtf8 is one to one.
+  std::set<Text> seen;
+  size_t count = 0;
+  const auto check = [&](const std::string& pBytes) {
+    const Text text = fromUtf8(pBytes);
+    EXPECT_EQ(toUtf8(text), pBytes);
+    EXPECT_TRUE(seen.insert(text).second);
+    ++count;
+  };
+  for (int a = 0; a < 256; ++a) {
+    check(std::string(1, char(a)));
+    for (int b = 0; b < 256; ++b) check(std::string{char(a), char(b)});
+  }
+  for (int a = 0xC0; a < 0x100; a += 3)
+    for (int b = 0x70; b < 0xC0; b += 5)
+      for (int c = 0x70; c < 0xC0; c += 7) check(std::string{char(a), char(b), char(c)});
+  EXPECT_EQ(seen.size(), count);
 }
 
 TEST(Text, EveryAnsiByteRoundTrips) {

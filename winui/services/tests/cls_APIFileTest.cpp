@@ -264,11 +264,13 @@ TEST_F(APIFile, RecycleIntoAMissingDataHomeKeepsEveryNameAndTouchesNoCurrentFold
   setenv("XDG_DATA_HOME", at("fresh/share").c_str(), 1);
   setenv("HOME", folder("home").c_str(), 1);
   std::filesystem::current_path(folder("cwd"));
-  const std::vector<std::string> names = {
+  std::vector<std::string> names = {
       "Brief 2024.txt", "  two  blanks ", "100%20off.txt",    "50%.txt",
       "%41%",           "two\nlines.txt", "carriage\rreturn", "M\xC3\xBCller \xC3\x84rger \xC3\x9F.txt",
       "Path=x.txt",
   };
+  // Names that are no UTF-8: each is its own file, also beside one that differs in a byte.
+  names.insert(names.end(), {"Bericht-\xE4.txt", "Bericht-\xFC.txt", "Preis-\x80.txt", "M\xC3\xA4-\xE4.txt"});
   folder("docs");
   for (const std::string& name : names) std::ofstream(at("docs/" + name)) << name;
   const std::string results = inChild([&] {
