@@ -53,6 +53,10 @@ PortalAnswer PortalRequest::call(const QString& pInterface, const QString& pMeth
     waiting_ = nullptr;
     answer.code = code_;
     answer.results = results_;
+  } else if (reply.errorName().startsWith(QLatin1String("org.freedesktop.portal.Error."))) {
+    // The portal's own refusal of the call; the bus's errors (no portal, no answer in time)
+    // leave the answer empty.
+    answer.error = reply.errorName();
   }
   bus_.disconnect(QString::fromLatin1(kPortalService), path, QStringLiteral("org.freedesktop.portal.Request"),
                   QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));

@@ -25,8 +25,13 @@ struct PortalAnswer {
   // no answer came in time.
   std::optional<uint> code;
   QVariantMap results;
+  // The portal's own D-Bus error for the call itself (org.freedesktop.portal.Error.*, as for
+  // an option it does not accept), empty when it took the call or only the bus answered.
+  QString error;
 
   bool granted() const { return code == 0u; }
+  // The portal is there and said no, through its Response or an error.
+  bool refused() const { return (code && *code != 0) || !error.isEmpty(); }
 };
 
 class PortalRequest : public QObject {

@@ -118,7 +118,7 @@ bool PortalScreenCast::hStart() {
   };
   // A portal that answers, but not with a grant, refused; one that never answers is not there.
   const auto refusal = [](const PortalAnswer& pAnswer) {
-    return pAnswer.code ? failure::kRefused : failure::kNoPortal;
+    return pAnswer.refused() ? failure::kRefused : failure::kNoPortal;
   };
   if (!bus_.isConnected() || portalVersion(bus_, kScreenCast) == 0) return fail(failure::kNoPortal);
   const uint cursorModes = portalProperty(bus_, kScreenCast, QStringLiteral("AvailableCursorModes"));
@@ -141,6 +141,14 @@ bool PortalScreenCast::hStart() {
   if (!saved.empty()) select.insert(QStringLiteral("restore_token"), QString::fromStdString(saved));
   PortalAnswer selected = request.call(kScreenCast, QStringLiteral("SelectSources"),
                                        {QVariant::fromValue(session)}, select, kCallMs);
+  if (!saved.empty() && !selected.error.isEmpty()) {
+    // The portal rejects a token it cannot read (no UUID) outright, and would at every start:
+    // the stored one is forgotten and the sources chosen afresh.
+    if (tokens_.save) tokens_.save(std::string());
+    select.remove(QStringLiteral("restore_token"));
+    selected = request.call(kScreenCast, QStringLiteral("SelectSources"), {QVariant::fromValue(session)},
+                            select, kCallMs);
+  }
   if (!selected.granted()) return fail(refusal(selected));
 
   PortalAnswer started = request.call(kScreenCast, QStringLiteral("Start"),
@@ -214,11 +222,22 @@ bool PortalScreenCast::hGiveWay(Text pWhy, const Area& pArea, QImage& prOut) {
   return false;
 }
 
+bool PortalScreenCast::hGiveWayForGood(Text pWhy, const Area& pArea, QImage& prOut) {
+  single_ = true;
+  notice_ = std::move(pWhy);
+  return hScreenshot(pArea, prOut);
+}
+
 bool PortalScreenCast::picture(const Area& pArea, QImage& prOut) {
   if (single_) return hScreenshot(pArea, prOut);
   if (!started_) {
     if (!retry_.hasExpired() && !failure_.empty()) return false;
-    if (!hStart()) return hGiveWay(failure_, pArea, prOut);
+    if (!hStart()) {
+      // A portal that said no says so at every start (the wlroots portal without a GPU): asking
+      // it again would only put a new cast before each screenshot.
+      if (failure_ == failure::kRefused) return hGiveWayForGood(failure_, pArea, prOut);
+      return hGiveWay(failure_, pArea, prOut);
+    }
   }
   if (const Text lost = hLost(); !lost.empty()) {
     hStop();

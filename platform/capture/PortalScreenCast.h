@@ -12,8 +12,11 @@
 // (as the wlroots portal without a GPU refuses every one), one whose streams the portal
 // ended, one whose stream stopped streaming and stays stopped. From then on every picture is
 // a single screenshot, for as long as this source lives, and notice says why; a new source
-// (the program's next start) tries the cast again. Where the screenshot fails too, the
-// picture fails with the cast's reason, and both are tried again at most every few seconds.
+// (the program's next start) tries the cast again. A refused cast gives way at once, whatever
+// its first screenshot does: each picture then tries a screenshot and fails with the
+// screenshot's own reason. Otherwise, where the screenshot fails too, the picture fails with
+// the cast's reason (a portal that has gone may come back), and both are tried again at most
+// every few seconds. A stored token the portal rejects outright is forgotten.
 #pragma once
 
 #include <QDBusConnection>
@@ -69,6 +72,8 @@ class PortalScreenCast : public ScreenSource {
   // the reason may be failure_ itself): from now on when it works, else the picture fails
   // for pWhy.
   bool hGiveWay(Text pWhy, const Area& pArea, QImage& prOut);
+  // Single screenshots from now on, whether or not this picture's works.
+  bool hGiveWayForGood(Text pWhy, const Area& pArea, QImage& prOut);
   bool hScreenshot(const Area& pArea, QImage& prOut);
 
   TokenStore tokens_;

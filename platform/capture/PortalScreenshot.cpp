@@ -32,29 +32,41 @@ QImage PortalScreenshot::monitorOf(const QImage& pShot, const Area& pArea) {
 }
 
 bool PortalScreenshot::picture(const Area& pArea, QImage& prOut) {
+  // The wlroots portal writes every screenshot of the machine to one fixed file, which another
+  // caller may overwrite or remove between the answer and the read: an unreadable file is
+  // asked for once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    QImage shot;
+    if (!hShoot(shot)) return false;
+    const QImage monitor = monitorOf(shot, pArea);
+    if (!monitor.isNull()) {
+      prOut = monitor.convertToFormat(QImage::Format_RGB32);
+      failure_.clear();
+      return true;
+    }
+    failure_ = shot.isNull() ? failure::kShotUnreadable : failure::kNoMonitor;
+    if (!shot.isNull()) return false;
+  }
+  return false;
+}
+
+bool PortalScreenshot::hShoot(QImage& prShot) {
   PortalRequest request(bus_);
   const PortalAnswer answer = request.call(kScreenshot, QStringLiteral("Screenshot"), {QString()},
                                            {{QStringLiteral("interactive"), false}}, kShotMs);
-  if (!answer.code) {
+  if (!answer.code && !answer.refused()) {
     failure_ = failure::kNoPortal;
     return false;
   }
   const QUrl uri(answer.results.value(QStringLiteral("uri")).toString());
-  if (*answer.code != 0 || !uri.isLocalFile()) {
-    failure_ = failure::kRefused;
+  if (!answer.granted() || !uri.isLocalFile()) {
+    failure_ = failure::kNoShot;
     return false;
   }
   const QString file = uri.toLocalFile();
-  QImage shot(file);
+  prShot.load(file);
   // The portal leaves its file to the caller.
   QFile::remove(file);
-  const QImage monitor = monitorOf(shot, pArea);
-  if (monitor.isNull()) {
-    failure_ = shot.isNull() ? failure::kRefused : failure::kNoMonitor;
-    return false;
-  }
-  prOut = monitor.convertToFormat(QImage::Format_RGB32);
-  failure_.clear();
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The screen through the desktop portal's screenshot, where it offers no screen cast: one
 // non-interactive screenshot a picture, the monitor cut from it, the file it came in removed.
+// A screenshot whose file cannot be read is asked for once more before the picture fails.
 #pragma once
 
 #include <QDBusConnection>
@@ -26,6 +27,10 @@ class PortalScreenshot : public ScreenSource {
   static QImage monitorOf(const QImage& pShot, const Area& pArea);
 
  private:
+  // One screenshot from the portal into prShot (null when its file could not be read); false,
+  // with the reason, when the portal made none.
+  bool hShoot(QImage& prShot);
+
   QDBusConnection bus_;
   Text failure_;
 };

@@ -39,6 +39,8 @@ inline const Text kStreamEnded = u"Der Bildstrom des Desktop-Portals ist abgeris
 inline const Text kStreamStalled = u"Der Bildstrom des Desktop-Portals liefert keine Bilder mehr";
 inline const Text kNoFrame = u"Noch kein Bild vom Desktop-Portal";
 inline const Text kNoMonitor = u"Das Desktop-Portal zeigt diesen Monitor nicht";
+inline const Text kNoShot = u"Das Desktop-Portal hat kein Bildschirmfoto geliefert";
+inline const Text kShotUnreadable = u"Das Bildschirmfoto des Desktop-Portals ist nicht lesbar";
 }  // namespace failure
 
 // Where the screen cast's restore token is kept between starts (the registry, in the

@@ -339,5 +339,26 @@ TEST_F(CaptureRefusedCastWayland, ARefusedCastGivesWayToSingleScreenshotsAndTheN
   EXPECT_GT(refusals(), first);
 }
 
+TEST_F(CaptureRefusedCastWayland, AStoredTokenThePortalCannotReadIsForgottenAndTheCastIsRefusedAsEver) {
+  showWindows();
+  std::string stored = "0123456789abcdef-stale";
+  int saves = 0;
+  TokenStore tokens;
+  tokens.load = [&] { return stored; };
+  tokens.save = [&](const std::string& pToken) {
+    stored = pToken;
+    ++saves;
+  };
+  PortalScreenCast source(tokens);
+  QImage picture;
+  ASSERT_TRUE(pictureShowsWindows(source, picture)) << toUtf8(source.failure());
+  EXPECT_EQ(source.way(), Way::Screenshot);
+  // Refused by the backend, not turned away by the frontend as a portal that is not there.
+  EXPECT_TRUE(source.notice() == failure::kRefused) << toUtf8(source.notice());
+  EXPECT_TRUE(stored.empty()) << stored;
+  EXPECT_EQ(saves, 1);
+  EXPECT_GE(refusals(), 1u) << testing::sessionLog("portal-wlr.log");
+}
+
 }  // namespace
 }  // namespace vix::capture
