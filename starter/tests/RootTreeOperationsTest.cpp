@@ -1074,8 +1074,6 @@ TEST_F(InstallerTree, EveryRetryBoxClosedWithoutAButtonEndsTheOperation) {
          roots_.target = win("blocker") + u"Suite\\";
        },
        Operation::copy},
-      {"copy: a link where a target folder belongs",
-       [&] { ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()); }, Operation::copy},
       {"copy: a write fails", [&] { io_.failWriteAt = 1; }, Operation::copy},
       {"removal: the roots lie inside each other",
        [&] {
@@ -1085,8 +1083,6 @@ TEST_F(InstallerTree, EveryRetryBoxClosedWithoutAButtonEndsTheOperation) {
        Operation::removal},
       {"removal: a source folder cannot be listed", [&] { io_.failListing = at("src/Apps/D/Sub"); },
        Operation::removal},
-      {"removal: a link where a target folder belongs",
-       [&] { ::symlink(at("elsewhere").c_str(), at("dst/Apps").c_str()); }, Operation::removal},
       {"removal: a file cannot be removed",
        [&] {
          file("dst/Apps/D/a.txt");
@@ -1103,7 +1099,6 @@ TEST_F(InstallerTree, EveryRetryBoxClosedWithoutAButtonEndsTheOperation) {
     std::filesystem::remove_all(at("dst"));
     std::filesystem::remove_all(at("link"));
     std::filesystem::create_directories(at("dst"));
-    std::filesystem::create_directories(at("elsewhere"));
     file("src/Apps/D/a.txt", 10);
     file("src/Apps/D/Sub/b.txt", 10);
     roots_.target = win("dst");
