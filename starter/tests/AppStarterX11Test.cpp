@@ -12,6 +12,8 @@
 #include "platform/runtime/Pump.h"
 #include "starter/flow/mdl_Startup.h"
 #include "starter/windows/frm_AppStarter.h"
+#include "testing/HelperProcess.h"
+#include "testing/WinuiTestSupport.h"
 // Xlib last: its macros would break the headers above.
 #include "testing/PointerClick.h"
 
@@ -19,16 +21,8 @@ using namespace vix;
 using namespace vix::starter;
 
 TEST(AppStarterX11, AClickOnTheCloseBoxEndsTheStarter) {
-  const bool offscreenBefore =
-      QApplication::instance() != nullptr && QGuiApplication::platformName() != QLatin1String("xcb");
-  if (offscreenBefore) GTEST_SKIP() << "Qt runs offscreen in this process; run the x11 tests on their own";
-  if (!std::getenv("DISPLAY")) {
-    if (std::getenv("VIX_X11_REQUIRED")) FAIL() << "no X server although VIX_X11_REQUIRED is set";
-    GTEST_SKIP() << "needs an X server (scripts/x11-session)";
-  }
-  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-  forms::ensureApplication();
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "Qt is not on the X server";
+  VIX_REQUIRE_X11();
+  VIX_REQUIRE_X11_APP();
 
   int ended = 0;
   frm_AppStarter form(StarterTraits{}, [&] { ++ended; });
