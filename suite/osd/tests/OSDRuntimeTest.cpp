@@ -21,6 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The account whose fallback a test makes someone else's: none of the other tests runs as it,
+// so none of them, running at the same time, finds its own fallback taken.
+constexpr uid_t kSpoiledUser = 60403;
+
 std::string fallback(uid_t pUser) {
   return "/tmp/vix-runtime-" + std::to_string(pUser);
 }
@@ -112,7 +116,7 @@ TEST(OSDRuntime, AsTwoAccountsAFolderOthersShareIsNeverTheMeetingPlace) {
 // and the engine's refusals name both folders and why.
 TEST(OSDRuntime, AFallbackTakenByAnotherUserIsNamedWithTheReason) {
   if (!vix::testing::canSwitchUsers()) GTEST_SKIP() << "needs root to act as two other accounts";
-  const std::string taken = fallback(vix::testing::kUserB);
+  const std::string taken = fallback(kSpoiledUser);
   std::error_code ignored;
   fs::remove_all(taken, ignored);
   ASSERT_EQ(::mkdir(taken.c_str(), 0700), 0);
@@ -120,7 +124,7 @@ TEST(OSDRuntime, AFallbackTakenByAnotherUserIsNamedWithTheReason) {
   vix::testing::EnvironmentScope environment;
   environment.unset("XDG_RUNTIME_DIR");
 
-  const auto seen = vix::testing::runAsUser(vix::testing::kUserB, [] {
+  const auto seen = vix::testing::runAsUser(kSpoiledUser, [] {
     const RuntimeFolder chosen = osdRuntime();
     os::InstanceLock lock;
     std::string raised;
@@ -134,7 +138,7 @@ TEST(OSDRuntime, AFallbackTakenByAnotherUserIsNamedWithTheReason) {
   fs::remove_all(taken, ignored);
   ASSERT_TRUE(seen);
   EXPECT_EQ(*seen, "|76 No private runtime folder for the instance lock: the private folder " + taken +
-                       " belongs to uid 60401, not to this user (uid 60402)");
+                       " belongs to uid 60401, not to this user (uid 60403)");
 }
 
 }  // namespace
