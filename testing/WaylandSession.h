@@ -87,7 +87,9 @@ class ColourWindow {
     std::ostringstream place;
     place << "[title=\"^" << title_ << "$\"] floating enable, border none, resize set " << pWidth << " "
           << pHeight << ", move absolute position " << pX << " " << pY;
-    placed_ = ready_ && sway(place.str());
+    // A window of Xwayland reaches the compositor's tree a moment after it has drawn, later
+    // still on a busy machine: until then no window matches the criteria.
+    placed_ = ready_ && waitFor(std::chrono::seconds(10), [&] { return sway(place.str()); });
   }
 
   bool ready() const { return ready_ && placed_; }
