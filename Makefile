@@ -20,7 +20,7 @@ test: deps format-check
 	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVIX_SANITIZE=ON
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  VIX_SESSION_WAIT=$(SESSION_WAIT) bash $(CURDIR)/scripts/x11-session ctest --output-on-failure --timeout 300 -j $(JOBS)
+	  VIX_SESSION_WAIT=$(SESSION_WAIT) bash "$(CURDIR)/scripts/x11-session" ctest --output-on-failure --timeout 300 -j $(JOBS)
 	JOBS=$(JOBS) bash scripts/fuzz-run $(BUILD)
 	$(MAKE) deb BUILD=$(BUILD) JOBS=$(JOBS)
 	VIX_SESSION_WAIT=$(SESSION_WAIT) bash scripts/x11-session bash scripts/check-packages $(BUILD)/deb
@@ -41,9 +41,9 @@ deb: build
 # The example suite assembled from the release build in $(BUILD)/suite/.
 SUITE := $(abspath $(BUILD))/suite
 suite: build
-	cmake -DVIX_BIN_DIR=$(abspath $(BUILD))/release/bin \
-	  -DVIX_LOGO=$(abspath $(BUILD))/release/examples/app/vixlogo_grey.gif \
-	  -DVIX_SUITE_DIR=$(SUITE) -DVIX_SYSTEM_DIR=$(RUN)/windows/System32 -P scripts/assemble-suite.cmake
+	cmake -DVIX_BIN_DIR="$(abspath $(BUILD))/release/bin" \
+	  -DVIX_LOGO="$(abspath $(BUILD))/release/examples/app/vixlogo_grey.gif" \
+	  -DVIX_SUITE_DIR="$(SUITE)" -DVIX_SYSTEM_DIR="$(RUN)/windows/System32" -P scripts/assemble-suite.cmake
 
 # The example suite's start center, as a newcomer first sees the suite: the root starter
 # without arguments starts it. Registry, cache copies, desktop, pictures, runtime and temporary
@@ -57,7 +57,7 @@ $(error make run needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is
 endif
 endif
 run: suite
-	cd $(SUITE) && VIX_BUILD_DIR=$(abspath $(BUILD)) bash $(CURDIR)/scripts/suite-env ./VixStarter.exe
+	cd "$(SUITE)" && VIX_BUILD_DIR="$(abspath $(BUILD))" bash "$(CURDIR)/scripts/suite-env" ./VixStarter.exe
 
 bench:
 	bash scripts/install-deps --bench
@@ -68,9 +68,10 @@ bench:
 	VIX_X11_SCREEN=1920x1080x24 bash scripts/x11-session $(BUILD)/bench/bin/vix_bench $(BENCH_ARGS)
 	# The portal's capture tick next to the X11 tick: a Wayland session inside an X session.
 	VIX_X11_SCREEN=1920x1080x24 VIX_WAYLAND_SCREEN=1920x1080 \
-	  VIX_WAYLAND_PORTAL_PRELOAD=$(abspath $(BUILD))/bench/bin/vix_screencopy_shm_shim.so \
+	  VIX_WAYLAND_PORTAL_PRELOAD="$(abspath $(BUILD))/bench/bin/vix_screencopy_shm_shim.so" \
+	  VIX_BENCH_PROGRAM="$(abspath $(BUILD))/bench/bin/vix_bench" \
 	  bash scripts/x11-session sh -c 'VIX_BENCH_X11_DISPLAY=$$DISPLAY exec bash scripts/wayland-session \
-	  $(abspath $(BUILD))/bench/bin/vix_bench --benchmark_filter=PortalCapture'
+	  "$$VIX_BENCH_PROGRAM" --benchmark_filter=PortalCapture'
 
 # Each dialog and the starter's windows rendered offscreen from the real forms to $(BUILD)/screenshots/*.png.
 screenshots: deps
