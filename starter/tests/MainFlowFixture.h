@@ -79,8 +79,11 @@ class MainFlowSandbox : public StarterSandbox {
     setTime(path, pSeconds);
     return path;
   }
+  // One moment for the whole process, in whole seconds: two files given the same pSeconds get
+  // the same time, however far apart they are made.
   static void setTime(const std::string& pPath, int pSeconds) {
-    const auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    static const auto base = std::chrono::floor<std::chrono::seconds>(
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
     std::filesystem::last_write_time(pPath, base + std::chrono::seconds(pSeconds));
   }
   void database(const std::string& pRecords) {
