@@ -457,8 +457,12 @@ TEST_F(InstallCheck, AFailedImportShowsWhyInTheWindowAndStaysPending) {
         "ERROR/Libs\\Comp\\bin\\werte.vbl/Der Import in die Registrierung ist fehlgeschlagen: ";
     EXPECT_EQ(warning.rfind(start, 0), 0u) << c.name << ": " << warning;
     EXPECT_EQ(std::count(warning.begin(), warning.end(), '/'), 2) << c.name << ": " << warning;
-    if (!c.reason.empty()) EXPECT_EQ(warning.substr(start.size()), c.reason) << c.name;
-    if (c.busy) EXPECT_NE(warning.find("in use by another process"), std::string::npos) << warning;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(warning.substr(start.size()), c.reason) << c.name;
+    }
+    if (c.busy) {
+      EXPECT_NE(warning.find("in use by another process"), std::string::npos) << warning;
+    }
     EXPECT_NE(toUtf8(splash_.lines[StarterSplash::Line::action]), "Installation ist aktuell") << c.name;
     EXPECT_EQ(
         toUtf8(REGISTRY().READ().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Update\\werte.vbl")), "")

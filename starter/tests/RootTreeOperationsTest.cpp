@@ -939,7 +939,9 @@ TEST_F(InstallerTree, NamesThatAreNoUtf8NeverStandForAnother) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.medium);
     EXPECT_EQ("medium " + c.medium, readFile(at("dst/Apps/N/" + c.medium)));
-    if (!c.target.empty()) EXPECT_EQ("user's " + c.target, readFile(at("dst/Apps/N/" + c.target)));
+    if (!c.target.empty()) {
+      EXPECT_EQ("user's " + c.target, readFile(at("dst/Apps/N/" + c.target)));
+    }
   }
   EXPECT_EQ(RootTreeOperations::kInstalled, tree_.hCheckFolder(u"Apps\\N\\"));
 
@@ -948,7 +950,9 @@ TEST_F(InstallerTree, NamesThatAreNoUtf8NeverStandForAnother) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.medium);
     EXPECT_FALSE(exists("dst/Apps/N/" + c.medium));
-    if (!c.target.empty()) EXPECT_EQ("user's " + c.target, readFile(at("dst/Apps/N/" + c.target)));
+    if (!c.target.empty()) {
+      EXPECT_EQ("user's " + c.target, readFile(at("dst/Apps/N/" + c.target)));
+    }
   }
 }
 
@@ -1058,7 +1062,7 @@ TEST_F(InstallerTree, EveryRetryBoxClosedWithoutAButtonEndsTheOperation) {
     const char* name;
     std::function<void()> prepare;
     Operation operation;
-    Text oneSource;  // for one file
+    Text oneSource = {};  // for one file
   } rows[] = {
       {"copy: the roots lie inside each other",
        [&] {
@@ -1230,7 +1234,9 @@ TEST_F(InstallerTree, AMediumWithReadOnlyFoldersInstallsForAnyUser) {
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(row.after, files);
-    if (!row.remove) EXPECT_EQ("new a", readFile(at("dst/Apps/D/a.txt")));
+    if (!row.remove) {
+      EXPECT_EQ("new a", readFile(at("dst/Apps/D/a.txt")));
+    }
     for (const char* folder : {"dst/Apps", "dst/Apps/D", "dst/Apps/D/Bin"}) {
       EXPECT_EQ(closed, statOf(folder).st_mode & 07777) << folder;
     }
