@@ -89,9 +89,10 @@ class TreeReader {
     for (const os::TreeNode& node : nodes) {
       const std::string relative = pRelative.empty() ? node.name : pRelative + "/" + node.name;
       if (node.kind == os::NodeKind::folder) {
+        const Text name = upper(fromUtf8(node.name));
         // The installation's own update folder is no part of the suite.
-        if (pRelative.empty() && upper(fromUtf8(node.name)) == u"_UPDATE") continue;
-        if (serverFolder && upper(fromUtf8(node.name)) == u"WEB") {
+        if (pRelative.empty() && name == u"_UPDATE") continue;
+        if (serverFolder && name == u"WEB") {
           leftOut_.push_back(relative);
           continue;
         }

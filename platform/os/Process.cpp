@@ -136,10 +136,9 @@ std::string CaughtOutput::take(size_t pMax) {
       done += put;
     }
   }
-  // The children share the file's offset: the next one writes from the start again.
-  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
-    // a file that cannot be emptied gives these bytes again with the next child's
-  }
+  // The children share the file's offset: the next one writes from the start again. A file
+  // that cannot be emptied gives these bytes again with the next child's.
+  (void)(::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0);
   return kept;
 }
 

@@ -78,7 +78,7 @@ void FillingFolders::hold(const TreeFolder& pFolder, mode_t pFinal) {
   }
   if ((pFinal & 07777) == now) return;
   UniqueFd fd(::fcntl(pFolder.fd(), F_DUPFD_CLOEXEC, 0));
-  if (fd) held_.push_back(Held{std::move(fd), id.first, id.second, pFinal & 07777});
+  if (fd) held_.push_back(Held{std::move(fd), pFinal & 07777});
 }
 
 void FillingFolders::finish() {

@@ -78,8 +78,6 @@ class FillingFolders {
  private:
   struct Held {
     UniqueFd fd;
-    dev_t device;
-    ino_t inode;
     mode_t mode;
   };
   std::vector<Held> held_;

@@ -26,10 +26,6 @@ std::string readLinkAt(int pFolder, const std::string& pName) {
   return text;
 }
 
-std::string descriptorPath(int pFd) {
-  return "/proc/self/fd/" + std::to_string(pFd);
-}
-
 // An absolute path below pBase: what follows it ("" for pBase itself), or empty when it lies
 // elsewhere.
 std::optional<std::string> below(const std::string& pPath, const std::string& pBase) {
@@ -60,6 +56,10 @@ NodeKind kindOf(mode_t pMode) {
 }
 
 }  // namespace
+
+std::string descriptorPath(int pFd) {
+  return "/proc/self/fd/" + std::to_string(pFd);
+}
 
 std::string TreeFolder::entryPath(const std::string& pName) const {
   return descriptorPath(fd_.get()) + "/" + pName;

@@ -155,6 +155,9 @@ class OpenPathCache {
 // The device and inode of a file (through links); empty when there is none.
 std::optional<std::pair<dev_t, ino_t>> fileIdentity(const std::string& pNative);
 
+// A path that opens exactly the file or folder already open at pFd (/proc/self/fd/N).
+std::string descriptorPath(int pFd);
+
 // The path without links of an open file as the kernel knows it; empty when it has none.
 std::string openFilePath(int pFd);
 

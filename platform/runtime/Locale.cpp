@@ -353,8 +353,8 @@ double toDoubleChecked(const std::string& ascii) {
     if (atLeastOne(ascii)) raise(err::kOverflow);
     return ascii[0] == '-' ? -0.0 : 0.0;
   }
-  // scanNumber hands over only what from_chars reads, so no other failure comes back.
-  if (std::isinf(v)) raise(err::kOverflow);
+  // scanNumber hands over only what from_chars reads, so no other failure comes back, and a
+  // value too large to hold came back as out of range above.
   return v;
 }
 

@@ -55,7 +55,6 @@ std::string UploadStore::write(const Job& job) {
     if (!folder.empty() && !os::makeFolders(folder)) return "The folder " + folder + " cannot be made";
     os::ReplaceOptions options;
     options.sync = os::ReplaceOptions::Sync::none;
-    options.writebackSteps = false;
     os::ReplacingFile file(job.target, options);
     file.write(job.bytes);
     file.commit();

@@ -11,6 +11,7 @@
 #include "files/cls_FileTool.h"
 #include "platform/os/FileStatus.h"
 #include "platform/os/SafeFile.h"
+#include "platform/os/TreeWalk.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/WinPath.h"
 #include "starter/check/ComponentTree.h"
@@ -73,11 +74,6 @@ Text entryText(Text pText) {
 std::string suiteRoot() {
   std::error_code error;
   return std::filesystem::current_path(error).string();
-}
-
-// A path that opens exactly the file already open at pFd, for a copy that takes a path.
-std::string descriptorSource(const os::UniqueFd& pFd) {
-  return "/proc/self/fd/" + std::to_string(pFd.get());
 }
 
 bool installerSucceeded(int32_t pCode) {
@@ -212,10 +208,10 @@ std::vector<Text> InstallationCheck::execute(const std::vector<Text>& pActions) 
     }
     if (copies && !opened) os::raiseFileError(ENOENT, winpath::toNative(source));
     if (kind == u"COPY") {
-      FileReplacement copy(descriptorSource(opened), winpath::toNative(target));
+      FileReplacement copy(os::descriptorPath(opened.get()), winpath::toNative(target));
       copy.commit();
     } else if (kind == u"REGISTER") {
-      FileReplacement copy(descriptorSource(opened), winpath::toNative(target));
+      FileReplacement copy(os::descriptorPath(opened.get()), winpath::toNative(target));
       tools.UNREGISTER(target);
       copy.commit();
       tools.REGISTER(target);

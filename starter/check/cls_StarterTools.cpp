@@ -3,7 +3,6 @@
 #include "platform/os/Process.h"
 #include "platform/winpath/ProcessStart.h"
 #include "winui/services/cls_API.h"
-#include "winui/services/cls_APIFile.h"
 #include "winui/services/cls_APIFolder.h"
 
 namespace vix::starter {

@@ -18,8 +18,8 @@ class cls_StarterTools {
   // Runs an installer package, minimised.
   int32_t install(const Text& pFile);
 
-  // How a command line is run and waited for: the real one is cls_APIFile.EXECUTEWAIT, with
-  // the program's standard error caught (and passed on) for problem().
+  // How a command line is run and waited for, in place of the real start (the command line
+  // started as EXECUTEWAIT starts it, with the program's standard error caught for problem()).
   std::function<int32_t(const Text& pCommand, int32_t pWindowStyle)> executeWait;
 
   // The first line the last program wrote on standard error (the cause; what follows is what
