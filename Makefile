@@ -28,8 +28,10 @@ test: deps format-check
 # The programs, the tools and the support libraries, without the tests (they build in make test's tree).
 # The packages install this tree below /usr, and the starter's elevated restart names the root
 # starter by its installed path, so the tree is made for that prefix.
+RELEASE_CONFIGURE = cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr
 build: deps
-	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	$(RELEASE_CONFIGURE)
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 # The Debian packages, from the release tree above, in $(BUILD)/deb/ (no root needed).
@@ -75,7 +77,7 @@ bench:
 
 # Each dialog and the starter's windows rendered offscreen from the real forms to $(BUILD)/screenshots/*.png.
 screenshots: deps
-	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVIX_TESTS=OFF
+	$(RELEASE_CONFIGURE)
 	cmake --build $(BUILD)/release -j $(JOBS) --target vix_screenshots vix_starter_screenshots vix_vixui_screenshots \
 	  vix_startcenter_screenshots vix_screenserver_screenshots vix_screenclient_screenshots
 	$(BUILD)/release/bin/vix_screenshots $(BUILD)/screenshots
