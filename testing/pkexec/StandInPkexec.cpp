@@ -119,18 +119,22 @@ int main(int argc, char** argv) {
   char cwd[4096] = "";
   if (!::getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
   const std::string logFile = setting("VIX_PKEXEC_LOG");
-  if (std::ofstream log(logFile + ".part"); !logFile.empty() && log) {
-    log << "program " << program << "\n";
-    for (int i = 2; i < argc; ++i) log << "argument " << argv[i] << "\n";
-    log << "caller-folder " << cwd << "\n";
-    log << "action " << action.id << "\n";
-    log << "allow_gui " << (action.allowGui ? "true" : "false") << "\n";
-    log << "message "
-        << expand(action.message, {{"program", program}, {"command_line", commandLine}, {"user", "root"}})
-        << "\n";
-    for (const std::string& variable : environment) log << "environment " << variable << "\n";
-    log.close();
-    std::rename((logFile + ".part").c_str(), logFile.c_str());
+  // Without a log named, nothing is written: no ".part" beside the caller.
+  if (!logFile.empty()) {
+    std::ofstream log(logFile + ".part");
+    if (log) {
+      log << "program " << program << "\n";
+      for (int i = 2; i < argc; ++i) log << "argument " << argv[i] << "\n";
+      log << "caller-folder " << cwd << "\n";
+      log << "action " << action.id << "\n";
+      log << "allow_gui " << (action.allowGui ? "true" : "false") << "\n";
+      log << "message "
+          << expand(action.message, {{"program", program}, {"command_line", commandLine}, {"user", "root"}})
+          << "\n";
+      for (const std::string& variable : environment) log << "environment " << variable << "\n";
+      log.close();
+      std::rename((logFile + ".part").c_str(), logFile.c_str());
+    }
   }
 
   const std::string run = setting("VIX_PKEXEC_PROGRAM").empty() ? program : setting("VIX_PKEXEC_PROGRAM");
