@@ -124,6 +124,10 @@ std::string trimmedValue(const std::string& value) {
 
 }  // namespace
 
+Answer ownAnswer(int pStatus) {
+  return Answer{pStatus, kOwnTextType, {}, std::to_string(pStatus) + " " + reasonPhrase(pStatus) + "\n", {}};
+}
+
 std::string peerAddress(int fd) {
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
@@ -455,7 +459,7 @@ void Connection::dispatch() {
   http_parser_url parts;
   http_parser_url_init(&parts);
   if (http_parser_parse_url(url_.data(), url_.size(), parser_.method == HTTP_CONNECT, &parts) != 0) {
-    answer = Answer{400, kOwnTextType, {}, "400 Bad Request\n", {}};
+    answer = ownAnswer(400);
     keepAlive = false;
   } else {
     const auto piece = [&](int field) {
@@ -533,7 +537,7 @@ PendingAnswer& PendingAnswer::operator=(PendingAnswer&& other) noexcept {
 }
 
 PendingAnswer::~PendingAnswer() {
-  if (open()) give(Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}});
+  if (open()) give(ownAnswer(500));
 }
 
 bool PendingAnswer::open() const {
@@ -605,9 +609,7 @@ void Connection::fail(int status) {
   closeAfterWrite_ = true;
   headerTimer_.stop();
   bodyTimer_.stop();
-  queueAnswer(
-      Answer{status, kOwnTextType, {}, std::to_string(status) + " " + reasonPhrase(status) + "\n", {}}, false,
-      false);
+  queueAnswer(ownAnswer(status), false, false);
   writeOut();
 }
 

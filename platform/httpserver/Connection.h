@@ -22,6 +22,9 @@ class Connection;
 // plain ASCII and so UTF-8.
 inline constexpr const char* kOwnTextType = "text/plain; charset=utf-8";
 
+// Such an answer for pStatus: its code and reason phrase as the body ("500 Internal Server Error").
+Answer ownAnswer(int pStatus);
+
 // The dotted address of the socket's peer (IPv4, also when mapped into IPv6); empty when
 // unknown.
 std::string peerAddress(int socket);

@@ -115,10 +115,10 @@ class Server::Impl : public QTcpServer, public ConnectionHost {
       if (handler_) handler_(request, answer);
     } catch (const std::exception& e) {
       peerLog_.note("HTTP request handler failed for " + request.path + ": " + e.what());
-      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}};
+      answer = ownAnswer(500);
     } catch (...) {  // nothing a handler throws may leave the event loop: the client gets a 500
       peerLog_.note("HTTP request handler failed for " + request.path);
-      answer = Answer{500, kOwnTextType, {}, "500 Internal Server Error\n", {}};
+      answer = ownAnswer(500);
     }
     busy_ = false;
     if (!waiting_.empty() || !graveyard_.empty()) scheduleHousekeeping();
