@@ -27,6 +27,7 @@
 #include "platform/x11/Display.h"
 #include "platform/x11/Windows.h"
 #include "startcenter/frm_AppMain.h"
+#include "testing/ChildProcess.h"
 #include "testing/GuiApp.h"
 #include "testing/ScreenServerRun.h"
 #include "testing/SuiteRun.h"
@@ -61,14 +62,6 @@ void endChild(pid_t pPid) {
   ::waitpid(pPid, nullptr, 0);
 }
 
-// Ends an X server the way that lets it remove its lock file and socket, and kills it only
-// when it does not end within a bound: a killed server leaves its display number taken for
-// every later run on the machine.
-void endServer(pid_t pPid) {
-  ::kill(pPid, SIGTERM);
-  if (!waitFor(std::chrono::seconds(10), [&] { return !running(pPid); })) endChild(pPid);
-}
-
 // The process id an X server's lock file names; -1 when there is none.
 pid_t lockOwner(const std::string& pLock) {
   std::ifstream file(pLock);
@@ -89,44 +82,44 @@ bool displayFree(int pNumber) {
 }
 
 // An X server of the test's own (Xvfb on the first free display from 140), so the start
-// center's window neither needs nor disturbs another display.
+// center's window neither needs nor disturbs another display. The server itself tells when it
+// accepts clients: it writes its number to the descriptor -displayfd names once it listens,
+// and ends at once when another server holds the number (the lock file decides), so neither a
+// stale socket nor a lost race passes for a server that is up. Without -noreset the server
+// would reset when its last client leaves (the starter, on handing over) and drop every client
+// that connected meanwhile, the start center or this test.
 class PrivateDisplay {
  public:
   PrivateDisplay() {
     const std::string xvfb = findOnSearchPath("Xvfb");
     if (xvfb.empty()) return;
     for (int n = 140; n < 200 && name_.empty(); ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       if (!displayFree(n)) continue;
-      const std::string display = ":" + std::to_string(n);
-      pid_ = startProgram(xvfb, {fromUtf8(display), u"-screen", u"0", u"1024x768x24", u"-nolisten", u"tcp"});
-      // Tests running side by side may start a server on the same free number; the lock file
-      // names the one that got it, and the other ends.
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      const auto ours = [&] { return lockOwner(lock) == pid_ && fs::exists(socket); };
-      const bool up = waitFor(std::chrono::seconds(10), [&] { return ours() || !running(pid_); });
-      if (up && running(pid_) && ours()) {
-        name_ = display;
-      } else {
-        endChild(pid_);
-        pid_ = -1;
+      ChildProcess::Options options;
+      options.arguments = {":" + std::to_string(n), "-displayfd", "1",   "-screen", "0",
+                           "1024x768x24",           "-nolisten",  "tcp", "-noreset"};
+      options.output = ChildProcess::Stream::Pipe;
+      auto server = std::make_unique<ChildProcess>(xvfb, options);
+      if (server->line(std::chrono::seconds(20)) == std::to_string(n) && !server->ended()) {
+        name_ = ":" + std::to_string(n);
+        server_ = std::move(server);
       }
     }
   }
   ~PrivateDisplay() {
     x11::disconnect();
-    if (pid_ > 0) endServer(pid_);
+    if (server_) server_->stop(std::chrono::seconds(10));
   }
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
   // ":n", or "" when no server could be started.
   const std::string& name() const { return name_; }
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return server_ ? server_->pid() : -1; }
 
  private:
   std::string name_;
-  pid_t pid_ = -1;
+  std::unique_ptr<ChildProcess> server_;
 };
 
 // A top-level window of the start center on the display this process talks to.
