@@ -1,7 +1,6 @@
 #include "vixpublish/SigningKey.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -140,9 +139,7 @@ SigningKey readKeyFile(const std::string& pFile) {
     const std::optional<mode_t> mode = os::plainFileMode(pFile);
     if (!mode) throw PublishError(name + ": the key file cannot be read: " + systemError());
     if ((*mode & 044) != 0) {
-      char shown[8];
-      std::snprintf(shown, sizeof shown, "%04o", unsigned(*mode & 07777));
-      throw PublishError(name + ": the key file's mode " + shown +
+      throw PublishError(name + ": the key file's mode " + os::modeText(*mode) +
                          " lets its group or others read it; a signing key must be private to its "
                          "owner (chmod 600)");
     }

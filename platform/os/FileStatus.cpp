@@ -44,11 +44,7 @@ std::string privateFolderFault(const std::string& pNative) {
   if (st.st_uid != ::geteuid())
     return "belongs to uid " + std::to_string(st.st_uid) + ", not to this user (uid " +
            std::to_string(::geteuid()) + ")";
-  if ((st.st_mode & 07777) != 0700) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return std::string("has mode ") + mode + ", not 0700";
-  }
+  if ((st.st_mode & 07777) != 0700) return "has mode " + modeText(st.st_mode) + ", not 0700";
   return {};
 }
 
@@ -63,6 +59,12 @@ bool makePrivateFolder(const std::string& pNative) {
 bool exists(const std::string& pNative) {
   struct stat st {};
   return ::lstat(pNative.c_str(), &st) == 0;
+}
+
+std::string modeText(mode_t pMode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(pMode & 07777));
+  return text;
 }
 
 std::optional<int64_t> fileSize(const std::string& pNative) {

@@ -29,6 +29,8 @@ std::string privateFolderFault(const std::string& pNative);
 bool makePrivateFolder(const std::string& pNative);
 // Anything of that name, a dangling link included.
 bool exists(const std::string& pNative);
+// The permission bits of a mode as chmod takes them, four octal digits ("0755").
+std::string modeText(mode_t pMode);
 
 // Size in bytes of what the path names (through links); empty when it cannot be asked about.
 std::optional<int64_t> fileSize(const std::string& pNative);

@@ -8,15 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/FileStatus.h"
+
 namespace vix::os {
 
 namespace {
-
-std::string octal(mode_t pMode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(pMode & 07777));
-  return text;
-}
 
 std::string parentOf(const std::string& pPath) {
   const size_t slash = pPath.find_last_of('/');
@@ -41,7 +37,7 @@ class Judge {
     if (!S_ISREG(st.st_mode)) return fault(pPath, "is not a plain file");
     if (auto owner = ownerFault(pPath, st)) return owner;
     if (st.st_mode & 022)
-      return fault(pPath, "may be written by group or others (mode " + octal(st.st_mode) + ")");
+      return fault(pPath, "may be written by group or others (mode " + modeText(st.st_mode) + ")");
     return std::nullopt;
   }
 
@@ -55,7 +51,7 @@ class Judge {
     if (auto owner = ownerFault(pPath, st)) return owner;
     if ((st.st_mode & 022) && !(st.st_mode & S_ISVTX))
       return fault(pPath, "is a folder that group or others may write without the sticky bit (mode " +
-                              octal(st.st_mode) + ")");
+                              modeText(st.st_mode) + ")");
     return std::nullopt;
   }
 

@@ -1,20 +1,16 @@
 #include "platform/os/SystemInfo.h"
 
-#include <pwd.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <vector>
+#include "platform/os/User.h"
 
 namespace vix::os {
 
 std::string userName() {
-  std::vector<char> buffer(16384);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
-  return found->pw_name;
+  const std::optional<PasswordEntry> entry = passwordEntry(::getuid());
+  return entry ? entry->name : std::string();
 }
 
 std::string machineName() {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 namespace vix::os {
@@ -14,6 +15,12 @@ uid_t userId();
 uid_t realUserId();
 // The program runs with the superuser's rights (effective id 0).
 bool isSuperUser();
+// What the password database holds for a user id; empty when it has no entry for it.
+struct PasswordEntry {
+  std::string name;
+  std::string home;
+};
+std::optional<PasswordEntry> passwordEntry(uid_t pUser);
 // The home folder that the password database gives the effective user (as GLib's
 // g_get_home_dir falls back to), or empty when it names none or only a relative one.
 std::string passwordHome();
