@@ -23,10 +23,10 @@ struct BuildOptions {
   std::string suite;
   std::string site;
   std::string keyFile;
-  std::string url;  // the download base address
+  std::string url{};  // the download base address
   int expiresDays = 30;
-  int packLevel = 0;          // 0: no packing, else the QuickLZ level
-  std::optional<Text> since;  // only files whose stamp is this or later
+  int packLevel = 0;            // 0: no packing, else the QuickLZ level
+  std::optional<Text> since{};  // only files whose stamp is this or later
 };
 
 struct BuildResult {

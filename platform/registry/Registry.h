@@ -106,7 +106,7 @@ struct StoreOptions {
 
   // Why there is no user store (no home folder to keep it in): every call on the user hive is
   // then refused (kAccessDenied), and the text is said once on standard error.
-  std::string userRefusal;
+  std::string userRefusal{};
 
   // VIX_REGISTRY_DIR (user.db and machine.db in it), else $XDG_CONFIG_HOME/vix/registry/user.db
   // and /var/lib/vix/registry/machine.db. XDG_CONFIG_HOME counts only as an absolute path; in

@@ -80,6 +80,12 @@ void curl_easy_cleanup(CURL* pEasy) {
   if (curl().loaded) curl().easyCleanup(pEasy);
 }
 
+// libcurl's own declarations end the fixed arguments with an enumeration, which C++ counts as
+// promoted; its underlying type is int here, so va_start finds the variable arguments as C does.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The option's number tells the type of its one argument, as in libcurl's own type checks.
 CURLcode curl_easy_setopt(CURL* pEasy, CURLoption pOption, ...) {
   if (!curl().loaded) return CURLE_FAILED_INIT;

@@ -201,7 +201,9 @@ TEST_F(DialogFilesGui, FileDialogChoosesNamesThatAreNoUtf8AsTheyAre) {
         if (text.startsWith("Bericht-") && text.size() == 13) ++alike;
       }
       ASSERT_GE(row, 0);
-      if (folder == "Briefe") EXPECT_EQ(alike, 3);  // three rows, though their letters look alike
+      if (folder == "Briefe") {
+        EXPECT_EQ(alike, 3);  // three rows, though their letters look alike
+      }
       const QRect line = d.list_File->visualRect(model->index(row, 0));
       QTest::mouseClick(d.list_File->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
       EXPECT_EQ(d.txt_File->text(), shownName);

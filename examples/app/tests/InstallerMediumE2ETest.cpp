@@ -239,7 +239,9 @@ TEST_F(InstallerMediumE2E, TheRunReadsOnlyTheMediumAndWritesOnlyTheTarget) {
           << name << " is no plain file";
       EXPECT_EQ(readText(target + "/" + name), bytes) << name;
     }
-    if (row.exitCode == 0) EXPECT_TRUE(fs::exists(target + "/Apps/Notizen/Bin/Notizen.exe"));
+    if (row.exitCode == 0) {
+      EXPECT_TRUE(fs::exists(target + "/Apps/Notizen/Bin/Notizen.exe"));
+    }
     // Nothing outside the medium and the target was read into the target or changed.
     EXPECT_EQ(snapshot(scratch), before);
     // And nothing of it under any other name: the planted files' texts are found nowhere in the target.

@@ -123,7 +123,9 @@ TEST_F(FileStatus, APrivateFolderFaultSaysWhy) {
       {at("missing"), 0, "cannot be examined: No such file or directory"},
   };
   for (const Case& c : cases) {
-    if (c.mode) ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
+    if (c.mode) {
+      ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
+    }
     EXPECT_EQ(os::privateFolderFault(c.path), c.fault) << c.path;
   }
   EXPECT_EQ(os::privateFolderFault(at("file")), "is not a folder");

@@ -177,7 +177,9 @@ TEST_F(SafeFile, TheStepFlusherNeverOutlivesTheDescriptorWhateverTheOrderOfTheCa
           file.reset();
           break;
       }
-      if (!file || file->fd() < 0) EXPECT_EQ(threadCount(), before) << "a flusher outlived the descriptor";
+      if (!file || file->fd() < 0) {
+        EXPECT_EQ(threadCount(), before) << "a flusher outlived the descriptor";
+      }
     }
     file.reset();
     EXPECT_EQ(threadCount(), before);

@@ -470,7 +470,9 @@ TEST(RegFile, DataAndNames) {
       reg->closeKey(key);
     }
     EXPECT_EQ(type, c.type);
-    if (c.type != kMissing) EXPECT_EQ(data, c.data);
+    if (c.type != kMissing) {
+      EXPECT_EQ(data, c.data);
+    }
   }
 }
 
