@@ -194,13 +194,7 @@ void frm_Download::Start() {
   if (setup.deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*setup.deadline -
                                                                             std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      std::cerr << "Download of " << hLoggedAddress() << " not started: the quiet update's time is up\n";
-      SUCCESS = false;
-      DONE = true;
-      CLEAR();
-      return;
-    }
+    if (left.count() <= 0) return hFail("not started: the quiet update's time is up");
     cutByDeadline = left < options.wholeWait;
     options.wholeWait = std::min(options.wholeWait, left);
   }
@@ -235,25 +229,23 @@ void frm_Download::Start() {
     result = transfer::fetch(
         toUtf8(REMOTEFILE), [this](std::string_view pPiece) { return hReceive(pPiece); }, options);
   }
-  if (ABORTED) {
-    SUCCESS = false;
-    DONE = true;
-    CLEAR();
-    return;
-  }
+  if (ABORTED) return hFail({});
   // A page with an error status is a reply only where the content is wanted.
   const bool replied = result.ok() || (LOCALFILE.empty() && result.failure == transfer::Failure::Server &&
                                        result.status >= 400);
   if (!replied) {
     if (cutByDeadline && result.failure == transfer::Failure::Timeout && quietTimeUp())
       result.message = "the quiet update's time ran out";
-    std::cerr << "Download of " << hLoggedAddress() << " failed: " << result.message << "\n";
-    SUCCESS = false;
-    DONE = true;
-    CLEAR();
-    return;
+    return hFail("failed: " + result.message);
   }
   hComplete();
+}
+
+void frm_Download::hFail(const std::string& pWhy) {
+  if (!pWhy.empty()) std::cerr << "Download of " << hLoggedAddress() << " " << pWhy << "\n";
+  SUCCESS = false;
+  DONE = true;
+  CLEAR();
 }
 
 std::string frm_Download::hLoggedAddress() const {
@@ -279,11 +271,8 @@ void frm_Download::hComplete() {
       if (givenSize_ == 0) size = mdl_ZIP::UNZIPSIZE(packed);
       CONTENT = mdl_ZIP::UNZIP(packed);
     } catch (const VixError& e) {
-      std::cerr << "Download of " << hLoggedAddress() << " refused: " << e.description() << "\n";
       CONTENT.clear();
-      SUCCESS = false;
-      CLEAR();
-      return;
+      return hFail("refused: " + e.description());
     }
   }
   SUCCESS = true;

@@ -108,6 +108,8 @@ class frm_Download : public forms::Form {
   void hUpdateProgress();
   bool hReceive(std::string_view pPiece);
   void hComplete();
+  // The attempt ends without a result; pWhy, when given, goes to the log after the address.
+  void hFail(const std::string& pWhy);
   std::string hLoggedAddress() const;
 
   bool hStoreDirectly();
