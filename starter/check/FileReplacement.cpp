@@ -8,12 +8,13 @@
 
 namespace vix::starter {
 
-FileReplacement::FileReplacement(const std::string& pSource, const std::string& pTarget) {
+FileReplacement::FileReplacement(const std::string& pSource, const std::string& pTarget,
+                                 mode_t pClearedBits) {
   const os::CopySource source = os::openCopySource(pSource, pSource);
 
   os::ReplaceOptions options;
   options.newFileMode = 0600;
-  options.mode = source.mode;
+  options.mode = source.mode & ~pClearedBits;
   options.times = source.modified;
   options.accessed = source.accessed;
   options.sync = os::ReplaceOptions::Sync::file;
@@ -39,9 +40,9 @@ void FileReplacement::commit() {
   copy_->commit();
 }
 
-bool FileReplacement::copy(const std::string& pSource, const std::string& pTarget) {
+bool FileReplacement::copy(const std::string& pSource, const std::string& pTarget, mode_t pClearedBits) {
   try {
-    FileReplacement copy(pSource, pTarget);
+    FileReplacement copy(pSource, pTarget, pClearedBits);
     copy.commit();
     return true;
   } catch (const VixError&) {

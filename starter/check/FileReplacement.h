@@ -15,9 +15,10 @@ namespace vix::starter {
 
 class FileReplacement {
  public:
-  // Writes the copy of pSource (native) beside pTarget (native); raises the file error when
-  // the source cannot be read or the copy cannot be written (nothing is left behind then).
-  FileReplacement(const std::string& pSource, const std::string& pTarget);
+  // Writes the copy of pSource (native) beside pTarget (native), with the source's permissions
+  // less pClearedBits; raises the file error when the source cannot be read or the copy cannot
+  // be written (nothing is left behind then).
+  FileReplacement(const std::string& pSource, const std::string& pTarget, mode_t pClearedBits = 0);
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
   // Without commit the copy is removed and the target stays as it was.
@@ -27,7 +28,7 @@ class FileReplacement {
   void commit();
 
   // Copies and commits at once; false (and the target untouched) on any failure.
-  static bool copy(const std::string& pSource, const std::string& pTarget);
+  static bool copy(const std::string& pSource, const std::string& pTarget, mode_t pClearedBits = 0);
 
  private:
   std::unique_ptr<os::ReplacingFile> copy_;

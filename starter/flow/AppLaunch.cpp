@@ -7,7 +7,6 @@
 #include "corelib/cls_StringURL.h"
 #include "files/cls_FileTool.h"
 #include "platform/os/OwnerTrust.h"
-#include "platform/os/PathChange.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Locale.h"
 #include "platform/runtime/Trap.h"
@@ -163,17 +162,9 @@ Text AppLaunch::hUpdateCache(const Text& pExecutable, const Text& pCache, bool& 
 }
 
 bool AppLaunch::hFreshCopy(const Text& pExecutable, const Text& pCache) {
-  const std::string cache = winpath::toNative(pCache);
-  if (!FileReplacement::copy(winpath::toNative(pExecutable), cache)) return false;
   // A suite open to its group gives group-writable programs; their copy in a shared folder
-  // must not be.
-  if (const auto mode = std::filesystem::status(cache).permissions();
-      (mode & (std::filesystem::perms::group_write | std::filesystem::perms::others_write)) !=
-      std::filesystem::perms::none) {
-    os::setMode(cache, static_cast<mode_t>(mode & ~(std::filesystem::perms::group_write |
-                                                    std::filesystem::perms::others_write)));
-  }
-  return true;
+  // must not be, not even for the moment between the copy and a change of its mode.
+  return FileReplacement::copy(winpath::toNative(pExecutable), winpath::toNative(pCache), 022);
 }
 
 Text AppLaunch::hTrustedCache(const Text& pExecutable, const Text& pCache, bool pFresh) {
