@@ -6,6 +6,9 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <chrono>
+
+#include "platform/runtime/Pump.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -17,8 +20,10 @@ inline QPoint screenCentre(const QWidget& pControl) {
   return pControl.mapToGlobal(pControl.rect().center());
 }
 
-// False when there is no X server or it lacks the extension.
-inline bool clickOnScreen(QPoint pAt) {
+// False when there is no X server or it lacks the extension. pSettle is how long the pointer
+// rests on the point before the press, for what decides on hovering first (a menu's item, the
+// window Xwayland finds under the pointer); this process's events run meanwhile.
+inline bool clickOnScreen(QPoint pAt, std::chrono::milliseconds pSettle = {}) {
   ::Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   int event = 0;
@@ -28,6 +33,10 @@ inline bool clickOnScreen(QPoint pAt) {
   const bool can = XTestQueryExtension(display, &event, &error, &major, &minor);
   if (can) {
     XTestFakeMotionEvent(display, -1, pAt.x(), pAt.y(), 0);
+    if (pSettle.count() > 0) {
+      XSync(display, 0);
+      vix::waitFor(pSettle);
+    }
     XTestFakeButtonEvent(display, 1, 1, 0);
     XTestFakeButtonEvent(display, 1, 0, 0);
     XSync(display, 0);

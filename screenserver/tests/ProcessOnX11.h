@@ -21,23 +21,9 @@
 #include "testing/ServerShotSupport.h"
 #include "testing/TestFiles.h"
 // Xlib last: its macros would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "testing/PointerClick.h"
 
 namespace vix::screenserver::x11test {
-
-// A left click at the screen point, as a person would make it.
-inline void clickAt(int pX, int pY) {
-  ::Display* d = XOpenDisplay(nullptr);
-  if (!d) return;
-  XTestFakeMotionEvent(d, -1, pX, pY, 0);
-  XSync(d, False);
-  vix::waitFor(std::chrono::milliseconds(100));
-  XTestFakeButtonEvent(d, 1, True, 0);
-  XTestFakeButtonEvent(d, 1, False, 0);
-  XSync(d, False);
-  XCloseDisplay(d);
-}
 
 class ProcessOnX11 : public ::testing::Test {
  protected:
@@ -80,7 +66,9 @@ class ProcessOnX11 : public ::testing::Test {
     });
   }
   // A click on the toolbar's button pIndex (from 0): buttons of 32 pixels from 48 pixels in.
-  void clickButton(int pIndex) { clickAt(left_ + 48 + pIndex * 32 + 16, top_ + 16); }
+  void clickButton(int pIndex) {
+    vix::testing::clickOnScreen({left_ + 48 + pIndex * 32 + 16, top_ + 16}, std::chrono::milliseconds(100));
+  }
 
   static inline const vix::Text kConfig = u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\";
 

@@ -18,6 +18,7 @@
 #include "corelib/cls_Registry.h"
 #include "platform/registry/Registry.h"
 #include "platform/winpath/ProcessStart.h"
+#include "testing/PkexecRequest.h"
 #include "testing/SuiteRun.h"
 #include "testing/TestFiles.h"
 
@@ -29,16 +30,11 @@ namespace {
 
 constexpr auto kRunBound = std::chrono::seconds(90);
 
-std::vector<std::string> linesOf(const std::string& pText, const std::string& pKey = {}) {
+std::vector<std::string> linesOf(const std::string& pText) {
   std::vector<std::string> out;
   std::istringstream in(pText);
   for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    if (pKey.empty()) {
-      out.push_back(line);
-    } else if (line.rfind(pKey + " ", 0) == 0) {
-      out.push_back(line.substr(pKey.size() + 1));
-    }
+    if (!line.empty()) out.push_back(line);
   }
   return out;
 }
@@ -108,9 +104,8 @@ class ElevatedRestartE2E : public ::testing::Test {
     if (::geteuid() != 0) return true;
     unshare_ = findOnSearchPath("unshare");
     if (unshare_.empty()) return false;
-    const pid_t probe = startProgram(unshare_, {u"--user", u"true"});
+    startProgram(unshare_, {u"--user", u"true"});
     const RunOutcome outcome = waitForAllChildren(std::chrono::seconds(10));
-    (void)probe;
     return !outcome.timedOut && outcome.exits == std::vector<int>{0};
   }
 
@@ -131,10 +126,10 @@ TEST_F(ElevatedRestartE2E, RootsRunWorksOnTheSuiteTheUserFoundThroughMorvane) {
   // The request: the installed starter itself, the hand-over of the suite, the user's words.
   const std::string request = readText(folder_.at("request"));
   ASSERT_FALSE(request.empty()) << "pkexec was not asked";
-  EXPECT_EQ(linesOf(request, "argument"),
+  EXPECT_EQ(requestValues(request, "argument"),
             (std::vector<std::string>{"--elevated-suite", suite_->root() + "/", "UPDATE"}));
-  EXPECT_EQ(linesOf(request, "action"), std::vector<std::string>{"de.morvane.vix.starter.install"});
-  const std::vector<std::string> environment = linesOf(request, "environment");
+  EXPECT_EQ(requestValues(request, "action"), std::vector<std::string>{"de.morvane.vix.starter.install"});
+  const std::vector<std::string> environment = requestValues(request, "environment");
   for (const std::string& variable : environment) {
     EXPECT_NE(variable.rfind("XDG_RUNTIME_DIR=", 0), 0u) << variable;
     EXPECT_NE(variable.rfind("MORVANE=", 0), 0u) << variable;

@@ -27,8 +27,7 @@
 #include "testing/TestFiles.h"
 #include "testing/WaylandSession.h"
 // Xlib last: its macros would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "testing/PointerClick.h"
 
 using namespace vix;
 using namespace vix::testing;
@@ -38,19 +37,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const Text kConfig = u"Software\\Lum Fenwold\\ScreenShotServer\\Config\\";
-
-// A left click at the screen point through the X server, as a person would make it.
-void clickAt(int pX, int pY) {
-  ::Display* d = XOpenDisplay(nullptr);
-  if (!d) return;
-  XTestFakeMotionEvent(d, -1, pX, pY, 0);
-  XSync(d, False);
-  waitFor(150ms);
-  XTestFakeButtonEvent(d, 1, True, 0);
-  XTestFakeButtonEvent(d, 1, False, 0);
-  XSync(d, False);
-  XCloseDisplay(d);
-}
 
 // Where the colour windows stand on the picture of the whole output, away from the toolbar
 // and its menu in the middle.
@@ -157,13 +143,13 @@ class SuiteScreenServerRefusedCastWayland : public ::testing::Test {
       // "QUELLE" (20 pixels) on top and "Mein Bildschirm" (22 pixels) right below.
       const int x = bar->left + 48 + 16;
       const int y = bar->top + 16;
-      clickAt(x, y);
+      clickOnScreen({x, y}, 150ms);
       std::optional<x11::Rect> menu;
       EXPECT_TRUE(waitFor(10s, [&] { return (menu = menuAt(x + 20, y + 20, *bar, toolbar)).has_value(); }))
           << "the source menu did not open";
       if (menu) {
         waitFor(300ms);
-        clickAt(menu->left + 60, menu->top + 31);
+        clickOnScreen({menu->left + 60, menu->top + 31}, 150ms);
         shown = waitFor(30s, [&] {
           const std::optional<QImage> live = liveImage();
           return live && showsWindows(*live);
@@ -190,12 +176,12 @@ class SuiteScreenServerRefusedCastWayland : public ::testing::Test {
 TEST_F(SuiteScreenServerRefusedCastWayland, TheLiveImageShowsTheScreenFromSingleScreenshotsAtEveryStart) {
   // A token the portal cannot read (no UUID, as a damaged registry value) is forgotten: the
   // start after it is a refused cast like every other.
-  const struct { const char* token; } starts[] = {{""}, {"0123456789abcdef-stale"}, {""}, {""}, {""}};
-  for (const auto& start : starts) {
-    SCOPED_TRACE(std::string("token \"") + start.token + "\"");
+  const char* const tokens[] = {"", "0123456789abcdef-stale", "", "", ""};
+  for (const char* token : tokens) {
+    SCOPED_TRACE(std::string("token \"") + token + "\"");
     registry::Registry::resetInstance();
-    if (*start.token)
-      REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, kConfig + u"ScreenCastToken", fromUtf8(start.token));
+    if (*token)
+      REGISTRY().STORE().STRINGVAL(HKEY_CURRENT_USER, kConfig + u"ScreenCastToken", fromUtf8(token));
     registry::Registry::resetInstance();
     const std::string told = runShowingTheScreen();
     EXPECT_NE(told.find(": Bild aus einzelnen Bildschirmfotos: Das Desktop-Portal hat die Bildschirmaufnahme "

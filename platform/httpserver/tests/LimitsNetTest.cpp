@@ -16,6 +16,7 @@
 #include "platform/runtime/Trace.h"
 #include "testing/ConnectionBurst.h"
 #include "testing/RawClient.h"
+#include "testing/TestFiles.h"
 
 namespace vix::httpserver {
 namespace {
@@ -359,13 +360,15 @@ TEST_F(HttpServerLimitsNet, CutsOfOneIntervalAreWrittenAsOneSummaryLine) {
   start(settings);
 
   // Nothing is held back under the trace.
-  ::setenv("VIX_TRACE", "httpserver", 1);
-  trace::reload();
-  ::testing::internal::CaptureStderr();
-  cutOffs(5);
-  testing::pumpUntil([] { return false; }, 800ms);
-  written = ::testing::internal::GetCapturedStderr();
-  ::unsetenv("VIX_TRACE");
+  {
+    testing::EnvironmentScope environment;
+    environment.set("VIX_TRACE", "httpserver");
+    trace::reload();
+    ::testing::internal::CaptureStderr();
+    cutOffs(5);
+    testing::pumpUntil([] { return false; }, 800ms);
+    written = ::testing::internal::GetCapturedStderr();
+  }
   trace::reload();
   EXPECT_EQ(lines(written), 5);
   EXPECT_EQ(written.find("held back"), std::string::npos);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/os/SafeFile.h"
+#include "platform/runtime/Text.h"
 #include "testing/MidFileKill.h"
 #include "testing/TestFiles.h"
 
@@ -42,23 +43,6 @@ class TemporaryBesideTest : public ::testing::Test {
   }
   vix::testing::ScratchFolder scratch_{"besides"};
 };
-
-bool validUtf8(const std::string& pText) {
-  for (size_t i = 0; i < pText.size();) {
-    const auto lead = static_cast<unsigned char>(pText[i]);
-    const size_t length = lead < 0x80         ? 1
-                          : (lead >> 5) == 6  ? 2
-                          : (lead >> 4) == 14 ? 3
-                          : (lead >> 3) == 30 ? 4
-                                              : 0;
-    if (length == 0 || i + length > pText.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(pText[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
 
 std::string repeated(const std::string& pPiece, size_t pBytes) {
   std::string text;
@@ -92,7 +76,7 @@ TEST_F(TemporaryBesideTest, NamesFitTheLimitAndSayWhoseTheyAre) {
     SCOPED_TRACE(std::to_string(target.size()) + " bytes");
     const std::string name = temporaryBesideName(target, ~uint64_t(0));
     EXPECT_LE(name.size(), kNameMax);
-    EXPECT_TRUE(validUtf8(name));
+    EXPECT_TRUE(isUtf8(name));
     EXPECT_TRUE(isTemporaryBeside(name));
     EXPECT_EQ(name.substr(1, std::min<size_t>(target.size(), 20)), target.substr(0, 20));
     std::ofstream(at(target)) << "target";

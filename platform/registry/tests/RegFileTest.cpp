@@ -12,6 +12,7 @@
 #include "testing/MidFileKill.h"
 #include "testing/RunProcess.h"
 #include "testing/TempStore.h"
+#include "testing/TestFiles.h"
 
 using namespace vix;
 using namespace vix::registry;
@@ -662,11 +663,6 @@ std::vector<std::string> folderNames(const std::string& pFolder) {
   return names;
 }
 
-std::string wholeFile(const std::string& pPath) {
-  std::ifstream in(pPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 mode_t modeOf(const std::string& pPath) {
   struct stat status {};
   EXPECT_EQ(::stat(pPath.c_str(), &status), 0) << pPath;
@@ -700,13 +696,13 @@ TEST(RegFile, ExportReplacesTheFileWholeWithItsModeAndLeavesNothingWhenKilled) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(modeOf(target), 0666 & ~mask);
-  const std::string whole = wholeFile(target);
+  const std::string whole = vix::testing::readFile(target);
   ASSERT_GT(whole.size(), 200000u);
   ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
   std::ofstream(target, std::ios::trunc) << "alt";
   ASSERT_TRUE(exportRegFile(*reg, u"HKCU\\Software\\Geheim", RegFormat::kVersion5, target, &error)) << error;
   EXPECT_EQ(modeOf(target), 0600u);
-  EXPECT_EQ(wholeFile(target), whole);
+  EXPECT_EQ(vix::testing::readFile(target), whole);
 
   // Killed mid-file: the old file stands as it was beside the cut-off temporary.
   std::ofstream(target, std::ios::trunc) << "alt";
@@ -722,7 +718,7 @@ TEST(RegFile, ExportReplacesTheFileWholeWithItsModeAndLeavesNothingWhenKilled) {
   ASSERT_EQ(left.size(), 2u);
   EXPECT_TRUE(os::isTemporaryBeside(left[0])) << left[0];
   EXPECT_EQ(modeOf(folder + "/" + left[0]), 0600u);  // what it holds was never readable by others
-  EXPECT_EQ(wholeFile(target), "alt");
+  EXPECT_EQ(vix::testing::readFile(target), "alt");
 
   // The next export into that folder, here of another file with the longest name, clears it.
   const std::string longName = folder + "/" + std::string(251, 'L') + ".reg";
@@ -730,7 +726,7 @@ TEST(RegFile, ExportReplacesTheFileWholeWithItsModeAndLeavesNothingWhenKilled) {
       vix::testing::runProcess(vix::testing::vixregPath(), {"export", "HKCU\\Software\\Geheim", longName},
                                {{"VIX_REGISTRY_DIR", store.dir()}});
   ASSERT_EQ(next.status, 0) << next.err;
-  EXPECT_EQ(wholeFile(longName), whole);
+  EXPECT_EQ(vix::testing::readFile(longName), whole);
   EXPECT_EQ(folderNames(folder),
             (std::vector<std::string>{std::string(251, 'L') + ".reg", "geheim - alt.reg"}));
 

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "platform/runtime/Error.h"
@@ -21,15 +20,6 @@
 using namespace vix;
 
 namespace {
-
-int errorOf(const std::function<void()>& pCall) {
-  try {
-    pCall();
-  } catch (const VixError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 bool sameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -75,7 +65,7 @@ void expectTheProfilesForms() {
     EXPECT_FALSE(parseNumber(text).has_value()) << toUtf8(text);
   }
   for (const char16_t* text : {u"1e309", u"-1e309", u"1,7976931348623159e308", u"1e99999999999999999999"}) {
-    EXPECT_EQ(errorOf([&] { (void)parseNumber(text); }), err::kOverflow) << toUtf8(text);
+    EXPECT_EQ(vix::testing::errorNumberOf([&] { (void)parseNumber(text); }), err::kOverflow) << toUtf8(text);
   }
   EXPECT_DOUBLE_EQ(Variant(u"1,5").toDouble(), 1.5);
   EXPECT_EQ(Variant(u"4,6").toLong(), 5);
@@ -85,7 +75,7 @@ void expectTheProfilesForms() {
   EXPECT_DOUBLE_EQ(val(u"1.5"), 1.5);
   EXPECT_DOUBLE_EQ(val(u" 2 . 5e1x"), 25);
   EXPECT_DOUBLE_EQ(val(u"1e-400"), 0);
-  EXPECT_EQ(errorOf([] { (void)val(u"2e1345"); }), err::kOverflow);
+  EXPECT_EQ(vix::testing::errorNumberOf([] { (void)val(u"2e1345"); }), err::kOverflow);
 
   EXPECT_EQ(formatDouble(1.5), u"1,5");
   EXPECT_EQ(formatDouble(-2.5e-7), u"-2,5E-07");
