@@ -61,17 +61,23 @@ bool ComponentTree::hEntry(const os::TreeFolder& pFolder, const Text& pShown, co
     }
   }
   if (!found) return false;
+  const std::optional<os::NodeKind> kind = hKindOf(pFolder, *found, pShown);
+  if (!kind) return false;
   pcName = found->name;
-  pcKind = found->kind;
+  pcKind = *kind;
   pcLink = found->kind == os::NodeKind::link;
-  if (!pcLink) return true;
-  const os::LinkJudgement judgement = tree_->judge(pFolder, found->name);
+  return true;
+}
+
+std::optional<os::NodeKind> ComponentTree::hKindOf(const os::TreeFolder& pFolder, const os::TreeNode& pNode,
+                                                   const Text& pShown) {
+  if (pNode.kind != os::NodeKind::link) return pNode.kind;
+  const os::LinkJudgement judgement = tree_->judge(pFolder, pNode.name);
   if (const std::string problem = os::linkProblem(judgement); !problem.empty()) {
     hPassOver(pShown, problem);
-    return false;
+    return std::nullopt;
   }
-  pcKind = judgement.kind;
-  return true;
+  return judgement.kind;
 }
 
 std::optional<os::TreeFolder> ComponentTree::hFolder(const std::vector<Text>& pNames, size_t pCount,
@@ -126,16 +132,8 @@ std::vector<Text> ComponentTree::folders() {
   for (const os::TreeNode& node : nodes) {
     const Text name = fromUtf8(node.name);
     if (name.find(u'\\') != Text::npos) continue;
-    os::NodeKind kind = node.kind;
-    if (kind == os::NodeKind::link) {
-      const os::LinkJudgement judgement = tree_->judge(*libs, node.name);
-      if (const std::string problem = os::linkProblem(judgement); !problem.empty()) {
-        hPassOver(u"Libs\\" + name + u"\\", problem);
-        continue;
-      }
-      kind = judgement.kind;
-    }
-    if (kind == os::NodeKind::folder) result.push_back(u"Libs\\" + name + u"\\");
+    if (hKindOf(*libs, node, u"Libs\\" + name + u"\\") == os::NodeKind::folder)
+      result.push_back(u"Libs\\" + name + u"\\");
   }
   return result;
 }
@@ -165,16 +163,8 @@ void ComponentTree::hWalk(const os::TreeFolder& pFolder, const Text& pText, cons
   for (const os::TreeNode& node : nodes) {
     const Text name = fromUtf8(node.name);
     if (name.find(u'\\') != Text::npos) continue;
-    os::NodeKind kind = node.kind;
-    const bool link = kind == os::NodeKind::link;
-    if (link) {
-      const os::LinkJudgement judgement = tree_->judge(pFolder, node.name);
-      if (const std::string problem = os::linkProblem(judgement); !problem.empty()) {
-        hPassOver(pText + name, problem);
-        continue;
-      }
-      kind = judgement.kind;
-    }
+    const std::optional<os::NodeKind> kind = hKindOf(pFolder, node, pText + name);
+    const bool link = node.kind == os::NodeKind::link;
     if (kind == os::NodeKind::file) {
       prFiles.push_back(pText + name);
       listed_[prFiles.back()] = Listed{pNative, node.name, link};

@@ -61,6 +61,10 @@ class ComponentTree {
   // there or it may not be followed.
   bool hEntry(const os::TreeFolder& pFolder, const Text& pShown, const Text& pName, std::string& pcName,
               os::NodeKind& pcKind, bool& pcLink);
+  // The kind pNode counts as: its own, or for a link that of what it leads to; none, after its
+  // line as pShown, for a link that may not be followed.
+  std::optional<os::NodeKind> hKindOf(const os::TreeFolder& pFolder, const os::TreeNode& pNode,
+                                      const Text& pShown);
   void hWalk(const os::TreeFolder& pFolder, const Text& pText, const std::string& pNative,
              std::vector<Text>& prFiles, int pDepth);
   const os::TreeFolder* hListedFolder(const Text& pFile, const Listed*& pcListed);

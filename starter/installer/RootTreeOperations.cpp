@@ -520,11 +520,16 @@ void RootTreeOperations::hPassOver(const std::string& pWhat, const std::string& 
   hReport("passed over " + printable(pWhat) + ": " + printable(pWhy));
 }
 
+void RootTreeOperations::hPassOverLinkFolder(const Text& pFolder, const char* pDone) {
+  hPassOver(toUtf8(pFolder), std::string("a symbolic link where a folder belongs, which the installer never "
+                                         "follows: nothing below it is ") +
+                                 pDone);
+}
+
 void RootTreeOperations::hReport(const std::string& pLine) {
-  const std::string& line = pLine;
   // The comparison and the copy list the same names: each is named once.
-  if (!reported_.insert(line).second) return;
-  report_.push_back(fromUtf8(line));
+  if (!reported_.insert(pLine).second) return;
+  report_.push_back(fromUtf8(pLine));
   if (reportTo_) reportTo_(report_.back());
 }
 
@@ -818,9 +823,7 @@ bool RootTreeOperations::hFilesCopy(const Text& pPattern, bool pRecurse) {
       if (answer == kIgnore) break;
     }
     if (!found.linkFolder.empty()) {
-      hPassOver(toUtf8(folderText(targetRoot, found.linkFolder)),
-                "a symbolic link where a folder belongs, which the installer never follows: nothing below it "
-                "is installed");
+      hPassOverLinkFolder(folderText(targetRoot, found.linkFolder), "installed");
       continue;
     }
     if (!found.problem.empty()) continue;
@@ -1015,9 +1018,7 @@ bool RootTreeOperations::hFilesRemove(const Text& pPattern, bool pRecurse) {
       if (answer == kIgnore) break;
     }
     if (!found.linkFolder.empty()) {
-      hPassOver(toUtf8(folderText(targetRoot, found.linkFolder)),
-                "a symbolic link where a folder belongs, which the installer never follows: nothing below it "
-                "is removed");
+      hPassOverLinkFolder(folderText(targetRoot, found.linkFolder), "removed");
       continue;
     }
     if (found.link) {

@@ -185,6 +185,8 @@ class RootTreeOperations {
                  const Text& pTargetText);
   void hItemTwins(const os::FolderTree& pTree, const std::string& pItem);
   void hPassOver(const std::string& pWhat, const std::string& pWhy);
+  // A link of the target where a folder of the item belongs; pDone: "installed" or "removed".
+  void hPassOverLinkFolder(const Text& pFolder, const char* pDone);
   // Adds a line to the report unless it is there already.
   void hReport(const std::string& pLine);
   int32_t hAnswer(const Text& pText);
