@@ -16,11 +16,12 @@
 
 namespace vix::forms {
 
-// The names dropped (QT_QPA_PLATFORM aside), in no particular order.
+// The names dropped (QT_QPA_PLATFORM aside), in the order they are looked for.
 const std::vector<std::string>& codeLoadingVariables();
 
 // When pSecure, removes from the environment every variable of codeLoadingVariables() and a
-// QT_QPA_PLATFORM other than the plain names above; returns the names it removed.
+// QT_QPA_PLATFORM other than the plain names above; returns the names it removed, in that
+// order with QT_QPA_PLATFORM last.
 std::vector<std::string> dropCodeLoadingVariables(bool pSecure);
 
 }  // namespace vix::forms

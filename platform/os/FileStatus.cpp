@@ -61,6 +61,12 @@ bool exists(const std::string& pNative) {
   return ::lstat(pNative.c_str(), &st) == 0;
 }
 
+std::string parentFolder(const std::string& pNative) {
+  const size_t slash = pNative.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : pNative.substr(0, slash);
+}
+
 std::string modeText(mode_t pMode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(pMode & 07777));

@@ -29,6 +29,9 @@ std::string privateFolderFault(const std::string& pNative);
 bool makePrivateFolder(const std::string& pNative);
 // Anything of that name, a dangling link included.
 bool exists(const std::string& pNative);
+// The folder part of a path as dirname gives it: "/" for an entry of the root, "." for a name
+// without a folder.
+std::string parentFolder(const std::string& pNative);
 // The permission bits of a mode as chmod takes them, four octal digits ("0755").
 std::string modeText(mode_t pMode);
 

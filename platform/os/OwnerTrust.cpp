@@ -14,12 +14,6 @@ namespace vix::os {
 
 namespace {
 
-std::string parentOf(const std::string& pPath) {
-  const size_t slash = pPath.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : pPath.substr(0, slash);
-}
-
 std::string withoutTrailingSlashes(std::string pPath) {
   while (pPath.size() > 1 && pPath.back() == '/') pPath.pop_back();
   return pPath;
@@ -75,16 +69,17 @@ std::optional<Distrust> folders(const Judge& pJudge, const std::string& pFile, c
                      pFile.compare(0, pRoot.size(), pRoot) == 0 &&
                      (pRoot == "/" || pFile[pRoot.size()] == '/');
   if (below) {
-    for (std::string folder = parentOf(pFile); folder.size() > pRoot.size(); folder = parentOf(folder)) {
+    for (std::string folder = parentFolder(pFile); folder.size() > pRoot.size();
+         folder = parentFolder(folder)) {
       if (auto fault = pJudge.folder(folder, false)) return fault;
     }
     return pJudge.folder(pRoot, true);
   }
   char real[PATH_MAX];
-  const std::string parent = parentOf(pFile);
+  const std::string parent = parentFolder(pFile);
   if (!::realpath(parent.c_str(), real))
     return Distrust{parent, std::string("cannot be examined: ") + std::strerror(errno)};
-  for (std::string folder = real;; folder = parentOf(folder)) {
+  for (std::string folder = real;; folder = parentFolder(folder)) {
     if (auto fault = pJudge.folder(folder, false)) return fault;
     if (folder == "/") return std::nullopt;
   }

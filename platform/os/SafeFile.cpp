@@ -13,7 +13,9 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/os/FileStatus.h"
 #include "platform/os/TemporaryBeside.h"
+#include "platform/os/TreeWalk.h"
 #include "platform/runtime/Error.h"
 
 namespace vix::os {
@@ -95,12 +97,6 @@ namespace {
 
 // How much of a replacing file may wait in memory before a step flush is asked for.
 constexpr off_t kWritebackStep = 4 << 20;
-
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 void syncFolder(const std::string& folder) {
   // Makes the rename itself durable; a file system that cannot sync folders is no failure.
@@ -190,7 +186,7 @@ ReplacingFile::ReplacingFile(std::string target, mode_t newFileMode)
 ReplacingFile::ReplacingFile(std::string target, ReplaceOptions options)
     : target_(std::move(target)), options_(std::move(options)) {
   if (target_.empty() || target_.back() == '/') fail(EISDIR, target_);
-  if (options_.sweepFolder) sweepTemporariesOnce(folderOf(target_));
+  if (options_.sweepFolder) sweepTemporariesOnce(parentFolder(target_));
   if (options_.keepTargetMode && !options_.mode) {
     // The file takes the mode of the one it replaces only at the commit: until then the bytes
     // (of a private file, say) are readable by the owner alone.
@@ -333,7 +329,7 @@ void ReplacingFile::prepare() {
 void ReplacingFile::commit() {
   prepare();
   if (anonymous_) {
-    const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
+    const std::string link = descriptorPath(fd_.get());
     if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0)
       fail(errno, target_);
     committed_ = true;
@@ -349,7 +345,7 @@ void ReplacingFile::commit() {
     committed_ = true;
   }
   lock_.reset();
-  if (options_.sync == ReplaceOptions::Sync::fileAndFolder) syncFolder(folderOf(target_));
+  if (options_.sync == ReplaceOptions::Sync::fileAndFolder) syncFolder(parentFolder(target_));
 }
 
 void replaceFile(const std::string& target, std::string_view bytes) {

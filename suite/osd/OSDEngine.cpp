@@ -36,7 +36,7 @@ void OSDEngine::start() {
   const RuntimeFolder folder = osdRuntime();
   if (folder.path.empty())
     raise(err::kPathNotFound, "OSD.START", "No private runtime folder for the OSD socket: " + folder.fault);
-  const std::string path = folder.path + "/vix-osd.socket";
+  const std::string path = osdSocketPath(folder);
   if (path.size() > os::maxLocalSocketPath()) {
     raise(err::kPathNotFound, "OSD.START", "The OSD socket path is too long: " + path);
   }

@@ -34,9 +34,11 @@ std::string osdRuntimeFolder() {
 }
 
 std::string osdSocketPath() {
-  const std::string folder = osdRuntimeFolder();
-  if (folder.empty()) return {};
-  return folder + "/vix-osd.socket";
+  return osdSocketPath(osdRuntime());
+}
+
+std::string osdSocketPath(const RuntimeFolder& pFolder) {
+  return pFolder.path.empty() ? std::string() : pFolder.path + "/vix-osd.socket";
 }
 
 }  // namespace vix

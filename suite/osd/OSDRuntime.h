@@ -22,5 +22,6 @@ RuntimeFolder osdRuntime();
 std::string osdRuntimeFolder();
 // The engine's socket in the runtime folder, or "" without a runtime folder.
 std::string osdSocketPath();
+std::string osdSocketPath(const RuntimeFolder& pFolder);
 
 }  // namespace vix

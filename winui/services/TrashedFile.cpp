@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/os/FileStatus.h"
 #include "platform/os/User.h"
 #include "platform/runtime/Error.h"
 #include "platform/winpath/FolderListing.h"
@@ -10,12 +11,6 @@
 namespace vix {
 
 namespace {
-
-std::string parentOf(const std::string& pPath) {
-  const size_t slash = pPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : pPath.substr(0, slash);
-}
 
 std::string nameOf(const std::string& pPath) {
   const size_t slash = pPath.find_last_of('/');
@@ -26,7 +21,7 @@ std::string nameOf(const std::string& pPath) {
 std::string mountTopOf(const std::string& pFolder, uint64_t pDevice) {
   std::string top = pFolder;
   while (top != "/") {
-    const std::string parent = parentOf(top);
+    const std::string parent = os::parentFolder(top);
     if (os::deviceOf(parent, true) != pDevice) break;
     top = parent;
   }
@@ -53,8 +48,8 @@ bool namesOriginal(const std::string& pPath, const std::string& pOriginal) {
   if (pPath == pOriginal) return true;
   // The same name in the same folder, reached another way (through a link to the folder).
   if (nameOf(pPath) != nameOf(pOriginal)) return false;
-  const std::optional<os::FileIdentity> folder = os::identityOf(parentOf(pPath), true);
-  return folder && folder == os::identityOf(parentOf(pOriginal), true);
+  const std::optional<os::FileIdentity> folder = os::identityOf(os::parentFolder(pPath), true);
+  return folder && folder == os::identityOf(os::parentFolder(pOriginal), true);
 }
 
 }  // namespace
@@ -68,7 +63,7 @@ std::optional<TrashedFile> findTrashedFile(const std::string& pOriginal, const o
   };
   std::vector<Candidate> candidates;
   if (!pDataHome.empty()) candidates.push_back({pDataHome + "/Trash", ""});
-  const std::string top = mountTopOf(parentOf(pOriginal), pIdentity.device);
+  const std::string top = mountTopOf(os::parentFolder(pOriginal), pIdentity.device);
   const std::string uid = std::to_string(os::userId());
   const std::string base = top == "/" ? "" : top;
   candidates.push_back({base + "/.Trash/" + uid, top});
