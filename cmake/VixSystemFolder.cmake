@@ -4,15 +4,22 @@
 # `cmake --install --prefix DIR` stays below DIR: /var/lib/vix/windows/System32 for the prefix
 # /usr (the Debian packages), /var/opt/NAME/lib/vix/windows/System32 for /opt/NAME, and
 # PREFIX/var/lib/vix/windows/System32 for any other prefix. VIX_SYSTEM_TOOLS_DIR names another
-# folder for good (absolute, or relative to the prefix).
-set(VIX_SYSTEM_TOOLS_DIR "" CACHE PATH
+# folder for good (absolute, or relative to the prefix: a STRING, since CMake would make a
+# relative PATH given with -D absolute against the folder cmake runs in).
+set(vix_system_tools_help
     "System folder for the stand-ins for regedit, regsvr32 and msiexec (empty: below the install prefix's state folder)")
-
-# A tree configured before the folder followed the prefix holds the old fixed default; it
-# follows the prefix now, which for /usr is the same folder.
-if(VIX_SYSTEM_TOOLS_DIR STREQUAL "/var/lib/vix/windows/System32")
-  set_property(CACHE VIX_SYSTEM_TOOLS_DIR PROPERTY VALUE "")
+# A tree configured before the folder followed the prefix holds the old fixed default under the
+# old description; it follows the prefix now, which for /usr is the same folder. The same folder
+# named by hand on a new tree stays as given.
+get_property(vix_old_help CACHE VIX_SYSTEM_TOOLS_DIR PROPERTY HELPSTRING)
+if(vix_old_help STREQUAL "System folder that the stand-ins for regedit, regsvr32 and msiexec are installed into")
+  if(VIX_SYSTEM_TOOLS_DIR STREQUAL "/var/lib/vix/windows/System32")
+    set_property(CACHE VIX_SYSTEM_TOOLS_DIR PROPERTY VALUE "")
+  endif()
+  set_property(CACHE VIX_SYSTEM_TOOLS_DIR PROPERTY HELPSTRING "${vix_system_tools_help}")
+  set_property(CACHE VIX_SYSTEM_TOOLS_DIR PROPERTY TYPE STRING)
 endif()
+set(VIX_SYSTEM_TOOLS_DIR "" CACHE STRING "${vix_system_tools_help}")
 if(VIX_SYSTEM_TOOLS_DIR)
   set(VIX_SYSTEM_TOOLS_DESTINATION "${VIX_SYSTEM_TOOLS_DIR}")
 else()
