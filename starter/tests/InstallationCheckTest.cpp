@@ -478,6 +478,46 @@ TEST_F(InstallCheck, AFailedImportShowsWhyInTheWindowAndStaysPending) {
   EXPECT_TRUE(check().empty());
 }
 
+// An import or an install that went through, but whose stamp the machine store does not take
+// (held busy by a reader), is no installed action: the window says so and it stays pending.
+TEST_F(InstallCheck, AnActionWhoseStampTheStoreRefusesStaysPending) {
+  const struct {
+    const char* file;
+    const char* kind;
+  } cases[] = {{"werte.vbl", "REGISTRY"}, {"paket.msi", "INSTALL"}};
+  starter_->TOOLS().executeWait = [this](const Text& pCommand, int32_t) {
+    tools_.push_back(shortened({pCommand})[0]);
+    return 0;
+  };
+  ASSERT_TRUE(
+      REGISTRY().STORE().STRINGVAL(HKEY_LOCAL_MACHINE, u"Software\\Test\\Da", u"ja"));  // the store is there
+  for (const auto& c : cases) {
+    const std::string file = std::string("Libs\\Comp\\bin\\") + c.file;
+    component(std::string("Comp/bin/") + c.file, 0, "REGEDIT4\n");
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(folder_.at("registry/machine.db").c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    tools_.clear();
+    windows_.updateLists.clear();
+    windows_.updateChoices = {{false, true}, {false, true}};  // install, then go on
+    starter_->SYSTEMUPDATE();
+    sqlite3_close(reader);
+
+    EXPECT_EQ(tools_.size(), 1u) << c.file;
+    ASSERT_EQ(windows_.updateLists.size(), 2u) << c.file;
+    EXPECT_EQ(
+        windows_.updateLists[1],
+        std::vector<Text>{fromUtf8("ERROR/" + file +
+                                   "/Die Installation konnte in der Registrierung nicht vermerkt werden "
+                                   "und bleibt offen!")});
+    EXPECT_EQ(check(), std::vector<std::string>{std::string(c.kind) + "/" + file});
+    std::filesystem::remove(folder_.at(std::string("suite/Libs/Comp/bin/") + c.file));
+  }
+}
+
 TEST_F(InstallCheck, TheDevelopersMachineNeverRunsTheCoreRuntime) {
   component("Comp/bin/VIX_CORE.msi");
   component("Comp/bin/eigen.msi");
